@@ -1,0 +1,21 @@
+# tavorin_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
+# One executable per test folder; GUI tests get the offscreen platform and a
+# QApplication from tests/support.
+function(tavorin_add_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SOURCES)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE tavorin_flags ${T_LIBS} GTest::gtest)
+  target_compile_definitions(${T_NAME} PRIVATE
+    TAVORIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  if(T_GUI)
+    target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/GuiTestMain.cpp)
+    target_link_libraries(${T_NAME} PRIVATE tavorin_test_support)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
