@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+#include <string>
+
+namespace tavorin::platform {
+
+// The clipboard's text as CP932 bytes, cut at its first NUL; empty when the
+// clipboard offers no text.
+std::string ClipboardTextCp932();
+
+// Puts UTF-8/Unicode text on the clipboard (tests, and emptying it).
+void SetClipboardText(const QString& text);
+void ClearClipboard();
+
+}  // namespace tavorin::platform

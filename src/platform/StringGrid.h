@@ -1,0 +1,77 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavorin::platform {
+
+class StringGridModel;
+
+// The string-grid stand-in: a QTableView over our own model of CP932 cells.
+// Rows are numbered as the form code knows them: row 0 is the fixed header
+// row (shown as the view's horizontal header), data rows start at 1, and
+// RowCount() counts the header row too. Columns are 0-based. The grid never
+// has fewer than one data row through this API (SetRowCount(2) is the
+// cleared state).
+//
+// Click event (OnClick) as a VCL grid raises it: after a left click on a data
+// row (on release), also on the row already selected; after a keyboard move;
+// when the program sets the selected row to another row, before SetRow
+// returns. Never when cells or the row count change.
+class StringGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit StringGrid(int colCount, QWidget* parent = nullptr);
+    ~StringGrid() override;
+
+    int Tag = 0;
+
+    int ColCount() const;
+    int RowCount() const;  // header row included
+    void SetRowCount(int count);  // a larger count adds blank rows at the end
+
+    std::string_view Cell(int col, int row) const;  // empty beyond the grid
+    void SetCell(int col, int row, std::string_view cp932);
+    void ClearRow(int row);
+
+    // Bulk form for filling and sorting a million rows cheaply: the cells of
+    // one data row, and a new order of the data rows (order[i] = old row of
+    // new row i + 1, both 1-based data rows).
+    std::vector<std::string> RowCells(int row) const;
+    void SetRowCells(int row, const std::vector<std::string_view>& cells);
+    void PermuteDataRows(const std::vector<int>& order);
+
+    int Row() const;  // the selected (current) row, >= 1
+    void SetRow(int row);
+
+    struct Rect {
+        int left, top, right, bottom;
+    };
+    Rect Selection() const;  // top <= bottom, data rows
+
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);  // 0 hides the column (negative too)
+
+    // Events of the form code.
+    std::function<void(StringGrid*)> OnClick;
+    std::function<void(StringGrid*)> OnDblClick;
+    std::function<void(StringGrid*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>
+        OnMouseDown;
+
+    StringGridModel* Model() const { return model_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    StringGridModel* model_;
+    std::vector<int> widths_;
+};
+
+}  // namespace tavorin::platform

@@ -1,0 +1,4 @@
+#include "app/Unit1.h"
+
+// Placeholder until this subsystem lands.
+void TForm1::MarkRepeatsAndAdded() {}

@@ -1,0 +1,52 @@
+#pragma once
+// Drives the real main window in a temporary home, with every modal thing
+// answered by a script.
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "app/Unit1.h"
+#include "platform/Dialogs.h"
+
+namespace tavorin::testing {
+
+// Bytes of a file, or empty when missing.
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+class TempHome {
+public:
+    TempHome();
+    // Native path ending with "/".
+    const std::string& Dir() const { return dir_; }
+    std::string Path(const std::string& relative) const { return dir_ + relative; }
+    // Writes a Tavorin.INI naming a download list (created with the given
+    // bytes), so that start-up shows no message and no settings dialog.
+    std::string PrepareDownloadList(const std::string& bytes = std::string());
+
+private:
+    QTemporaryDir tmp_;
+    std::string dir_;
+};
+
+// A started main window in a temporary home. The window is created when
+// Start() is called, so a test can prepare files and the script first.
+class FormFixture {
+public:
+    FormFixture();
+    ~FormFixture();
+    TForm1& Start();
+    TForm1& Form() { return *form_; }
+    // Closes the window as its close box does (close query, then close).
+    void Close();
+    // Puts text (UTF-8 source literal) on the clipboard and presses 検索.
+    void Search(const QString& clipboardText);
+
+    TempHome home;
+    platform::ScopedScriptedDialogs dialogs;
+
+private:
+    std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace tavorin::testing
