@@ -1,0 +1,60 @@
+#pragma once
+// The settings store: every setting of the program as a plain field, named
+// after its key in Tavorin.INI. Texts are CP932 bytes.
+#include <string>
+
+class TiniUnit3 {
+public:
+    static constexpr const char* kIniName = "Tavorin.INI";
+
+    // appDir is the program's directory, ending with "/". Loads at once.
+    explicit TiniUnit3(std::string appDir);
+
+    // Creates the file with its section skeleton when missing, then reads
+    // every setting; an absent or malformed value gives the default.
+    void Load();
+    // Writes every setting and replaces the file in one atomic step, so a
+    // failure leaves the previous file whole. Throws tavorin::Error.
+    void Save();
+
+    std::string IniPath() const;
+
+    // Index access to GridWidth0..5 and FTrip0..9; throws tavorin::Error
+    // for an index outside the range.
+    int& GridWidth(int i);
+    std::string& FTrip(int i);
+
+    std::string NetuZoWord;
+    std::string DFileName;
+    std::string ResName;
+    int GridWidth0 = 34;
+    int GridWidth1 = 100;
+    int GridWidth2 = 0;
+    int GridWidth3 = 89;
+    int GridWidth4 = 78;
+    int GridWidth5 = 220;
+    int ResHeight = 200;
+    int WindowState = 0;
+    int Irowake = 1;
+    std::string FTrip0;
+    std::string FTrip1;
+    std::string FTrip2;
+    std::string FTrip3;
+    std::string FTrip4;
+    std::string FTrip5;
+    std::string FTrip6;
+    std::string FTrip7;
+    std::string FTrip8;
+    std::string FTrip9;
+    int DClick = 0;
+    int RClick = 0;
+
+    // "名前 投稿日 ID" and the nine warning words, in CP932, half-width spaces.
+    static const std::string kDefaultResName;
+    static const std::string kDefaultNetuZoWord;
+    // The five section headers a new settings file holds.
+    static const std::string kSkeleton;
+
+private:
+    std::string appDir_;
+};
