@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "TempDir.h"
+#include "base/Error.h"
+#include "base/FileSystem.h"
+
+namespace tavorin {
+namespace {
+
+TEST(FileSystem, ExistsTellsFilesFromDirectories)
+{
+    test::TempDir dir;
+    test::WriteBytes(dir / "f", "x");
+    EXPECT_TRUE(FileExists(dir / "f"));
+    EXPECT_FALSE(FileExists(dir.Dir()));
+    EXPECT_FALSE(FileExists(dir / "none"));
+    EXPECT_TRUE(DirectoryExists(dir.Dir()));
+    EXPECT_FALSE(DirectoryExists(dir / "f"));
+}
+
+TEST(FileSystem, CreateDirectoriesMakesParents)
+{
+    test::TempDir dir;
+    EXPECT_TRUE(CreateDirectories(dir / "a/b/c"));
+    EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
+    EXPECT_TRUE(CreateDirectories(dir / "a/b/c"));
+    test::WriteBytes(dir / "file", "x");
+    EXPECT_FALSE(CreateDirectories(dir / "file/sub"));
+}
+
+TEST(FileSystem, ListDirectoryMarksOnlyRealDirectories)
+{
+    test::TempDir dir;
+    ::mkdir((dir / "sub").c_str(), 0700);
+    test::WriteBytes(dir / "f.txt", "x");
+    ASSERT_EQ(::symlink((dir / "sub").c_str(), (dir / "link").c_str()), 0);
+    std::map<std::string, bool> seen;
+    for (const auto& e : ListDirectory(dir.Dir())) seen[e.name] = e.isDirectory;
+    EXPECT_EQ(seen,
+              (std::map<std::string, bool>{{"f.txt", false}, {"link", false}, {"sub", true}}));
+    EXPECT_TRUE(ListDirectory(dir / "none").empty());
+    EXPECT_TRUE(ListDirectory("").empty());
+}
+
+TEST(FileSystem, CopyReplacesTarget)
+{
+    test::TempDir dir;
+    test::WriteBytes(dir / "src", std::string("a\0\r\n", 4));
+    test::WriteBytes(dir / "dst", "older and longer");
+    CopyFileReplacing(dir / "src", dir / "dst");
+    EXPECT_EQ(test::ReadBytes(dir / "dst"), std::string("a\0\r\n", 4));
+    EXPECT_THROW(CopyFileReplacing(dir / "none", dir / "dst2"), Error);
+    EXPECT_FALSE(FileExists(dir / "dst2"));
+}
+
+TEST(FileSystem, DeleteAndRemoveNeverThrow)
+{
+    test::TempDir dir;
+    test::WriteBytes(dir / "f", "x");
+    ::mkdir((dir / "d").c_str(), 0700);
+    EXPECT_TRUE(DeleteFileNoThrow(dir / "f"));
+    EXPECT_FALSE(DeleteFileNoThrow(dir / "f"));
+    EXPECT_FALSE(DeleteFileNoThrow(dir / "d"));
+    EXPECT_TRUE(RemoveDirectoryNoThrow(dir / "d"));
+    EXPECT_FALSE(RemoveDirectoryNoThrow(dir / "d"));
+}
+
+TEST(FileSystem, TrailingSlash)
+{
+    EXPECT_EQ(WithTrailingSlash("/a"), "/a/");
+    EXPECT_EQ(WithTrailingSlash("/a/"), "/a/");
+    EXPECT_EQ(WithTrailingSlash(""), "");  // never the root
+}
+
+}  // namespace
+}  // namespace tavorin
