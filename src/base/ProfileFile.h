@@ -28,8 +28,11 @@ public:
     int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
 
     // Changes the value in memory: replaced where it stands, or added at the
-    // end of its section, or a new section at the end. CR and LF are removed
-    // from section, key and value, so a value can never add keys or sections.
+    // end of its section (after its last non-empty line), or a new section at
+    // the end. CR and LF are removed from section, key and value, so a value
+    // can never add keys or sections. A value with a blank at either end, or
+    // one that looks quoted, is written in double quotes so it reads back
+    // unchanged.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
 
