@@ -1,0 +1,90 @@
+#include "text/DownloadList.h"
+
+#include <unordered_set>
+
+#include "base/Error.h"
+#include "base/FileWrite.h"
+#include "base/TextFile.h"
+#include "text/TextFields.h"
+
+namespace tavorin {
+namespace {
+
+constexpr int kHashField = 5;
+
+// The reason from the layer below already names the path and the cause; the
+// user also needs to know which file of theirs it is.
+[[noreturn]] void ThrowListError(const char* what, const std::string& path, const Error& cause)
+{
+    if (path.empty())
+        throw Error(std::string(what) +
+                    "\nダウンロードリスト（DownLoad.TXT）の場所が設定されていません。"
+                    "設定画面で指定してください。");
+    throw Error(std::string(what) + "\n" + cause.what());
+}
+
+}  // namespace
+
+void ReadDownloadListHashes(const std::string& path, StringList& hashes)
+{
+    StringList read;
+    try {
+        if (path.empty()) throw Error(std::string());
+        TextFileReader reader(path);
+        std::string line;
+        while (reader.ReadLine(line)) read.push_back(NthField(line, kHashField));
+    } catch (const Error& e) {
+        ThrowListError("ダウンロードリストを読み込めません。", path, e);
+    }
+    if (hashes.empty()) {
+        hashes = std::move(read);
+    } else {
+        hashes.insert(hashes.end(), std::make_move_iterator(read.begin()),
+                      std::make_move_iterator(read.end()));
+    }
+}
+
+std::string DownloadLineForRow(std::string_view fileName, std::string_view hash)
+{
+    std::string line;
+    line.reserve(fileName.size() + hash.size() + 8);
+    line.append(fileName).append(",,0,0,").append(hash).append(",1");
+    return line;
+}
+
+void LeaveOutKnownHashes(StringList& newLines, StringList& hashSet)
+{
+    std::unordered_set<std::string> known(hashSet.begin(), hashSet.end());
+    for (std::string& line : newLines) {
+        std::string hash = NthField(line, kHashField);
+        if (known.count(hash) != 0) {
+            line.clear();
+        } else {
+            known.insert(hash);
+            hashSet.push_back(std::move(hash));
+        }
+    }
+}
+
+std::string JoinDownloadLines(const StringList& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines) {
+        if (line.empty()) continue;
+        bytes.append(line).append("\r\n");
+    }
+    return bytes;
+}
+
+void AppendDownloadLines(const std::string& path, const StringList& lines)
+{
+    const std::string bytes = JoinDownloadLines(lines);
+    try {
+        if (path.empty()) throw Error(std::string());
+        AppendToExistingFile(path, bytes, /*prependLineBreakIfNeeded=*/true);
+    } catch (const Error& e) {
+        ThrowListError("ダウンロードリストに追加できません。", path, e);
+    }
+}
+
+}  // namespace tavorin

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "../base/TempDir.h"
+#include "base/Error.h"
+#include "text/DownloadList.h"
+
+namespace tavorin {
+namespace {
+
+const std::string kH1 = "0123456789abcdef0123456789abcdef";
+const std::string kH2 = "FEDCBA9876543210FEDCBA9876543210";
+
+TEST(ReadDownloadListHashes, FifthFieldOfEveryLineByTheTextFileRule)
+{
+    struct Case {
+        std::string file;
+        StringList hashes;
+    } cases[] = {
+        {"a.avi,,0,0," + kH1 + ",1\r\n", {kH1}},
+        {"", {}},
+        // casting-net lines give their empty fifth field
+        {"title 01,trip,0,0,,1\r\n", {""}},
+        // fewer than five fields: the last one; no comma: the whole line
+        {"a,b,c\r\n" + kH2 + "\r\n", {"c", kH2}},
+        // a last line without its break still counts; order and repeats kept
+        {"x,,0,0," + kH2 + ",1\r\ny,,0,0," + kH1 + ",1\r\nz,,0,0," + kH2 + ",0", {kH2, kH1, kH2}},
+        // a lone CR is dropped from the line; 0x1A ends the file
+        {"x,,0,0,AB\rCD,1\nq,,0,0,EF,1\r\n\x1Ar,,0,0,GH,1\r\n", {"ABCD", "EF"}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        test::WriteBytes(dir / "download.txt", c.file);
+        StringList hashes;
+        ReadDownloadListHashes(dir / "download.txt", hashes);
+        EXPECT_EQ(hashes, c.hashes) << c.file;
+    }
+}
+
+TEST(ReadDownloadListHashes, AppendsToWhatTheListHolds)
+{
+    test::TempDir dir;
+    test::WriteBytes(dir / "download.txt", "a,,0,0," + kH1 + ",1\r\n");
+    StringList hashes{"old"};
+    ReadDownloadListHashes(dir / "download.txt", hashes);
+    EXPECT_EQ(hashes, (StringList{"old", kH1}));
+}
+
+TEST(ReadDownloadListHashes, MissingFileIsReportedByPathAndLeavesTheListAlone)
+{
+    test::TempDir dir;
+    StringList hashes{"kept"};
+    try {
+        ReadDownloadListHashes(dir / "download.txt", hashes);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("ダウンロードリスト"), std::string::npos) << message;
+        EXPECT_NE(message.find(dir / "download.txt"), std::string::npos) << message;
+    }
+    EXPECT_EQ(hashes, StringList{"kept"});
+    EXPECT_THROW(ReadDownloadListHashes("", hashes), Error);
+}
+
+TEST(LeaveOutKnownHashes, FileAndBatchHashesGiveNoSecondLine)
+{
+    StringList lines{DownloadLineForRow("a.avi", kH1), DownloadLineForRow("b.avi", kH2),
+                     DownloadLineForRow("c.avi", kH1),
+                     DownloadLineForRow("d.avi", "0123456789ABCDEF0123456789ABCDEF")};
+    StringList set{"", kH2};
+    LeaveOutKnownHashes(lines, set);
+    EXPECT_EQ(lines, (StringList{"a.avi,,0,0," + kH1 + ",1", "", "",
+                                 "d.avi,,0,0,0123456789ABCDEF0123456789ABCDEF,1"}));
+    EXPECT_EQ(set, (StringList{"", kH2, kH1, "0123456789ABCDEF0123456789ABCDEF"}));
+}
+
+// Winny's file: whatever was in it stays a byte-exact prefix, and the file
+// is the same file afterwards (appended in place, not replaced).
+TEST(AppendDownloadLines, OldFileStaysAPrefixAndLinesEndWithCrLf)
+{
+    const std::string line = "a.avi,,0,0," + kH1 + ",1";
+    struct Case {
+        std::string old;
+        StringList lines;
+        std::string expected;
+    } cases[] = {
+        {"", {line}, line + "\r\n"},
+        {"x,,0,0," + kH2 + ",1\r\n", {line}, "x,,0,0," + kH2 + ",1\r\n" + line + "\r\n"},
+        // no line break at the end: a new line starts first
+        {"x,,0,0," + kH2 + ",1", {line}, "x,,0,0," + kH2 + ",1\r\n" + line + "\r\n"},
+        {"only LF\n", {line}, "only LF\n" + line + "\r\n"},
+        // empty items are skipped; nothing to write changes nothing
+        {"keep", {"", line, ""}, "keep\r\n" + line + "\r\n"},
+        {"keep", {"", ""}, "keep"},
+        {"keep", {}, "keep"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string path = dir / "download.txt";
+        test::WriteBytes(path, c.old);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        AppendDownloadLines(path, c.lines);
+        const std::string now = test::ReadBytes(path);
+        EXPECT_EQ(now, c.expected) << c.old;
+        EXPECT_EQ(now.substr(0, c.old.size()), c.old);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(before.st_ino, after.st_ino);
+    }
+}
+
+TEST(AppendDownloadLines, MissingFileIsReportedAndNotCreated)
+{
+    test::TempDir dir;
+    const std::string path = dir / "download.txt";
+    for (const StringList& lines : {StringList{"a,,0,0,H,1"}, StringList{}}) {
+        try {
+            AppendDownloadLines(path, lines);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        struct stat st {};
+        EXPECT_NE(::stat(path.c_str(), &st), 0);
+    }
+}
+
+}  // namespace
+}  // namespace tavorin

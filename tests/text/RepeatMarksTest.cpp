@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "text/RepeatMarks.h"
+
+namespace tavorin {
+namespace {
+
+// Readable stand-ins for the CP932 mark texts; the routine only appends them.
+const MarkTexts kTexts{"<rep>", "<add>"};
+const std::string kH1 = "0123456789abcdef0123456789abcdef";
+const std::string kH2 = "0123456789ABCDEF0123456789ABCDEF";
+const std::string kH3 = "ffffffffffffffffffffffffffffffff";
+
+struct Case {
+    const char* name;
+    std::vector<MarkRow> rows;
+    StringList download;
+    std::vector<std::string> comments;
+};
+
+TEST(ComputeRepeatMarks, MarksOfTheRules)
+{
+    const Case cases[] = {
+        {"topmost row is named, not the nearest",
+         {{"001", kH3},
+          {"010", kH1},
+          {"011", kH3},
+          {"015", kH1},
+          {"017", kH2},
+          {"019", kH3},
+          {"020", kH1}},
+         {},
+         {"", "", "001<rep>", "010<rep>", "", "001<rep>", "010<rep>"}},
+        {"repeat mark before the added mark",
+         {{"010", kH1}, {"015", kH1}},
+         {"x", kH1},
+         {"<add>", "010<rep><add>"}},
+        {"case matters in both comparisons",
+         {{"010", kH1}, {"011", kH2}},
+         {"a,,0,0", kH2.substr(0, 31) + "f"},
+         {"", ""}},
+        {"casting-net lines (empty hashes) mark nothing, nor the blank row",
+         {{"", ""}},
+         {"", "", ""},
+         {""}},
+        {"a row without hash is passed over, also as an earlier row",
+         {{"001", ""}, {"002", kH1}, {"003", ""}, {"004", kH1}},
+         {""},
+         {"", "", "", "002<rep>"}},
+        {"nothing is trimmed", {{"001", kH1}, {"002", kH1 + " "}}, {" " + kH1}, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ComputeRepeatMarks(c.rows, c.download, kTexts), c.comments) << c.name;
+        EXPECT_EQ(ComputeRepeatMarksPairwise(c.rows, c.download, kTexts), c.comments) << c.name;
+    }
+}
+
+// The indexed marks must be exactly the pairwise ones on any input.
+TEST(ComputeRepeatMarks, SameAsPairwiseOnRandomRows)
+{
+    std::mt19937 rng(4711);
+    const std::vector<std::string> pool{"", "a", "A", "ab", "b", "abc", "c", "Ab", " a"};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> posts;
+        std::vector<MarkRow> rows;
+        const int n = static_cast<int>(rng() % 40);
+        posts.reserve(n);
+        for (int i = 0; i < n; ++i) posts.push_back(std::to_string(rng() % 1000));
+        for (int i = 0; i < n; ++i) rows.push_back({posts[i], pool[rng() % pool.size()]});
+        StringList download;
+        for (int i = static_cast<int>(rng() % 6); i > 0; --i)
+            download.push_back(pool[rng() % pool.size()]);
+        ASSERT_EQ(ComputeRepeatMarks(rows, download, kTexts),
+                  ComputeRepeatMarksPairwise(rows, download, kTexts));
+    }
+}
+
+}  // namespace
+}  // namespace tavorin
