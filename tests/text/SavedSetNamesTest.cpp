@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "../base/TempDir.h"
+#include "text/SavedSetNames.h"
+
+namespace tavorin {
+namespace {
+
+TEST(CheckSetName, RefusesNamesThatLeaveTheDirectoryOrHide)
+{
+    struct Case {
+        std::string name;
+        SetNameProblem expected;
+    };
+    const Case cases[] = {
+        {"abc", SetNameProblem::None},
+        {"作品 第1話", SetNameProblem::None},
+        {"a,b", SetNameProblem::None},   // a comma is an ordinary character
+        {"a.b", SetNameProblem::None},   // a dot inside the name is fine
+        {" .. ", SetNameProblem::None},  // used unchanged: a literal name
+        {"", SetNameProblem::Empty},
+        {"   ", SetNameProblem::Empty},
+        {"\xE3\x80\x80", SetNameProblem::Empty},  // full-width space only
+        {"\t", SetNameProblem::Empty},
+        {"a\\b", SetNameProblem::Backslash},
+        {"a/b", SetNameProblem::Slash},
+        {"../x", SetNameProblem::Slash},
+        {"/etc", SetNameProblem::Slash},
+        {".", SetNameProblem::DotName},
+        {"..", SetNameProblem::DotName},
+        {".hidden", SetNameProblem::LeadingDot},
+        {"a\nb", SetNameProblem::ControlChar},
+        {"abc\n", SetNameProblem::ControlChar},  // trimmed only for the emptiness test
+        {"a\x7F", SetNameProblem::ControlChar},
+        {"a\xC2\x85", SetNameProblem::ControlChar},  // U+0085 NEL
+        {"\xC2\xA0x", SetNameProblem::None},         // U+00A0 is no control character
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckSetName(c.name), c.expected) << "name: " << c.name;
+    }
+}
+
+TEST(ListSavedSetNames, OnlyDirectoriesDirectlyBelowThatHoldListTxt)
+{
+    test::TempDir tmp;
+    const std::string file = tmp / "File";
+    for (const char* d : {"File", "File/abc", "File/a,b", "File/abc/nested", "File/empty",
+                          "File/.hidden", "File/listdir", "File/listdir/List.TXT"}) {
+        ASSERT_EQ(::mkdir((tmp / d).c_str(), 0700), 0) << d;
+    }
+    test::WriteBytes(file + "/abc/List.TXT", "");
+    test::WriteBytes(file + "/a,b/List.TXT", "");
+    test::WriteBytes(file + "/abc/nested/List.TXT", "");
+    test::WriteBytes(file + "/.hidden/List.TXT", "");
+    test::WriteBytes(file + "/loose.TXT", "");
+
+    StringList names = ListSavedSetNames(file);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (StringList{"a,b", "abc"}));
+    EXPECT_TRUE(ListSavedSetNames(tmp / "missing").empty());
+}
+
+TEST(FirstEntryLeftBehind, NamesASubdirectoryOrADotFile)
+{
+    test::TempDir tmp;
+    test::WriteBytes(tmp / "List.TXT", "");
+    test::WriteBytes(tmp / "20240101000000.TXT", "");
+    EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), "");
+
+    ASSERT_EQ(::mkdir((tmp / "sub").c_str(), 0700), 0);
+    EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), "sub");
+    ::rmdir((tmp / "sub").c_str());
+
+    test::WriteBytes(tmp / ".keep", "");
+    EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), ".keep");
+}
+
+}  // namespace
+}  // namespace tavorin
