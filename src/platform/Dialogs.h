@@ -47,10 +47,14 @@ void SetDialogs(DialogService* service);
 // The message box title of the program: the application title "Tavorin".
 QString AppTitle();
 
-// A test double: records every call and answers from queues. RunModal hands
-// the dialog to the next scripted action (which may click its buttons) and,
-// unless the action closed it, closes it with QDialog::Rejected; it never
-// enters an event loop.
+// A test double: records every call and answers from queues. RunModal shows
+// the dialog (so its show event runs), hands it to the next scripted action
+// (which may click its buttons) and, unless the action closed it, closes it
+// with QDialog::Rejected; it never enters an event loop. Dialogs therefore
+// do all their set-up in the constructor, not in code that waits for exec().
+// Empty queues answer: Ask -> Yes, InputBox -> the default text, files ->
+// cancelled, RunModal -> closed with Rejected. A scripted Cancel for a
+// question without Cancel comes back as No, as its close box would.
 class ScriptedDialogs : public DialogService {
 public:
     struct Call {
@@ -60,11 +64,11 @@ public:
     };
 
     std::vector<Call> calls;
-    std::deque<Answer> answers;                      // for Ask; default Yes
-    std::deque<std::optional<QString>> inputs;       // for InputBox; nullopt = cancel
-    std::deque<std::optional<QString>> files;        // for OpenFile/SaveFile; nullopt = cancel
+    std::deque<Answer> answers;                 // for Ask; default Yes
+    std::deque<std::optional<QString>> inputs;  // for InputBox; nullopt = cancel
+    std::deque<std::optional<QString>> files;   // for OpenFile/SaveFile; nullopt = cancel
     std::deque<std::function<void(QDialog&)>> modalActions;
-    std::vector<QString> opened;                     // paths handed to the desktop
+    std::vector<QString> opened;  // paths handed to the desktop
 
     void Message(QWidget* parent, const QString& text, MsgIcon icon) override;
     Answer Ask(QWidget* parent, const QString& text, bool withCancel) override;

@@ -1,0 +1,203 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace tavorin::platform {
+namespace {
+
+QMessageBox::Icon BoxIcon(MsgIcon icon)
+{
+    switch (icon) {
+        case MsgIcon::Information:
+            return QMessageBox::Information;
+        case MsgIcon::Error:
+            return QMessageBox::Critical;
+        case MsgIcon::Question:
+            return QMessageBox::Question;
+        case MsgIcon::Warning:
+            return QMessageBox::Warning;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// A box without an owner still belongs over the active window.
+QWidget* OwnerOr(QWidget* parent)
+{
+    return parent != nullptr ? parent : QApplication::activeWindow();
+}
+
+class RealDialogs : public DialogService {
+public:
+    void Message(QWidget* parent, const QString& text, MsgIcon icon) override
+    {
+        QMessageBox box(BoxIcon(icon), AppTitle(), text, QMessageBox::Ok, OwnerOr(parent));
+        box.exec();
+    }
+
+    Answer Ask(QWidget* parent, const QString& text, bool withCancel) override
+    {
+        const QMessageBox::StandardButtons buttons =
+            withCancel ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+                       : (QMessageBox::Yes | QMessageBox::No);
+        QMessageBox box(QMessageBox::Question, AppTitle(), text, buttons, OwnerOr(parent));
+        // As on Windows: Yes is the default, Esc and the close box answer
+        // Cancel when there is one and No otherwise.
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+        box.exec();
+        const QAbstractButton* clicked = box.clickedButton();
+        if (clicked == box.button(QMessageBox::Yes)) return Answer::Yes;
+        if (clicked == box.button(QMessageBox::No) || !withCancel) return Answer::No;
+        return Answer::Cancel;
+    }
+
+    QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                     const QString& defaultText) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(OwnerOr(parent), caption, prompt,
+                                                   QLineEdit::Normal, defaultText, &ok);
+        return ok ? text : defaultText;
+    }
+
+    std::optional<QString> OpenFile(QWidget* parent, const QString& title,
+                                    const QString& initialPath, const QString& filter) override
+    {
+        QFileDialog dialog(OwnerOr(parent), title, initialPath, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        return Chosen(dialog);
+    }
+
+    std::optional<QString> SaveFile(QWidget* parent, const QString& title,
+                                    const QString& initialPath, const QString& filter,
+                                    const QString& defaultSuffix) override
+    {
+        QFileDialog dialog(OwnerOr(parent), title, initialPath, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(defaultSuffix);
+        // The commands that save decide themselves what an existing file means.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        return Chosen(dialog);
+    }
+
+    void OpenWithDesktop(const QString& path) override
+    {
+        // The desktop's own association, never a command line built from a path.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+
+    int RunModal(QDialog& dialog) override { return dialog.exec(); }
+
+private:
+    static std::optional<QString> Chosen(QFileDialog& dialog)
+    {
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+        return files.front();
+    }
+};
+
+RealDialogs& Real()
+{
+    static RealDialogs real;
+    return real;
+}
+
+DialogService* current = nullptr;
+
+template <typename T>
+T PopOr(std::deque<T>& queue, T fallback)
+{
+    if (queue.empty()) return fallback;
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+
+}  // namespace
+
+DialogService& Dialogs() { return current != nullptr ? *current : Real(); }
+
+void SetDialogs(DialogService* service) { current = service; }
+
+QString AppTitle() { return QStringLiteral("Tavorin"); }
+
+void ScriptedDialogs::Message(QWidget*, const QString& text, MsgIcon icon)
+{
+    calls.push_back({QStringLiteral("Message"), text, icon});
+}
+
+Answer ScriptedDialogs::Ask(QWidget*, const QString& text, bool withCancel)
+{
+    calls.push_back({QStringLiteral("Ask"), text, MsgIcon::Question});
+    const Answer answer = PopOr(answers, Answer::Yes);
+    // A box without Cancel cannot answer Cancel; its close box says No.
+    return (answer == Answer::Cancel && !withCancel) ? Answer::No : answer;
+}
+
+QString ScriptedDialogs::InputBox(QWidget*, const QString&, const QString& prompt,
+                                  const QString& defaultText)
+{
+    calls.push_back({QStringLiteral("InputBox"), prompt, MsgIcon::Question});
+    return PopOr(inputs, std::optional<QString>()).value_or(defaultText);
+}
+
+std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const QString& title, const QString&,
+                                                 const QString&)
+{
+    calls.push_back({QStringLiteral("OpenFile"), title, MsgIcon::Information});
+    return PopOr(files, std::optional<QString>());
+}
+
+std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const QString& title, const QString&,
+                                                 const QString&, const QString&)
+{
+    calls.push_back({QStringLiteral("SaveFile"), title, MsgIcon::Information});
+    return PopOr(files, std::optional<QString>());
+}
+
+void ScriptedDialogs::OpenWithDesktop(const QString& path)
+{
+    calls.push_back({QStringLiteral("Open"), path, MsgIcon::Information});
+    opened.push_back(path);
+}
+
+int ScriptedDialogs::RunModal(QDialog& dialog)
+{
+    calls.push_back({QStringLiteral("Modal"), dialog.windowTitle(), MsgIcon::Information});
+    // Shown as exec() would show it, so its show event runs, but no event
+    // loop is entered: dialogs do their set-up in the constructor, which the
+    // caller has already run.
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    struct CloseIfOpen {
+        QDialog& dialog;
+        ~CloseIfOpen()
+        {
+            if (dialog.isVisible()) dialog.done(QDialog::Rejected);
+        }
+    } closer{dialog};
+    if (auto action = PopOr(modalActions, std::function<void(QDialog&)>())) action(dialog);
+    if (dialog.isVisible()) dialog.done(QDialog::Rejected);
+    return dialog.result();
+}
+
+QStringList ScriptedDialogs::Messages() const
+{
+    QStringList texts;
+    for (const Call& call : calls) {
+        if (call.kind == QLatin1String("Message")) texts.append(call.text);
+    }
+    return texts;
+}
+
+}  // namespace tavorin::platform
