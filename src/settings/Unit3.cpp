@@ -20,6 +20,12 @@ TiniUnit3::TiniUnit3(std::string appDir)
     Load();
 }
 
+TiniUnit3::TiniUnit3(std::string appDir, DefaultsOnly)
+    : NetuZoWord(kDefaultNetuZoWord), ResName(kDefaultResName), appDir_(std::move(appDir))
+{
+    if (!appDir_.empty() && appDir_.back() != '/') appDir_ += '/';
+}
+
 std::string TiniUnit3::IniPath() const { return appDir_ + kIniName; }
 
 int& TiniUnit3::GridWidth(int i)

@@ -9,6 +9,10 @@ public:
 
     // appDir is the program's directory, ending with "/". Loads at once.
     explicit TiniUnit3(std::string appDir);
+    // Every setting at its default, without reading or creating the file:
+    // what the window goes on with when the settings cannot be loaded.
+    struct DefaultsOnly {};
+    TiniUnit3(std::string appDir, DefaultsOnly);
 
     // Creates the file with its section skeleton when missing, then reads
     // every setting; an absent or malformed value gives the default.
