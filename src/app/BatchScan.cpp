@@ -1,0 +1,110 @@
+#include "app/BatchScan.h"
+
+#include <ostream>
+
+#include "base/Error.h"
+#include "base/ProfileFile.h"
+#include "platform/Cp932Codec.h"
+#include "settings/Unit3.h"
+#include "text/ThreadScan.h"
+
+namespace tavorin::app {
+
+namespace {
+
+// Writes each result line as soon as it is found, so a big log streams.
+class OutputSink : public ScanSink {
+public:
+    OutputSink(std::ostream& out, bool utf8) : out_(out), utf8_(utf8) {}
+
+    void OnResult(const std::string& resultLine, std::string_view) override
+    {
+        if (utf8_) {
+            out_ << platform::FromCp932(resultLine).toStdString() << '\n';
+        } else {
+            out_ << resultLine << "\r\n";
+        }
+    }
+
+private:
+    std::ostream& out_;
+    bool utf8_;
+};
+
+// The capture name of a file: its base name in CP932, as the window's
+// captures are named. A comma would split the result line's fields, so it
+// becomes "_".
+std::string CaptureNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    std::string name =
+        platform::Cp932FromNativePath(slash == std::string::npos ? path : path.substr(slash + 1));
+    for (char& c : name)
+        if (c == ',') c = '_';
+    return name;
+}
+
+}  // namespace
+
+const char* BatchScanUsage()
+{
+    return "  tavorin [--home DIR] scan [--utf8] FILE...\n"
+           "      Scans each FILE (a saved thread text, Shift_JIS) as a capture and\n"
+           "      writes the result lines to standard output: Shift_JIS with CR LF,\n"
+           "      or UTF-8 with LF when --utf8 is given. The post header rule is\n"
+           "      ResName of Tavorin.INI in the program's directory (read only).\n"
+           "      Exit status: 0 some file had a hash line, 1 none had, 2 a file\n"
+           "      could not be read.\n"
+           "      各ファイルを取り込みとして検索し、結果行を標準出力に書きます。\n"
+           "      終了コード: 0 ハッシュあり、1 なし、2 読めないファイルあり。\n";
+}
+
+int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args, std::ostream& out,
+                 std::ostream& err)
+{
+    bool utf8 = false;
+    bool optionsDone = false;
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "--utf8") {
+            utf8 = true;
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            err << "tavorin scan: 不明なオプションです: " << arg << "\n" << BatchScanUsage();
+            return kBatchFailed;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.empty()) {
+        err << "tavorin scan: ファイルが指定されていません\n" << BatchScanUsage();
+        return kBatchFailed;
+    }
+
+    std::string rule;
+    try {
+        const ProfileFile ini(appDir + TiniUnit3::kIniName);
+        rule = ini.ReadString("Main", "ResName", TiniUnit3::kDefaultResName);
+    } catch (const std::exception& e) {
+        err << "tavorin scan: " << e.what() << "\n";
+        return kBatchFailed;
+    }
+
+    OutputSink sink(out, utf8);
+    bool anyHit = false;
+    bool anyFailed = false;
+    for (const std::string& file : files) {
+        try {
+            anyHit = ScanThreadFile(file, CaptureNameOf(file), rule, sink) || anyHit;
+        } catch (const std::exception& e) {
+            err << "tavorin scan: " << e.what() << "\n";
+            anyFailed = true;
+        }
+    }
+    out.flush();
+    if (anyFailed) return kBatchFailed;
+    return anyHit ? kBatchHit : kBatchNoHit;
+}
+
+}  // namespace tavorin::app

@@ -1,0 +1,28 @@
+#pragma once
+// The batch mode, "tavorin scan [--utf8] FILE...": each file is scanned as a
+// capture, with the same scan the window uses, and the result lines go to
+// the output. Needs no QApplication and no display.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tavorin::app {
+
+// Exit codes: some file had a hit, no file had one, a file could not be read
+// (or the arguments were wrong).
+constexpr int kBatchHit = 0;
+constexpr int kBatchNoHit = 1;
+constexpr int kBatchFailed = 2;
+
+// args are the arguments after "scan". The post header rule is ResName of
+// appDir's Tavorin.INI, read only (its default when the file or key is
+// missing). Result lines are written CP932 with CR LF, or with --utf8 as
+// UTF-8 with LF. Files that cannot be read are reported on err and the
+// others still scanned.
+int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args, std::ostream& out,
+                 std::ostream& err);
+
+// The usage text of the batch mode, for --help.
+const char* BatchScanUsage();
+
+}  // namespace tavorin::app

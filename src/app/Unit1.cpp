@@ -1,0 +1,266 @@
+// The main window's start-up, capture and close.
+#include "app/Unit1.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QSplitter>
+#include <QToolButton>
+#include <algorithm>
+
+#include "base/Error.h"
+#include "base/FileSystem.h"
+#include "base/FileWrite.h"
+#include "base/StringList.h"
+#include "platform/Clipboard.h"
+#include "platform/Cp932Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/RichPane.h"
+#include "platform/StringGrid.h"
+#include "settings/Unit3.h"
+#include "text/FileRoutines.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+namespace p = tavorin::platform;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+constexpr const char* kTempName = "TEMP";
+constexpr const char* kSearchHistory = "Search.TXT";
+constexpr const char* kToami1History = "Toami1.TXT";
+constexpr const char* kToami2History = "Toami2.TXT";
+
+// A history that could not be read at start is left as it is on disk at
+// close: writing the empty box over it would lose the user's words.
+constexpr const char* kKeepHistoryFile = "tavorinKeepHistoryFile";
+
+// Replaces the items of an editable box; its edit text stays as it was (Qt
+// would put the first new item there).
+void ReplaceItems(QComboBox* box, const tavorin::StringList& items)
+{
+    const QString text = box->currentText();
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(items.size()));
+    for (const std::string& item : items) list.push_back(p::FromCp932(item));
+    box->clear();
+    box->addItems(list);
+    box->setEditText(text);
+}
+
+tavorin::StringList ItemsOf(const QComboBox* box)
+{
+    tavorin::StringList items;
+    items.reserve(static_cast<std::size_t>(box->count()));
+    for (int i = 0; i < box->count(); ++i) items.push_back(p::ToCp932(box->itemText(i)));
+    return items;
+}
+
+QString CaptureName(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".TXT");
+}
+
+}  // namespace
+
+int TagOf(const QObject* object)
+{
+    if (!object) return 0;
+    if (auto* grid = qobject_cast<const StringGrid*>(object)) return grid->Tag;
+    if (auto* pane = qobject_cast<const RichPane*>(object)) return pane->Tag;
+    return object->property("tag").toInt();
+}
+
+TForm1::TForm1(std::string appDir, QWidget* parent) : QMainWindow(parent), AppDir(std::move(appDir))
+{
+    if (!AppDir.empty() && AppDir.back() != '/') AppDir += '/';
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(
+        U("Tavorin　～２ちゃんのWinnyハッシュスレからハッシュを検索するTavorin～ ver4.00"));
+    resize(930, 570);
+    BuildControls();
+    BuildMenu();
+    WireEvents();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // The children go after this body; no handler may run on a half-gone window.
+    Updating = true;
+    for (StringGrid* grid : {Grd, Grd2}) {
+        grid->OnClick = nullptr;
+        grid->OnDblClick = nullptr;
+        grid->OnMouseDown = nullptr;
+    }
+    for (QObject* child : findChildren<QObject*>()) {
+        disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(this);
+    }
+    if (Form1 == this) Form1 = nullptr;
+}
+
+std::string TForm1::TempDir() const { return AppDir + kTempName + "/"; }
+
+void TForm1::FormCreate()
+{
+    // 1, 2: AppDir came with the constructor (main resolves it).
+    Updating = false;
+
+    // 3: a failure shows later, when a capture cannot be written.
+    tavorin::CreateDirectories(AppDir + kTempName);
+
+    // 4: without settings the window still has to work, so it goes on with
+    // the defaults and says why.
+    try {
+        iniUnit3 = std::make_unique<TiniUnit3>(AppDir);
+    } catch (const std::exception& e) {
+        iniUnit3 = std::make_unique<TiniUnit3>(AppDir, TiniUnit3::DefaultsOnly{});
+        p::Dialogs().Message(
+            this,
+            QString::fromUtf8(e.what()) + U("\n設定を読み込めないため、既定の設定で始めます。"),
+            p::MsgIcon::Error);
+    }
+
+    // 5
+    p::Guarded(this, [this] { RefreshTripMenu(); });
+    // 6
+    ResultList.clear();
+
+    // 7: the pane's height as stored, unchecked.
+    PnlBottom->resize(PnlBottom->width(), iniUnit3->ResHeight);
+    Splitter1->setSizes(
+        {std::max(1, Splitter1->height() - iniUnit3->ResHeight), std::max(0, iniUnit3->ResHeight)});
+
+    // 8, 9
+    const char* headers[6] = {"ﾚｽ№", "ｺﾒﾝﾄ", "ファイル名", "トリップ", "サイズ", "ハッシュ"};
+    for (int col = 0; col < 6; ++col) Grd->SetCell(col, 0, p::Cp932FromUtf8(headers[col]));
+    for (int col = 0; col < 6; ++col) Grd2->SetCell(col, 0, Grd->Cell(col, 0));
+    Grd2->SetCell(1, 0, "");
+
+    // 10
+    p::Guarded(this, [this] { ClearResultView(); });
+
+    // 11: whatever cannot be deleted stays, in silence; directories stay.
+    tavorin::StringList leftOver;
+    tavorin::ListFilesRecursive(AppDir + kTempName, leftOver);
+    for (const std::string& file : leftOver) tavorin::DeleteFileNoThrow(file);
+
+    // 12
+    if (iniUnit3->WindowState == 1) setWindowState(windowState() | Qt::WindowMaximized);
+
+    // 13
+    const std::pair<QComboBox*, const char*> histories[3] = {
+        {CmbKensaku, kSearchHistory}, {CmbToami1, kToami1History}, {CmbToamiTrip, kToami2History}};
+    for (const auto& [box, file] : histories) {
+        const std::string path = AppDir + file;
+        if (!tavorin::FileExists(path)) continue;
+        try {
+            ReplaceItems(box, tavorin::LoadStringList(path));
+        } catch (const std::exception& e) {
+            box->setProperty(kKeepHistoryFile, true);
+            p::Dialogs().Message(
+                this,
+                QString::fromUtf8(e.what()) +
+                    U("\n履歴なしで始めます。このファイルは終了時にも書き換えません。"),
+                p::MsgIcon::Error);
+        }
+    }
+
+    // 14
+    const std::string& list = iniUnit3->DFileName;
+    if (list.empty() || !tavorin::FileExists(p::NativePathFromCp932(list))) {
+        p::Dialogs().Message(this,
+                             U("WinnyのDownload.txtの指定をして下さい\r\n"
+                               "\r\n"
+                               "-以前からのバージョンをお使い方へ-\r\n"
+                               "このTavorinVer4はVer3以前と互換性がないので注意して下さい。\r\n"
+                               "詳しくはメニューの[ヘルプ]→[使い方]を見て下さい。"),
+                             p::MsgIcon::Information);
+        p::Guarded(this, [this] { OptionClick(nullptr); });
+    }
+}
+
+std::string TForm1::WriteCapture(const std::string& clipboardCp932, int& lineCount)
+{
+    lineCount = 0;
+    const std::string text = clipboardCp932.substr(0, clipboardCp932.find('\0'));
+    if (text.empty()) return std::string();
+
+    // A second capture within one second must not replace the first, whose
+    // result lines still name it: take the next second that is free.
+    QDateTime time = QDateTime::currentDateTime();
+    std::string name = CaptureName(time).toStdString();
+    while (tavorin::FileExists(TempDir() + name)) {
+        time = time.addSecs(1);
+        name = CaptureName(time).toStdString();
+    }
+
+    const tavorin::StringList lines = tavorin::SplitStringList(text);
+    tavorin::WriteFileAtomic(TempDir() + name, tavorin::JoinCrLf(lines));
+    lineCount = static_cast<int>(lines.size());
+    return name;
+}
+
+void TForm1::BtnGoClick(QObject*)
+{
+    int lineCount = 0;
+    const std::string name = WriteCapture(p::ClipboardTextCp932(), lineCount);
+    ShowResults(name, lineCount);
+}
+
+void TForm1::FormCloseQuery(bool& CanClose)
+{
+    // ResultList goes only once the close is final (closeEvent), so a close
+    // query that is not followed by a close leaves the window usable.
+    CanClose = true;
+}
+
+void TForm1::FormClose()
+{
+    Updating = true;
+
+    // Each history on its own: one that cannot be written is reported and
+    // the others and the settings are still saved.
+    const std::pair<QComboBox*, const char*> histories[3] = {
+        {CmbKensaku, kSearchHistory}, {CmbToami1, kToami1History}, {CmbToamiTrip, kToami2History}};
+    for (const auto& [box, file] : histories) {
+        if (box->property(kKeepHistoryFile).toBool()) continue;
+        const std::string path = AppDir + file;
+        p::Guarded(this, [&] { tavorin::SaveStringList(path, ItemsOf(box)); });
+    }
+
+    // A hidden pane keeps its height, which is what is stored.
+    iniUnit3->ResHeight = PnlBottom->height();
+    const Qt::WindowStates state = windowState();
+    iniUnit3->WindowState = (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized) ? 1 : 0;
+    iniUnit3->Save();
+}
+
+void TForm1::Exit2Click(QObject*) { close(); }
+
+void TForm1::StepMeter(int& count, int& lamp, bool reset, int step)
+{
+    if (reset) {
+        count = 1;
+        lamp = 1;
+        for (QToolButton* each : MCnt) {
+            each->hide();
+            // The lamp is gone; its black socket must show at once.
+            each->parentWidget()->repaint();
+        }
+        return;
+    }
+    ++count;
+    if (count == step && lamp <= 5) {
+        QToolButton* each = MCnt[lamp - 1];
+        each->show();
+        each->repaint();
+        ++lamp;
+        count = 1;
+    }
+}

@@ -1,0 +1,127 @@
+// Program entry: the window, or the batch mode, or a word about either.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/BatchScan.h"
+#include "app/Unit1.h"
+#include "platform/AppDir.h"
+
+namespace {
+
+void PrintHelp()
+{
+    std::cout << "Tavorin " TAVORIN_VERSION
+                 " - finds Winny hashes in 2channel hash threads.\n"
+                 "２ちゃんのWinnyハッシュスレからハッシュを検索します。\n"
+                 "\n"
+                 "Usage / 使い方:\n"
+                 "  tavorin [--home DIR]\n"
+                 "      Opens the window. Copy a hash thread and press 検索.\n"
+                 "      ウィンドウを開きます。スレをコピーして「検索」を押して下さい。\n"
+              << tavorin::app::BatchScanUsage()
+              << "\n"
+                 "Options / オプション:\n"
+                 "  --home DIR   keep settings, histories and captures in DIR\n"
+                 "               (default: the program's directory when writable,\n"
+                 "               otherwise $XDG_DATA_HOME/Tavorin/)\n"
+                 "               設定・履歴・取り込みファイルを DIR に置きます\n"
+                 "  --version    print the version / バージョンを表示\n"
+                 "  --help       print this help / このヘルプを表示\n";
+}
+
+enum class Mode { Window, Scan, Help, Version, Wrong };
+
+struct Command {
+    Mode mode = Mode::Window;
+    std::vector<std::string> scanArgs;  // after "scan"
+    std::string wrong;                  // the argument that made no sense
+};
+
+// Our own arguments; Qt's (-platform and the like) are gone by the time the
+// window's arguments are looked at.
+Command ParseArguments(const std::vector<std::string>& args)
+{
+    Command command;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") return {Mode::Help, {}, {}};
+        if (arg == "--version") return {Mode::Version, {}, {}};
+        if (arg == "--home") {
+            if (++i == args.size()) return {Mode::Wrong, {}, arg};
+        } else if (arg.rfind("--home=", 0) == 0) {
+        } else if (arg == "scan") {
+            command.mode = Mode::Scan;
+            command.scanArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            return command;
+        } else {
+            return {Mode::Wrong, {}, arg};
+        }
+    }
+    return command;
+}
+
+std::vector<std::string> ArgumentsOf(const QStringList& arguments)
+{
+    std::vector<std::string> args;
+    for (const QString& arg : arguments) args.push_back(arg.toStdString());
+    return args;
+}
+
+// The program's directory, or empty after saying on stderr why there is none
+// (an unusable --home): starting on other files would be worse.
+std::string AppDirOrNothing(const QStringList& arguments)
+{
+    try {
+        return tavorin::platform::ResolveAppDir(arguments);
+    } catch (const std::exception& e) {
+        std::cerr << "tavorin: " << e.what() << "\n";
+        return std::string();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Help, version and the batch mode need no display, so they are decided
+    // before any GUI object exists.
+    const Command early = ParseArguments(std::vector<std::string>(argv, argv + argc));
+    if (early.mode == Mode::Help) {
+        PrintHelp();
+        return 0;
+    }
+    if (early.mode == Mode::Version) {
+        std::cout << "Tavorin " TAVORIN_VERSION "\n";
+        return 0;
+    }
+    if (early.mode == Mode::Scan) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
+        std::ios::sync_with_stdio(false);
+        const std::string appDir = AppDirOrNothing(QCoreApplication::arguments());
+        if (appDir.empty()) return tavorin::app::kBatchFailed;
+        return tavorin::app::RunBatchScan(appDir, early.scanArgs, std::cout, std::cerr);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavorin"));
+    QApplication::setDesktopFileName(QStringLiteral("tavorin"));
+    const QStringList arguments = QApplication::arguments();
+    const Command command = ParseArguments(ArgumentsOf(arguments));
+    if (command.mode != Mode::Window) {
+        std::cerr << "tavorin: 不明な引数です / unknown argument: " << command.wrong
+                  << "\n(tavorin --help)\n";
+        return 2;
+    }
+
+    const std::string appDir = AppDirOrNothing(arguments);
+    if (appDir.empty()) return 2;
+    TForm1 window(appDir);
+    window.show();
+    return app.exec();
+}
