@@ -1,0 +1,45 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Recognizes the lines of a thread that carry a file hash. A hash record is
+// "file name,trip,size,hash"; the empty record stands for a line without one.
+namespace tavorin {
+
+// The hash kind of a token: '0' no hash, '1' exactly 32 hexadecimal digits
+// (Winny), '2' longer than 32 bytes whose first 32 are hexadecimal (Share).
+char HashKind(std::string_view token) noexcept;
+
+struct HashRecord {
+    std::string record;  // empty when the line has no hash
+    char kind = '0';
+};
+
+// The record and kind of the leftmost hash token of the line, after its
+// full-width spaces became half-width ones.
+HashRecord FindHashRecord(std::string_view line);
+
+// The record built around the given hash token of the line (taken as it is).
+std::string BuildHashRecord(std::string_view line, std::string_view hash);
+
+// Building blocks of the two above, for the thread scan's hot loop, which
+// keeps its buffers between lines.
+
+// False only when FindHashRecord(line) is certainly empty: the line holds no
+// run of 32 hexadecimal digits. Looks at about one byte in 32 of other text.
+bool MayHoldHash(std::string_view line) noexcept;
+
+// The line with its full-width spaces made half-width; the line itself when
+// it holds none, else a view of scratch.
+std::string_view ConvertFullWidthSpaces(std::string_view line, std::string& scratch);
+
+// The leftmost token (space or comma separated) of an already converted line
+// whose kind is not '0', and that kind; '0' and an empty token when none.
+char FindHashToken(std::string_view converted, std::string_view& token) noexcept;
+
+// Appends BuildHashRecord(line, hash) to out. Returns false when the record's
+// file name is empty (the line holds no "."), which makes the scan join lines.
+bool AppendHashRecord(std::string& out, std::string_view line, std::string_view hash);
+
+}  // namespace tavorin

@@ -1,0 +1,125 @@
+#include "text/TextFields.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/Cp932.h"
+
+namespace tavorin {
+
+namespace {
+
+constexpr std::string_view kFullWidthSpace = "\x81\x40";
+
+bool Lead(char c) noexcept { return IsLeadByte(static_cast<unsigned char>(c)); }
+
+// Cuts at the separator found at 1-based position p (0: none).
+std::string_view CutAt(std::string_view& line, std::size_t p) noexcept
+{
+    if (p == 0) {
+        std::string_view all = line;
+        line = {};
+        return all;
+    }
+    std::string_view head = line.substr(0, p - 1);
+    line.remove_prefix(p);
+    return head;
+}
+
+std::string NthPiece(std::string_view line, int n, std::string_view sep)
+{
+    for (int i = 1; i < n; ++i) {
+        std::size_t p = AnsiPos(sep, line);
+        if (p == 0) break;
+        line.remove_prefix(p);
+    }
+    std::size_t p = AnsiPos(sep, line);
+    return std::string(p ? line.substr(0, p - 1) : line);
+}
+
+std::string ToOwned(std::string& line, std::string_view (*pop)(std::string_view&) noexcept)
+{
+    std::string_view view = line;
+    std::string head(pop(view));
+    line.erase(0, line.size() - view.size());
+    return head;
+}
+
+}  // namespace
+
+std::size_t AnsiPos(std::string_view sub, std::string_view text) noexcept
+{
+    const std::size_t m = sub.size();
+    const std::size_t n = text.size();
+    if (m == 0 || n == 0 || m > n) return 0;
+    const char* base = text.data();
+    std::size_t from = 0;
+    // A known character start at or before every candidate still to be
+    // tested; walking it forward tells second bytes in linear time overall.
+    std::size_t boundary = 0;
+    while (from + m <= n) {
+        const void* hit = m == 1 ? std::memchr(base + from, sub[0], n - from)
+                                 : memmem(base + from, n - from, sub.data(), m);
+        if (!hit) return 0;
+        std::size_t c = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        while (boundary < c) boundary += Lead(base[boundary]) ? 2 : 1;
+        if (boundary == c) return c + 1;
+        from = c + 1;
+    }
+    return 0;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement)
+{
+    std::string out;
+    if (text.empty()) return out;
+    std::string_view rest = text;
+    while (std::size_t p = AnsiPos(find, rest)) {
+        out.append(rest.substr(0, p - 1));
+        out.append(replacement);
+        rest.remove_prefix(p - 1 + find.size());
+    }
+    out.append(rest);
+    return out;
+}
+
+std::string NthField(std::string_view line, int n) { return NthPiece(line, n, ","); }
+
+std::string NthWord(std::string_view line, int n)
+{
+    return NthPiece(ReplaceAll(line, kFullWidthSpace, " "), n, " ");
+}
+
+std::string_view PopField(std::string_view& line) noexcept
+{
+    return CutAt(line, AnsiPos(",", line));
+}
+
+std::string_view PopWord(std::string_view& line) noexcept
+{
+    return CutAt(line, AnsiPos(" ", line));
+}
+
+std::string_view PopToken(std::string_view& line) noexcept
+{
+    std::size_t space = AnsiPos(" ", line);
+    // Only a comma left of the space can win; looking further is wasted.
+    std::size_t comma = AnsiPos(",", line.substr(0, space ? space - 1 : line.size()));
+    return CutAt(line, comma ? comma : space);
+}
+
+std::string PopField(std::string& line) { return ToOwned(line, &PopField); }
+std::string PopWord(std::string& line) { return ToOwned(line, &PopWord); }
+std::string PopToken(std::string& line) { return ToOwned(line, &PopToken); }
+
+bool AllDigitsOrCommas(std::string_view text) noexcept
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigitOrComma);
+}
+
+bool HasDoubleByte(std::string_view text) noexcept
+{
+    return std::any_of(text.begin(), text.end(), Lead);
+}
+
+}  // namespace tavorin
