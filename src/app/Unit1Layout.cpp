@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,9 +123,7 @@ StringGrid* NewGrid(QWidget* page, const char* name, int tag)
     auto* grid = Named(new StringGrid(7, page), name);
     grid->Tag = tag;
     SetTag(grid, tag);
-    grid->SetRowCount(2);
-    grid->setFont(tavorin::app::GothicFont(12));
-    grid->verticalHeader()->setDefaultSectionSize(15);
+    grid->SetRowCount(2);  // the grid brings its own font and row height
     Column(page)->addWidget(grid);
     return grid;
 }
