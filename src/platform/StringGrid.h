@@ -30,7 +30,7 @@ public:
     int Tag = 0;
 
     int ColCount() const;
-    int RowCount() const;  // header row included
+    int RowCount() const;         // header row included
     void SetRowCount(int count);  // a larger count adds blank rows at the end
 
     std::string_view Cell(int col, int row) const;  // empty beyond the grid
@@ -39,10 +39,28 @@ public:
 
     // Bulk form for filling and sorting a million rows cheaply: the cells of
     // one data row, and a new order of the data rows (order[i] = old row of
-    // new row i + 1, both 1-based data rows).
+    // new row i + 1, both 1-based data rows). SetRowCells writes the first
+    // cells.size() cells of the row and leaves the others as they are.
     std::vector<std::string> RowCells(int row) const;
     void SetRowCells(int row, const std::vector<std::string_view>& cells);
     void PermuteDataRows(const std::vector<int>& order);
+
+    // A rebuild between BeginUpdate and EndUpdate resets the view once
+    // instead of signalling every row. The view must not be asked for its
+    // rows meanwhile (no SetRow); the selected row follows the row count as
+    // it would outside, and EndUpdate puts the selection back. Nests.
+    void BeginUpdate();
+    void EndUpdate();
+    class UpdateScope {
+    public:
+        explicit UpdateScope(StringGrid* grid) : grid_(grid) { grid_->BeginUpdate(); }
+        ~UpdateScope() { grid_->EndUpdate(); }
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+
+    private:
+        StringGrid* grid_;
+    };
 
     int Row() const;  // the selected (current) row, >= 1
     void SetRow(int row);
@@ -67,11 +85,27 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyboardSearch(const QString& search) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    void RaiseClick();
+    void RaiseMouseDown(QMouseEvent* event);
+    int CurrentColumn() const;
+    // Puts the current row and the selected rows back after the model was
+    // reset or shrunk, without a click event.
+    void RestoreSelection(int current, int top, int bottom);
+
     StringGridModel* model_;
     std::vector<int> widths_;
+    int currentRow_ = 1;
+    // The selection kept across an update, clamped as the row count changes.
+    int savedCurrent_ = 1;
+    int savedTop_ = 1;
+    int savedBottom_ = 1;
+    bool leftPressOnRow_ = false;  // a left press on a data row awaits its release
 };
 
 }  // namespace tavorin::platform

@@ -1,0 +1,497 @@
+#include "platform/StringGrid.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "base/Error.h"
+#include "platform/Cp932Codec.h"
+
+namespace tavorin::platform {
+
+// Storage of a million rows must stay small and cheap to fill: a row is one
+// std::string holding the end offset of every cell followed by the cell
+// bytes, and a blank row is the empty string (no allocation at all).
+class StringGridModel : public QAbstractTableModel {
+public:
+    StringGridModel(int cols, QObject* parent)
+        : QAbstractTableModel(parent), cols_(std::max(cols, 1)), rows_(1)
+    {
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : cols_;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        // Only the text of visible cells is ever converted; every other role
+        // answers an empty variant, which allocates nothing.
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        return FromCp932(CellOf(rows_[static_cast<std::size_t>(index.row())], index.column()));
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+        if (section < 0 || section >= cols_) return {};
+        return FromCp932(CellOf(header_, section));
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+    int Cols() const { return cols_; }
+    int DataRows() const { return static_cast<int>(rows_.size()); }
+    bool Updating() const { return updating_ > 0; }
+
+    // row -1 is the header row.
+    std::string_view Cell(int col, int row) const
+    {
+        if (col < 0 || col >= cols_ || row < -1 || row >= DataRows()) return {};
+        return CellOf(row < 0 ? header_ : rows_[static_cast<std::size_t>(row)], col);
+    }
+
+    void SetCells(int row, int firstCol, const std::string_view* cells, int n)
+    {
+        if (row < -1 || row >= DataRows() || n <= 0) return;
+        std::string& packed = row < 0 ? header_ : rows_[static_cast<std::size_t>(row)];
+        n = std::min(n, cols_ - firstCol);
+        if (n <= 0) return;
+        bool same = true;
+        for (int i = 0; i < n && same; ++i) same = CellOf(packed, firstCol + i) == cells[i];
+        if (same) return;
+        packed = Repack(packed, firstCol, cells, n);
+        if (Updating()) return;
+        if (row < 0) {
+            emit headerDataChanged(Qt::Horizontal, firstCol, firstCol + n - 1);
+        } else {
+            emit dataChanged(index(row, firstCol), index(row, firstCol + n - 1), {Qt::DisplayRole});
+        }
+    }
+
+    void ClearRow(int row)
+    {
+        if (row < -1 || row >= DataRows()) return;
+        std::string& packed = row < 0 ? header_ : rows_[static_cast<std::size_t>(row)];
+        if (packed.empty()) return;
+        std::string().swap(packed);
+        if (Updating()) return;
+        if (row < 0) {
+            emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+        } else {
+            emit dataChanged(index(row, 0), index(row, cols_ - 1), {Qt::DisplayRole});
+        }
+    }
+
+    void SetDataRows(int n)
+    {
+        n = std::max(n, 1);
+        const int old = DataRows();
+        if (n == old) return;
+        if (Updating()) {
+            Resize(n);
+        } else if (n > old) {
+            beginInsertRows(QModelIndex(), old, n - 1);
+            Resize(n);
+            endInsertRows();
+        } else {
+            beginRemoveRows(QModelIndex(), n, old - 1);
+            Resize(n);
+            endRemoveRows();
+        }
+    }
+
+    void Permute(const std::vector<int>& order)
+    {
+        if (static_cast<int>(order.size()) != DataRows())
+            throw Error("内部エラー: 並べ替えの行数が表の行数と合いません");
+        std::vector<char> used(order.size(), 0);
+        for (int old : order) {
+            if (old < 1 || old > DataRows() || used[static_cast<std::size_t>(old - 1)])
+                throw Error("内部エラー: 並べ替えの行番号が正しくありません");
+            used[static_cast<std::size_t>(old - 1)] = 1;
+        }
+        std::vector<std::string> sorted;
+        sorted.reserve(rows_.size());
+        for (int old : order) sorted.push_back(std::move(rows_[static_cast<std::size_t>(old - 1)]));
+        BeginUpdate();
+        rows_.swap(sorted);
+        EndUpdate();
+    }
+
+    void BeginUpdate()
+    {
+        if (updating_++ == 0) beginResetModel();
+    }
+    void EndUpdate()
+    {
+        if (updating_ > 0 && --updating_ == 0) endResetModel();
+    }
+
+private:
+    using Offset = std::uint32_t;
+
+    std::size_t HeaderBytes() const { return static_cast<std::size_t>(cols_) * sizeof(Offset); }
+
+    Offset EndOf(const std::string& packed, int col) const
+    {
+        Offset end;
+        std::memcpy(&end, packed.data() + static_cast<std::size_t>(col) * sizeof(Offset),
+                    sizeof end);
+        return end;
+    }
+
+    std::string_view CellOf(const std::string& packed, int col) const
+    {
+        if (packed.empty()) return {};
+        const Offset begin = col == 0 ? 0 : EndOf(packed, col - 1);
+        const Offset end = EndOf(packed, col);
+        return std::string_view(packed).substr(HeaderBytes() + begin, end - begin);
+    }
+
+    std::string Repack(const std::string& packed, int firstCol, const std::string_view* cells,
+                       int n) const
+    {
+        std::size_t payload = 0;
+        bool blank = true;
+        auto cellAt = [&](int c) {
+            return c >= firstCol && c < firstCol + n ? cells[c - firstCol] : CellOf(packed, c);
+        };
+        for (int c = 0; c < cols_; ++c) {
+            const std::size_t size = cellAt(c).size();
+            payload += size;
+            blank = blank && size == 0;
+        }
+        if (blank) return {};
+        std::string out;
+        out.resize(HeaderBytes());
+        out.reserve(HeaderBytes() + payload);
+        Offset end = 0;
+        for (int c = 0; c < cols_; ++c) {
+            const std::string_view cell = cellAt(c);
+            out.append(cell);
+            end += static_cast<Offset>(cell.size());
+            std::memcpy(out.data() + static_cast<std::size_t>(c) * sizeof(Offset), &end,
+                        sizeof end);
+        }
+        return out;
+    }
+
+    void Resize(int n)
+    {
+        rows_.resize(static_cast<std::size_t>(n));
+        if (rows_.capacity() > 2 * rows_.size() + 64) rows_.shrink_to_fit();
+    }
+
+    int cols_;
+    std::string header_;
+    std::vector<std::string> rows_;  // data rows: rows_[0] is grid row 1
+    int updating_ = 0;
+};
+
+namespace {
+
+QFont GridFont()
+{
+    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
+                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
+                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL Gothic"),
+                      QStringLiteral("monospace")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(12);
+    return font;
+}
+
+constexpr int kRowHeight = 15;
+
+}  // namespace
+
+StringGrid::StringGrid(int colCount, QWidget* parent)
+    : QTableView(parent),
+      model_(new StringGridModel(colCount, this)),
+      widths_(static_cast<std::size_t>(std::max(colCount, 1)), 64)
+{
+    setModel(model_);
+    setFont(GridFont());
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Shift extends one range from the anchor; there are no separate ranges.
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setDragEnabled(false);
+
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(kRowHeight);
+
+    QHeaderView* cols = horizontalHeader();
+    cols->setSectionResizeMode(QHeaderView::Fixed);
+    cols->setSectionsClickable(false);
+    cols->setSectionsMovable(false);
+    cols->setHighlightSections(false);
+    cols->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    cols->setMinimumSectionSize(0);
+    cols->setStretchLastSection(false);
+    for (int c = 0; c < ColCount(); ++c) setColumnWidth(c, widths_[static_cast<std::size_t>(c)]);
+
+    RestoreSelection(1, 1, 1);
+}
+
+StringGrid::~StringGrid() = default;
+
+int StringGrid::ColCount() const { return model_->Cols(); }
+
+int StringGrid::RowCount() const { return model_->DataRows() + 1; }
+
+void StringGrid::SetRowCount(int count)
+{
+    count = std::max(count, 2);
+    if (count == RowCount()) return;
+    const int last = count - 1;
+    if (model_->Updating()) {
+        model_->SetDataRows(count - 1);
+        savedCurrent_ = std::min(savedCurrent_, last);
+        savedTop_ = std::min(savedTop_, last);
+        savedBottom_ = std::min(savedBottom_, last);
+        return;
+    }
+    const int current = Row();
+    const Rect sel = Selection();
+    model_->SetDataRows(count - 1);
+    if (count < current + 1 || sel.bottom > last)
+        RestoreSelection(std::min(current, last), std::min(sel.top, last),
+                         std::min(sel.bottom, last));
+}
+
+std::string_view StringGrid::Cell(int col, int row) const { return model_->Cell(col, row - 1); }
+
+void StringGrid::SetCell(int col, int row, std::string_view cp932)
+{
+    model_->SetCells(row - 1, col, &cp932, 1);
+}
+
+void StringGrid::ClearRow(int row) { model_->ClearRow(row - 1); }
+
+std::vector<std::string> StringGrid::RowCells(int row) const
+{
+    std::vector<std::string> cells;
+    cells.reserve(static_cast<std::size_t>(ColCount()));
+    for (int c = 0; c < ColCount(); ++c) cells.emplace_back(Cell(c, row));
+    return cells;
+}
+
+void StringGrid::SetRowCells(int row, const std::vector<std::string_view>& cells)
+{
+    model_->SetCells(row - 1, 0, cells.data(), static_cast<int>(cells.size()));
+}
+
+void StringGrid::PermuteDataRows(const std::vector<int>& order)
+{
+    const int current = Row();
+    const Rect sel = Selection();
+    model_->Permute(order);
+    if (!model_->Updating()) RestoreSelection(current, sel.top, sel.bottom);
+}
+
+void StringGrid::BeginUpdate()
+{
+    if (!model_->Updating()) {
+        const Rect sel = Selection();
+        savedCurrent_ = Row();
+        savedTop_ = sel.top;
+        savedBottom_ = sel.bottom;
+    }
+    model_->BeginUpdate();
+}
+
+void StringGrid::EndUpdate()
+{
+    model_->EndUpdate();
+    if (!model_->Updating()) RestoreSelection(savedCurrent_, savedTop_, savedBottom_);
+}
+
+int StringGrid::Row() const
+{
+    if (model_->Updating()) return savedCurrent_;
+    return std::clamp(currentRow_, 1, RowCount() - 1);
+}
+
+void StringGrid::SetRow(int row)
+{
+    if (row < 1 || row >= RowCount())
+        throw Error("グリッドの行番号が範囲外です: " + std::to_string(row));
+    if (row == Row()) return;
+    const QModelIndex index = model_->index(row - 1, CurrentColumn());
+    selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+    RaiseClick();
+}
+
+StringGrid::Rect StringGrid::Selection() const
+{
+    const int last = ColCount() - 1;
+    if (model_->Updating()) return {0, savedTop_, last, savedBottom_};
+    int top = 0;
+    int bottom = -1;
+    // Ranges, not selectedRows(): a million selected rows must not build a
+    // list of indexes.
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (!range.isValid()) continue;
+        const int t = range.top() + 1;
+        const int b = range.bottom() + 1;
+        if (bottom < top) {
+            top = t;
+            bottom = b;
+        } else {
+            top = std::min(top, t);
+            bottom = std::max(bottom, b);
+        }
+    }
+    if (bottom < top) top = bottom = Row();
+    return {0, top, last, bottom};
+}
+
+int StringGrid::ColWidth(int col) const
+{
+    if (col < 0 || col >= ColCount()) return 0;
+    return widths_[static_cast<std::size_t>(col)];
+}
+
+void StringGrid::SetColWidth(int col, int width)
+{
+    if (col < 0 || col >= ColCount()) return;
+    widths_[static_cast<std::size_t>(col)] = width;
+    if (width <= 0) {
+        setColumnHidden(col, true);
+    } else {
+        setColumnHidden(col, false);
+        setColumnWidth(col, width);
+    }
+}
+
+void StringGrid::RaiseClick()
+{
+    if (OnClick) OnClick(this);
+}
+
+void StringGrid::RaiseMouseDown(QMouseEvent* event)
+{
+    if (!OnMouseDown) return;
+    const QPoint at = viewport()->mapTo(this, event->position().toPoint());
+    OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+}
+
+int StringGrid::CurrentColumn() const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !isColumnHidden(current.column())) return current.column();
+    for (int c = 0; c < ColCount(); ++c) {
+        if (!isColumnHidden(c)) return c;
+    }
+    return 0;
+}
+
+void StringGrid::RestoreSelection(int current, int top, int bottom)
+{
+    const int last = RowCount() - 1;
+    current = std::clamp(current, 1, last);
+    top = std::clamp(top, 1, last);
+    bottom = std::clamp(bottom, top, last);
+    QItemSelectionModel* sel = selectionModel();
+    const int col = CurrentColumn();
+    sel->setCurrentIndex(model_->index(current - 1, col), QItemSelectionModel::NoUpdate);
+    sel->select(QItemSelection(model_->index(top - 1, 0), model_->index(bottom - 1, 0)),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    currentRow_ = current;
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event)
+{
+    leftPressOnRow_ = false;
+    const bool onRow = indexAt(event->position().toPoint()).isValid();
+    if (event->button() == Qt::LeftButton && onRow) {
+        // The view selects the row (Shift extends the range) as the grid does.
+        QTableView::mousePressEvent(event);
+        leftPressOnRow_ = true;
+    } else {
+        // Other buttons leave the selection alone, so a right-click action
+        // works on the rows already selected; a press beside the rows does
+        // nothing to it either.
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+    }
+    RaiseMouseDown(event);
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    // Dragging extends the selection only from a left press on a row.
+    if (leftPressOnRow_ || event->buttons() == Qt::NoButton) {
+        QTableView::mouseMoveEvent(event);
+    } else {
+        event->accept();
+    }
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = event->button() == Qt::LeftButton && leftPressOnRow_;
+    if (click) {
+        leftPressOnRow_ = false;
+        QTableView::mouseReleaseEvent(event);
+        RaiseClick();
+    } else {
+        event->accept();
+    }
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first click of the pair has raised its click; the second press
+    // raises the double click instead, and its release raises nothing.
+    leftPressOnRow_ = false;
+    event->accept();
+    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick(this);
+    RaiseMouseDown(event);
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int before = Row();
+    QTableView::keyPressEvent(event);
+    if (Row() != before) RaiseClick();
+}
+
+void StringGrid::keyboardSearch(const QString&)
+{
+    // Typing does not jump to rows: a VCL grid does not, and matching would
+    // convert every cell of a million rows.
+}
+
+void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid()) currentRow_ = current.row() + 1;
+}
+
+}  // namespace tavorin::platform

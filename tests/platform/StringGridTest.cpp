@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "platform/StringGrid.h"
+
+namespace tavorin::platform {
+namespace {
+
+// "レス" and "ﾊｯｼｭ" in CP932.
+const std::string kResCp932 = "\x83\x8c\x83\x58";
+const std::string kHashCp932 = "\xca\xaf\xbc\xad";
+
+// A shown grid of 7 columns and 8 data rows whose row r holds "r" in column 0,
+// with every event of the form code written into a log.
+class GridTest : public ::testing::Test {
+protected:
+    GridTest() : grid(7)
+    {
+        grid.resize(500, 300);
+        grid.SetRowCount(9);
+        for (int r = 1; r < 9; ++r) grid.SetCell(0, r, std::to_string(r));
+        grid.OnClick = [this](StringGrid* g) {
+            log.push_back("click " + std::to_string(g->Row()));
+        };
+        grid.OnDblClick = [this](StringGrid* g) {
+            log.push_back("dbl " + std::to_string(g->Row()));
+        };
+        grid.OnMouseDown = [this](StringGrid*, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+            log.push_back(b == Qt::RightButton ? "down right" : "down left");
+        };
+        grid.show();
+    }
+
+    QPoint At(int row) const { return grid.visualRect(grid.model()->index(row - 1, 0)).center(); }
+
+    StringGrid grid;
+    std::vector<std::string> log;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(GridTest, LeftClickRaisesClickOnReleaseAlsoOnTheSelectedRow)
+{
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, At(3));
+    EXPECT_EQ(log, (Log{"down left"}));
+    EXPECT_EQ(grid.Row(), 3);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, At(3));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, At(3), 600);
+    EXPECT_EQ(log, (Log{"down left", "click 3", "down left", "click 3"}));
+}
+
+TEST_F(GridTest, ClickBesideTheRowsChangesNothing)
+{
+    grid.SetRowCount(3);
+    log.clear();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(20, 250));
+    EXPECT_EQ(log, (Log{"down left"}));
+    EXPECT_EQ(grid.Row(), 1);
+}
+
+TEST_F(GridTest, RightPressKeepsTheSelection)
+{
+    grid.SetRow(2);
+    log.clear();
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, At(5));
+    EXPECT_EQ(log, (Log{"down right"}));
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.Selection().top, 2);
+    EXPECT_EQ(grid.Selection().bottom, 2);
+}
+
+TEST_F(GridTest, DoubleClickRaisesClickForTheFirstClickThenDblClick)
+{
+    // What a window system delivers: press, release, double-click, release.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, At(4));
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, At(4));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, At(4));
+    EXPECT_EQ(log, (Log{"down left", "click 4", "dbl 4", "down left"}));
+}
+
+TEST_F(GridTest, KeyboardMoveRaisesClickOnlyWhenTheRowChanges)
+{
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 2);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QTest::keyClick(&grid, Qt::Key_Up);  // already at the top
+    QTest::keyClick(&grid, Qt::Key_Left);
+    QTest::keyClick(&grid, Qt::Key_A);  // typing does not jump to rows
+    EXPECT_EQ(log, (Log{"click 2", "click 1"}));
+}
+
+TEST_F(GridTest, SetRowRaisesClickBeforeReturningAndOnlyForAnotherRow)
+{
+    bool inside = false;
+    grid.OnClick = [&](StringGrid* g) {
+        log.push_back("click " + std::to_string(g->Row()) + (inside ? " inside" : ""));
+    };
+    inside = true;
+    grid.SetRow(6);
+    grid.SetRow(6);
+    inside = false;
+    EXPECT_EQ(log, (Log{"click 6 inside"}));
+    EXPECT_EQ(grid.Selection().top, 6);
+    EXPECT_EQ(grid.Selection().bottom, 6);
+}
+
+TEST_F(GridTest, CellsAndRowCountNeverRaiseClick)
+{
+    grid.SetRow(8);
+    log.clear();
+    grid.SetCell(2, 8, "x");
+    grid.ClearRow(8);
+    grid.SetRowCount(20);
+    EXPECT_EQ(grid.Row(), 8);
+    grid.SetRowCount(5);  // the selected row goes, the last row is selected
+    EXPECT_EQ(grid.Row(), 4);
+    grid.PermuteDataRows({4, 3, 2, 1});
+    {
+        StringGrid::UpdateScope update(&grid);
+        grid.SetRowCount(2);
+        grid.SetRowCount(100);
+    }
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(GridTest, ShiftClickSelectsTheRangeBetween)
+{
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, At(5));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, At(2), 600);
+    StringGrid::Rect sel = grid.Selection();
+    EXPECT_EQ(sel.top, 2);
+    EXPECT_EQ(sel.bottom, 5);
+    EXPECT_EQ(sel.left, 0);
+    EXPECT_EQ(sel.right, 6);
+    // A plain click starts again.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, At(7), 1200);
+    sel = grid.Selection();
+    EXPECT_EQ(sel.top, 7);
+    EXPECT_EQ(sel.bottom, 7);
+}
+
+TEST(StringGrid, CellsByColumnAndRowWithTheHeaderAsRowZero)
+{
+    StringGrid grid(7);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.ColCount(), 7);
+    grid.SetCell(0, 0, kResCp932);
+    grid.SetCell(5, 0, kHashCp932);
+    EXPECT_EQ(grid.Cell(0, 0), kResCp932);
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("レス"));
+    EXPECT_EQ(grid.model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("ﾊｯｼｭ"));
+    EXPECT_EQ(grid.model()->rowCount(), 1);
+
+    grid.SetRowCount(4);
+    EXPECT_EQ(grid.RowCount(), 4);
+    grid.SetRowCells(2, {"001", "", kResCp932, "trip", "1.2", "H", "cap.TXT"});
+    EXPECT_EQ(grid.Cell(2, 2), kResCp932);
+    const QModelIndex cell = grid.model()->index(1, 2);
+    EXPECT_EQ(grid.model()->data(cell).toString(), QStringLiteral("レス"));
+    EXPECT_FALSE(grid.model()->data(cell, Qt::EditRole).isValid());
+    EXPECT_FALSE(grid.model()->flags(cell) & Qt::ItemIsEditable);
+    // Writing fewer cells keeps the rest of the row.
+    grid.SetRowCells(2, {"002", "c"});
+    EXPECT_EQ(grid.RowCells(2),
+              (std::vector<std::string>{"002", "c", kResCp932, "trip", "1.2", "H", "cap.TXT"}));
+    // Outside the grid: empty, and writes go nowhere.
+    EXPECT_EQ(grid.Cell(7, 2), "");
+    EXPECT_EQ(grid.Cell(0, 4), "");
+    grid.SetCell(0, 9, "x");
+    EXPECT_EQ(grid.RowCount(), 4);
+
+    grid.ClearRow(2);
+    EXPECT_EQ(grid.RowCells(2), std::vector<std::string>(7));
+    grid.SetRowCount(1);  // never fewer than one data row
+    EXPECT_EQ(grid.RowCount(), 2);
+}
+
+TEST(StringGrid, PermuteMovesWholeRows)
+{
+    StringGrid grid(3);
+    grid.SetRowCount(4);
+    for (int r = 1; r < 4; ++r) grid.SetRowCells(r, {std::to_string(r), "a" + std::to_string(r)});
+    grid.PermuteDataRows({3, 1, 2});
+    EXPECT_EQ(grid.RowCells(1), (std::vector<std::string>{"3", "a3", ""}));
+    EXPECT_EQ(grid.RowCells(2), (std::vector<std::string>{"1", "a1", ""}));
+    EXPECT_EQ(grid.RowCells(3), (std::vector<std::string>{"2", "a2", ""}));
+}
+
+TEST(StringGrid, FixedRowsHiddenRowHeaderAndColumnsHiddenByZeroWidth)
+{
+    StringGrid grid(7);
+    grid.SetRowCount(3);
+    EXPECT_EQ(grid.rowHeight(0), 15);
+    EXPECT_EQ(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_TRUE(grid.verticalHeader()->isHidden());
+    EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(2), QHeaderView::Fixed);
+    EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(grid.font().pixelSize(), 12);
+
+    grid.SetColWidth(6, 0);
+    grid.SetColWidth(5, -1);
+    grid.SetColWidth(2, 120);
+    EXPECT_TRUE(grid.isColumnHidden(6));
+    EXPECT_TRUE(grid.isColumnHidden(5));
+    EXPECT_EQ(grid.columnWidth(2), 120);
+    EXPECT_EQ(grid.ColWidth(6), 0);
+    grid.SetColWidth(6, 40);
+    EXPECT_FALSE(grid.isColumnHidden(6));
+    EXPECT_EQ(grid.ColWidth(6), 40);
+}
+
+TEST(StringGrid, ModelKeepsQtsRulesThroughEveryChange)
+{
+    StringGrid grid(7);
+    QAbstractItemModelTester tester(grid.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.SetRowCount(50);
+    for (int r = 1; r < 50; ++r) grid.SetRowCells(r, {std::to_string(r), "", "f", "", "", "H"});
+    grid.SetCell(1, 0, "c");
+    grid.ClearRow(3);
+    grid.SetRowCount(10);
+    std::vector<int> order;
+    for (int r = 9; r >= 1; --r) order.push_back(r);
+    grid.PermuteDataRows(order);
+    {
+        StringGrid::UpdateScope update(&grid);
+        grid.SetRowCount(2);
+        grid.SetRowCount(1000);
+        grid.SetCell(0, 999, "x");
+    }
+    EXPECT_EQ(grid.model()->rowCount(), 999);
+    EXPECT_EQ(grid.Cell(0, 999), "x");
+}
+
+}  // namespace
+}  // namespace tavorin::platform
