@@ -114,13 +114,23 @@ RealDialogs& Real()
 
 DialogService* current = nullptr;
 
+// An empty queue gives the fallback.
 template <typename T>
-T PopOr(std::deque<T>& queue, T fallback)
+T PopOr(std::deque<T>& queue, const T& fallback)
 {
     if (queue.empty()) return fallback;
-    T value = std::move(queue.front());
+    const T value = queue.front();
     queue.pop_front();
     return value;
+}
+
+std::optional<QString> PopFile(std::deque<std::optional<QString>>& queue)
+{
+    if (queue.empty()) return std::nullopt;
+    std::optional<QString> file;
+    file.swap(queue.front());
+    queue.pop_front();
+    return file;
 }
 
 }  // namespace
@@ -148,21 +158,24 @@ QString ScriptedDialogs::InputBox(QWidget*, const QString&, const QString& promp
                                   const QString& defaultText)
 {
     calls.push_back({QStringLiteral("InputBox"), prompt, MsgIcon::Question});
-    return PopOr(inputs, std::optional<QString>()).value_or(defaultText);
+    if (inputs.empty()) return defaultText;
+    const QString typed = inputs.front().value_or(defaultText);
+    inputs.pop_front();
+    return typed;
 }
 
 std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const QString& title, const QString&,
                                                  const QString&)
 {
     calls.push_back({QStringLiteral("OpenFile"), title, MsgIcon::Information});
-    return PopOr(files, std::optional<QString>());
+    return PopFile(files);
 }
 
 std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const QString& title, const QString&,
                                                  const QString&, const QString&)
 {
     calls.push_back({QStringLiteral("SaveFile"), title, MsgIcon::Information});
-    return PopOr(files, std::optional<QString>());
+    return PopFile(files);
 }
 
 void ScriptedDialogs::OpenWithDesktop(const QString& path)

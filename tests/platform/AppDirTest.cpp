@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "base/Error.h"
+#include "base/FileSystem.h"
+#include "platform/AppDir.h"
+
+namespace tavorin::platform {
+namespace {
+
+// A temporary directory as a native path ending with "/".
+struct Tmp {
+    QTemporaryDir dir;
+    std::string Path(const std::string& relative) const
+    {
+        return dir.path().toStdString() + "/" + relative;
+    }
+};
+
+QStringList Args(std::initializer_list<const char*> args)
+{
+    QStringList list;
+    for (const char* a : args) list.append(QString::fromUtf8(a));
+    return list;
+}
+
+TEST(AppDir, HomeArgument)
+{
+    EXPECT_EQ(HomeArgument(Args({"tavorin", "--home", "/h"})), QStringLiteral("/h"));
+    EXPECT_EQ(HomeArgument(Args({"tavorin", "--home=/h"})), QStringLiteral("/h"));
+    EXPECT_EQ(HomeArgument(Args({"tavorin", "--home=/a", "--home", "/b"})), QStringLiteral("/b"));
+    EXPECT_EQ(HomeArgument(Args({"tavorin", "--homely", "/h"})), std::nullopt);
+    EXPECT_EQ(HomeArgument(Args({"tavorin"})), std::nullopt);
+    EXPECT_THROW(HomeArgument(Args({"tavorin", "--home"})), Error);
+    EXPECT_THROW(HomeArgument(Args({"tavorin", "--home="})), Error);
+}
+
+TEST(AppDir, ChoosesHomeThenWritableExeDirThenXdgData)
+{
+    const struct {
+        std::optional<std::string> homeArg;
+        std::string exeDir;
+        bool writable;
+        std::string xdg;
+        std::string chosen;
+    } cases[] = {
+        {"/h", "/opt/t", true, "/x", "/h/"},
+        {"/h/", "/opt/t", false, "", "/h/"},
+        {std::nullopt, "/opt/t", true, "/x", "/opt/t/"},
+        {std::nullopt, "/", true, "/x", "/"},
+        {std::nullopt, "/usr/bin", false, "/x/data", "/x/data/Tavorin/"},
+        {std::nullopt, "/usr/bin", false, "/x/data/", "/x/data/Tavorin/"},
+        {std::nullopt, "/usr/bin", false, "", "/home/u/.local/share/Tavorin/"},
+        {std::nullopt, "/usr/bin", false, "rel/data", "/home/u/.local/share/Tavorin/"},
+        {std::nullopt, "", true, "", "/home/u/.local/share/Tavorin/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChooseAppDir(c.homeArg, c.exeDir, c.writable, c.xdg, "/home/u"), c.chosen)
+            << c.exeDir << " " << c.xdg;
+    }
+}
+
+TEST(AppDir, HomeIsCreatedWithParentsAndMadeAbsolute)
+{
+    Tmp tmp;
+    const std::string wanted = tmp.Path("a/b/home");
+    EXPECT_EQ(ResolveAppDir(Args({"tavorin", "--home", wanted.c_str()})), wanted + "/");
+    EXPECT_TRUE(DirectoryExists(wanted));
+
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromUtf8(tmp.Path("").c_str())));
+    const std::string relative = ResolveAppDir(Args({"tavorin", "--home=rel"}));
+    QDir::setCurrent(before);
+    EXPECT_EQ(relative, tmp.Path("rel/"));
+    EXPECT_TRUE(DirectoryExists(tmp.Path("rel")));
+}
+
+TEST(AppDir, HomeThatIsAFileIsReported)
+{
+    Tmp tmp;
+    const std::string file = tmp.Path("plain");
+    std::ofstream(file) << "x";
+    EXPECT_THROW(ResolveAppDir(Args({"tavorin", "--home", file.c_str()})), Error);
+}
+
+TEST(AppDir, WithoutHomeAWritableExecutableDirectoryIsUsed)
+{
+    // The test executable sits in the build tree, which is writable.
+    const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
+    EXPECT_EQ(ResolveAppDir(Args({"tavorin"})), exeDir + "/");
+}
+
+}  // namespace
+}  // namespace tavorin::platform
