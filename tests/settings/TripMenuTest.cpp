@@ -1,0 +1,213 @@
+// The registered-trip menu and the settings command on the real main window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <memory>
+
+#include "platform/Cp932Codec.h"
+#include "platform/StringGrid.h"
+#include "settings/Unit2.h"
+#include "settings/Unit3.h"
+#include "support/FormFixture.h"
+
+namespace {
+
+using tavorin::platform::Cp932FromUtf8;
+using tavorin::platform::FromCp932;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const char* const kThread =
+    "a.avi 100 AbCdEfGhIj 0123456789abcdef0123456789abcdef\n"
+    "b.avi 200 KlMnOpQrSt 1123456789abcdef0123456789abcdef\n"
+    "c.zip 300 ShareTrip1 2123456789abcdef0123456789abcdef0123456789\n";
+
+const QString kAllUsed = U(
+    "登録できるTripは最大で10です\r\n登録しているTripの削除は[設定]→[Tripを登録]の画面で行えます");
+
+class TripMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx.home.PrepareDownloadList();
+        form = &fx.Start();
+    }
+
+    // Clicks the row of the grid that carries the trip, as the user would.
+    void ClickRowWithTrip(StringGrid* grid, const char* trip)
+    {
+        for (int row = 1; row < grid->RowCount(); ++row) {
+            if (grid->Cell(3, row) == trip) {
+                grid->SetRow(row);
+                form->GrdClick(grid);
+                return;
+            }
+        }
+        FAIL() << "no row with trip " << trip;
+    }
+
+    void Register(const std::optional<QString>& comment)
+    {
+        fx.dialogs.script.inputs = {comment};
+        ASSERT_TRUE(form->MenuTripAdd->isEnabled());
+        form->MenuTripAdd->trigger();
+    }
+
+    std::string& Slot(int n) { return form->iniUnit3->FTrip(n); }
+
+    tavorin::testing::FormFixture fx;
+    TForm1* form = nullptr;
+};
+
+TEST_F(TripMenu, NoRegisteredTripHidesTheTenItems)
+{
+    for (QAction* item : form->MenuTrip) EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(form->MenuTripAdd->isVisible());
+    EXPECT_TRUE(form->MenuTripHelp->isVisible());
+}
+
+TEST_F(TripMenu, RegisterThenChooseFiltersByExactlyThatTrip)
+{
+    fx.Search(QString::fromUtf8(kThread));
+    ClickRowWithTrip(form->Grd, "AbCdEfGhIj");
+    Register(U("良職人"));
+    ASSERT_FALSE(fx.dialogs.script.calls.empty());
+    EXPECT_EQ(fx.dialogs.script.calls.back().kind, U("InputBox"));
+    EXPECT_EQ(fx.dialogs.script.calls.back().text, U("コメントを付けることができます"));
+    EXPECT_EQ(Slot(0), Cp932FromUtf8("AbCdEfGhIj 良職人　"));
+    EXPECT_TRUE(form->MenuTrip[0]->isVisible());
+    EXPECT_EQ(form->MenuTrip[0]->text(), U("AbCdEfGhIj 良職人　"));
+    EXPECT_FALSE(form->MenuTrip[1]->isVisible());
+
+    form->MenuTrip[0]->trigger();
+    EXPECT_EQ(form->CmbTrip->currentText(), U("AbCdEfGhIj"));
+    ASSERT_EQ(form->Grd->RowCount(), 2);
+    EXPECT_EQ(form->Grd->Cell(3, 1), "AbCdEfGhIj");
+}
+
+TEST_F(TripMenu, CancelledCommentStillRegisters)
+{
+    fx.Search(QString::fromUtf8(kThread));
+    ClickRowWithTrip(form->Grd, "KlMnOpQrSt");
+    Register(std::nullopt);
+    EXPECT_EQ(Slot(0), "KlMnOpQrSt \x81\x40");
+    EXPECT_EQ(form->MenuTrip[0]->text(), U("KlMnOpQrSt 　"));
+}
+
+TEST_F(TripMenu, TheFirstFreeSlotIsTaken)
+{
+    Slot(0) = "T0 ";
+    Slot(2) = "T2 ";
+    form->RefreshTripMenu();
+    fx.Search(QString::fromUtf8(kThread));
+    ClickRowWithTrip(form->Grd, "AbCdEfGhIj");
+    Register(U("x"));
+    EXPECT_EQ(Slot(1), "AbCdEfGhIj x\x81\x40");
+    EXPECT_EQ(Slot(2), "T2 ");
+    for (int n = 0; n < 3; ++n) EXPECT_TRUE(form->MenuTrip[n]->isVisible()) << n;
+    EXPECT_FALSE(form->MenuTrip[3]->isVisible());
+}
+
+TEST_F(TripMenu, AnEleventhRegistrationIsRefused)
+{
+    for (int n = 0; n < 10; ++n) Slot(n) = "T" + std::to_string(n) + " ";
+    form->RefreshTripMenu();
+    fx.Search(QString::fromUtf8(kThread));
+    ClickRowWithTrip(form->Grd, "AbCdEfGhIj");
+    fx.dialogs.script.calls.clear();
+    Register(U("x"));
+    EXPECT_EQ(fx.dialogs.script.Messages(), QStringList{kAllUsed});
+    EXPECT_EQ(fx.dialogs.script.calls.size(), 1u);  // no input box
+    for (int n = 0; n < 10; ++n) EXPECT_EQ(Slot(n), "T" + std::to_string(n) + " ");
+}
+
+TEST_F(TripMenu, AShareRowRegistersTheShareRowsTrip)
+{
+    fx.Search(QString::fromUtf8(kThread));
+    ClickRowWithTrip(form->Grd, "AbCdEfGhIj");
+    ClickRowWithTrip(form->Grd2, "ShareTrip1");
+    EXPECT_EQ(form->MenuTripAdd->text(), U("選択中のTrip ( ShareTrip1 ) を登録"));
+    Register(QString());
+    EXPECT_EQ(Slot(0), "ShareTrip1 \x81\x40");
+}
+
+TEST_F(TripMenu, ChoosingTakesTheFirstWordOfTheValue)
+{
+    struct Case {
+        const char* value;
+        const char* trip;
+    };
+    // A full-width separator counts; a leading space gives the empty trip.
+    for (const Case& c : {Case{"TripBxxx　コメント　", "TripBxxx"}, Case{" T コメント", ""}}) {
+        form->CmbTrip->setCurrentText(U("before"));
+        Slot(4) = Cp932FromUtf8(c.value);
+        form->RefreshTripMenu();
+        form->MenuTrip[4]->trigger();
+        EXPECT_EQ(form->CmbTrip->currentText(), U(c.trip)) << c.value;
+        EXPECT_EQ(form->Grd->RowCount(), 2);  // the empty list stays empty
+        EXPECT_EQ(form->Grd->Cell(2, 1), "");
+    }
+}
+
+TEST_F(TripMenu, HelpOpensTheDialogOnItsHowToPageAndRefreshesTheMenu)
+{
+    bool onHelpPage = false;
+    fx.dialogs.script.modalActions.push_back([&](QDialog& dialog) {
+        auto& d = dynamic_cast<TForm2&>(dialog);
+        onHelpPage = d.PageControlMain->currentWidget() == d.TabSheetTrip &&
+                     d.PageControlTrip->currentWidget() == d.TabSheetTripHelp;
+        d.MemoTrip->setPlainText(U("\nTripNew　メモ"));
+        d.BtnSave->click();
+    });
+    form->MenuTripHelp->trigger();
+    EXPECT_TRUE(onHelpPage);
+    EXPECT_EQ(Form2, nullptr);  // released
+    EXPECT_FALSE(form->MenuTrip[0]->isVisible());
+    EXPECT_TRUE(form->MenuTrip[1]->isVisible());
+    EXPECT_EQ(form->MenuTrip[1]->text(), U("TripNew　メモ　"));
+}
+
+TEST_F(TripMenu, OptionsCommandRunsTheDialogAndRefreshesEvenWithoutSaving)
+{
+    Slot(3) = "T3 ";  // changed in memory only: the menu shows it after the dialog
+    fx.dialogs.script.calls.clear();
+    form->N3->trigger();
+    ASSERT_EQ(fx.dialogs.script.calls.size(), 1u);
+    EXPECT_EQ(fx.dialogs.script.calls.front().kind, U("Modal"));
+    EXPECT_EQ(fx.dialogs.script.calls.front().text, U("設定"));
+    EXPECT_TRUE(form->MenuTrip[3]->isVisible());
+}
+
+TEST(FirstStart, MessageThenDialogUntilAValidPathIsSaved)
+{
+    tavorin::testing::FormFixture fx;
+    const std::string list = fx.home.Path("download.txt");
+    tavorin::testing::WriteBytes(list, "");
+    fx.dialogs.script.modalActions.push_back([&](QDialog& dialog) {
+        auto& d = dynamic_cast<TForm2&>(dialog);
+        d.EdtDFilePath->setText(QString::fromStdString(list));
+        d.BtnSave->click();
+    });
+    fx.Start();
+    std::vector<QString> kinds;
+    for (const auto& call : fx.dialogs.script.calls) kinds.push_back(call.kind);
+    EXPECT_EQ(kinds, (std::vector<QString>{U("Message"), U("Modal"), U("Message")}));
+    EXPECT_TRUE(fx.dialogs.script.calls.front().text.startsWith(
+        U("WinnyのDownload.txtの指定をして下さい")));
+    EXPECT_EQ(fx.dialogs.script.calls.back().text, U("保存しました"));
+    EXPECT_EQ(fx.Form().iniUnit3->DFileName, list);
+    fx.Close();
+
+    // The next start finds the list: neither the message nor the dialog.
+    fx.dialogs.script.calls.clear();
+    auto again = std::make_unique<TForm1>(fx.home.Dir());
+    EXPECT_TRUE(fx.dialogs.script.calls.empty());
+    again->Updating = true;
+}
+
+}  // namespace
