@@ -251,6 +251,11 @@ void TForm6::LstLoadDblClick(QObject* Sender) { BtnLoadClick(Sender); }
 
 void TForm6::Button2Click(QObject*) { reject(); }
 
+void TForm6::EdtSaveKeyDown(QObject*, int& Key)
+{
+    if (Key == kVkReturn) BtnSaveClick(BtnSave);
+}
+
 void TForm6::BtnDelClick(QObject*)
 {
     const QList<QListWidgetItem*> selected = LstLoad->selectedItems();

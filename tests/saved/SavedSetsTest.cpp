@@ -1,0 +1,409 @@
+// The saved-result-set dialog driven through the real main window: the menu
+// command runs the dialog, a scripted action clicks its controls.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <filesystem>
+#include <functional>
+
+#include "app/Unit1.h"
+#include "base/FileSystem.h"
+#include "base/StringList.h"
+#include "platform/Clipboard.h"
+#include "platform/Cp932Codec.h"
+#include "platform/RichPane.h"
+#include "platform/StringGrid.h"
+#include "saved/Unit6.h"
+#include "support/FormFixture.h"
+#include "text/TextFields.h"
+
+namespace tavorin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MsgIcon;
+
+const QString kHashA = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+const QString kHashB = QStringLiteral("FEDCBA9876543210FEDCBA9876543210");
+
+QString Thread(const QString& fileName, const QString& hash)
+{
+    return QStringLiteral(u"1 名前：名無しさん 投稿日：2006/03/05 ID:abc\n") + fileName +
+           QStringLiteral(" 123,456 AbCdEfGhIj ") + hash + QStringLiteral("\n");
+}
+
+bool HasMessage(const platform::ScriptedDialogs& script, const QString& text, MsgIcon icon)
+{
+    for (const auto& call : script.calls) {
+        if (call.kind == QStringLiteral("Message") && call.text.contains(text) && call.icon == icon)
+            return true;
+    }
+    return false;
+}
+
+QStringList Names(const QListWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    names.sort();
+    return names;
+}
+
+void Select(TForm6& dialog, const QString& name)
+{
+    const auto items = dialog.LstLoad->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << name.toStdString();
+    dialog.LstLoad->setCurrentItem(items.front());
+}
+
+class SavedSets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.home.PrepareDownloadList();
+        f.Start();
+    }
+    TForm1& form() { return f.Form(); }
+    std::string FileDir() { return f.home.Path("File/"); }
+
+    // Runs the menu command with one scripted action on the dialog.
+    void RunDialog(std::function<void(TForm6&)> action)
+    {
+        f.dialogs.script.modalActions.push_back(
+            [action](QDialog& d) { action(static_cast<TForm6&>(d)); });
+        form().N1->trigger();
+    }
+    void SaveAs(const QString& name)
+    {
+        RunDialog([name](TForm6& d) {
+            d.EdtSave->setText(name);
+            d.BtnSave->click();
+        });
+    }
+    void Load(const QString& name)
+    {
+        RunDialog([name](TForm6& d) {
+            Select(d, name);
+            d.BtnLoad->click();
+        });
+    }
+    // The capture that the first result line names.
+    std::string NthFieldOfFirstResult() { return NthField(form().ResultList.at(0), 7); }
+    void MakeSet(const std::string& name, const std::string& list)
+    {
+        ASSERT_TRUE(CreateDirectories(FileDir() + name));
+        WriteBytes(FileDir() + name + "/List.TXT", list);
+    }
+
+    FormFixture f;
+};
+
+TEST_F(SavedSets, EmptyResultListDisablesSavingButNotLoading)
+{
+    bool saveEnabled = true, nameEnabled = true, loadEnabled = true, delEnabled = true;
+    int listed = -1;
+    auto look = [&](TForm6& d) {
+        saveEnabled = d.BtnSave->isEnabled();
+        nameEnabled = d.EdtSave->isEnabled();
+        loadEnabled = d.BtnLoad->isEnabled();
+        delEnabled = d.BtnDel->isEnabled();
+        listed = d.LstLoad->count();
+    };
+    RunDialog(look);  // no File directory at all
+    EXPECT_FALSE(saveEnabled);
+    EXPECT_FALSE(nameEnabled);
+    EXPECT_FALSE(loadEnabled);
+    EXPECT_FALSE(delEnabled);
+    EXPECT_EQ(listed, 0);
+
+    ASSERT_TRUE(CreateDirectories(FileDir() + "nolist"));  // a directory without List.TXT
+    MakeSet("old", "");
+    RunDialog(look);
+    EXPECT_FALSE(saveEnabled);
+    EXPECT_TRUE(loadEnabled);
+    EXPECT_TRUE(delEnabled);
+    EXPECT_EQ(listed, 1);
+}
+
+TEST_F(SavedSets, SavingCopiesTheCapturesAndWritesTheList)
+{
+    f.Search(Thread(QStringLiteral("a.avi"), kHashA));
+    ASSERT_EQ(form().ResultList.size(), 1u);
+    WriteBytes(form().TempDir() + "20060101000000.TXT", "second capture\r\n");
+    StringList captures;
+    for (const auto& e : ListDirectory(form().TempDir())) captures.push_back(e.name);
+    ASSERT_EQ(captures.size(), 2u);
+
+    bool closed = false;
+    RunDialog([&](TForm6& d) {
+        d.EdtSave->setText(QStringLiteral("abc"));
+        d.BtnSave->click();
+        closed = !d.isVisible() && d.result() == QDialog::Accepted;
+    });
+    EXPECT_TRUE(closed);
+    for (const std::string& c : captures) {
+        EXPECT_EQ(ReadBytes(FileDir() + "abc/" + c), ReadBytes(form().TempDir() + c)) << c;
+    }
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form().ResultList));
+    EXPECT_TRUE(
+        HasMessage(f.dialogs.script, QStringLiteral(u"保存しました"), MsgIcon::Information));
+}
+
+TEST_F(SavedSets, EnterInTheNameBoxSaves)
+{
+    f.Search(Thread(QStringLiteral("a.avi"), kHashA));
+    RunDialog([](TForm6& d) {
+        d.EdtSave->setText(QStringLiteral("viaEnter"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.EdtSave, &press);
+    });
+    EXPECT_TRUE(FileExists(FileDir() + "viaEnter/List.TXT"));
+}
+
+TEST_F(SavedSets, SavingOverASetMerges)
+{
+    MakeSet("abc", "stale line\r\n");
+    WriteBytes(FileDir() + "abc/19990101000000.TXT", "older capture\r\n");
+    f.Search(Thread(QStringLiteral("a.avi"), kHashA));
+    const std::string capture = NthFieldOfFirstResult();
+    WriteBytes(FileDir() + "abc/" + capture, "outdated copy\r\n");
+
+    SaveAs(QStringLiteral("abc"));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/19990101000000.TXT"), "older capture\r\n");
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/" + capture), ReadBytes(form().TempDir() + capture));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form().ResultList));
+}
+
+TEST_F(SavedSets, RefusedNamesCreateNothing)
+{
+    f.Search(Thread(QStringLiteral("a.avi"), kHashA));
+    struct Case {
+        QString name;
+        QString message;
+        MsgIcon icon;
+    } cases[] = {
+        {QString(), QStringLiteral(u"ファイル名を入力して下さい"), MsgIcon::Information},
+        {QStringLiteral(u"　 "), QStringLiteral(u"ファイル名を入力して下さい"),
+         MsgIcon::Information},
+        {QStringLiteral("a\\b"), QStringLiteral(u"ファイル名に\"\\\"は使えません"), MsgIcon::Error},
+        {QStringLiteral("../x"), QStringLiteral(u"ファイル名に\"/\"は使えません"), MsgIcon::Error},
+        {QStringLiteral("a/b"), QStringLiteral(u"ファイル名に\"/\"は使えません"), MsgIcon::Error},
+        {QStringLiteral(".."), QStringLiteral(u"ファイル名に\".\"や\"..\"は使えません"),
+         MsgIcon::Error},
+        {QStringLiteral("."), QStringLiteral(u"ファイル名に\".\"や\"..\"は使えません"),
+         MsgIcon::Error},
+        {QStringLiteral(".hidden"), QStringLiteral(u"\".\"で始める"), MsgIcon::Error},
+        {QStringLiteral("a\nb"), QStringLiteral(u"制御文字"), MsgIcon::Error},
+    };
+    for (const Case& c : cases) {
+        f.dialogs.script.calls.clear();
+        bool stayedOpen = false;
+        int outcome = -1;
+        RunDialog([&](TForm6& d) {
+            d.EdtSave->setText(c.name);
+            d.BtnSave->click();
+            stayedOpen = d.isVisible();
+            outcome = d.Outcome;
+        });
+        EXPECT_TRUE(stayedOpen) << c.name.toStdString();
+        EXPECT_EQ(outcome, TForm6::OutcomeNone) << c.name.toStdString();
+        EXPECT_TRUE(HasMessage(f.dialogs.script, c.message, c.icon)) << c.name.toStdString();
+        EXPECT_FALSE(
+            HasMessage(f.dialogs.script, QStringLiteral(u"保存しました"), MsgIcon::Information));
+    }
+    // Nothing was made inside File, beside it or above the home.
+    EXPECT_FALSE(fs::exists(FileDir()) && !fs::is_empty(FileDir()));
+    EXPECT_FALSE(fs::exists(f.home.Path("x")));
+    EXPECT_FALSE(fs::exists(fs::path(f.home.Dir()).parent_path().parent_path() / "x"));
+}
+
+TEST_F(SavedSets, ACopyThatFailsKeepsTheDialogOpenAndWritesNoList)
+{
+    f.Search(Thread(QStringLiteral("a.avi"), kHashA));
+    // Only files of the capture directory itself are copied, by base name.
+    ASSERT_TRUE(CreateDirectories(form().TempDir() + "sub"));
+    WriteBytes(form().TempDir() + "sub/inner.TXT", "x\r\n");
+
+    bool stayedOpen = false;
+    RunDialog([&](TForm6& d) {
+        d.EdtSave->setText(QStringLiteral("abc"));
+        d.BtnSave->click();
+        stayedOpen = d.isVisible();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(HasMessage(f.dialogs.script, QStringLiteral(u"作業中にエラーが発生しました"),
+                           MsgIcon::Error));
+    EXPECT_FALSE(FileExists(FileDir() + "abc/List.TXT"));
+}
+
+TEST_F(SavedSets, LoadingReplacesTheListAndShowsItsPosts)
+{
+    f.Search(Thread(QStringLiteral("saved.avi"), kHashA));
+    const StringList saved = form().ResultList;
+    SaveAs(QStringLiteral("set1"));
+
+    // Another run: the captures are gone, other results are on screen.
+    form().BtnClear->click();
+    for (const auto& e : ListDirectory(form().TempDir()))
+        DeleteFileNoThrow(form().TempDir() + e.name);
+    f.Search(Thread(QStringLiteral("other.avi"), kHashB));
+    ASSERT_EQ(form().ResultList.size(), 1u);
+    form().CmbKensaku->setEditText(QStringLiteral("avi"));
+    ASSERT_GT(form().CmbTrip->count(), 0);
+    platform::SetClipboardText(QStringLiteral("still here"));
+    f.dialogs.script.calls.clear();
+
+    Load(QStringLiteral("set1"));
+    EXPECT_EQ(form().ResultList, saved);
+    EXPECT_EQ(form().CmbTrip->count(), 0);
+    EXPECT_TRUE(form().CmbTrip->currentText().isEmpty());
+    EXPECT_EQ(form().CmbKensaku->currentText(), QStringLiteral("avi"));
+    EXPECT_TRUE(platform::ClipboardTextCp932().empty());
+    EXPECT_EQ(form().Grd->RowCount(), 2);
+    EXPECT_EQ(form().Grd->Cell(2, 1), "saved.avi");
+    EXPECT_EQ(form().Grd->Cell(5, 1), kHashA.toStdString());
+    EXPECT_TRUE(
+        HasMessage(f.dialogs.script, QStringLiteral(u"読み込みました"), MsgIcon::Information));
+    // The posts come from the capture copied back into the capture directory.
+    EXPECT_NE(form().MemoRes1->Text().find("saved.avi"), std::string::npos);
+}
+
+TEST_F(SavedSets, DoubleClickLoadsAndNoSelectionDoesNothing)
+{
+    MakeSet("abc", "001,,x.avi,,1," + kHashA.toStdString() + ",none.TXT,1\r\n");
+    bool stillOpen = false;
+    RunDialog([&](TForm6& d) {
+        d.BtnLoad->click();  // nothing selected
+        d.BtnDel->click();
+        stillOpen = d.isVisible() && d.Outcome == TForm6::OutcomeNone;
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(form().ResultList.empty());
+    EXPECT_TRUE(fs::exists(FileDir() + "abc"));
+
+    RunDialog([](TForm6& d) {
+        Select(d, QStringLiteral("abc"));
+        emit d.LstLoad->itemDoubleClicked(d.LstLoad->currentItem());
+    });
+    EXPECT_EQ(form().ResultList.size(), 1u);
+}
+
+TEST_F(SavedSets, OddListLinesLoadAsTheyAre)
+{
+    const std::string odd =
+        "\r\n"
+        "a,b,c\r\n"
+        "1,2,3,4,5,6,7,8,9,10,11,12\r\n"
+        "abc,,x.avi,AbCdEfGhIj,1.2," +
+        kHashA.toStdString() + ",20060101000000.TXT,1\r\n";
+    MakeSet("odd", odd);
+    Load(QStringLiteral("odd"));
+    EXPECT_EQ(JoinCrLf(form().ResultList), odd);
+    EXPECT_TRUE(
+        HasMessage(f.dialogs.script, QStringLiteral(u"読み込みました"), MsgIcon::Information));
+    bool shown = false;
+    for (int r = 1; r < form().Grd->RowCount(); ++r) shown |= form().Grd->Cell(0, r) == "abc";
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(SavedSets, AListThatCannotBeReadKeepsTheResults)
+{
+    MakeSet("broken", "001,,x.avi,,1," + kHashA.toStdString() + ",none.TXT,1\r\n");
+    f.Search(Thread(QStringLiteral("current.avi"), kHashB));
+    const StringList before = form().ResultList;
+    const std::string list = FileDir() + "broken/List.TXT";
+    RunDialog([&](TForm6& d) {
+        Select(d, QStringLiteral("broken"));
+        d.BtnLoad->click();
+        // Gone between the copy and the read: a directory now has its name.
+        DeleteFileNoThrow(list);
+        CreateDirectories(list);
+    });
+    EXPECT_EQ(form().ResultList, before);
+    EXPECT_EQ(form().Grd->Cell(2, 1), "current.avi");
+    EXPECT_TRUE(
+        HasMessage(f.dialogs.script, QStringLiteral(u"検索結果はそのまま"), MsgIcon::Error));
+    EXPECT_FALSE(
+        HasMessage(f.dialogs.script, QStringLiteral(u"読み込みました"), MsgIcon::Information));
+}
+
+TEST_F(SavedSets, DeletingAsksByNameAndRemovesTheSet)
+{
+    MakeSet("abc", "");
+    WriteBytes(FileDir() + "abc/20060101000000.TXT", "x\r\n");
+    MakeSet("keep", "");
+
+    f.dialogs.script.answers = {platform::Answer::No, platform::Answer::Yes};
+    QStringList afterNo, afterYes;
+    RunDialog([&](TForm6& d) {
+        Select(d, QStringLiteral("abc"));
+        d.BtnDel->click();
+        afterNo = Names(d.LstLoad);
+        Select(d, QStringLiteral("abc"));
+        d.BtnDel->click();
+        afterYes = Names(d.LstLoad);
+    });
+    int asked = 0;
+    for (const auto& call : f.dialogs.script.calls) {
+        if (call.kind != QStringLiteral("Ask")) continue;
+        ++asked;
+        EXPECT_EQ(call.text.split(QLatin1Char('\n')),
+                  QStringList({QStringLiteral("abc"), QStringLiteral(u"を削除しますか？")}));
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(afterNo, QStringList({QStringLiteral("abc"), QStringLiteral("keep")}));
+    EXPECT_EQ(afterYes, QStringList({QStringLiteral("keep")}));
+    EXPECT_FALSE(fs::exists(FileDir() + "abc"));
+    EXPECT_TRUE(fs::exists(FileDir() + "keep/List.TXT"));
+}
+
+TEST_F(SavedSets, ASubdirectoryInASetStopsTheDeleteWithNothingLost)
+{
+    MakeSet("abc", "line\r\n");
+    ASSERT_TRUE(CreateDirectories(FileDir() + "abc/sub"));
+    WriteBytes(FileDir() + "abc/sub/mine.txt", "keep me\r\n");
+
+    QStringList listed;
+    RunDialog([&](TForm6& d) {
+        Select(d, QStringLiteral("abc"));
+        d.BtnDel->click();
+        listed = Names(d.LstLoad);
+    });
+    EXPECT_TRUE(HasMessage(f.dialogs.script, QStringLiteral("sub"), MsgIcon::Error));
+    EXPECT_EQ(listed, QStringList({QStringLiteral("abc")}));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), "line\r\n");
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/sub/mine.txt"), "keep me\r\n");
+}
+
+TEST_F(SavedSets, ListsSetsByTheirWholeNamesOnly)
+{
+    MakeSet("a,b", "");
+    MakeSet("a", "");
+    MakeSet("a/nested", "");  // inside a set: not a set of its own
+    QStringList listed;
+    RunDialog([&](TForm6& d) { listed = Names(d.LstLoad); });
+    EXPECT_EQ(listed, QStringList({QStringLiteral("a"), QStringLiteral("a,b")}));
+}
+
+TEST_F(SavedSets, EscClosesWithoutAnOutcome)
+{
+    f.Search(Thread(QStringLiteral("a.avi"), kHashA));
+    bool closed = false;
+    RunDialog([&](TForm6& d) {
+        d.EdtSave->setText(QStringLiteral("abc"));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &esc);
+        closed = !d.isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(fs::exists(FileDir() + "abc"));
+}
+
+}  // namespace
+}  // namespace tavorin::testing
