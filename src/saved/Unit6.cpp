@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "base/Error.h"
 #include "base/FileSystem.h"
@@ -200,7 +202,9 @@ void TForm6::BtnSaveClick(QObject*)
         return;
     }
     SetDir = FileDir() + "/" + name;
-    if (!tavorin::CreateDirectories(SetDir)) {
+    // A link put there by hand would carry the copies out of File.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(SetDir, ec) || !tavorin::CreateDirectories(SetDir)) {
         Dialogs().Message(this, QStringLiteral(u"保存に失敗しました"), MsgIcon::Error);
         return;
     }

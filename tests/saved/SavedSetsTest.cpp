@@ -223,6 +223,18 @@ TEST_F(SavedSets, RefusedNamesCreateNothing)
     EXPECT_FALSE(fs::exists(fs::path(f.home.Dir()).parent_path().parent_path() / "x"));
 }
 
+TEST_F(SavedSets, ALinkUnderFileIsNotFollowed)
+{
+    f.Search(Thread(QStringLiteral("a.avi"), kHashA));
+    ASSERT_TRUE(CreateDirectories(f.home.Path("outside")));
+    ASSERT_TRUE(CreateDirectories(FileDir()));
+    fs::create_directory_symlink(f.home.Path("outside"), FileDir() + "link");
+    SaveAs(QStringLiteral("link"));
+    EXPECT_TRUE(
+        HasMessage(f.dialogs.script, QStringLiteral(u"保存に失敗しました"), MsgIcon::Error));
+    EXPECT_TRUE(fs::is_empty(f.home.Path("outside")));
+}
+
 TEST_F(SavedSets, ACopyThatFailsKeepsTheDialogOpenAndWritesNoList)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
