@@ -95,7 +95,7 @@ bool MayHoldHash(std::string_view line) noexcept { return FindHexRun(line, 0) !=
 
 std::string_view ConvertFullWidthSpaces(std::string_view line, std::string& scratch)
 {
-    if (!memmem(line.data(), line.size(), "\x81\x40", 2)) return line;
+    if (AnsiPos("\x81\x40", line) == 0) return line;
     scratch = ReplaceAll(line, "\x81\x40", " ");
     return scratch;
 }

@@ -48,7 +48,10 @@ int WordRule::PostNumberOf(int previous, std::string_view line) const noexcept
     return static_cast<int>(value);
 }
 
-bool MatchesWords(std::string_view line, std::string_view rule) { return WordRule(rule).Matches(line); }
+bool MatchesWords(std::string_view line, std::string_view rule)
+{
+    return WordRule(rule).Matches(line);
+}
 
 int PostNumberOf(int previous, std::string_view line, std::string_view headerRule)
 {

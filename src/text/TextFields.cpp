@@ -55,15 +55,23 @@ std::size_t AnsiPos(std::string_view sub, std::string_view text) noexcept
     const char* base = text.data();
     std::size_t from = 0;
     // A known character start at or before every candidate still to be
-    // tested; walking it forward tells second bytes in linear time overall.
+    // tested: the parity of the lead bytes between it (or the last non-lead
+    // byte) and a candidate tells a second byte, in linear time overall.
     std::size_t boundary = 0;
     while (from + m <= n) {
-        const void* hit = m == 1 ? std::memchr(base + from, sub[0], n - from)
-                                 : memmem(base + from, n - from, sub.data(), m);
+        // memchr on the first byte beats memmem on the short texts and words
+        // of this program, whose setup costs more than the search.
+        const void* hit = std::memchr(base + from, sub[0], n - m + 1 - from);
         if (!hit) return 0;
         std::size_t c = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        while (boundary < c) boundary += Lead(base[boundary]) ? 2 : 1;
-        if (boundary == c) return c + 1;
+        if (m > 1 && std::memcmp(base + c + 1, sub.data() + 1, m - 1) != 0) {
+            from = c + 1;
+            continue;
+        }
+        std::size_t k = c;
+        while (k > boundary && Lead(base[k - 1])) --k;
+        if ((c - k) % 2 == 0) return c + 1;
+        boundary = c + 1;  // c ends a character
         from = c + 1;
     }
     return 0;

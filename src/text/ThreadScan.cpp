@@ -175,7 +175,8 @@ bool ScanThreadFile(const std::string& path, const std::string& captureName,
         std::size_t complete = have;
         if (!atEnd) {
             const void* lf = memrchr(buf.data(), '\n', have);
-            complete = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buf.data()) + 1 : 0;
+            complete =
+                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buf.data()) + 1 : 0;
         }
         scanner.FeedText(std::string_view(buf.data(), complete), sink);
         std::memmove(buf.data(), buf.data() + complete, have - complete);

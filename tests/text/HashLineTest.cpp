@@ -1,8 +1,7 @@
-#include "text/HashLine.h"
-
 #include <gtest/gtest.h>
 
 #include "Cp932Words.h"
+#include "text/HashLine.h"
 
 namespace tavorin {
 namespace {
@@ -70,7 +69,10 @@ TEST(FindHashRecord, RecordsOfTheRecognizer)
         {"f.avi " + kZenkakuA + "@" + H, "", '0'},
         // "A" is the second byte of 0x82 0x41 here, so the hex run begins
         // inside a character and starts no token.
-        {"f.avi \x82" "A" + H, "", '0'},
+        {"f.avi \x82"
+         "A" +
+             H,
+         "", '0'},
         // A "." or "," that is a second byte is no "." or separator.
         {"f.avi x\x82.y " + H, "f.avi,,," + H, '1'},
         {"a\x82,b.avi 5 " + H, "a\x82,b.avi,,5," + H, '1'},

@@ -1,8 +1,7 @@
-#include "text/PostHeader.h"
-
 #include <gtest/gtest.h>
 
 #include "Cp932Words.h"
+#include "text/PostHeader.h"
 
 namespace tavorin {
 namespace {
@@ -33,7 +32,8 @@ TEST(MatchesWords, RequiredAndExclusionWords)
         {kNamae, "x" + kNamae, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MatchesWords(c.line, c.rule), c.passes) << "rule '" << c.rule << "' line '" << c.line << "'";
+        EXPECT_EQ(MatchesWords(c.line, c.rule), c.passes)
+            << "rule '" << c.rule << "' line '" << c.line << "'";
         EXPECT_EQ(WordRule(c.rule).Matches(c.line), c.passes) << c.rule;
     }
 }

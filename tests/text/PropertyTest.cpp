@@ -29,30 +29,46 @@ public:
     {
         static const char* const kHexDigits = "0123456789abcdefABCDEF";
         switch (Below(16)) {
-        case 0: {
-            std::size_t n = 28 + Below(14);
-            std::string s;
-            for (std::size_t i = 0; i < n; ++i) s += kHexDigits[Below(22)];
-            return s;
-        }
-        case 1: return " ";
-        case 2: return ",";
-        case 3: return ".";
-        case 4: return kZenkakuSpace;
-        case 5: return std::string(1, static_cast<char>(0x81 + Below(31)));  // a lone lead byte
-        case 6: {
-            static const char kTrails[] = {0x41, 0x46, 0x61, 0x66, 0x40, 0x20, 0x2c, 0x2e, 0x30};
-            return std::string(1, static_cast<char>(0x82 + Below(10))) + kTrails[Below(sizeof kTrails)];
-        }
-        case 7: return std::to_string(Below(2000)) + (Below(2) ? ",456" : "");
-        case 8: return "0";
-        case 9: return "abcdefghij";
-        case 10: return kKatakana10;
-        case 11: return Below(2) ? kNamae : kToukoubi;
-        case 12: return "ID";
-        case 13: return std::string(1, static_cast<char>(Below(0x21)));
-        case 14: return Below(2) ? H : H1;
-        default: return std::string(1, "xyzgG-@]"[Below(8)]);
+            case 0: {
+                std::size_t n = 28 + Below(14);
+                std::string s;
+                for (std::size_t i = 0; i < n; ++i) s += kHexDigits[Below(22)];
+                return s;
+            }
+            case 1:
+                return " ";
+            case 2:
+                return ",";
+            case 3:
+                return ".";
+            case 4:
+                return kZenkakuSpace;
+            case 5:
+                return std::string(1, static_cast<char>(0x81 + Below(31)));  // a lone lead byte
+            case 6: {
+                static const char kTrails[] = {0x41, 0x46, 0x61, 0x66, 0x40,
+                                               0x20, 0x2c, 0x2e, 0x30};
+                return std::string(1, static_cast<char>(0x82 + Below(10))) +
+                       kTrails[Below(sizeof kTrails)];
+            }
+            case 7:
+                return std::to_string(Below(2000)) + (Below(2) ? ",456" : "");
+            case 8:
+                return "0";
+            case 9:
+                return "abcdefghij";
+            case 10:
+                return kKatakana10;
+            case 11:
+                return Below(2) ? kNamae : kToukoubi;
+            case 12:
+                return "ID";
+            case 13:
+                return std::string(1, static_cast<char>(Below(0x21)));
+            case 14:
+                return Below(2) ? H : H1;
+            default:
+                return std::string(1, "xyzgG-@]"[Below(8)]);
         }
     }
 
@@ -91,9 +107,8 @@ void CheckRoutines(RandomText& r, const std::string& line)
     ASSERT_EQ(NthField(line, n), plain::NthField(line, n)) << line;
     ASSERT_EQ(NthWord(line, n), plain::NthWord(line, n)) << line;
     using Pop = std::string (*)(std::string&);
-    const std::pair<Pop, Pop> pops[] = {{PopField, plain::PopField},
-                                        {PopWord, plain::PopWord},
-                                        {PopToken, plain::PopToken}};
+    const std::pair<Pop, Pop> pops[] = {
+        {PopField, plain::PopField}, {PopWord, plain::PopWord}, {PopToken, plain::PopToken}};
     for (auto [fast, slow] : pops) {
         std::string a = line;
         std::string b = line;
@@ -118,7 +133,8 @@ void CheckRoutines(RandomText& r, const std::string& line)
 
     std::string rule = r.Text(4);
     ASSERT_EQ(MatchesWords(line, rule), plain::MatchesWords(line, rule)) << line << " / " << rule;
-    ASSERT_EQ(PostNumberOf(3, line, kHeaderRule), plain::PostNumberOf(3, line, kHeaderRule)) << line;
+    ASSERT_EQ(PostNumberOf(3, line, kHeaderRule), plain::PostNumberOf(3, line, kHeaderRule))
+        << line;
     ASSERT_EQ(PostNumberOf(3, line, rule), plain::PostNumberOf(3, line, rule)) << line;
 }
 

@@ -1,8 +1,7 @@
-#include "text/TextFields.h"
-
 #include <gtest/gtest.h>
 
 #include "Cp932Words.h"
+#include "text/TextFields.h"
 
 namespace tavorin {
 namespace {
@@ -66,9 +65,9 @@ TEST(NthField, GivesLastFieldBeyondTheEnd)
         int n;
         std::string field;
     } cases[] = {
-        {"a,b,c", 0, "a"},   {"a,b,c", 1, "a"},   {"a,b,c", 2, "b"}, {"a,b,c", 3, "c"},
-        {"a,b,c", 4, "c"},   {"a,b,c", 100, "c"}, {"a,b,", 3, ""},   {",a", 1, ""},
-        {",a", 2, "a"},      {"abc", 5, "abc"},   {"", 2, ""},       {"a,,b", 2, ""},
+        {"a,b,c", 0, "a"},    {"a,b,c", 1, "a"},   {"a,b,c", 2, "b"}, {"a,b,c", 3, "c"},
+        {"a,b,c", 4, "c"},    {"a,b,c", 100, "c"}, {"a,b,", 3, ""},   {",a", 1, ""},
+        {",a", 2, "a"},       {"abc", 5, "abc"},   {"", 2, ""},       {"a,,b", 2, ""},
         {"\x82,x,y", 2, "y"},  // the first comma is a second byte
     };
     for (const Case& c : cases) {

@@ -1,5 +1,3 @@
-#include "text/ThreadScan.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include "base/Error.h"
 #include "base/TextFile.h"
 #include "text/PlainRules.h"
+#include "text/ThreadScan.h"
 
 namespace tavorin {
 namespace {
@@ -64,14 +63,14 @@ TEST(ThreadScan, WorkedExample)
     const std::string name1 = kSakuhinmei + kZenkakuSpace + kDai + "01" + kWa + ".avi";
     const std::string name2 = kSakuhinmei + " " + kDai + "02" + kWa + ".avi";
     bool hit = false;
-    CollectSink sink = Scan(CrLf({Header("12"), name1 + " 123,456,789 AbCdEfGhIj " + H, name2,
-                                  "234,567,890 " + H}),
-                            &hit);
+    CollectSink sink = Scan(
+        CrLf({Header("12"), name1 + " 123,456,789 AbCdEfGhIj " + H, name2, "234,567,890 " + H}),
+        &hit);
     EXPECT_TRUE(hit);
     EXPECT_EQ(sink.lines, 4);
     ASSERT_EQ(sink.results.size(), 2u);
-    EXPECT_EQ(sink.results[0],
-              Result("012", kSakuhinmei + " " + kDai + "01" + kWa + ".avi,AbCdEfGhIj,123.456.789," + H));
+    EXPECT_EQ(sink.results[0], Result("012", kSakuhinmei + " " + kDai + "01" + kWa +
+                                                 ".avi,AbCdEfGhIj,123.456.789," + H));
     EXPECT_EQ(sink.trips[0], "AbCdEfGhIj");
     EXPECT_EQ(sink.results[1], Result("012", name2 + ",,234.567.890," + H));
     EXPECT_EQ(sink.trips[1], "");
@@ -85,25 +84,35 @@ TEST(ThreadScan, PostNumbersAndJoins)
         std::vector<std::string> lines;
         std::vector<std::string> results;
     } cases[] = {
-        {"before the first header", {"a.avi 1 " + H, Header("3"), "b.avi 2 " + H},
+        {"before the first header",
+         {"a.avi 1 " + H, Header("3"), "b.avi 2 " + H},
          {Result("000", "a.avi,,1," + H), Result("003", "b.avi,,2," + H)}},
-        {"a header carrying a hash", {Header("3"), "4 " + kNamae + " " + kToukoubi + " ID x.avi " + H},
+        {"a header carrying a hash",
+         {Header("3"), "4 " + kNamae + " " + kToukoubi + " ID x.avi " + H},
          {Result("004", "4 " + kNamae + " " + kToukoubi + " ID x.avi,,," + H)}},
         {"four digits", {Header("1000"), "x.avi " + H}, {Result("1000", "x.avi,,," + H)}},
-        {"a bad number keeps the post", {Header("7"), Header("1,000"), "x.avi " + H},
+        {"a bad number keeps the post",
+         {Header("7"), Header("1,000"), "x.avi " + H},
          {Result("007", "x.avi,,," + H)}},
-        {"a hash line joined with a hash line", {"file.avi 123 " + H1, H2},
+        {"a hash line joined with a hash line",
+         {"file.avi 123 " + H1, H2},
          {Result("000", "file.avi,,123," + H1), Result("000", "file.avi,,123," + H2)}},
-        {"the join takes both lines raw", {kSakuhinmei + ".avi", "123,456" + kZenkakuSpace + H},
+        {"the join takes both lines raw",
+         {kSakuhinmei + ".avi", "123,456" + kZenkakuSpace + H},
          {Result("000", kSakuhinmei + ".avi,,," + H)}},
-        {"the first line joins the empty line", {"abcdefghij 123 " + H},
+        {"the first line joins the empty line",
+         {"abcdefghij 123 " + H},
          {Result("000", ",abcdefghij,123," + H)}},
         {"a join without any name", {"no name here", "5 " + H}, {Result("000", ",,5," + H)}},
-        {"the join uses the line just before", {"a.avi", "", "5 " + H}, {Result("000", ",,5," + H)}},
+        {"the join uses the line just before",
+         {"a.avi", "", "5 " + H},
+         {Result("000", ",,5," + H)}},
         {"a longer hash", {"x.rar 9 " + hex40}, {Result("000", "x.rar,,9," + hex40, '2')}},
-        {"the line before is a header", {"a.avi", Header("8"), "5 " + H},
+        {"the line before is a header",
+         {"a.avi", Header("8"), "5 " + H},
          {Result("008", ",,5," + H)}},
-        {"words of the line before count", {"a.avi 700 abcdefghij", H},
+        {"words of the line before count",
+         {"a.avi 700 abcdefghij", H},
          {Result("000", "a.avi,abcdefghij,700," + H)}},
     };
     for (const Case& c : cases) {
@@ -139,13 +148,22 @@ TEST(ThreadScan, LinesByTheTextFileRule)
         int lines;
         std::vector<std::string> results;
     } cases[] = {
-        {"a lone CR is dropped", "a.avi 1\r23 " + H + "\r\n", 1, {Result("000", "a.avi,,123," + H)}},
-        {"a CR inside the hash", "a.avi " + H.substr(0, 10) + "\r" + H.substr(10) + "\n", 1,
+        {"a lone CR is dropped",
+         "a.avi 1\r23 " + H + "\r\n",
+         1,
+         {Result("000", "a.avi,,123," + H)}},
+        {"a CR inside the hash",
+         "a.avi " + H.substr(0, 10) + "\r" + H.substr(10) + "\n",
+         1,
          {Result("000", "a.avi,,," + H)}},
         {"LF alone", "a.avi\n5 " + H, 2, {Result("000", "a.avi,,5," + H)}},
-        {"0x1A ends the file", "a.avi " + H + "\x1A\r\nb.avi " + H1 + "\r\n", 1,
+        {"0x1A ends the file",
+         "a.avi " + H + "\x1A\r\nb.avi " + H1 + "\r\n",
+         1,
          {Result("000", "a.avi,,," + H)}},
-        {"a CR line end before the join", "a.avi\r\r\n5 " + H + "\r\n", 2,
+        {"a CR line end before the join",
+         "a.avi\r\r\n5 " + H + "\r\n",
+         2,
          {Result("000", "a.avi,,5," + H)}},
         {"an empty line last", "x\r\n\r\n", 2, {}},
         {"a lone CR after the last LF", "x\n\r", 2, {}},
@@ -194,9 +212,11 @@ TEST_F(ScanFileTest, ChunkedReadingEqualsTheRuleOverTheWholeFile)
     // CR LF pairs and lone CRs fall on the edges somewhere.
     std::mt19937 rng(7);
     std::string bytes;
-    const std::string pieces[] = {"a.avi", "1,234 " + H, "\r", "\r\n", "\n", " ", "x", H1, "5 " + H2, "b.zip"};
+    const std::string pieces[] = {"a.avi", "1,234 " + H, "\r", "\r\n",    "\n",
+                                  " ",     "x",          H1,   "5 " + H2, "b.zip"};
     while (bytes.size() < 3'500'000) {
-        if (bytes.size() > 1'500'000 && bytes.size() < 1'600'000) bytes += std::string(1'300'000, 'x');
+        if (bytes.size() > 1'500'000 && bytes.size() < 1'600'000)
+            bytes += std::string(1'300'000, 'x');
         bytes += pieces[rng() % std::size(pieces)];
     }
     bytes += "tail.avi " + H;  // no LF at the end
@@ -219,7 +239,8 @@ TEST_F(ScanFileTest, EndOfFileByteAndMissingFile)
     EXPECT_EQ(sink.results, (std::vector<std::string>{Result("000", "a.avi,,," + H)}));
 
     CollectSink none;
-    EXPECT_THROW(ScanThreadFile((dir_ / "missing.TXT").string(), kCapture, kHeaderRule, none), Error);
+    EXPECT_THROW(ScanThreadFile((dir_ / "missing.TXT").string(), kCapture, kHeaderRule, none),
+                 Error);
     EXPECT_THROW(ScanThreadFile(dir_.string(), kCapture, kHeaderRule, none), Error);
 }
 
