@@ -1,0 +1,111 @@
+// The batch mode: the same scan as the window, from files, to a stream.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/BatchScan.h"
+#include "base/StringList.h"
+#include "platform/Cp932Codec.h"
+#include "support/FormFixture.h"
+
+using tavorin::app::RunBatchScan;
+using tavorin::testing::FormFixture;
+using tavorin::testing::TempHome;
+using tavorin::testing::WriteBytes;
+
+namespace {
+
+const std::string kHash = "0123456789abcdef0123456789ABCDEF";
+// 名前：名無し 投稿日：2005/01/01 ID:abc after a post number, in CP932.
+const std::string kHeaderTail =
+    " \x96\xbc\x91\x4f\x81\x46\x96\xbc\x96\xb3\x82\xb5 \x93\x8a\x8d\x65\x93\xfa\x81\x46"
+    "2005/01/01 ID:abc";
+
+struct ScanRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+ScanRun Scan(const TempHome& home, const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = RunBatchScan(home.Dir(), args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+}  // namespace
+
+TEST(BatchScan, ExitCodesAndOutput)
+{
+    TempHome home;
+    const std::string hit = home.Path("thread.txt");
+    WriteBytes(hit, "12" + kHeaderTail + "\r\nx.avi 123 " + kHash + "\r\n");
+    const std::string none = home.Path("empty.txt");
+    WriteBytes(none, "no hash here\r\n");
+    const std::string missing = home.Path("missing.txt");
+    const std::string line = "012,,x.avi,,123," + kHash + ",thread.txt,1";
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out;
+        bool message;
+    };
+    const Case cases[] = {
+        {{hit}, 0, line + "\r\n", false},
+        {{"--utf8", hit}, 0, line + "\n", false},
+        {{none}, 1, "", false},
+        {{none, hit}, 0, line + "\r\n", false},
+        {{missing}, 2, "", true},
+        {{missing, hit}, 2, line + "\r\n", true},  // the others are still scanned
+        {{}, 2, "", true},
+        {{"--bogus", hit}, 2, "", true},
+    };
+    for (const Case& c : cases) {
+        const ScanRun run = Scan(home, c.args);
+        const std::string what = c.args.empty() ? "(none)" : c.args.back();
+        EXPECT_EQ(run.code, c.code) << what;
+        EXPECT_EQ(run.out, c.out) << what;
+        EXPECT_EQ(!run.err.empty(), c.message) << what << ": " << run.err;
+    }
+    EXPECT_NE(Scan(home, {missing}).err.find("missing.txt"), std::string::npos);
+}
+
+TEST(BatchScan, Utf8OutputConvertsTheText)
+{
+    TempHome home;
+    // 作品.avi in CP932
+    WriteBytes(home.Path("t.txt"), "\x8d\xec\x95\x69.avi 5 " + kHash + "\r\n");
+    const ScanRun run = Scan(home, {"--utf8", home.Path("t.txt")});
+    EXPECT_EQ(run.out, "000,," + std::string("作品") + ".avi,,5," + kHash + ",t.txt,1\n");
+}
+
+TEST(BatchScan, HeaderRuleComesFromTheSettings)
+{
+    TempHome home;
+    WriteBytes(home.Path("t.txt"), "7 head\r\n9 other\r\nx.avi 1 " + kHash + "\r\n");
+    EXPECT_EQ(Scan(home, {home.Path("t.txt")}).out.substr(0, 3), "000");
+    WriteBytes(home.Path("Tavorin.INI"), "[Main]\r\nResName=head\r\n");
+    EXPECT_EQ(Scan(home, {home.Path("t.txt")}).out.substr(0, 3), "007");
+    EXPECT_EQ(tavorin::testing::ReadBytes(home.Path("Tavorin.INI")), "[Main]\r\nResName=head\r\n")
+        << "the batch mode only reads the settings";
+}
+
+TEST(BatchScan, GivesTheWindowsLinesForTheSameCapture)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    const QString thread = tavorin::platform::FromCp932(
+        "3" + kHeaderTail + "\r\n" + "a.avi 700 abcdefghij\r\n" + kHash + "\r\n" + "4" +
+        kHeaderTail + "\r\n" + "b.rar 9 " + kHash + "01234567\r\n" + "c.zip 1,234 " + kHash);
+    f.Search(thread);
+    ASSERT_EQ(form.ResultList.size(), 3u);
+    const std::string capture = form.ResultList[0].substr(form.ResultList[0].size() - 20, 18);
+
+    const ScanRun run = Scan(f.home, {form.TempDir() + capture});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(tavorin::SplitStringList(run.out), form.ResultList);
+}

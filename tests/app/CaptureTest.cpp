@@ -1,0 +1,137 @@
+// Taking the clipboard text into a capture file.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "base/FileSystem.h"
+#include "platform/Clipboard.h"
+#include "support/FormFixture.h"
+
+using tavorin::testing::FormFixture;
+using tavorin::testing::ReadBytes;
+using tavorin::testing::WriteBytes;
+
+namespace {
+
+const std::string kHash = "0123456789abcdef0123456789ABCDEF";
+
+std::vector<std::string> TempFiles(const FormFixture& f)
+{
+    std::vector<std::string> names;
+    for (const tavorin::DirEntry& e : tavorin::ListDirectory(f.home.Path("TEMP")))
+        if (!e.isDirectory) names.push_back(e.name);
+    return names;
+}
+
+}  // namespace
+
+TEST(Capture, LinesAreWrittenWithCrLf)
+{
+    struct Case {
+        std::string text;
+        std::string file;
+        int lines;
+    };
+    const Case cases[] = {
+        {"a\nb", "a\r\nb\r\n", 2},
+        {"a\r\n", "a\r\n", 1},
+        {"\r\n\r\n", "\r\n\r\n", 2},
+        {"a\rb\r\n\nc", "a\r\nb\r\n\r\nc\r\n", 4},
+        {std::string("a\nb\0c\nd", 7), "a\r\nb\r\n", 2},
+        {" x \t", " x \t\r\n", 1},
+    };
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    for (const Case& c : cases) {
+        int count = -1;
+        const std::string name = form.WriteCapture(c.text, count);
+        ASSERT_FALSE(name.empty());
+        EXPECT_EQ(ReadBytes(form.TempDir() + name), c.file) << c.file;
+        EXPECT_EQ(count, c.lines) << c.file;
+    }
+}
+
+TEST(Capture, NameIsTheLocalTimeInFourteenDigits)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    int count = 0;
+    const QString name = QString::fromStdString(form.WriteCapture("x", count));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\.TXT$")).match(name).hasMatch())
+        << name.toStdString();
+    const QDateTime stamp = QDateTime::fromString(name.left(14), QStringLiteral("yyyyMMddHHmmss"));
+    EXPECT_TRUE(stamp >= before && stamp <= after) << name.toStdString();
+}
+
+TEST(Capture, SecondCaptureInOneSecondTakesTheNextFreeName)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    // The next few seconds are taken already, as by a quick series of captures.
+    const QDateTime now = QDateTime::currentDateTime();
+    std::vector<std::string> taken;
+    for (int s = 0; s < 4; ++s) {
+        taken.push_back(now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() +
+                        ".TXT");
+        WriteBytes(form.TempDir() + taken.back(), "first");
+    }
+    int count = 0;
+    const std::string name = form.WriteCapture("second", count);
+    EXPECT_EQ(std::find(taken.begin(), taken.end(), name), taken.end()) << name;
+    EXPECT_EQ(name.size(), 18u);
+    EXPECT_EQ(ReadBytes(form.TempDir() + name), "second\r\n");
+    for (const std::string& t : taken) EXPECT_EQ(ReadBytes(form.TempDir() + t), "first") << t;
+}
+
+TEST(Capture, NoTextWritesNothing)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    int count = -1;
+    EXPECT_EQ(form.WriteCapture("", count), "");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(form.WriteCapture(std::string("\0abc", 4), count), "");
+
+    tavorin::platform::ClearClipboard();
+    form.BtnGo->click();
+    EXPECT_TRUE(TempFiles(f).empty());
+    EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
+    EXPECT_TRUE(form.ResultList.empty());
+}
+
+TEST(Capture, CaptureThatCannotBeWrittenIsReported)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    ASSERT_TRUE(tavorin::RemoveDirectoryNoThrow(f.home.Path("TEMP")));
+    WriteBytes(f.home.Path("TEMP"), "a file where the directory was");
+    f.Search(QString::fromStdString("x.avi 1 " + kHash));
+    ASSERT_EQ(f.dialogs.script.Messages().size(), 1);
+    EXPECT_TRUE(f.dialogs.script.Messages().front().contains(QStringLiteral("TEMP")));
+    EXPECT_TRUE(form.ResultList.empty());
+}
+
+// Through the button: the capture with a hash stays in TEMP, byte for byte,
+// and its result line names it; text CP932 cannot hold became "?".
+TEST(Capture, SearchButtonKeepsTheCaptureOfAHit)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    f.Search(QString::fromUtf8("한국.avi 123 ") + QString::fromStdString(kHash) +
+             QStringLiteral("\nafter"));
+    const std::vector<std::string> files = TempFiles(f);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadBytes(form.TempDir() + files[0]), "??.avi 123 " + kHash + "\r\nafter\r\n");
+    ASSERT_EQ(form.ResultList.size(), 1u);
+    EXPECT_EQ(form.ResultList[0], "000,,??.avi,,123," + kHash + "," + files[0] + ",1");
+}

@@ -1,0 +1,79 @@
+// The five lamps of the progress meter.
+#include <gtest/gtest.h>
+
+#include <QToolButton>
+
+#include "support/FormFixture.h"
+
+using tavorin::testing::FormFixture;
+
+namespace {
+
+int LitLamps(const TForm1& form)
+{
+    int lit = 0;
+    for (int i = 1; i <= 5; ++i) {
+        auto* lamp = form.findChild<QToolButton*>(QStringLiteral("MCnt%1").arg(i));
+        if (lamp && !lamp->isHidden()) ++lit;
+    }
+    return lit;
+}
+
+// The items at which a lamp lights in a run over that many items, paced as
+// the loops pace it (step = items / 5).
+std::vector<int> LightingItems(TForm1& form, int items)
+{
+    int count = 0;
+    int lamp = 0;
+    form.StepMeter(count, lamp, true, 0);
+    std::vector<int> at;
+    for (int item = 1; item <= items; ++item) {
+        const int before = LitLamps(form);
+        form.StepMeter(count, lamp, false, items / 5);
+        if (LitLamps(form) > before) at.push_back(item);
+    }
+    return at;
+}
+
+}  // namespace
+
+TEST(Meter, LampsLightAtTheirTicks)
+{
+    struct Case {
+        int items;
+        std::vector<int> at;
+    };
+    const Case cases[] = {
+        {12, {1, 2, 3, 4, 5}},
+        {9, {}},
+        {4, {}},
+        {100, {19, 38, 57, 76, 95}},
+        {1000, {199, 398, 597, 796, 995}},
+    };
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    for (const Case& c : cases) EXPECT_EQ(LightingItems(form, c.items), c.at) << c.items;
+}
+
+TEST(Meter, LampsLightLeftToRightAndResetDarkensThem)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    int count = 0;
+    int lamp = 0;
+    form.StepMeter(count, lamp, true, 0);
+    EXPECT_EQ(LitLamps(form), 0);
+    form.StepMeter(count, lamp, false, 2);
+    EXPECT_FALSE(form.MCnt[0]->isHidden());
+    EXPECT_TRUE(form.MCnt[1]->isHidden());
+    for (int i = 0; i < 20; ++i) form.StepMeter(count, lamp, false, 2);
+    EXPECT_EQ(LitLamps(form), 5);
+    EXPECT_EQ(lamp, 6) << "no sixth lamp is asked for";
+
+    form.StepMeter(count, lamp, true, 0);
+    EXPECT_EQ(LitLamps(form), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(lamp, 1);
+}
