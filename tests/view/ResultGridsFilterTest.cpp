@@ -1,0 +1,141 @@
+// The keyword and trip filters, the filter button with its history, and the
+// clear button.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ResultGridsTestSupport.h"
+
+namespace tavorin::testing {
+namespace {
+
+// Episodes 01 and 02 of one title, a text file, and a Share hash.
+std::string Episodes()
+{
+    return Header(1) + "作品 第01話.avi 100 AbCdEfGhIj " + kH1 + "\n" +
+           "作品 第02話.avi 200 AbCdEfGhIj " + kH2 + "\n" + "作品 第03話.mkv 300 abcdefghij " +
+           kH3 + "\n" + "説明.zip 400 " + kS1 + "\n";
+}
+
+class Filters : public ::testing::Test {
+protected:
+    Filters() : form(Started()) { f.Search(Q(Episodes())); }
+    TForm1& Started()
+    {
+        f.home.PrepareDownloadList();
+        return f.Start();
+    }
+    void Filter(const char* keyword, const char* trip = "")
+    {
+        form.CmbKensaku->setEditText(QString::fromUtf8(keyword));
+        form.CmbTrip->setEditText(QString::fromUtf8(trip));
+        form.BtnKensaku->click();
+    }
+
+    FormFixture f;
+    TForm1& form;
+};
+
+TEST_F(Filters, KeywordRuleOverTheWholeLine)
+{
+    struct Case {
+        const char* keyword;
+        Strings winny;
+        Strings share;
+    } cases[] = {
+        {"avi -第01話", {"作品 第02話.avi"}, {""}},
+        // The capture name ends in ".TXT" and every line holds it.
+        {"TXT", {"作品 第01話.avi", "作品 第02話.avi", "作品 第03話.mkv"}, {"説明.zip"}},
+        // The hash is part of the line too; case matters.
+        {"1111", {"作品 第02話.avi"}, {""}},
+        {"MKV", {""}, {""}},
+        {"", {"作品 第01話.avi", "作品 第02話.avi", "作品 第03話.mkv"}, {"説明.zip"}},
+    };
+    for (const Case& c : cases) {
+        Filter(c.keyword);
+        EXPECT_EQ(Column(form.Grd, 2), c.winny) << c.keyword;
+        EXPECT_EQ(Column(form.Grd2, 2), c.share) << c.keyword;
+    }
+    Filter("MKV");
+    EXPECT_EQ(Caption(form, form.TabNy), "検索結果  0件");
+    EXPECT_EQ(Caption(form, form.TabShare), "Share？ 0件");
+}
+
+TEST_F(Filters, FullWidthSpaceBecomesHalfWidthAndTheTextEntersTheHistoryOnce)
+{
+    Filter("第01話　avi");
+    EXPECT_EQ(form.CmbKensaku->currentText().toStdString(), "第01話 avi");
+    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第01話.avi"}));
+    Filter("第01話 avi");
+    Filter("mkv");
+    Filter("");
+    Filter("");
+    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"", "mkv", "第01話 avi"}));
+}
+
+TEST_F(Filters, NewSearchTakesTheKeywordTextUnconverted)
+{
+    form.CmbKensaku->setEditText(QStringLiteral("作品　第02話"));
+    f.Search(Q(Header(2) + "x.avi 1 " + kH4 + "\n"));
+    // One word, with its full-width space: no line holds it.
+    EXPECT_EQ(Column(form.Grd, 5), (Strings{""}));
+    EXPECT_TRUE(Items(form.CmbKensaku).empty());
+}
+
+TEST_F(Filters, EnterInTheKeywordBoxFilters)
+{
+    form.CmbKensaku->setEditText(QStringLiteral("mkv"));
+    form.CmbKensaku->setFocus();
+    QTest::keyClick(form.CmbKensaku->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"mkv"}));
+    int other = 65;
+    form.CmbKensaku->setEditText(QStringLiteral("avi"));
+    form.CmbKensakuKeyDown(form.CmbKensaku, other);
+    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第03話.mkv"}));
+}
+
+TEST_F(Filters, TripFilterIsByteExact)
+{
+    Filter("", "AbCdEfGhIj");
+    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第01話.avi", "作品 第02話.avi"}));
+    EXPECT_EQ(Column(form.Grd2, 2), (Strings{""}));
+    Filter("", "abcdefghij");
+    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第03話.mkv"}));
+    Filter("", "AbCdEfGhI");
+    EXPECT_EQ(Caption(form, form.TabNy), "検索結果  0件");
+    Filter("第02話", "AbCdEfGhIj");
+    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第02話.avi"}));
+}
+
+TEST_F(Filters, FilterWithoutResultsOnlyRecordsTheText)
+{
+    form.BtnClear->click();
+    Filter("avi");
+    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"avi"}));
+    EXPECT_EQ(Caption(form, form.TabNy), "検索結果");
+}
+
+TEST_F(Filters, ClearEmptiesResultsTripsAndViewButKeepsTheKeywordBox)
+{
+    Filter("avi");
+    form.CmbTrip->setEditText(QStringLiteral("AbCdEfGhIj"));
+    form.BtnClear->click();
+    EXPECT_TRUE(form.ResultList.empty());
+    EXPECT_EQ(form.CmbTrip->count(), 0);
+    EXPECT_TRUE(form.CmbTrip->currentText().isEmpty());
+    EXPECT_EQ(Caption(form, form.TabNy), "検索結果");
+    EXPECT_EQ(Caption(form, form.TabShare), "Share？");
+    EXPECT_EQ(form.Grd->RowCount(), 2);
+    EXPECT_EQ(form.Grd2->RowCount(), 2);
+    EXPECT_EQ(Column(form.Grd, 5), (Strings{""}));
+    EXPECT_TRUE(form.EdtView->text().isEmpty());
+    EXPECT_EQ(form.CmbKensaku->currentText().toStdString(), "avi");
+    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"avi"}));
+    EXPECT_TRUE(form.BtnClear->isEnabled());
+}
+
+}  // namespace
+}  // namespace tavorin::testing
