@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
+#include <cstdio>
 
 namespace tavorin::platform {
 namespace {
@@ -32,20 +33,31 @@ QWidget* OwnerOr(QWidget* parent)
     return parent != nullptr ? parent : QApplication::activeWindow();
 }
 
+// Without a GUI application (the batch mode) a box cannot be shown.
+bool HasGui() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 class RealDialogs : public DialogService {
 public:
     void Message(QWidget* parent, const QString& text, MsgIcon icon) override
     {
+        if (!HasGui()) {
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            return;
+        }
         QMessageBox box(BoxIcon(icon), AppTitle(), text, QMessageBox::Ok, OwnerOr(parent));
+        // Messages carry file names and typed text: never read them as HTML.
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
 
     Answer Ask(QWidget* parent, const QString& text, bool withCancel) override
     {
+        if (!HasGui()) return withCancel ? Answer::Cancel : Answer::No;
         const QMessageBox::StandardButtons buttons =
             withCancel ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
                        : (QMessageBox::Yes | QMessageBox::No);
         QMessageBox box(QMessageBox::Question, AppTitle(), text, buttons, OwnerOr(parent));
+        box.setTextFormat(Qt::PlainText);
         // As on Windows: Yes is the default, Esc and the close box answer
         // Cancel when there is one and No otherwise.
         box.setDefaultButton(QMessageBox::Yes);
@@ -60,6 +72,7 @@ public:
     QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                      const QString& defaultText) override
     {
+        if (!HasGui()) return defaultText;
         bool ok = false;
         const QString text = QInputDialog::getText(OwnerOr(parent), caption, prompt,
                                                    QLineEdit::Normal, defaultText, &ok);
@@ -69,6 +82,7 @@ public:
     std::optional<QString> OpenFile(QWidget* parent, const QString& title,
                                     const QString& initialPath, const QString& filter) override
     {
+        if (!HasGui()) return std::nullopt;
         QFileDialog dialog(OwnerOr(parent), title, initialPath, filter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -79,6 +93,7 @@ public:
                                     const QString& initialPath, const QString& filter,
                                     const QString& defaultSuffix) override
     {
+        if (!HasGui()) return std::nullopt;
         QFileDialog dialog(OwnerOr(parent), title, initialPath, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -91,7 +106,7 @@ public:
     void OpenWithDesktop(const QString& path) override
     {
         // The desktop's own association, never a command line built from a path.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (HasGui()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
 
     int RunModal(QDialog& dialog) override { return dialog.exec(); }
