@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "base/FileSystem.h"
 #include "platform/Cp932Codec.h"
 #include "support/FormFixture.h"
 
@@ -200,7 +201,7 @@ TEST_F(CastingNetPage, MissingListIsReportedAndTheMessageLineStays)
     form->BtnToamiDownAdd->click();
     EXPECT_EQ(fx.dialogs.script.Messages().size(), 1);
     EXPECT_EQ(form->lblToamiMsg->text(), QString());
-    EXPECT_TRUE(ReadBytes(list).empty());  // never created
+    EXPECT_FALSE(tavorin::FileExists(list));  // never created
 }
 
 }  // namespace
