@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/Unit1Fonts.h"
 #include "base/Cp932.h"
 #include "base/FileSystem.h"
 #include "base/StringList.h"
@@ -124,9 +125,7 @@ void TForm2::BuildControls()
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(U("設定"));
-    QFont font(U("ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(tavorin::app::PGothicFont(12));
     resize(612, 357);
 
     auto* outer = new QVBoxLayout(this);
