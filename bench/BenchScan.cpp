@@ -43,7 +43,7 @@ struct CountingSink : tavorin::ScanSink {
     {
         ++results;
         bytes += resultLine.size();
-        if (!trip.empty()) trips.emplace(trip);
+        if (!trip.empty() && !trips.count(std::string(trip))) trips.emplace(trip);
     }
 };
 
@@ -56,7 +56,7 @@ struct ResultListSink : tavorin::ScanSink {
     void OnResult(const std::string& resultLine, std::string_view trip) override
     {
         results.push_back(resultLine);
-        if (!trip.empty()) trips.emplace(trip);
+        if (!trip.empty() && !trips.count(std::string(trip))) trips.emplace(trip);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string_view>
+#include <vector>
 
 namespace tavorin::bench {
 
@@ -107,10 +108,18 @@ private:
             s += std::to_string(mb * 1000000u + Below(1000000));
         }
     }
+    // A thread has a few dozen posters who sign with a trip.
     void Trip(std::string& s)
     {
-        if (Below(3) == 0) s += kDiamond;
-        Alnum(s, 10);
+        if (trips_.empty()) {
+            for (int i = 0; i < 40; ++i) {
+                std::string t;
+                if (Below(3) == 0) t += kDiamond;
+                Alnum(t, 10);
+                trips_.push_back(t);
+            }
+        }
+        s += trips_[Below(static_cast<std::uint32_t>(trips_.size()))];
     }
     void FileName(std::string& s)
     {
@@ -254,6 +263,7 @@ private:
 
     ThreadShape shape_;
     std::mt19937 rng_;
+    std::vector<std::string> trips_;
 };
 
 }  // namespace

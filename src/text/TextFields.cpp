@@ -26,7 +26,7 @@ std::string_view CutAt(std::string_view& line, std::size_t p) noexcept
     return head;
 }
 
-std::string NthPiece(std::string_view line, int n, std::string_view sep)
+std::string_view NthPiece(std::string_view line, int n, std::string_view sep) noexcept
 {
     for (int i = 1; i < n; ++i) {
         std::size_t p = AnsiPos(sep, line);
@@ -34,7 +34,7 @@ std::string NthPiece(std::string_view line, int n, std::string_view sep)
         line.remove_prefix(p);
     }
     std::size_t p = AnsiPos(sep, line);
-    return std::string(p ? line.substr(0, p - 1) : line);
+    return p ? line.substr(0, p - 1) : line;
 }
 
 std::string ToOwned(std::string& line, std::string_view (*pop)(std::string_view&) noexcept)
@@ -91,11 +91,16 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
     return out;
 }
 
-std::string NthField(std::string_view line, int n) { return NthPiece(line, n, ","); }
+std::string NthField(std::string_view line, int n) { return std::string(NthPiece(line, n, ",")); }
+
+std::string_view NthFieldView(std::string_view line, int n) noexcept
+{
+    return NthPiece(line, n, ",");
+}
 
 std::string NthWord(std::string_view line, int n)
 {
-    return NthPiece(ReplaceAll(line, kFullWidthSpace, " "), n, " ");
+    return std::string(NthPiece(ReplaceAll(line, kFullWidthSpace, " "), n, " "));
 }
 
 std::string_view PopField(std::string_view& line) noexcept

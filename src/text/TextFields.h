@@ -18,6 +18,8 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
 
 // The n-th comma field (n <= 1 gives the first; past the last gives the last).
 std::string NthField(std::string_view line, int n);
+// The same as a view into line, for loops that must not allocate.
+std::string_view NthFieldView(std::string_view line, int n) noexcept;
 // The n-th half-width-space word after full-width spaces became half-width.
 std::string NthWord(std::string_view line, int n);
 

@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -34,6 +39,69 @@ void AppendPostNumber(std::string& out, int number)
     out.append(digits + (negative ? 1 : 0), end);
 }
 
+// Bit i of each mask tells about byte i of a 64-byte piece of text.
+struct ChunkMasks {
+    std::uint64_t lf = 0;
+    std::uint64_t cr = 0;
+    std::uint64_t hex = 0;
+};
+
+#if defined(__SSE2__)
+ChunkMasks Classify64(const char* p) noexcept
+{
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i lower = _mm_set1_epi8(0x20);
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i five = _mm_set1_epi8(5);
+    ChunkMasks m;
+    for (int k = 0; k < 4; ++k) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        // x in [lo, lo + n] exactly when the unsigned x - lo is at most n.
+        __m128i d = _mm_sub_epi8(v, zero);
+        __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+        __m128i l = _mm_sub_epi8(_mm_or_si128(v, lower), a);
+        __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(l, five), l);
+        auto bits = [k](__m128i x) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)))
+                   << (16 * k);
+        };
+        m.lf |= bits(_mm_cmpeq_epi8(v, lf));
+        m.cr |= bits(_mm_cmpeq_epi8(v, cr));
+        m.hex |= bits(_mm_or_si128(digit, letter));
+    }
+    return m;
+}
+#else
+ChunkMasks Classify64(const char* p) noexcept
+{
+    ChunkMasks m;
+    for (int i = 0; i < 64; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (c == '\n') m.lf |= bit;
+        if (c == '\r') m.cr |= bit;
+        if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) m.hex |= bit;
+    }
+    return m;
+}
+#endif
+
+// Bits from..63.
+std::uint64_t BitsFrom(unsigned from) noexcept
+{
+    return from >= 64 ? 0 : ~std::uint64_t{0} << from;
+}
+
+// Counts CRs without a popcount call: only 0, 1 or more matter.
+unsigned CountCrs(unsigned crs, std::uint64_t mask) noexcept
+{
+    if (mask == 0) return crs;
+    return crs == 0 && (mask & (mask - 1)) == 0 ? 1 : 2;
+}
+
 // Closes the descriptor on every way out, errors included.
 struct FileHandle {
     int fd;
@@ -60,7 +128,7 @@ ThreadScanner::ThreadScanner(std::string captureName, std::string headerRule)
 void ThreadScanner::Feed(std::string_view rawLine, ScanSink& sink)
 {
     sink.OnLine();
-    Examine(rawLine, previous_, sink);
+    Examine(rawLine, previous_, MayHoldHash(rawLine), sink);
     previous_.assign(rawLine);
 }
 
@@ -69,43 +137,85 @@ void ThreadScanner::FeedText(std::string_view text, ScanSink& sink)
     // The previous line stays a view into text while it can; it is copied
     // only when text ends, or when a line had to be rebuilt without its CRs.
     std::string_view previous = previous_;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-        const char* stop = lf ? lf : end;
-        std::string_view line(p, stop - p);
-        p = lf ? lf + 1 : end;
+    auto line = [&](const char* start, const char* stop, unsigned crs, bool hexRun) {
+        std::string_view l(start, static_cast<std::size_t>(stop - start));
         bool rebuilt = false;
-        if (const void* cr = std::memchr(line.data(), '\r', line.size())) {
-            if (cr == line.data() + line.size() - 1) {
-                line.remove_suffix(1);
-            } else {
-                cleaned_.clear();
-                for (char c : line) {
-                    if (c != '\r') cleaned_.push_back(c);
-                }
-                line = cleaned_;
-                rebuilt = true;
+        if (crs == 1 && l.back() == '\r') {
+            l.remove_suffix(1);
+        } else if (crs > 0) {
+            cleaned_.clear();
+            for (char c : l) {
+                if (c != '\r') cleaned_.push_back(c);
             }
+            l = cleaned_;
+            rebuilt = true;
+            hexRun = MayHoldHash(l);  // a dropped CR may close a gap in a run
         }
         sink.OnLine();
-        Examine(line, previous, sink);
+        Examine(l, previous, hexRun, sink);
         if (rebuilt) {
             std::swap(cleaned_, previous_);
             previous = previous_;
         } else {
-            previous = line;
+            previous = l;
         }
+    };
+
+    // The text goes by in pieces of 64 bytes classified at once: line ends,
+    // CRs and the ends of runs of 32 hex digits become bit masks, so that a
+    // line without such a run is done with after finding its end.
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    const char* start = p;
+    unsigned crs = 0;
+    bool hexRun = false;
+    std::uint64_t previousHex = 0;
+    for (std::size_t off = 0; off < n; off += 64) {
+        ChunkMasks m;
+        if (n - off >= 64) {
+            m = Classify64(p + off);
+        } else {
+            char tail[64] = {};
+            std::memcpy(tail, p + off, n - off);
+            m = Classify64(tail);
+        }
+        // Bit i of runEnds: bytes i-31..i are all hex digits, counting the
+        // bytes of the piece before. Lines begin after an LF, so a run never
+        // reaches back over the start of a line.
+        unsigned __int128 run = (static_cast<unsigned __int128>(m.hex) << 64) | previousHex;
+        run &= run << 1;
+        run &= run << 2;
+        run &= run << 4;
+        run &= run << 8;
+        run &= run << 16;
+        const std::uint64_t runEnds = static_cast<std::uint64_t>(run >> 64);
+        previousHex = m.hex;
+
+        unsigned from = 0;
+        for (std::uint64_t lfs = m.lf; lfs != 0; lfs &= lfs - 1) {
+            const unsigned i = static_cast<unsigned>(__builtin_ctzll(lfs));
+            const std::uint64_t piece = BitsFrom(from) & ~BitsFrom(i);
+            crs = CountCrs(crs, m.cr & piece);
+            hexRun = hexRun || (runEnds & piece) != 0;
+            line(start, p + off + i, crs, hexRun);
+            start = p + off + i + 1;
+            crs = 0;
+            hexRun = false;
+            from = i + 1;
+        }
+        crs = CountCrs(crs, m.cr & BitsFrom(from));
+        hexRun = hexRun || (runEnds & BitsFrom(from)) != 0;
     }
+    if (start < p + n) line(start, p + n, crs, hexRun);
     if (previous.data() != previous_.data()) previous_.assign(previous);
 }
 
-void ThreadScanner::Examine(std::string_view line, std::string_view previous, ScanSink& sink)
+void ThreadScanner::Examine(std::string_view line, std::string_view previous, bool hexRun,
+                            ScanSink& sink)
 {
     // The number first, so that a header carrying a hash gets its own number.
-    post_ = rule_.PostNumberOf(post_, line);
-    if (!MayHoldHash(line)) return;
+    if (!line.empty() && IsDigitOrComma(line[0])) post_ = rule_.PostNumberOf(post_, line);
+    if (!hexRun) return;
     std::string_view converted = ConvertFullWidthSpaces(line, converted_);
     std::string_view hash;
     const char kind = FindHashToken(converted, hash);
@@ -118,7 +228,7 @@ void ThreadScanner::Examine(std::string_view line, std::string_view previous, Sc
     const std::size_t recordStart = result_.size();
     if (!AppendHashRecord(result_, converted, hash)) {
         // No file name: take it from the line before, both lines as read.
-        std::string hashField = NthField(std::string_view(result_).substr(recordStart), 4);
+        std::string hashField(NthFieldView(std::string_view(result_).substr(recordStart), 4));
         joined_.assign(previous);
         joined_.push_back(' ');
         joined_.append(line);
@@ -129,8 +239,7 @@ void ThreadScanner::Examine(std::string_view line, std::string_view previous, Sc
     result_.append(capture_);
     result_.push_back(',');
     result_.push_back(kind);
-    std::string trip = NthField(result_, 4);
-    sink.OnResult(result_, trip);
+    sink.OnResult(result_, NthFieldView(result_, 4));
 }
 
 bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,

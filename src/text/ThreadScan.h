@@ -38,7 +38,8 @@ public:
     int PostNumber() const noexcept { return post_; }
 
 private:
-    void Examine(std::string_view line, std::string_view previous, ScanSink& sink);
+    // hexRun: MayHoldHash(line), known already.
+    void Examine(std::string_view line, std::string_view previous, bool hexRun, ScanSink& sink);
 
     std::string capture_;
     WordRule rule_;
