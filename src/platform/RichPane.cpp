@@ -79,7 +79,7 @@ void RichPane::AddLines(std::string_view cp932)
         const std::size_t len = crlf ? 2 : CharLength(chunk, i);
         if (crlf && !(i == 0 && lineCount_ > 0)) ++lines;
         positions.push_back(pos);
-        if (len == 2) positions.push_back(pos + 1);
+        if (len == 2) positions.push_back(pos);
         ++pos;
         i += len;
     }
@@ -98,7 +98,7 @@ void RichPane::AddLines(std::string_view cp932)
             const QString piece =
                 crlf ? QStringLiteral("\n") : FromCp932(std::string_view(chunk).substr(i, len));
             for (std::size_t k = 0; k < len; ++k) {
-                positions.push_back(k == 0 ? pos : pos + static_cast<int>(piece.size()));
+                positions.push_back(pos);
             }
             shown += piece;
             pos += static_cast<int>(piece.size());
@@ -129,7 +129,8 @@ void RichPane::ColorBytes(std::size_t offset, std::size_t length, const QColor& 
     if (offset >= text_.size() || length == 0) return;
     ColoringScope scope(this);
     const int start = PositionOfByte(offset);
-    const int end = PositionOfByte(offset + std::min(length, text_.size() - offset));
+    // The range ends after the character that holds its last byte.
+    const int end = PositionOfByte(offset + std::min(length, text_.size() - offset) - 1) + 1;
     coloring_.setPosition(start);
     coloring_.setPosition(end, QTextCursor::KeepAnchor);
     // Only the colour changes; font and style stay.

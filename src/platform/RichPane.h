@@ -30,8 +30,9 @@ public:
     void ColorBytes(std::size_t offset, std::size_t length, const QColor& color);
 
     // The pane's character position of a byte offset into Text(): a
-    // double-byte character is one position, CR LF one block break. An offset
-    // inside a character maps past it; offsets beyond the text map to its end.
+    // double-byte character is one position, CR LF one block break. Both
+    // bytes of a character map to its position; offsets beyond the text map
+    // to its end.
     int PositionOfByte(std::size_t offset) const;
     // The colour given to the character at a byte offset; invalid when it
     // keeps the pane's default colour.
