@@ -106,9 +106,8 @@ bool TextFileReader::ReadLine(std::string& line)
 std::vector<std::string> SplitTextFileLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
-    if (const void* sub = std::memchr(bytes.data(), kEndOfFile, bytes.size())) {
-        bytes = bytes.substr(0, static_cast<const char*>(sub) - bytes.data());
-    }
+    // find, not memchr: an empty view may have no data pointer at all.
+    bytes = bytes.substr(0, bytes.find(kEndOfFile));
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         std::size_t lf = bytes.find('\n', pos);
