@@ -16,7 +16,8 @@ struct ScanSink {
     // Once per line, before the line is examined; paces the meter.
     virtual void OnLine() {}
     // Each result line, in the order found; trip is its field 4 (may be
-    // empty). Trips repeat: the caller keeps the first appearance of each.
+    // empty). Both are valid only during the call. Trips repeat: the caller
+    // keeps the first appearance of each.
     virtual void OnResult(const std::string& resultLine, std::string_view trip) = 0;
 };
 
