@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <algorithm>
@@ -82,6 +83,8 @@ TForm1::TForm1(std::string appDir, QWidget* parent) : QMainWindow(parent), AppDi
     setWindowTitle(
         U("Tavorin　～２ちゃんのWinnyハッシュスレからハッシュを検索するTavorin～ ver4.00"));
     resize(930, 570);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     BuildControls();
     BuildMenu();
     WireEvents();

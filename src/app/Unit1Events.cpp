@@ -104,6 +104,11 @@ void TForm1::WireEvents()
     connect(PageControl2, &QTabWidget::currentChanged, this,
             [this] { p::Guarded(this, [this] { PageControl2Change(PageControl2); }); });
 
+    // Qt lays out the children after the window's own resize event, so the
+    // layout code also runs when the grids' panel has taken its new size, as
+    // a VCL form's OnResize sees its aligned children already in place.
+    PnlMain->installEventFilter(this);
+
     // Key handlers see the key first; the box then handles it as usual.
     CmbKensaku->installEventFilter(this);
     for (QWidget* input : {static_cast<QWidget*>(CmbToami1), static_cast<QWidget*>(EdtToami15),
@@ -115,6 +120,10 @@ void TForm1::WireEvents()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PnlMain && event->type() == QEvent::Resize) {
+        p::Guarded(this, [this] { FormResize(this); });
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
 
     void (TForm1::*handler)(QObject*, int&) = nullptr;
