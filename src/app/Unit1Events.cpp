@@ -84,6 +84,7 @@ void TForm1::WireEvents()
     onTrigger(N3, &TForm1::OptionClick);
     for (QAction* view : View) onTrigger(view, &TForm1::Veiw1Clik);
     for (QAction* sort : MenuSort) onTrigger(sort, &TForm1::SortClick);
+    onTrigger(N8, &TForm1::SortClick);  // "ハッシュ" sorts by the hash column like the others
     onTrigger(MenuTripAdd, &TForm1::MenuTripAddClick);
     onTrigger(MenuTripHelp, &TForm1::MenuTripHelpClick);
     for (QAction* trip : MenuTrip) onTrigger(trip, &TForm1::MenuTripClick);
