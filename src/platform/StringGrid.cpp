@@ -304,6 +304,11 @@ void StringGrid::SetRowCells(int row, const std::vector<std::string_view>& cells
     model_->SetCells(row - 1, 0, cells.data(), static_cast<int>(cells.size()));
 }
 
+void StringGrid::SetRowCells(int row, const std::string_view* cells, int count)
+{
+    model_->SetCells(row - 1, 0, cells, count);
+}
+
 void StringGrid::PermuteDataRows(const std::vector<int>& order)
 {
     const int current = Row();

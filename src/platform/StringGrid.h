@@ -43,6 +43,7 @@ public:
     // cells.size() cells of the row and leaves the others as they are.
     std::vector<std::string> RowCells(int row) const;
     void SetRowCells(int row, const std::vector<std::string_view>& cells);
+    void SetRowCells(int row, const std::string_view* cells, int count);
     void PermuteDataRows(const std::vector<int>& order);
 
     // A rebuild between BeginUpdate and EndUpdate resets the view once

@@ -1,30 +1,122 @@
 #include "text/RepeatMarks.h"
 
-#include <unordered_map>
-#include <unordered_set>
+#include <cstdint>
+#include <cstring>
 
 namespace tavorin {
+
+namespace {
+
+// A hash over any bytes, eight at a time; hashes of real lists are random
+// hex, but anything the user's files hold must work too.
+std::uint64_t HashBytes(std::string_view s) noexcept
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, s.data() + i, 8);
+        h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+// An open-addressing set of indexes into a list of texts: no node per entry,
+// so a million rows cost one array, not a million allocations. Each slot
+// keeps the upper half of the text's hash beside the index, so that a probe
+// rarely has to look at the text itself, which lies elsewhere in memory.
+class TextIndex {
+public:
+    explicit TextIndex(std::size_t expected)
+    {
+        std::size_t size = 16;
+        while (size < expected * 2) size <<= 1;
+        slots_.assign(size, 0);
+        mask_ = size - 1;
+    }
+
+    // The index stored for an equal text, or stores `index` and returns it.
+    template <typename TextOf>
+    std::uint32_t FindOrAdd(std::string_view text, std::uint32_t index, const TextOf& textOf)
+    {
+        return FindOrAdd(text, HashBytes(text), index, textOf);
+    }
+    template <typename TextOf>
+    std::uint32_t FindOrAdd(std::string_view text, std::uint64_t hash, std::uint32_t index,
+                            const TextOf& textOf)
+    {
+        const std::uint64_t tag = hash & kTagMask;
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const std::uint64_t slot = slots_[at];
+            if (slot == 0) {
+                slots_[at] = tag | (index + 1);
+                return index;
+            }
+            const auto stored = static_cast<std::uint32_t>(slot - 1);
+            if ((slot & kTagMask) == tag && textOf(stored) == text) return stored;
+        }
+    }
+
+    template <typename TextOf>
+    bool Contains(std::string_view text, std::uint64_t hash, const TextOf& textOf) const
+    {
+        const std::uint64_t tag = hash & kTagMask;
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const std::uint64_t slot = slots_[at];
+            if (slot == 0) return false;
+            if ((slot & kTagMask) == tag && textOf(static_cast<std::uint32_t>(slot - 1)) == text)
+                return true;
+        }
+    }
+
+    // Asks the memory for the slot a later probe will start at, so that the
+    // probes of consecutive rows overlap their cache misses.
+    void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+
+private:
+    static constexpr std::uint64_t kTagMask = 0xFFFFFFFF00000000ull;
+    std::vector<std::uint64_t> slots_;  // 0 empty, else tag | (index + 1)
+    std::size_t mask_ = 0;
+};
+
+}  // namespace
 
 std::vector<std::string> ComputeRepeatMarks(const std::vector<MarkRow>& rows,
                                             const StringList& downloadHashes,
                                             const MarkTexts& texts)
 {
     std::vector<std::string> comments(rows.size());
-    std::unordered_set<std::string_view> inList;
-    inList.reserve(downloadHashes.size());
-    for (const std::string& h : downloadHashes) inList.insert(h);
+
+    auto hashOfEntry = [&](std::uint32_t i) { return std::string_view(downloadHashes[i]); };
+    TextIndex inList(downloadHashes.size());
+    for (std::size_t i = 0; i < downloadHashes.size(); ++i)
+        inList.FindOrAdd(downloadHashes[i], static_cast<std::uint32_t>(i), hashOfEntry);
+
+    // The hashes first, in one pass whose loads do not wait on each other.
+    std::vector<std::uint64_t> hashes(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) hashes[r] = HashBytes(rows[r].hash);
 
     // The first row of each hash; later rows name its post number.
-    std::unordered_map<std::string_view, std::size_t> firstRow;
-    firstRow.reserve(rows.size());
+    constexpr std::size_t kAhead = 16;
+    auto hashOfRow = [&](std::uint32_t r) { return rows[r].hash; };
+    TextIndex firstRow(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r + kAhead < rows.size()) {
+            firstRow.Prefetch(hashes[r + kAhead]);
+            inList.Prefetch(hashes[r + kAhead]);
+        }
         const std::string_view hash = rows[r].hash;
         if (hash.empty()) continue;
-        const auto [it, isFirst] = firstRow.try_emplace(hash, r);
-        const bool added = inList.count(hash) != 0;
-        if (isFirst && !added) continue;
+        const std::uint32_t first =
+            firstRow.FindOrAdd(hash, hashes[r], static_cast<std::uint32_t>(r), hashOfRow);
+        const bool added = inList.Contains(hash, hashes[r], hashOfEntry);
+        if (first == r && !added) continue;
         std::string& comment = comments[r];
-        if (!isFirst) comment.append(rows[it->second].postNumber).append(texts.repeatSuffix);
+        if (first != r) comment.append(rows[first].postNumber).append(texts.repeatSuffix);
         if (added) comment.append(texts.added);
     }
     return comments;

@@ -125,6 +125,7 @@ TEST(ShowResults, LoadedLinesOfAnyOtherKindGoToTheShareGrid)
     FormFixture f;
     f.home.PrepareDownloadList();
     TForm1& form = f.Start();
+    form.iniUnit3->DClick = 2;  // no capture files behind these lines
     form.ResultList = {"001,,a.avi,,1," + kH1 + ",c.TXT,1", "002,,b.avi,,1," + kH2 + ",c.TXT,X",
                        "003,,c.avi,,1," + kH3 + ",c.TXT,"};
     form.ShowResults(std::string(), 0);

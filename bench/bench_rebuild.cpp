@@ -1,0 +1,186 @@
+// bench_rebuild [RESULT_LINES [DOWNLOAD_LINES [PAIRWISE_ROWS]]]
+//
+// Fills ResultList of the real main window (offscreen, in a temporary home)
+// with generated result lines, then times one whole ShowResults with a
+// keyword filter that keeps about half of them: filtering, filling both
+// grids, captions, repeat and added marks against a generated download list.
+// Prints the time, the peak and current resident memory, the time of the
+// literal pairwise marks beside the indexed ones on the first rows of the
+// Winny grid (and whether both give the same comments), and the cost of
+// scrolling the filled grid.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/Cp932Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/StringGrid.h"
+#include "settings/Unit3.h"
+#include "text/RepeatMarks.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+long PeakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+long CurrentRssMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
+std::string Hex32(std::mt19937_64& rng)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hash(32, '0');
+    for (char& c : hash) c = digits[rng() & 15];
+    return hash;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const long resultLines = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const long downloadLines = argc > 2 ? std::atol(argv[2]) : 100000;
+    const long pairwiseRows = argc > 3 ? std::atol(argv[3]) : 20000;
+    QApplication app(argc, argv);
+    namespace p = tavorin::platform;
+    p::ScopedScriptedDialogs dialogs;
+
+    QTemporaryDir home;
+    const std::string dir = home.path().toStdString() + "/";
+    const std::string capture = "20060102030405.TXT";
+
+    // A pool of hashes that repeat (about three rows per hash), some of
+    // which the download list holds; titles alternate between avi and mkv so
+    // that the filter "avi" keeps about half; one line in twenty is Share.
+    std::mt19937_64 rng(20060102);
+    std::vector<std::string> pool(static_cast<std::size_t>(resultLines / 3 + 1));
+    for (std::string& h : pool) h = Hex32(rng);
+    const std::string title = p::Cp932FromUtf8("作品名 第");
+    const std::string episode = p::Cp932FromUtf8("話");
+
+    std::string download;
+    for (long i = 0; i < downloadLines; ++i) {
+        if (i % 10 == 9) {
+            download += title + std::to_string(i % 100) + episode + ",,0,0,,1\r\n";
+        } else {
+            const std::string& h = i % 2 ? pool[rng() % pool.size()] : Hex32(rng);
+            download += "dl" + std::to_string(i) + ".avi,,0,0," + h + ",1\r\n";
+        }
+    }
+    WriteFile(dir + "download.txt", download);
+    WriteFile(dir + "Tavorin.INI", "[Main]\r\nDFileName=" + dir + "download.txt\r\n");
+
+    TForm1 form(dir);
+    form.resize(930, 570);
+    form.show();
+    QDir().mkpath(QString::fromStdString(form.TempDir()));
+    WriteFile(form.TempDir() + capture, "1 name date ID\r\nfile.avi 1 " + pool[0] + "\r\n");
+
+    form.ResultList.reserve(static_cast<std::size_t>(resultLines));
+    char post[24];
+    for (long i = 0; i < resultLines; ++i) {
+        std::snprintf(post, sizeof post, "%.3ld", 1 + i / 4);
+        const bool share = i % 20 == 19;
+        std::string line;
+        line.reserve(128);
+        line.append(post).append(",,").append(title).append(std::to_string(i % 100));
+        line.append(episode).append(i % 2 ? ".avi" : ".mkv").append(",AbCdEfGhIj,");
+        line.append(std::to_string(100 + i % 900)).append(".456.789,");
+        line.append(pool[rng() % pool.size()]);
+        if (share) line.append("01234567");
+        line.append(",").append(capture).append(share ? ",2" : ",1");
+        form.ResultList.push_back(std::move(line));
+    }
+    const long rssBefore = CurrentRssMb();
+    std::printf("result lines %ld, download lines %ld; before the rebuild: %ld MB resident\n",
+                resultLines, downloadLines, rssBefore);
+
+    form.CmbKensaku->setEditText(QStringLiteral("avi"));
+    const Clock::time_point start = Clock::now();
+    form.ShowResults(std::string(), 0);
+    const double rebuild = Seconds(start);
+    app.processEvents();
+
+    const StringGrid* grd = form.Grd;
+    std::printf("ShowResults: %.3f s (goal <= 0.5 s); Winny rows %d, Share rows %d\n", rebuild,
+                grd->RowCount() - 1, form.Grd2->RowCount() - 1);
+    std::printf("resident while shown: %ld MB, peak %ld MB (goal < 600 MB)\n", CurrentRssMb(),
+                PeakRssMb());
+    for (const QString& m : dialogs.script.Messages())
+        std::printf("message: %s\n", m.toUtf8().constData());
+
+    // The marks by the literal rule beside the indexed ones.
+    tavorin::StringList hashes;
+    form.ReadDownloadHashes(hashes);
+    const int rows = static_cast<int>(std::min<long>(pairwiseRows, grd->RowCount() - 1));
+    std::vector<tavorin::MarkRow> markRows;
+    for (int r = 1; r <= rows; ++r) markRows.push_back({grd->Cell(0, r), grd->Cell(5, r)});
+    const std::string repeat = p::Cp932FromUtf8("で既出");
+    const std::string added = p::Cp932FromUtf8("追加済");
+    const tavorin::MarkTexts texts{repeat, added};
+    Clock::time_point t = Clock::now();
+    const auto pairwise = tavorin::ComputeRepeatMarksPairwise(markRows, hashes, texts);
+    const double pairwiseTime = Seconds(t);
+    t = Clock::now();
+    const auto indexed = tavorin::ComputeRepeatMarks(markRows, hashes, texts);
+    const double indexedTime = Seconds(t);
+    bool sameAsGrid = true;
+    for (int r = 1; r <= rows; ++r)
+        sameAsGrid = sameAsGrid && grd->Cell(1, r) == indexed[static_cast<std::size_t>(r - 1)];
+    long markedRows = 0;
+    for (const std::string& c : indexed) markedRows += c.empty() ? 0 : 1;
+    std::printf(
+        "marks on %d rows: pairwise %.3f s, indexed %.4f s, ratio %.0f; %ld rows marked; "
+        "same comments: %s; grid shows them: %s\n",
+        rows, pairwiseTime, indexedTime, pairwiseTime / std::max(indexedTime, 1e-9), markedRows,
+        pairwise == indexed ? "yes" : "NO", sameAsGrid ? "yes" : "NO");
+
+    // Scrolling: jumps across the whole grid, each painted at once; the view
+    // asks the model only for the rows it shows.
+    QScrollBar* bar = form.Grd->verticalScrollBar();
+    const int frames = 200;
+    t = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        bar->setValue(static_cast<int>(rng() % static_cast<unsigned>(bar->maximum() + 1)));
+        form.Grd->viewport()->repaint();
+    }
+    std::printf("scrolling: %.2f ms per painted jump over %d rows\n", Seconds(t) * 1000 / frames,
+                grd->RowCount() - 1);
+
+    form.Updating = true;
+    return pairwise == indexed && sameAsGrid ? 0 : 1;
+}

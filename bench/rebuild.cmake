@@ -1,0 +1,7 @@
+# The rebuild benchmark: the real main window, offscreen, refilling its grids
+# from a million generated result lines. It prints figures; it never fails
+# the build or the tests on a time.
+if(TAVORIN_GUI)
+  add_executable(bench_rebuild ${CMAKE_CURRENT_LIST_DIR}/bench_rebuild.cpp)
+  target_link_libraries(bench_rebuild PRIVATE tavorin_forms)
+endif()
