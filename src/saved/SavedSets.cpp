@@ -39,8 +39,17 @@ void TForm1::N1Click(QObject*)
             BtnClearClick(BtnClear);
             ResultList = std::move(loaded);
             tavorin::platform::ClearClipboard();
-            ShowResults(std::string(), 0);
-            Dialogs().Message(this, QStringLiteral(u"読み込みました"), MsgIcon::Information);
+            const QString loadedMessage = QStringLiteral(u"読み込みました");
+            try {
+                ShowResults(std::string(), 0);
+            } catch (...) {
+                // The set is loaded and on screen; what failed is only the
+                // display after it (the posts of the last row, or the marks).
+                // Say both, the load first.
+                Dialogs().Message(this, loadedMessage, MsgIcon::Information);
+                throw;
+            }
+            Dialogs().Message(this, loadedMessage, MsgIcon::Information);
             break;
         }
         default:

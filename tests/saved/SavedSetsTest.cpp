@@ -317,8 +317,12 @@ TEST_F(SavedSets, OddListLinesLoadAsTheyAre)
     MakeSet("odd", odd);
     Load(QStringLiteral("odd"));
     EXPECT_EQ(JoinCrLf(form().ResultList), odd);
-    EXPECT_TRUE(
-        HasMessage(f.dialogs.script, QStringLiteral(u"読み込みました"), MsgIcon::Information));
+    // The last row is selected and its posts asked for: its post number
+    // does not convert, which is said after the load itself.
+    const QStringList messages = f.dialogs.script.Messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], QStringLiteral(u"読み込みました"));
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("abc")));
     bool shown = false;
     for (int r = 1; r < form().Grd->RowCount(); ++r) shown |= form().Grd->Cell(0, r) == "abc";
     EXPECT_TRUE(shown);
