@@ -1,6 +1,5 @@
 // Program entry: the window, or the batch mode, or a word about either.
 #include <QApplication>
-#include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
 #include <iostream>
@@ -99,12 +98,22 @@ int main(int argc, char** argv)
         std::cout << "Tavorin " TAVORIN_VERSION "\n";
         return 0;
     }
+    // Qt's own options have one dash; anything else that is not ours is
+    // refused before a display is needed to say so.
+    if (early.mode == Mode::Wrong && (early.wrong.rfind("--", 0) == 0 || early.wrong[0] != '-')) {
+        std::cerr << "tavorin: 不明な引数です / unknown argument: " << early.wrong
+                  << "\n(tavorin --help)\n";
+        return 2;
+    }
+    // Where the files are is settled first, from the raw arguments, so that
+    // an unusable --home is said on stderr with or without a display.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    const std::string appDir = AppDirOrNothing(rawArguments);
+    if (appDir.empty()) return 2;
+
     if (early.mode == Mode::Scan) {
-        QCoreApplication core(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
         std::ios::sync_with_stdio(false);
-        const std::string appDir = AppDirOrNothing(QCoreApplication::arguments());
-        if (appDir.empty()) return tavorin::app::kBatchFailed;
         return tavorin::app::RunBatchScan(appDir, early.scanArgs, std::cout, std::cerr);
     }
 
@@ -119,8 +128,6 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const std::string appDir = AppDirOrNothing(arguments);
-    if (appDir.empty()) return 2;
     TForm1 window(appDir);
     window.show();
     return app.exec();
