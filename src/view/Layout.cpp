@@ -93,7 +93,9 @@ void TForm1::SortGridByColumn(StringGrid* grid, int column)
     std::vector<QCollatorSortKey> keys;
     keys.reserve(static_cast<std::size_t>(dataRows));
     for (int r = 1; r <= dataRows; ++r) {
-        keys.push_back(collator.sortKey(p::FromCp932(grid->Cell(column, r))));
+        // Folded first: without a locale (C, POSIX) the collator's keys
+        // would keep letter case; with one, folding changes nothing.
+        keys.push_back(collator.sortKey(p::FromCp932(grid->Cell(column, r)).toCaseFolded()));
     }
 
     std::vector<int> order(static_cast<std::size_t>(dataRows));
