@@ -1,6 +1,7 @@
 // The small commands of the menus: the version dialog, the user guide,
 // opening the download list, and exporting the Winny grid.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 #include <memory>
@@ -51,6 +52,13 @@ void TForm1::utorial1Click(QObject*)
             tavorin::platform::NativePathFromQString(QCoreApplication::applicationDirPath()) +
             "/Readme.TXT";
         if (tavorin::FileExists(besideProgram)) path = besideProgram;
+    }
+    if (!tavorin::FileExists(path)) {
+        // An installed program keeps it with its data: <prefix>/share/tavorin/.
+        const std::string installed = tavorin::platform::NativePathFromQString(
+            QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/../share/tavorin/Readme.TXT")));
+        if (tavorin::FileExists(installed)) path = installed;
     }
     if (tavorin::FileExists(path)) {
         Dialogs().OpenWithDesktop(tavorin::platform::QStringFromNativePath(path));
