@@ -20,6 +20,7 @@
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
 #include "text/PostHeader.h"
+#include "text/ResultFields.h"
 #include "text/TextFields.h"
 #include "text/ThreadScan.h"
 #include "view/ComboItems.h"
@@ -29,45 +30,10 @@ namespace p = tavorin::platform;
 namespace {
 
 constexpr int kHashCol = 5;
-constexpr int kShownFields = 7;  // fields 1 to 7 fill columns 0 to 6
 
 bool HoldsHits(const StringGrid* grid) { return !grid->Cell(kHashCol, 1).empty(); }
 
 int HitCount(const StringGrid* grid) { return HoldsHits(grid) ? grid->RowCount() - 1 : 0; }
-
-// One pass over a result line gives both what NthField would answer for the
-// filters and what PopField would cut off for the cells, without copying.
-struct LineFields {
-    static constexpr int kMaxField = 8;
-    std::string_view field[kMaxField];
-    int count = 0;  // fields NthField can reach (>= 1)
-    int cells = 0;  // fields that PopField cuts off for the cells (<= 7)
-
-    void Split(std::string_view line)
-    {
-        count = 0;
-        cells = 0;
-        std::string_view rest = line;
-        if (rest.empty()) {
-            field[count++] = rest;
-            return;
-        }
-        while (count < kMaxField) {
-            const std::size_t before = rest.size();
-            field[count] = tavorin::PopField(rest);
-            ++count;
-            cells = std::min(count, kShownFields);
-            if (!rest.empty()) continue;
-            // "x," ends in an empty field that PopField never delivers but
-            // NthField does.
-            if (field[count - 1].size() != before && count < kMaxField) field[count++] = rest;
-            break;
-        }
-    }
-
-    // NthField (line, n): past the last field, the last one.
-    std::string_view Nth(int n) const { return field[std::min(n, count) - 1]; }
-};
 
 void SetPageCaption(QTabWidget* pages, QWidget* page, const QString& caption)
 {
@@ -144,7 +110,7 @@ void TForm1::ShowResults(const std::string& name, int lineCount)
             const std::string keyword = p::ToCp932(CmbKensaku->currentText());
             const std::string trip = p::ToCp932(CmbTrip->currentText());
             const tavorin::WordRule rule(keyword);
-            LineFields fields;
+            tavorin::ResultFields fields;
             for (const std::string& line : ResultList) {
                 StepMeter(count, lamp, false, step);
                 if (!keyword.empty() && !rule.Matches(line)) continue;

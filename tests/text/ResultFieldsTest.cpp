@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/ResultFields.h"
+#include "text/TextFields.h"
+
+namespace tavorin {
+namespace {
+
+// The one-pass split must answer exactly as NthField and PopField, also on
+// lines that are not result lines (a lead byte before a comma, empty fields,
+// more or fewer than eight fields).
+void ExpectSameAsTheRoutines(const std::string& line)
+{
+    ResultFields fields;
+    fields.Split(line);
+    for (int n = 0; n <= ResultFields::kMaxField; ++n)
+        ASSERT_EQ(fields.Nth(n), NthField(line, n)) << "n=" << n << " line=" << line;
+    std::vector<std::string> popped;
+    std::string rest = line;
+    while (static_cast<int>(popped.size()) < ResultFields::kMaxCells && !rest.empty())
+        popped.push_back(PopField(rest));
+    ASSERT_EQ(fields.cells, static_cast<int>(popped.size())) << line;
+    for (int i = 0; i < fields.cells; ++i) ASSERT_EQ(fields.field[i], popped[i]) << line;
+}
+
+TEST(ResultFields, SameAsNthFieldAndPopField)
+{
+    for (const std::string line :
+         {"", ",", "a", "a,", ",a", "001,,f.avi,Trip,1.2,H,c.TXT,1", "1,2,3,4,5,6,7,8,9,10",
+          "1,2,3,4,5,6,7,", "1,2,3,4,5,6,7,8,", "a,,,,", "\x82,b,c", "\x82\x82,b"})
+        ExpectSameAsTheRoutines(line);
+    std::mt19937 rng(8);
+    const char alphabet[] = {',', ',', 'a', 'B', '\x82', '\x81', '\x40', ' '};
+    for (int round = 0; round < 5000; ++round) {
+        std::string line(rng() % 24, ' ');
+        for (char& c : line) c = alphabet[rng() % sizeof alphabet];
+        ExpectSameAsTheRoutines(line);
+    }
+}
+
+}  // namespace
+}  // namespace tavorin
