@@ -7,11 +7,12 @@
 // Prints the time, the peak and current resident memory, the time of the
 // literal pairwise marks beside the indexed ones on the first rows of the
 // Winny grid (and whether both give the same comments), and the cost of
-// scrolling the filled grid.
+// scrolling the filled grid and of adding every row to the download list.
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -180,6 +181,11 @@ int main(int argc, char** argv)
     }
     std::printf("scrolling: %.2f ms per painted jump over %d rows\n", Seconds(t) * 1000 / frames,
                 grd->RowCount() - 1);
+
+    // "全部追加" over every row: one read, one append, one mark per row.
+    t = Clock::now();
+    form.BtnAllClick(form.BtnAll);
+    std::printf("add all %d rows to the download list: %.3f s\n", grd->RowCount() - 1, Seconds(t));
 
     form.Updating = true;
     return pairwise == indexed && sameAsGrid ? 0 : 1;
