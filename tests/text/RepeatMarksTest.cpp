@@ -12,6 +12,8 @@ const MarkTexts kTexts{"<rep>", "<add>"};
 const std::string kH1 = "0123456789abcdef0123456789abcdef";
 const std::string kH2 = "0123456789ABCDEF0123456789ABCDEF";
 const std::string kH3 = "ffffffffffffffffffffffffffffffff";
+// Rows hold views, so every hash they name must outlive the table.
+const std::string kH1Blank = kH1 + " ";
 
 struct Case {
     const char* name;
@@ -49,7 +51,7 @@ TEST(ComputeRepeatMarks, MarksOfTheRules)
          {{"001", ""}, {"002", kH1}, {"003", ""}, {"004", kH1}},
          {""},
          {"", "", "", "002<rep>"}},
-        {"nothing is trimmed", {{"001", kH1}, {"002", kH1 + " "}}, {" " + kH1}, {"", ""}},
+        {"nothing is trimmed", {{"001", kH1}, {"002", kH1Blank}}, {" " + kH1}, {"", ""}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ComputeRepeatMarks(c.rows, c.download, kTexts), c.comments) << c.name;
