@@ -90,12 +90,14 @@ void TForm1::SortGridByColumn(StringGrid* grid, int column)
     // million rows need.
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const bool withoutLocale = collator.locale().language() == QLocale::C;
     std::vector<QCollatorSortKey> keys;
     keys.reserve(static_cast<std::size_t>(dataRows));
     for (int r = 1; r <= dataRows; ++r) {
-        // Folded first: without a locale (C, POSIX) the collator's keys
-        // would keep letter case; with one, folding changes nothing.
-        keys.push_back(collator.sortKey(p::FromCp932(grid->Cell(column, r)).toCaseFolded()));
+        // Without a locale (C, POSIX) the collator's keys would keep letter
+        // case, so the text is folded first.
+        const QString text = p::FromCp932(grid->Cell(column, r));
+        keys.push_back(collator.sortKey(withoutLocale ? text.toCaseFolded() : text));
     }
 
     std::vector<int> order(static_cast<std::size_t>(dataRows));

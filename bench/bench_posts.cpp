@@ -1,0 +1,181 @@
+// bench_posts [--reps N] [--rows N]
+//
+// The post viewer and the sort on the real window (offscreen):
+// - the time from selecting a row to the finished, coloured panes, in a
+//   capture of about 1,000 posts (500 KB) and one of about 10,000 posts,
+//   coloured with the default warning words (goals: 50 ms and 300 ms);
+// - sorting a grid of 1,000,000 rows by file name (goal: 1 s).
+// Figures only: it never fails on a time.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ThreadGenerator.h"
+#include "app/Unit1.h"
+#include "base/TextFile.h"
+#include "platform/Dialogs.h"
+#include "platform/RichPane.h"
+#include "platform/StringGrid.h"
+#include "settings/Unit3.h"
+#include "text/PostHeader.h"
+#include "text/ThreadScan.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+struct Collect : tavorin::ScanSink {
+    std::vector<std::string> results;
+    void OnResult(const std::string& line, std::string_view) override { results.push_back(line); }
+};
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// One capture of about `bytes` bytes in TEMP; times showing the posts of
+// `rows` rows spread over it.
+void BenchPosts(TForm1& form, std::uint64_t bytes, int rows, int reps, const char* label)
+{
+    const std::string name = std::string("2006010100000") + label[0] + ".TXT";
+    const std::string path = form.TempDir() + name;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    tavorin::bench::ThreadShape shape;
+    shape.bytes = bytes;
+    shape.seed = 7;
+    const std::uint64_t written = tavorin::bench::WriteThread(out, shape);
+    std::fclose(out);
+
+    int posts = 0;
+    {
+        tavorin::WordRule rule(form.iniUnit3->ResName);
+        int n = 0;
+        for (const std::string& line : tavorin::SplitTextFileLines(tavorin::ReadWholeFile(path))) {
+            const int next = rule.PostNumberOf(n, line);
+            if (next != n) ++posts;
+            n = next;
+        }
+    }
+
+    Collect sink;
+    tavorin::ScanThreadFile(path, name, form.iniUnit3->ResName, sink);
+    form.ResultList = sink.results;
+    form.ShowResults(std::string(), 0);
+    const int gridRows = form.Grd->RowCount() - 1;
+
+    std::vector<double> times;
+    std::size_t leftBytes = 0, rightBytes = 0;
+    for (int rep = 0; rep < reps; ++rep) {
+        for (int i = 0; i < rows; ++i) {
+            // Rows spread over the grid, never the one already selected.
+            int row = 1 + static_cast<int>((static_cast<long long>(gridRows) * i) / rows);
+            if (row == form.Grd->Row()) row = row == 1 ? 2 : row - 1;
+            const auto t0 = Clock::now();
+            form.Grd->SetRow(row);          // the click event shows the posts
+            QApplication::processEvents();  // and the panes are laid out and painted
+            times.push_back(MsSince(t0));
+            leftBytes += form.MemoRes1->Text().size();
+            rightBytes += form.MemoRes2->Text().size();
+        }
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double p90 = times[times.size() * 9 / 10];
+    const double worst = times.back();
+    std::printf(
+        "posts %-6s capture %7.0f KB, %5d posts, %5d hits: median %6.2f ms, p90 %6.2f ms, max "
+        "%6.2f ms (goal %s); panes %.1f KB left, %.1f KB right on average\n",
+        label, written / 1024.0, posts, gridRows, median, p90, worst,
+        label[0] == '1' && std::strcmp(label, "1000") == 0 ? "50 ms" : "300 ms",
+        leftBytes / 1024.0 / static_cast<double>(times.size()),
+        rightBytes / 1024.0 / static_cast<double>(times.size()));
+}
+
+void BenchSort(TForm1& form, int rowCount)
+{
+    // File names as hash threads have them: titles, episodes, tags.
+    static const char* const kParts[] = {"\x96\xbc\x92\x54\x92\xe3",
+                                         "\x96\x82\x96\x40\x8f\xad\x8f\x97",
+                                         "\x8b\x40\x93\xae\x90\xed",
+                                         "\x83\x68\x83\x89\x83\x7d",
+                                         "[DVD]",
+                                         "(XviD)",
+                                         "Anime",
+                                         "anime",
+                                         "RAW",
+                                         "\x91\xe6"};
+    std::mt19937 rng(3);
+    StringGrid* grid = form.Grd;
+    {
+        StringGrid::UpdateScope update(grid);
+        grid->SetRowCount(rowCount + 1);
+        for (int r = 1; r <= rowCount; ++r) {
+            std::string name;
+            for (int k = 0; k < 4; ++k) {
+                name += kParts[rng() % (sizeof kParts / sizeof kParts[0])];
+                name += ' ';
+            }
+            name += std::to_string(rng() % 100000) + ".avi";
+            const std::string number = std::to_string(r % 1000);
+            grid->SetRowCells(r, {number, "", name, "", "123.456",
+                                  "0123456789abcdef0123456789abcdef", "20060101000000.TXT"});
+        }
+    }
+    const auto t0 = Clock::now();
+    form.SortGridByColumn(grid, 2);
+    const double ms = MsSince(t0);
+    std::printf("sort   %d rows by file name: %.0f ms (goal 1000 ms, %.2f of it)\n", rowCount, ms,
+                ms / 1000.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int reps = 3;
+    int rows = 20;
+    int sortRows = 1000000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--reps") == 0) reps = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--rows") == 0) rows = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--sort-rows") == 0) sortRows = std::atoi(argv[i + 1]);
+    }
+    QApplication app(argc, argv);
+    tavorin::platform::ScopedScriptedDialogs dialogs;
+
+    QTemporaryDir home;
+    const std::string dir = home.path().toStdString() + "/";
+    WriteFile(dir + "download.txt", "");
+    WriteFile(dir + "Tavorin.INI", "[Main]\r\nDFileName=" + dir + "download.txt\r\n");
+
+    TForm1 form(dir);
+    form.resize(1024, 768);
+    form.show();
+    QApplication::processEvents();
+
+    BenchPosts(form, 500u << 10, rows, reps, "1000");
+    BenchPosts(form, 5000u << 10, rows, reps, "10000");
+    BenchSort(form, sortRows);
+    form.Updating = true;  // no layout while the window goes
+    return 0;
+}
