@@ -161,7 +161,8 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
 {
     // No O_CREAT, no O_TRUNC: the file is Winny's, and a missing one is an
     // error to show, not a file to make.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) ThrowFileError("ファイルを開けません", path, errno);
     struct Closer {
         int fd;
@@ -171,6 +172,7 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
     struct stat st {};
     if (::fstat(fd, &st) != 0) ThrowFileError("ファイルを開けません", path, errno);
     if (S_ISDIR(st.st_mode)) ThrowFileError("ファイルを開けません", path, EISDIR);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     if (bytes.empty()) return;
     std::string batch;

@@ -34,13 +34,22 @@ void AppendWithoutCr(std::string& out, const char* p, std::size_t n)
 
 int OpenForReading(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO named by a setting must not hang the window in open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) ThrowFileError("ファイルを開けません", path, errno);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
-        ThrowFileError("ファイルを開けません", path, EISDIR);
+        ThrowFileError("ファイルを開けません", path, err);
     }
+    // A device such as /dev/zero never ends and a FIFO may never send: only
+    // regular files are text files here.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
