@@ -58,6 +58,9 @@ public:
 
     // The grid clicked last and whose current row's trip MenuTripAdd names.
     StringGrid* LastTripGrid = nullptr;
+    // The trip that MenuTripAdd's caption names (CP932), kept with the caption
+    // so that a sort of the grid afterwards cannot change what is registered.
+    std::string LastTripText;
     // Whether the close query has released ResultList (the close is final).
     bool Closing = false;
 

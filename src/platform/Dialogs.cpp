@@ -36,6 +36,16 @@ QWidget* OwnerOr(QWidget* parent)
 // Without a GUI application (the batch mode) a box cannot be shown.
 bool HasGui() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
+// The program's texts join lines with CR LF, as on Windows; a Qt box would
+// show the CR, so only the text shown is given plain line feeds.
+QString ShownText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
 class RealDialogs : public DialogService {
 public:
     void Message(QWidget* parent, const QString& text, MsgIcon icon) override
@@ -44,7 +54,8 @@ public:
             std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
             return;
         }
-        QMessageBox box(BoxIcon(icon), AppTitle(), text, QMessageBox::Ok, OwnerOr(parent));
+        QMessageBox box(BoxIcon(icon), AppTitle(), ShownText(text), QMessageBox::Ok,
+                        OwnerOr(parent));
         // Messages carry file names and typed text: never read them as HTML.
         box.setTextFormat(Qt::PlainText);
         box.exec();
@@ -56,7 +67,8 @@ public:
         const QMessageBox::StandardButtons buttons =
             withCancel ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
                        : (QMessageBox::Yes | QMessageBox::No);
-        QMessageBox box(QMessageBox::Question, AppTitle(), text, buttons, OwnerOr(parent));
+        QMessageBox box(QMessageBox::Question, AppTitle(), ShownText(text), buttons,
+                        OwnerOr(parent));
         box.setTextFormat(Qt::PlainText);
         // As on Windows: Yes is the default, Esc and the close box answer
         // Cancel when there is one and No otherwise.

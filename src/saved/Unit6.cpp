@@ -266,7 +266,7 @@ void TForm6::BtnDelClick(QObject*)
     if (selected.isEmpty()) return;
     const QString name = selected.front()->text();
     const auto answer =
-        Dialogs().Ask(this, name + QStringLiteral(u"\nを削除しますか？"), /*withCancel=*/false);
+        Dialogs().Ask(this, name + QStringLiteral(u"\r\nを削除しますか？"), /*withCancel=*/false);
     if (answer != tavorin::platform::Answer::Yes) return;
     SetDir = FileDir() + "/" + tavorin::platform::NativePathFromQString(name);
     DeleteSavedSet(SetDir);

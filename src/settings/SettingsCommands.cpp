@@ -21,7 +21,6 @@ using platform::ToCp932;
 namespace {
 
 constexpr int kTripSlots = 10;
-constexpr int kTripColumn = 3;
 
 // Runs the settings dialog modally; the menu mirrors the trips afterwards,
 // whatever was saved. The dialog is released also when showing it failed.
@@ -55,10 +54,9 @@ void TForm1::MenuTripClick(QObject* Sender)
 
 void TForm1::MenuTripAddClick(QObject*)
 {
-    // The trip that the command's caption names: the trip cell of the current
-    // row of the grid clicked last (Grd or Grd2).
-    if (LastTripGrid == nullptr) return;
-    const std::string trip(LastTripGrid->Cell(kTripColumn, LastTripGrid->Row()));
+    // The trip that the command's caption names: the trip cell of the row
+    // clicked last, in Grd or Grd2, as it read at that click.
+    const std::string trip = LastTripText;
     if (trip.empty()) return;
 
     int slot = -1;

@@ -45,8 +45,9 @@ void TForm1::GrdClick(QObject* Sender)
         MenuTripAdd->setText(QString::fromUtf8("選択中のTrip ( ") + p::FromCp932(trip) +
                              QString::fromUtf8(" ) を登録"));
     }
-    // MenuTripAddClick registers the trip of this grid's current row.
+    // MenuTripAddClick registers exactly the trip this caption names.
     LastTripGrid = grid;
+    LastTripText = trip;
 
     // With a click action that shows posts, only that action shows them.
     if (iniUnit3->DClick != kActionShowPosts && iniUnit3->RClick != kActionShowPosts) {

@@ -369,7 +369,7 @@ TEST_F(SavedSets, DeletingAsksByNameAndRemovesTheSet)
     for (const auto& call : f.dialogs.script.calls) {
         if (call.kind != QStringLiteral("Ask")) continue;
         ++asked;
-        EXPECT_EQ(call.text.split(QLatin1Char('\n')),
+        EXPECT_EQ(call.text.split(QStringLiteral("\r\n")),
                   QStringList({QStringLiteral("abc"), QStringLiteral(u"を削除しますか？")}));
     }
     EXPECT_EQ(asked, 2);

@@ -136,6 +136,19 @@ TEST_F(TripMenu, AShareRowRegistersTheShareRowsTrip)
     EXPECT_EQ(Slot(0), "ShareTrip1 \x81\x40");
 }
 
+TEST_F(TripMenu, ASortAfterTheClickStillRegistersTheTripTheCaptionNames)
+{
+    fx.Search(U("b.avi 200 KlMnOpQrSt 1123456789abcdef0123456789abcdef\n"
+                "a.avi 100 AbCdEfGhIj 0123456789abcdef0123456789abcdef\n"));
+    ClickRowWithTrip(form->Grd, "KlMnOpQrSt");
+    // Sorting by trip moves another row under the selection.
+    form->SortGridByColumn(form->Grd, 3);
+    ASSERT_NE(form->Grd->Cell(3, form->Grd->Row()), "KlMnOpQrSt");
+    EXPECT_EQ(form->MenuTripAdd->text(), U("選択中のTrip ( KlMnOpQrSt ) を登録"));
+    Register(QString());
+    EXPECT_EQ(Slot(0), "KlMnOpQrSt \x81\x40");
+}
+
 TEST_F(TripMenu, ChoosingTakesTheFirstWordOfTheValue)
 {
     struct Case {
