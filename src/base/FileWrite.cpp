@@ -20,8 +20,9 @@ constexpr std::size_t kBufferSize = 1 << 20;
 
 // Writes everything, going on after EINTR and partial writes; false with
 // errno set when the system refuses the rest.
-bool WriteAll(int fd, const char* p, std::size_t n)
+bool WriteAll(int fd, const char* p, std::size_t n, std::size_t* written = nullptr)
 {
+    if (written) *written = 0;
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
@@ -32,6 +33,7 @@ bool WriteAll(int fd, const char* p, std::size_t n)
         }
         p += w;
         n -= static_cast<std::size_t>(w);
+        if (written) *written += static_cast<std::size_t>(w);
     }
     return true;
 }
@@ -191,7 +193,21 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
     }
     batch.append(bytes);
 
-    if (!WriteAll(fd, batch.data(), batch.size())) ThrowFileError(kCannotWrite, path, errno);
+    std::size_t written = 0;
+    if (!WriteAll(fd, batch.data(), batch.size(), &written)) {
+        const int err = errno;
+        // A disk that filled up within the batch left part of a line, which
+        // Winny would take for a keyword condition. Take back exactly our own
+        // bytes, and only while nothing was appended after them.
+        struct stat now {};
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (written > 0 && S_ISREG(st.st_mode) && end >= static_cast<off_t>(written) &&
+            ::fstat(fd, &now) == 0 && now.st_size == end) {
+            // Should this fail too, the message below still says the append failed.
+            [[maybe_unused]] const int rc = ::ftruncate(fd, end - static_cast<off_t>(written));
+        }
+        ThrowFileError(kCannotWrite, path, err);
+    }
     if (!SyncFile(fd)) ThrowFileError(kCannotWrite, path, errno);
 }
 
