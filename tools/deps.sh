@@ -8,7 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     fonts-ipafont
-    xvfb xdotool xclip
+    xvfb xdotool xclip libx11-dev
 )
 
 missing=()
