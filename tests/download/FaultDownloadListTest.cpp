@@ -1,8 +1,6 @@
 // Faults of Winny's download list while rows are added, one row of the table
 // each: what the user sees, and that no byte the file held ever changes.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/TextFile.h"
+#include "support/FileSizeLimit.h"
 #include "text/DownloadList.h"
 #include "text/TextFields.h"
 
@@ -24,29 +23,6 @@ namespace tavorin::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// While alive, no file of this process may grow past the given size: a full
-// disk that also works for root, who ignores permissions.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_;
-};
 
 // Already in the list: the hash of b.avi, and a line without a final break
 // in one of the rows below.
