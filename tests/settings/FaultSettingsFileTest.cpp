@@ -79,7 +79,9 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
         return;
     }
     const std::string after = ReadBytes(ini);
-    if (fault.roomLeft) EXPECT_FALSE(f.dialogs.script.Messages().isEmpty()) << "a silent failure";
+    if (fault.roomLeft) {
+        EXPECT_FALSE(f.dialogs.script.Messages().isEmpty()) << "a silent failure";
+    }
     if (after == before) return;  // the old file, whole
     // Or the new one, whole: it reads back as the window left it, with every
     // line it does not own still in it.
