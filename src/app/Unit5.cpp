@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "app/Unit1Fonts.h"
 #include "platform/Guard.h"
 
 TForm5* Form5 = nullptr;
@@ -33,9 +34,8 @@ TForm5::TForm5(QWidget* owner) : QDialog(owner)
     Form5 = this;
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral(u"Tavorin　バージョン"));
-    QFont font(QStringLiteral(u"ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
-    setFont(font);
+    // The design font, with the installed Japanese fonts standing in for it.
+    setFont(tavorin::app::PGothicFont(12));
     resize(432, 200);
     setSizeGripEnabled(true);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/Unit1Fonts.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "platform/Cp932Codec.h"
@@ -99,9 +100,8 @@ void TForm6::BuildControls()
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral(u"保存/読込"));
-    QFont font(QStringLiteral(u"ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
-    setFont(font);
+    // The design font, with the installed Japanese fonts standing in for it.
+    setFont(tavorin::app::PGothicFont(12));
     resize(368, 434);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
