@@ -103,6 +103,9 @@ printf '[Main]\r\nDFileName=%s\r\n' "$HOME_DIR/download.txt" >"$HOME_DIR/Tavorin
 cp "$HOME_DIR/download.txt" "$WORK/download.before"
 
 # --- Start the program as a desktop would ----------------------------------
+# Under LeakSanitizer, what the system libraries of a real session keep is
+# theirs (lsan.supp); our own leaks still fail.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$HERE/lsan.supp"
 (
     cd "$WORK" &&
         exec env -u QT_QPA_PLATFORMTHEME -u WAYLAND_DISPLAY -u QT_STYLE_OVERRIDE \
