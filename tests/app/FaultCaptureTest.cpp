@@ -1,0 +1,147 @@
+// Faults of the capture and its input, one row each: what the user sees, and
+// that the results already on screen and the files on disk stay whole.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <filesystem>
+
+#include "../view/ResultGridsTestSupport.h"
+#include "base/FileSystem.h"
+#include "platform/Clipboard.h"
+#include "platform/RichPane.h"
+
+namespace tavorin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CaptureFault : public ::testing::Test {
+protected:
+    TForm1& Start()
+    {
+        f.home.PrepareDownloadList();
+        TForm1& form = f.Start();
+        f.dialogs.script.calls.clear();
+        return form;
+    }
+    std::vector<fs::path> Captures()
+    {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(f.home.Path("TEMP"))) files.push_back(e.path());
+        return files;
+    }
+    QStringList Messages() const { return f.dialogs.script.Messages(); }
+
+    FormFixture f;
+};
+
+TEST_F(CaptureFault, TempThatCannotBeCreatedIsNamedAndTheResultsStay)
+{
+    WriteBytes(f.home.Path("TEMP"), "a file where the directory belongs");
+    TForm1& form = Start();
+    f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n"));
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().front().contains(Q(f.home.Path("TEMP"))))
+        << Messages().front().toStdString();
+    EXPECT_EQ(Column(form.Grd, 5), (Strings{""}));
+    EXPECT_EQ(ReadBytes(f.home.Path("TEMP")), "a file where the directory belongs");
+    EXPECT_TRUE(form.BtnGo->isEnabled());
+}
+
+TEST_F(CaptureFault, CaptureDeletedBeforeItsPostsAreShownIsNamed)
+{
+    TForm1& form = Start();
+    f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\nb.avi 2 " + kH2 + "\n"));
+    ASSERT_EQ(Captures().size(), 1u);
+    const std::string capture = Captures().front().string();
+    fs::remove(capture);
+    form.Grd->SetRow(1);  // the click shows the row's posts
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().front().contains(Q(capture))) << Messages().front().toStdString();
+    EXPECT_EQ(form.MemoRes1->Text(), "");
+    EXPECT_EQ(Column(form.Grd, 5), (Strings{kH1, kH2}));
+}
+
+TEST_F(CaptureFault, CaptureOf50MegabytesIsScannedWhole)
+{
+    TForm1& form = Start();
+    std::string text;
+    text.reserve(51u * 1024 * 1024);
+    const std::string filler = Cp("ｱｲｳｴｵ") + " filler text of a long thread, 1,234 words\n";
+    int hits = 0;
+    while (text.size() < 50u * 1024 * 1024) {
+        text += Header(hits + 1);
+        for (int i = 0; i < 5000; ++i) text += filler;
+        text += "f" + std::to_string(hits) + ".avi 100 " + kH1.substr(0, 24) + "0000000" +
+                std::to_string(hits % 10) + "\n";
+        ++hits;
+    }
+    f.Search(platform::FromCp932(text));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+    const Strings names = Column(form.Grd, 2);
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(hits));
+    EXPECT_EQ(names.back(), "f" + std::to_string(hits - 1) + ".avi");
+    ASSERT_EQ(Captures().size(), 1u);
+    EXPECT_GE(fs::file_size(Captures().front()), text.size());
+}
+
+// The line lies in a post without a hash, which the post viewer does not
+// show: a pane given a line of megabytes lays it out for minutes (reported).
+TEST_F(CaptureFault, SingleLineOf10MegabytesDoesNotHideTheHitsAroundIt)
+{
+    TForm1& form = Start();
+    const std::string huge(10u * 1024 * 1024, 'x');
+    f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n" + Header(2) + huge + "\n" + huge + ".avi\n" +
+               Header(3) + "c.avi 3 " + kH3 + "\n"));
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Column(form.Grd, 5), (Strings{kH1, kH3}));
+    EXPECT_EQ(Column(form.Grd, 0), (Strings{"001", "003"}));
+    ASSERT_EQ(Captures().size(), 1u);
+    EXPECT_GT(fs::file_size(Captures().front()), 2 * huge.size());
+}
+
+// A capture cannot carry invalid Shift_JIS from the clipboard (the codec
+// writes whole characters), but a capture file can hold any bytes: a lone
+// lead byte at the end of a line, and 0x1A, which ends the file as text.
+TEST_F(CaptureFault, InvalidShiftJisInACaptureShowsWhatComesBeforeTheEnd)
+{
+    TForm1& form = Start();
+    f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n" + Header(2) + "b.avi 2 " + kH2 + "\n"));
+    const std::string capture = Captures().front().string();
+    WriteBytes(capture, Header(1) + "a.avi 1 " + kH1 + "\x82\r\n" + "tail\x81\r\n" + "\x1a" +
+                            Header(2) + "b.avi 2 " + kH2 + "\r\n");
+    form.Grd->SetRow(1);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+    const std::string shown = form.MemoRes1->Text();
+    EXPECT_NE(shown.find("tail"), std::string::npos);
+    EXPECT_EQ(shown.find("b.avi"), std::string::npos) << "read past the 0x1A";
+    form.Grd->SetRow(2);  // its post lies behind the end: nothing to show
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Column(form.Grd, 5), (Strings{kH1, kH2}));
+}
+
+TEST_F(CaptureFault, EndOfFileByteInTheClipboardEndsTheScanNotTheCapture)
+{
+    TForm1& form = Start();
+    f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n\x1a\nb.avi 2 " + kH2 + "\n"));
+    EXPECT_EQ(Column(form.Grd, 5), (Strings{kH1}));
+    ASSERT_EQ(Captures().size(), 1u);
+    EXPECT_NE(ReadBytes(Captures().front().string()).find("b.avi"), std::string::npos);
+}
+
+TEST_F(CaptureFault, ClipboardOfBinaryIsTakenWithoutHarm)
+{
+    TForm1& form = Start();
+    f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n"));
+    QString binary;
+    for (char16_t c = 1; c < 0xFFFF; c += 7) binary += QChar(c);  // lone surrogates too
+    binary += QChar(u'\0') + Q("after.avi 1 " + kH2);             // NUL ends the text
+    f.Search(binary);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Column(form.Grd, 5), (Strings{kH1}));
+    // No hash, so the binary capture went again; the first stays.
+    EXPECT_EQ(Captures().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavorin::testing
