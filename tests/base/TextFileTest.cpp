@@ -108,5 +108,19 @@ TEST(TextFile, ReadWholeFileKeepsEveryByte)
     EXPECT_EQ(ReadWholeFile(dir / "t.bin"), bytes);
 }
 
+// A view without data (the fuzzer's empty input) once reached memchr as a
+// null pointer; the sanitizer build catches a relapse.
+TEST(SplitTextFileLines, ViewWithoutDataGivesNoLines)
+{
+    EXPECT_TRUE(SplitTextFileLines(std::string_view()).empty());
+}
+
+// A setting can name a device or a FIFO; reading one must fail at once.
+TEST(TextFileReader, OnlyRegularFilesAreRead)
+{
+    EXPECT_THROW(TextFileReader("/dev/zero"), Error);
+    EXPECT_THROW(ReadWholeFile("/dev/zero"), Error);
+}
+
 }  // namespace
 }  // namespace tavorin
