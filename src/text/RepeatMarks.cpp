@@ -20,7 +20,8 @@ std::uint64_t HashBytes(std::string_view s) noexcept
         h ^= h >> 32;
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, s.data() + i, s.size() - i);
+    // An empty text may have no storage at all: memcpy must not see its null.
+    if (i < s.size()) std::memcpy(&tail, s.data() + i, s.size() - i);
     h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 29);
 }
