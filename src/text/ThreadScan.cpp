@@ -245,8 +245,9 @@ void ThreadScanner::Examine(std::string_view line, std::string_view previous, bo
 bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,
                      const std::string& headerRule, ScanSink& sink)
 {
-    if (const void* eof = std::memchr(bytes.data(), kEndOfFile, bytes.size())) {
-        bytes = bytes.substr(0, static_cast<const char*>(eof) - bytes.data());
+    // find, not memchr: an empty view may have no data pointer at all.
+    if (const auto eof = bytes.find(kEndOfFile); eof != std::string_view::npos) {
+        bytes = bytes.substr(0, eof);
     }
     ThreadScanner scanner(captureName, headerRule);
     scanner.FeedText(bytes, sink);
