@@ -33,6 +33,39 @@ bool IsCrLf(std::string_view bytes, std::size_t i)
     return bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
 }
 
+// "…" in CP932.
+constexpr std::string_view kEllipsisCp932 = "\x81\x63";
+
+std::string ShortenLongLines(std::string_view text, std::size_t maxLineBytes)
+{
+    std::string out;
+    out.reserve(std::min(text.size(), maxLineBytes * 4));
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        const bool last = end == std::string_view::npos;
+        if (last) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        if (line.size() <= maxLineBytes) {
+            out.append(line);
+        } else {
+            // Cut on a character boundary, so no half character is shown.
+            std::size_t cut = 0;
+            while (cut < line.size()) {
+                const std::size_t len = CharLength(line, cut);
+                if (cut + len > maxLineBytes) break;
+                cut += len;
+            }
+            out.append(line.substr(0, cut));
+            out.append(kEllipsisCp932);
+        }
+        if (last) break;
+        out.append("\r\n");
+        start = end + 2;
+    }
+    return out;
+}
+
 }  // namespace
 
 RichPane::RichPane(QWidget* parent) : QTextEdit(parent)
@@ -65,9 +98,15 @@ void RichPane::Clear()
 void RichPane::AddLines(std::string_view cp932)
 {
     // The new lines follow the last one after a line end, as in Text().
+    // A line of megabytes would keep the pane laying it out for minutes; it
+    // is shown shortened (the capture itself is never changed).
     std::string chunk;
     if (lineCount_ > 0) chunk = "\r\n";
-    chunk.append(cp932);
+    if (cp932.size() > kMaxShownLineBytes) {
+        chunk.append(ShortenLongLines(cp932, kMaxShownLineBytes));
+    } else {
+        chunk.append(cp932);
+    }
 
     const int base = positions_.back();
     std::vector<int> positions;

@@ -20,6 +20,9 @@ public:
     int Tag = 0;
 
     void Clear();
+    // Lines longer than this are shown cut, ending in "…".
+    static constexpr std::size_t kMaxShownLineBytes = 64 * 1024;
+
     // Adds text as lines; CR LF inside it starts new lines.
     void AddLines(std::string_view cp932);
     int LineCount() const;

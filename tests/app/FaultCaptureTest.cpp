@@ -85,8 +85,7 @@ TEST_F(CaptureFault, CaptureOf50MegabytesIsScannedWhole)
     EXPECT_GE(fs::file_size(Captures().front()), text.size());
 }
 
-// The line lies in a post without a hash, which the post viewer does not
-// show: a pane given a line of megabytes lays it out for minutes (reported).
+// A line of 10 MB in a post without a hash, and as a file name of its own.
 TEST_F(CaptureFault, SingleLineOf10MegabytesDoesNotHideTheHitsAroundIt)
 {
     TForm1& form = Start();
@@ -98,6 +97,19 @@ TEST_F(CaptureFault, SingleLineOf10MegabytesDoesNotHideTheHitsAroundIt)
     EXPECT_EQ(Column(form.Grd, 0), (Strings{"001", "003"}));
     ASSERT_EQ(Captures().size(), 1u);
     EXPECT_GT(fs::file_size(Captures().front()), 2 * huge.size());
+}
+
+// The same line inside the post of a hit: the viewer shows it cut, at once.
+TEST_F(CaptureFault, SingleLineOf10MegabytesInAShownPostIsShownCut)
+{
+    TForm1& form = Start();
+    const std::string huge(10u * 1024 * 1024, 'x');
+    f.Search(Q(Header(1) + huge + "\n" + "a.avi 1 " + kH1 + "\n"));
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Column(form.Grd, 5), (Strings{kH1}));
+    const std::string& shown = form.MemoRes1->Text();
+    EXPECT_LT(shown.size(), 1024u * 1024);
+    EXPECT_NE(shown.find("\x81\x63\r\na.avi 1 "), std::string::npos);
 }
 
 // A capture cannot carry invalid Shift_JIS from the clipboard (the codec

@@ -118,3 +118,29 @@ TEST(RichPane, ScrollsByLinesAndStartsWithOneScrollBar)
 
 }  // namespace
 }  // namespace tavorin::platform
+
+// A line of megabytes is shown cut on a character boundary with "…", the
+// lines around it whole, and colouring still maps onto what is shown.
+TEST(RichPaneLongLine, IsShownCutAndTheOtherLinesWhole)
+{
+    using tavorin::platform::RichPane;
+    RichPane pane;
+    const std::size_t limit = RichPane::kMaxShownLineBytes;
+    // 'a' then double-byte 'あ' (0x82 0xA0) repeated: the cut falls mid-pair
+    // unless it respects the boundary.
+    std::string huge = "a";
+    while (huge.size() < 3 * limit) huge += "\x82\xa0";
+    pane.AddLines("first\r\n" + huge + "\r\nlast");
+    const std::string& text = pane.Text();
+    EXPECT_EQ(pane.LineCount(), 3);
+    ASSERT_LT(text.size(), limit + 64);
+    EXPECT_EQ(text.substr(0, 7), "first\r\n");
+    const std::size_t cutEnd = text.find("\r\nlast");
+    ASSERT_NE(cutEnd, std::string::npos);
+    EXPECT_EQ(text.substr(cutEnd - 2, 2), "\x81\x63");  // the ellipsis
+    EXPECT_LE(cutEnd - 7 - 2, limit);
+    EXPECT_EQ((cutEnd - 7 - 2 - 1) % 2, 0u) << "a double-byte character was split";
+    EXPECT_EQ(pane.toPlainText().right(4), QStringLiteral("last"));
+    pane.ColorBytes(cutEnd + 2, 4, Qt::red);  // "last" after the cut line
+    EXPECT_EQ(pane.ColorAtByte(cutEnd + 3), QColor(Qt::red));
+}
