@@ -8,6 +8,7 @@
 
 #include "app/BatchScan.h"
 #include "app/Unit1.h"
+#include "app/Unit1Fonts.h"
 #include "platform/AppDir.h"
 
 namespace {
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavorin"));
     QApplication::setDesktopFileName(QStringLiteral("tavorin"));
+    // Message boxes and file dialogs take the window's Japanese font too.
+    QApplication::setFont(tavorin::app::PGothicFont(12));
     const QStringList arguments = QApplication::arguments();
     const Command command = ParseArguments(ArgumentsOf(arguments));
     if (command.mode != Mode::Window) {
