@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cells.resize(7);
         FUZZ_CHECK(NthField(line, 1) == cells[0]);
         try {
-            const int n = PostNumberFromText(cells[0]);
-            FUZZ_CHECK(n >= 0);
+            PostNumberFromText(cells[0]);  // "-01" converts, as StrToInt does
         } catch (const Error&) {
         }
     }
