@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     g++ cmake make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libicu-dev
     fonts-ipafont
     xvfb xdotool xclip libx11-dev
 )

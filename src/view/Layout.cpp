@@ -1,14 +1,10 @@
 // The layout of the result view (column widths from the settings, the file
 // name column taking the rest), the column menu and the sort menu.
 #include <QAction>
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QFrame>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -16,6 +12,7 @@
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
+#include "view/SortKeys.h"
 
 namespace p = tavorin::platform;
 
@@ -86,26 +83,10 @@ void TForm1::SortGridByColumn(StringGrid* grid, int column)
     if (dataRows < 2 || column < 0 || column >= grid->ColCount()) return;
 
     // Locale-aware and blind to letter case, as the user's sort order is.
-    // Each cell's key is made once; comparing keys is then cheap, which a
-    // million rows need.
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const bool withoutLocale = collator.locale().language() == QLocale::C;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(static_cast<std::size_t>(dataRows));
-    for (int r = 1; r <= dataRows; ++r) {
-        // Without a locale (C, POSIX) the collator's keys would keep letter
-        // case, so the text is folded first.
-        const QString text = p::FromCp932(grid->Cell(column, r));
-        keys.push_back(collator.sortKey(withoutLocale ? text.toCaseFolded() : text));
-    }
-
-    std::vector<int> order(static_cast<std::size_t>(dataRows));
-    std::iota(order.begin(), order.end(), 0);
-    // Equal keys keep the order they had.
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-        return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) < 0;
-    });
+    std::vector<std::string_view> texts;
+    texts.reserve(static_cast<std::size_t>(dataRows));
+    for (int r = 1; r <= dataRows; ++r) texts.push_back(grid->Cell(column, r));
+    std::vector<int> order = tavorin::view::CollationOrder(texts);
     for (int& row : order) ++row;  // data rows are 1-based
     // Whole rows move, all seven cells with their marks.
     grid->PermuteDataRows(order);
