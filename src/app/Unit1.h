@@ -186,6 +186,8 @@ public:
     void GrdDblClick(QObject* Sender);
     void GrdMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                       int Y);
+    // The double-click or right-click action (DClick/RClick) on a grid.
+    void RunClickAction(QObject* Sender, int action);
 
     // ---- download: adding rows, casting-net page -------------------------
     void ReadDownloadHashes(tavorin::StringList& hashes);

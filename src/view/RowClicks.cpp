@@ -55,34 +55,21 @@ void TForm1::GrdClick(QObject* Sender)
     }
 }
 
-void TForm1::GrdDblClick(QObject* Sender)
-{
-    const int tag = TagOf(Sender);
-    // The add button works on the rows of Grd only.
-    if (tag == 2 && iniUnit3->DClick != kActionShowPosts) return;
-    switch (iniUnit3->DClick) {
-        case kActionAdd:
-            BtnAddClick(BtnAdd);
-            break;
-        case kActionShowPosts:
-            ShowPosts(tag == 2 ? Grd2 : Grd);
-            break;
-        case kActionTogglePanel:
-            N4Click(Sender);
-            break;
-        default:
-            break;
-    }
-}
+void TForm1::GrdDblClick(QObject* Sender) { RunClickAction(Sender, iniUnit3->DClick); }
 
 // A right press does not move the selection, so the action works on the
 // rows already selected, not on the row under the mouse.
 void TForm1::GrdMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int)
 {
-    if (Button != Qt::RightButton) return;
+    if (Button == Qt::RightButton) RunClickAction(Sender, iniUnit3->RClick);
+}
+
+void TForm1::RunClickAction(QObject* Sender, int action)
+{
     const int tag = TagOf(Sender);
-    if (tag == 2 && iniUnit3->RClick != kActionShowPosts) return;
-    switch (iniUnit3->RClick) {
+    // The add button works on the rows of Grd only.
+    if (tag == 2 && action != kActionShowPosts) return;
+    switch (action) {
         case kActionAdd:
             BtnAddClick(BtnAdd);
             break;
