@@ -9,6 +9,9 @@
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
+#include "view/GridColumns.h"
+
+using namespace tavorin::view;
 
 namespace p = tavorin::platform;
 
@@ -33,9 +36,7 @@ void TForm1::AppendToDownloadList(const tavorin::StringList& lines)
 
 void TForm1::AddRowsToDownloadList(int firstRow, int lastRow)
 {
-    constexpr int kCommentCol = 1;
     constexpr int kNameCol = 2;
-    constexpr int kHashCol = 5;
 
     tavorin::StringList hashSet;
     ReadDownloadHashes(hashSet);

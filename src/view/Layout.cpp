@@ -12,7 +12,10 @@
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
+#include "view/GridColumns.h"
 #include "view/SortKeys.h"
+
+using namespace tavorin::view;
 
 namespace p = tavorin::platform;
 
@@ -20,10 +23,6 @@ namespace {
 
 constexpr int kColumns = 7;
 constexpr int kSetColumns = 6;  // columns 0 to 5 have settings; 6 is always 0
-constexpr int kFileCol = 2;
-constexpr int kCommentCol = 1;
-constexpr int kHashCol = 5;
-constexpr int kCaptureCol = 6;
 constexpr int kShare2HashWidth = 300;
 // Room left for the grids' borders and vertical scroll bar.
 constexpr int kGridMargin = 50;

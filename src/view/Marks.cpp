@@ -7,12 +7,14 @@
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
 #include "text/RepeatMarks.h"
+#include "view/GridColumns.h"
+
+using namespace tavorin::view;
 
 namespace p = tavorin::platform;
 
 void TForm1::MarkRepeatsAndAdded()
 {
-    constexpr int kCommentCol = 1;
     const int rowCount = Grd->RowCount();
 
     // Old comments go first, so that a download list that cannot be read

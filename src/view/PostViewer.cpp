@@ -14,15 +14,13 @@
 #include "settings/Unit3.h"
 #include "text/PostExtract.h"
 #include "text/TextFields.h"
+#include "view/GridColumns.h"
+
+using namespace tavorin::view;
 
 namespace p = tavorin::platform;
 
 namespace {
-
-constexpr int kPostCol = 0;
-constexpr int kFileCol = 2;
-constexpr int kHashCol = 5;
-constexpr int kCaptureCol = 6;
 
 const QColor kWarningColor(0xFF, 0x00, 0x00);  // red
 const QColor kHeaderColor(0x00, 0x00, 0xFF);   // blue

@@ -24,12 +24,13 @@
 #include "text/TextFields.h"
 #include "text/ThreadScan.h"
 #include "view/ComboItems.h"
+#include "view/GridColumns.h"
+
+using namespace tavorin::view;
 
 namespace p = tavorin::platform;
 
 namespace {
-
-constexpr int kHashCol = 5;
 
 bool HoldsHits(const StringGrid* grid) { return !grid->Cell(kHashCol, 1).empty(); }
 

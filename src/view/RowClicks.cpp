@@ -10,15 +10,13 @@
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
 #include "text/TextFields.h"
+#include "view/GridColumns.h"
+
+using namespace tavorin::view;
 
 namespace p = tavorin::platform;
 
 namespace {
-
-constexpr int kFileCol = 2;
-constexpr int kTripCol = 3;
-constexpr int kSizeCol = 4;
-constexpr int kHashCol = 5;
 
 // The click action codes of DClick and RClick; any other value does nothing.
 constexpr int kActionAdd = 1;
