@@ -27,6 +27,9 @@ public:
     // 32-bit signed range; otherwise (or empty) the default.
     int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
 
+    // Whether the file holds the section (letter case ignored).
+    bool HasSection(const std::string& section) const { return FindSection(section).has_value(); }
+
     // Changes the value in memory: replaced where it stands, or added at the
     // end of its section (after its last non-empty line), or a new section at
     // the end. CR and LF are removed from section, key and value, so a value

@@ -259,6 +259,24 @@ void TForm2::BuildControls()
     }
     PageControlMain->addTab(TabSheet4, U("クリック時のアクション"));
 
+    // 拡張
+    TabSheetExt = Named(new QWidget, "TabSheetExt");
+    {
+        auto* layout = new QVBoxLayout(TabSheetExt);
+        const auto check = [&](const char* caption, const char* name) {
+            auto* box = Named(new QCheckBox(U(caption), TabSheetExt), name);
+            layout->addWidget(box);
+            return box;
+        };
+        ChkWarnSummary = check("回答の警告語を一覧に表示する", "ChkWarnSummary");
+        ChkWideAnchors = check("返信の判定を拡張する", "ChkWideAnchors");
+        ChkLiveFilter = check("入力しながら絞込む", "ChkLiveFilter");
+        ChkClipboardWatch = check("クリップボードを監視", "ChkClipboardWatch");
+        ChkHashMemory = check("ハッシュ履歴を記録する", "ChkHashMemory");
+        layout->addStretch();
+    }
+    PageControlMain->addTab(TabSheetExt, U("拡張"));
+
     Panel2 = Named(new QFrame(this), "Panel2");
     Panel2->setFixedHeight(44);
     BtnClose = Named(new QPushButton(U("閉じる"), Panel2), "BtnClose");
@@ -291,6 +309,11 @@ void TForm2::FormCreate()
     SetMemoLines(MemoTrip, trips);
     RdgDClick->SetItemIndex(ini_.DClick);
     RdgRClick->SetItemIndex(ini_.RClick);
+    ChkWarnSummary->setChecked(ini_.WarnSummary == 1);
+    ChkWideAnchors->setChecked(ini_.WideAnchors == 1);
+    ChkLiveFilter->setChecked(ini_.LiveFilter == 1);
+    ChkClipboardWatch->setChecked(ini_.ClipboardWatch == 1);
+    ChkHashMemory->setChecked(ini_.HashMemory == 1);
     PageControlMain->setCurrentWidget(TabSheet1);
     PageControlTrip->setCurrentWidget(TabSheetTripMain);
 }
@@ -324,6 +347,11 @@ bool TForm2::SaveSettings()
     ini_.Irowake = ChkIrowake->isChecked() ? 1 : 0;
     ini_.DClick = RdgDClick->ItemIndex();
     ini_.RClick = RdgRClick->ItemIndex();
+    ini_.WarnSummary = ChkWarnSummary->isChecked() ? 1 : 0;
+    ini_.WideAnchors = ChkWideAnchors->isChecked() ? 1 : 0;
+    ini_.LiveFilter = ChkLiveFilter->isChecked() ? 1 : 0;
+    ini_.ClipboardWatch = ChkClipboardWatch->isChecked() ? 1 : 0;
+    ini_.HashMemory = ChkHashMemory->isChecked() ? 1 : 0;
     for (int i = 0; i < kMaxTrips; ++i) {
         std::string trip =
             i < static_cast<int>(trips.size()) ? trips[static_cast<std::size_t>(i)] : std::string();

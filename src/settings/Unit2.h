@@ -66,6 +66,14 @@ public:
     RadioGroup* RdgDClick = nullptr;
     RadioGroup* RdgRClick = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+    // 拡張: the switches of the features beyond the classic window (section
+    // "Extension" of the settings file), all off by default.
+    QWidget* TabSheetExt = nullptr;
+    QCheckBox* ChkWarnSummary = nullptr;
+    QCheckBox* ChkWideAnchors = nullptr;
+    QCheckBox* ChkLiveFilter = nullptr;
+    QCheckBox* ChkClipboardWatch = nullptr;
+    QCheckBox* ChkHashMemory = nullptr;
     QFrame* Panel2 = nullptr;  // the bottom panel
     QPushButton* BtnClose = nullptr;
     QPushButton* BtnSave = nullptr;

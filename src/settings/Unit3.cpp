@@ -65,6 +65,19 @@ void TiniUnit3::Load()
     DClick = ini.ReadInteger("Click", "DClick", 0);
     RClick = ini.ReadInteger("Click", "RClick", 0);
     for (int i = 0; i < 10; ++i) FTrip(i) = ini.ReadString("Trip", "FTrip" + std::to_string(i), "");
+
+    WarnSummary = ini.ReadInteger(kExtensionSection, "WarnSummary", 0);
+    WideAnchors = ini.ReadInteger(kExtensionSection, "WideAnchors", 0);
+    LiveFilter = ini.ReadInteger(kExtensionSection, "LiveFilter", 0);
+    ClipboardWatch = ini.ReadInteger(kExtensionSection, "ClipboardWatch", 0);
+    HashMemory = ini.ReadInteger(kExtensionSection, "HashMemory", 0);
+    NoteWidth = ini.ReadInteger(kExtensionSection, "NoteWidth", kDefaultNoteWidth);
+}
+
+bool TiniUnit3::ExtensionAtDefaults() const
+{
+    return WarnSummary == 0 && WideAnchors == 0 && LiveFilter == 0 && ClipboardWatch == 0 &&
+           HashMemory == 0 && NoteWidth == kDefaultNoteWidth;
 }
 
 void TiniUnit3::Save()
@@ -84,5 +97,15 @@ void TiniUnit3::Save()
     ini.WriteInteger("Click", "DClick", DClick);
     ini.WriteInteger("Click", "RClick", RClick);
     for (int i = 0; i < 10; ++i) ini.WriteString("Trip", "FTrip" + std::to_string(i), FTrip(i));
+    // A user who never touched the extensions keeps a file with exactly the
+    // classic keys; once the section exists it is kept up to date.
+    if (!ExtensionAtDefaults() || ini.HasSection(kExtensionSection)) {
+        ini.WriteInteger(kExtensionSection, "WarnSummary", WarnSummary);
+        ini.WriteInteger(kExtensionSection, "WideAnchors", WideAnchors);
+        ini.WriteInteger(kExtensionSection, "LiveFilter", LiveFilter);
+        ini.WriteInteger(kExtensionSection, "ClipboardWatch", ClipboardWatch);
+        ini.WriteInteger(kExtensionSection, "HashMemory", HashMemory);
+        ini.WriteInteger(kExtensionSection, "NoteWidth", NoteWidth);
+    }
     ini.Save();
 }

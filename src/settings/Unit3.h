@@ -22,6 +22,8 @@ public:
     void Save();
 
     std::string IniPath() const;
+    // Whether every value of the section "Extension" is at its default.
+    bool ExtensionAtDefaults() const;
 
     // Index access to GridWidth0..5 and FTrip0..9; throws tavorin::Error
     // for an index outside the range.
@@ -52,6 +54,19 @@ public:
     std::string FTrip9;
     int DClick = 0;
     int RClick = 0;
+
+    // Section "Extension": the switches of the features beyond the classic
+    // window, each on exactly when its value is 1 (as Irowake), all off by
+    // default, and the width of the 注意 column.
+    int WarnSummary = 0;     // 回答の警告語を一覧に表示する
+    int WideAnchors = 0;     // 返信の判定を拡張する
+    int LiveFilter = 0;      // 入力しながら絞込む
+    int ClipboardWatch = 0;  // クリップボードを監視
+    int HashMemory = 0;      // ハッシュ履歴を記録する
+    int NoteWidth = kDefaultNoteWidth;
+
+    static constexpr int kDefaultNoteWidth = 120;
+    static constexpr const char* kExtensionSection = "Extension";
 
     // "名前 投稿日 ID" and the nine warning words, in CP932, half-width spaces.
     static const std::string kDefaultResName;

@@ -190,6 +190,36 @@ TEST_F(SettingsDialog, SaveStoresConvertedValuesAndClosesAtOnce)
     EXPECT_EQ(stored.FTrip9, "");
 }
 
+TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
+{
+    ini->WideAnchors = 1;
+    ini->LiveFilter = 7;  // anything but 1 is off, as Irowake
+    TForm2& d = Open();
+    EXPECT_EQ(d.PageControlMain->count(), 5);
+    EXPECT_EQ(d.PageControlMain->tabText(4), U("拡張"));
+    const std::vector<std::pair<QCheckBox*, QString>> boxes = {
+        {d.ChkWarnSummary, U("回答の警告語を一覧に表示する")},
+        {d.ChkWideAnchors, U("返信の判定を拡張する")},
+        {d.ChkLiveFilter, U("入力しながら絞込む")},
+        {d.ChkClipboardWatch, U("クリップボードを監視")},
+        {d.ChkHashMemory, U("ハッシュ履歴を記録する")}};
+    for (const auto& [box, caption] : boxes) EXPECT_EQ(box->text(), caption);
+    EXPECT_FALSE(d.ChkWarnSummary->isChecked());
+    EXPECT_TRUE(d.ChkWideAnchors->isChecked());
+    EXPECT_FALSE(d.ChkLiveFilter->isChecked());
+
+    d.ChkWarnSummary->setChecked(true);
+    d.ChkWideAnchors->setChecked(false);
+    d.ChkHashMemory->setChecked(true);
+    d.BtnSave->click();
+    const TiniUnit3 stored = Stored();
+    EXPECT_EQ(stored.WarnSummary, 1);
+    EXPECT_EQ(stored.WideAnchors, 0);
+    EXPECT_EQ(stored.LiveFilter, 0);
+    EXPECT_EQ(stored.ClipboardWatch, 0);
+    EXPECT_EQ(stored.HashMemory, 1);
+}
+
 TEST_F(SettingsDialog, SavingTwiceDoesNotGrowTheTrips)
 {
     ini->FTrip0 = Cp932FromUtf8("T1 良職人　");

@@ -156,6 +156,55 @@ TEST(TiniUnit3, SaveRecreatesDeletedFileInWritingOrder)
     EXPECT_EQ(back.GridWidth5, 220);
 }
 
+TEST(TiniUnit3, ExtensionSectionAppearsOnlyOnceUsedAndRoundTrips)
+{
+    TempDir home;
+    std::string classic;
+    {
+        TiniUnit3 ini(home.Dir());
+        ini.Save();
+        classic = ReadBytes(home / "Tavorin.INI");
+        EXPECT_EQ(classic.find("[Extension]"), std::string::npos);
+        ini.WarnSummary = 1;
+        ini.HashMemory = 1;
+        ini.NoteWidth = 0;
+        ini.Save();
+    }
+    const std::string saved = ReadBytes(home / "Tavorin.INI");
+    // The classic keys keep their sections and order; the new section follows.
+    EXPECT_EQ(saved.rfind(classic, 0), 0u) << saved;
+    EXPECT_EQ(saved.substr(classic.size()),
+              "\r\n[Extension]\r\nWarnSummary=1\r\nWideAnchors=0\r\nLiveFilter=0\r\n"
+              "ClipboardWatch=0\r\nHashMemory=1\r\nNoteWidth=0\r\n");
+    {
+        TiniUnit3 back(home.Dir());
+        EXPECT_EQ(back.WarnSummary, 1);
+        EXPECT_EQ(back.WideAnchors, 0);
+        EXPECT_EQ(back.HashMemory, 1);
+        EXPECT_EQ(back.NoteWidth, 0);
+        // Turned off again, the section stays and says so.
+        back.WarnSummary = back.HashMemory = 0;
+        back.NoteWidth = TiniUnit3::kDefaultNoteWidth;
+        back.Save();
+    }
+    TiniUnit3 again(home.Dir());
+    EXPECT_TRUE(again.ExtensionAtDefaults());
+    EXPECT_NE(ReadBytes(home / "Tavorin.INI").find("[Extension]\r\nWarnSummary=0\r\n"),
+              std::string::npos);
+}
+
+TEST(TiniUnit3, HandEditedExtensionValues)
+{
+    TempDir home;
+    WriteBytes(home / "Tavorin.INI",
+               "[extension]\r\nwarnsummary=5\r\nLiveFilter=0x1\r\nNoteWidth=abc\r\n");
+    TiniUnit3 ini(home.Dir());
+    EXPECT_EQ(ini.WarnSummary, 5);  // read by the integer rule; on only when 1
+    EXPECT_EQ(ini.LiveFilter, 1);
+    EXPECT_EQ(ini.NoteWidth, TiniUnit3::kDefaultNoteWidth);
+    EXPECT_EQ(ini.ClipboardWatch, 0);
+}
+
 TEST(TiniUnit3, UnwritableSkeletonThrows)
 {
     TempDir home;
