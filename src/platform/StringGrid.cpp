@@ -1,5 +1,6 @@
 #include "platform/StringGrid.h"
 
+#include <QColor>
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -30,20 +31,24 @@ public:
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : cols_;
+        return parent.isValid() ? 0 : Cols();
     }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
+        if (!index.isValid()) return {};
+        const int row = index.row();
+        if (index.column() == cols_) return NoteData(row, role);
         // Only the text of visible cells is ever converted; every other role
         // answers an empty variant, which allocates nothing.
-        if (role != Qt::DisplayRole || !index.isValid()) return {};
-        return FromCp932(CellOf(rows_[static_cast<std::size_t>(index.row())], index.column()));
+        if (role != Qt::DisplayRole) return {};
+        return FromCp932(CellOf(rows_[static_cast<std::size_t>(row)], index.column()));
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+        if (section == cols_ && hasNotes_) return FromCp932(noteHeader_);
         if (section < 0 || section >= cols_) return {};
         return FromCp932(CellOf(header_, section));
     }
@@ -54,15 +59,75 @@ public:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     }
 
-    int Cols() const { return cols_; }
+    int Cols() const { return cols_ + (hasNotes_ ? 1 : 0); }
+    int FieldCols() const { return cols_; }
     int DataRows() const { return static_cast<int>(rows_.size()); }
     bool Updating() const { return updating_ > 0; }
+    bool HasNotes() const { return hasNotes_; }
 
     // row -1 is the header row.
     std::string_view Cell(int col, int row) const
     {
-        if (col < 0 || col >= cols_ || row < -1 || row >= DataRows()) return {};
+        if (row < -1 || row >= DataRows()) return {};
+        if (col == cols_ && hasNotes_) {
+            if (row < 0) return noteHeader_;
+            return static_cast<std::size_t>(row) < notes_.size()
+                       ? std::string_view(notes_[static_cast<std::size_t>(row)])
+                       : std::string_view();
+        }
+        if (col < 0 || col >= cols_) return {};
         return CellOf(row < 0 ? header_ : rows_[static_cast<std::size_t>(row)], col);
+    }
+
+    // The note column: kept beside the packed rows, so turning it on or off
+    // never repacks a million rows, and a grid without it pays nothing.
+    void SetHasNotes(bool on, std::string header)
+    {
+        if (on == hasNotes_) {
+            noteHeader_ = std::move(header);
+            if (on && !Updating()) emit headerDataChanged(Qt::Horizontal, cols_, cols_);
+            return;
+        }
+        if (on) {
+            if (!Updating()) beginInsertColumns(QModelIndex(), cols_, cols_);
+            hasNotes_ = true;
+            noteHeader_ = std::move(header);
+            if (!Updating()) endInsertColumns();
+        } else {
+            if (!Updating()) beginRemoveColumns(QModelIndex(), cols_, cols_);
+            hasNotes_ = false;
+            std::vector<std::string>().swap(notes_);
+            std::vector<std::string>().swap(tips_);
+            if (!Updating()) endRemoveColumns();
+        }
+    }
+
+    void SetNote(int row, std::string_view note, std::string_view tip)
+    {
+        if (!hasNotes_ || row < 0 || row >= DataRows()) return;
+        const auto r = static_cast<std::size_t>(row);
+        if (note.empty() && tip.empty() && r >= notes_.size()) return;
+        if (notes_.size() < rows_.size()) {
+            notes_.resize(rows_.size());
+            tips_.resize(rows_.size());
+        }
+        if (notes_[r] == note && tips_[r] == tip) return;
+        notes_[r].assign(note);
+        tips_[r].assign(tip);
+        if (!Updating()) emit dataChanged(index(row, cols_), index(row, cols_));
+    }
+
+    std::string_view Tip(int row) const
+    {
+        if (row < 0 || static_cast<std::size_t>(row) >= tips_.size()) return {};
+        return tips_[static_cast<std::size_t>(row)];
+    }
+
+    void SetAlertColor(const QColor& color)
+    {
+        alertColor_ = color;
+        if (hasNotes_ && !Updating() && DataRows() > 0)
+            emit dataChanged(index(0, cols_), index(DataRows() - 1, cols_));
     }
 
     void SetCells(int row, int firstCol, const std::string_view* cells, int n)
@@ -87,6 +152,7 @@ public:
     {
         if (row < -1 || row >= DataRows()) return;
         std::string& packed = row < 0 ? header_ : rows_[static_cast<std::size_t>(row)];
+        if (row >= 0) SetNote(row, {}, {});
         if (packed.empty()) return;
         std::string().swap(packed);
         if (Updating()) return;
@@ -130,6 +196,15 @@ public:
         for (int old : order) sorted.push_back(std::move(rows_[static_cast<std::size_t>(old - 1)]));
         BeginUpdate();
         rows_.swap(sorted);
+        // Notes move with their rows.
+        for (std::vector<std::string>* side : {&notes_, &tips_}) {
+            if (side->empty()) continue;
+            std::vector<std::string> moved;
+            moved.reserve(side->size());
+            for (int old : order)
+                moved.push_back(std::move((*side)[static_cast<std::size_t>(old - 1)]));
+            side->swap(moved);
+        }
         EndUpdate();
     }
 
@@ -195,12 +270,47 @@ private:
     {
         rows_.resize(static_cast<std::size_t>(n));
         if (rows_.capacity() > 2 * rows_.size() + 64) rows_.shrink_to_fit();
+        if (notes_.size() > rows_.size()) {
+            notes_.resize(rows_.size());
+            tips_.resize(rows_.size());
+        }
     }
+
+    QVariant NoteData(int row, int role) const
+    {
+        const std::string_view note = Cell(cols_, row);
+        const bool alert = note.substr(0, kAlertMark.size()) == kAlertMark;
+        switch (role) {
+            case Qt::DisplayRole: {
+                if (!alert) return FromCp932(note);
+                // Shift_JIS has no warning sign: the note keeps "※" and the
+                // glass shows "⚠".
+                return QString(QChar(0x26A0)) + FromCp932(note.substr(kAlertMark.size()));
+            }
+            case Qt::ToolTipRole: {
+                const std::string_view tip = Tip(row);
+                if (tip.empty()) return {};
+                return FromCp932(tip);
+            }
+            case Qt::ForegroundRole:
+                if (alert && alertColor_.isValid()) return alertColor_;
+                return {};
+            default:
+                return {};
+        }
+    }
+
+    static constexpr std::string_view kAlertMark = "\x81\xa6";  // ※
 
     int cols_;
     std::string header_;
     std::vector<std::string> rows_;  // data rows: rows_[0] is grid row 1
     int updating_ = 0;
+    bool hasNotes_ = false;
+    std::string noteHeader_;
+    std::vector<std::string> notes_;  // empty, or one per data row
+    std::vector<std::string> tips_;
+    QColor alertColor_;
 };
 
 namespace {
@@ -286,8 +396,37 @@ std::string_view StringGrid::Cell(int col, int row) const { return model_->Cell(
 
 void StringGrid::SetCell(int col, int row, std::string_view cp932)
 {
+    if (col == model_->FieldCols() && model_->HasNotes()) {
+        model_->SetNote(row - 1, cp932, model_->Tip(row - 1));
+        return;
+    }
     model_->SetCells(row - 1, col, &cp932, 1);
 }
+
+void StringGrid::SetNoteColumn(bool on, std::string_view headerCp932)
+{
+    const int col = model_->FieldCols();
+    if (on && widths_.size() == static_cast<std::size_t>(col)) widths_.push_back(0);
+    model_->SetHasNotes(on, std::string(headerCp932));
+    if (on) {
+        SetColWidth(col, widths_[static_cast<std::size_t>(col)]);
+    } else {
+        widths_.resize(static_cast<std::size_t>(col));
+    }
+}
+
+bool StringGrid::HasNoteColumn() const { return model_->HasNotes(); }
+
+int StringGrid::NoteCol() const { return model_->HasNotes() ? model_->FieldCols() : -1; }
+
+void StringGrid::SetNote(int row, std::string_view noteCp932, std::string_view tipCp932)
+{
+    model_->SetNote(row - 1, noteCp932, tipCp932);
+}
+
+std::string_view StringGrid::NoteTip(int row) const { return model_->Tip(row - 1); }
+
+void StringGrid::SetNoteAlertColor(const QColor& color) { model_->SetAlertColor(color); }
 
 void StringGrid::ClearRow(int row) { model_->ClearRow(row - 1); }
 

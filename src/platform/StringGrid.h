@@ -1,6 +1,8 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QTableView>
+
+class QColor;
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,21 @@ public:
     std::string_view Cell(int col, int row) const;  // empty beyond the grid
     void SetCell(int col, int row, std::string_view cp932);
     void ClearRow(int row);
+
+    // The note column: one more column at the right end, after the columns
+    // the grid was made with, whose cells the program computes per row
+    // (warnings, what is remembered of a hash) rather than takes from a
+    // result line. Off, the grid has exactly its own columns and holds no
+    // notes. Notes move with their rows and go with ClearRow; Cell and
+    // SetCell reach them at NoteCol() like any other cell. A note that begins
+    // with "※" is an alert: shown with "⚠" in its place, in the alert colour
+    // when one is set; its tip (CP932, lines) is the cell's tool tip.
+    void SetNoteColumn(bool on, std::string_view headerCp932);
+    bool HasNoteColumn() const;
+    int NoteCol() const;  // -1 while off
+    void SetNote(int row, std::string_view noteCp932, std::string_view tipCp932);
+    std::string_view NoteTip(int row) const;
+    void SetNoteAlertColor(const QColor& color);  // an invalid colour: none
 
     // Bulk form for filling and sorting a million rows cheaply: the cells of
     // one data row, and a new order of the data rows (order[i] = old row of

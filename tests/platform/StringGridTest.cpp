@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QColor>
 #include <QHeaderView>
 #include <QTest>
 #include <string>
@@ -191,6 +192,56 @@ TEST(StringGrid, PermuteMovesWholeRows)
     EXPECT_EQ(grid.RowCells(1), (std::vector<std::string>{"3", "a3", ""}));
     EXPECT_EQ(grid.RowCells(2), (std::vector<std::string>{"1", "a1", ""}));
     EXPECT_EQ(grid.RowCells(3), (std::vector<std::string>{"2", "a2", ""}));
+}
+
+TEST(StringGrid, NoteColumnComesAndGoesAndMovesWithItsRows)
+{
+    StringGrid grid(3);
+    QAbstractItemModelTester tester(grid.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.SetRowCount(4);
+    for (int r = 1; r < 4; ++r) grid.SetRowCells(r, {std::to_string(r), "a", "b"});
+    EXPECT_EQ(grid.NoteCol(), -1);
+    grid.SetNote(1, "x", "");  // no note column: goes nowhere
+    EXPECT_EQ(grid.RowCells(1).size(), 3u);
+
+    const std::string kNote = "\x92\x8d\x88\xd3";  // 注意
+    grid.SetNoteColumn(true, kNote);
+    ASSERT_EQ(grid.NoteCol(), 3);
+    EXPECT_EQ(grid.ColCount(), 4);
+    EXPECT_EQ(grid.model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("注意"));
+    EXPECT_TRUE(grid.isColumnHidden(3));  // until it is given a width
+    grid.SetColWidth(3, 80);
+    EXPECT_FALSE(grid.isColumnHidden(3));
+
+    // ※ marks an alert: the glass shows a warning sign, in the alert colour.
+    grid.SetNote(1, "\x81\xa6\x8b\x55(2)", "0012: \x8b\x55");  // ※偽(2), tip "0012: 偽"
+    grid.SetCell(3, 3, "memo");
+    const QModelIndex note = grid.model()->index(0, 3);
+    EXPECT_EQ(grid.model()->data(note).toString(), QString::fromUtf8("⚠偽(2)"));
+    EXPECT_EQ(grid.model()->data(note, Qt::ToolTipRole).toString(), QString::fromUtf8("0012: 偽"));
+    EXPECT_FALSE(grid.model()->data(note, Qt::ForegroundRole).isValid());
+    grid.SetNoteAlertColor(Qt::red);
+    EXPECT_EQ(grid.model()->data(note, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(grid.model()->data(grid.model()->index(2, 3), Qt::ForegroundRole).isValid());
+
+    grid.PermuteDataRows({3, 1, 2});
+    EXPECT_EQ(grid.RowCells(1), (std::vector<std::string>{"3", "a", "b", "memo"}));
+    EXPECT_EQ(grid.Cell(3, 2), "\x81\xa6\x8b\x55(2)");
+    EXPECT_EQ(grid.NoteTip(2), "0012: \x8b\x55");
+    EXPECT_EQ(grid.Cell(3, 3), "");
+
+    grid.ClearRow(2);
+    EXPECT_EQ(grid.Cell(3, 2), "");
+    EXPECT_EQ(grid.NoteTip(2), "");
+    grid.SetRowCount(2);
+    grid.SetRowCount(4);  // rows added later carry no stale note
+    EXPECT_EQ(grid.Cell(3, 3), "");
+
+    grid.SetNoteColumn(false, {});
+    EXPECT_EQ(grid.ColCount(), 3);
+    EXPECT_EQ(grid.Cell(3, 1), "");
+    EXPECT_EQ(grid.RowCells(1), (std::vector<std::string>{"3", "a", "b"}));
 }
 
 TEST(StringGrid, FixedRowsHiddenRowHeaderAndColumnsHiddenByZeroWidth)
