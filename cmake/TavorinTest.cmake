@@ -1,6 +1,12 @@
+include(GoogleTest)
+
 # tavorin_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
 # One executable per test folder; GUI tests get the offscreen platform and a
-# QApplication from tests/support.
+# QApplication from tests/support. Each test of the executable is its own
+# CTest entry, named <name>.<Suite>.<Test>, so that ctest -j spreads them and
+# -R picks one. The list is read when ctest runs (PRE_TEST), through
+# CMAKE_CROSSCOMPILING_EMULATOR where there is one, so a cross build needs
+# no emulator at build time.
 function(tavorin_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SOURCES)
@@ -8,14 +14,18 @@ function(tavorin_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE tavorin_flags ${T_LIBS} GTest::gtest)
-  target_compile_definitions(${T_NAME} PRIVATE
-    TAVORIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  # Shared helpers are included as "support/…" from every test folder.
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(T_GUI)
     target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/GuiTestMain.cpp)
     target_link_libraries(${T_NAME} PRIVATE tavorin_test_support)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_NAME}."
+    NO_PRETTY_VALUES
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "../view/ResultGridsTestSupport.h"
+#include "support/ResultGrids.h"
 #include "base/FileSystem.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"

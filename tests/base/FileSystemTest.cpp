@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 
@@ -13,8 +13,8 @@ namespace {
 
 TEST(FileSystem, ExistsTellsFilesFromDirectories)
 {
-    test::TempDir dir;
-    test::WriteBytes(dir / "f", "x");
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "f", "x");
     EXPECT_TRUE(FileExists(dir / "f"));
     EXPECT_FALSE(FileExists(dir.Dir()));
     EXPECT_FALSE(FileExists(dir / "none"));
@@ -24,19 +24,19 @@ TEST(FileSystem, ExistsTellsFilesFromDirectories)
 
 TEST(FileSystem, CreateDirectoriesMakesParents)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     EXPECT_TRUE(CreateDirectories(dir / "a/b/c"));
     EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
     EXPECT_TRUE(CreateDirectories(dir / "a/b/c"));
-    test::WriteBytes(dir / "file", "x");
+    testing::WriteBytes(dir / "file", "x");
     EXPECT_FALSE(CreateDirectories(dir / "file/sub"));
 }
 
 TEST(FileSystem, ListDirectoryMarksOnlyRealDirectories)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     ::mkdir((dir / "sub").c_str(), 0700);
-    test::WriteBytes(dir / "f.txt", "x");
+    testing::WriteBytes(dir / "f.txt", "x");
     ASSERT_EQ(::symlink((dir / "sub").c_str(), (dir / "link").c_str()), 0);
     std::map<std::string, bool> seen;
     for (const auto& e : ListDirectory(dir.Dir())) seen[e.name] = e.isDirectory;
@@ -48,19 +48,19 @@ TEST(FileSystem, ListDirectoryMarksOnlyRealDirectories)
 
 TEST(FileSystem, CopyReplacesTarget)
 {
-    test::TempDir dir;
-    test::WriteBytes(dir / "src", std::string("a\0\r\n", 4));
-    test::WriteBytes(dir / "dst", "older and longer");
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "src", std::string("a\0\r\n", 4));
+    testing::WriteBytes(dir / "dst", "older and longer");
     CopyFileReplacing(dir / "src", dir / "dst");
-    EXPECT_EQ(test::ReadBytes(dir / "dst"), std::string("a\0\r\n", 4));
+    EXPECT_EQ(testing::ReadBytes(dir / "dst"), std::string("a\0\r\n", 4));
     EXPECT_THROW(CopyFileReplacing(dir / "none", dir / "dst2"), Error);
     EXPECT_FALSE(FileExists(dir / "dst2"));
 }
 
 TEST(FileSystem, DeleteAndRemoveNeverThrow)
 {
-    test::TempDir dir;
-    test::WriteBytes(dir / "f", "x");
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "f", "x");
     ::mkdir((dir / "d").c_str(), 0700);
     EXPECT_TRUE(DeleteFileNoThrow(dir / "f"));
     EXPECT_FALSE(DeleteFileNoThrow(dir / "f"));

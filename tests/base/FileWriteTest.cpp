@@ -6,7 +6,7 @@
 #include <csignal>
 #include <functional>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/FileWrite.h"
@@ -34,13 +34,13 @@ std::vector<std::string> Names(const std::string& dir)
 
 TEST(WriteFileAtomic, CreatesAndReplaces)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "Tavorin.INI";
     WriteFileAtomic(path, "one\r\n");
-    EXPECT_EQ(test::ReadBytes(path), "one\r\n");
+    EXPECT_EQ(testing::ReadBytes(path), "one\r\n");
     ::chmod(path.c_str(), 0640);
     WriteFileAtomic(path, "two");
-    EXPECT_EQ(test::ReadBytes(path), "two");
+    EXPECT_EQ(testing::ReadBytes(path), "two");
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -50,9 +50,9 @@ TEST(WriteFileAtomic, CreatesAndReplaces)
 TEST(WriteFileAtomic, FailedWriteLeavesOldFile)
 {
     // A file-size limit makes the write fail even for root.
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "List.TXT";
-    test::WriteBytes(path, "old\r\n");
+    testing::WriteBytes(path, "old\r\n");
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -64,25 +64,25 @@ TEST(WriteFileAtomic, FailedWriteLeavesOldFile)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(msg.rfind("ファイルに書き込めません: " + path + " (", 0), 0u) << msg;
-    EXPECT_EQ(test::ReadBytes(path), "old\r\n");
+    EXPECT_EQ(testing::ReadBytes(path), "old\r\n");
     EXPECT_EQ(Names(dir.Dir()), std::vector<std::string>{"List.TXT"});
 }
 
 TEST(WriteFileAtomic, ReadOnlyDirectoryLeavesOldFile)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "List.TXT";
-    test::WriteBytes(path, "old");
+    testing::WriteBytes(path, "old");
     ::chmod(dir.Dir().c_str(), 0500);
     EXPECT_THROW(WriteFileAtomic(path, "new"), Error);
     ::chmod(dir.Dir().c_str(), 0700);
-    EXPECT_EQ(test::ReadBytes(path), "old");
+    EXPECT_EQ(testing::ReadBytes(path), "old");
 }
 
 TEST(WriteFileAtomic, DirectoryOfThatNameIsAnError)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     ::mkdir((dir / "x").c_str(), 0700);
     EXPECT_THROW(WriteFileAtomic(dir / "x", "data"), Error);
     EXPECT_TRUE(DirectoryExists(dir / "x"));
@@ -91,11 +91,11 @@ TEST(WriteFileAtomic, DirectoryOfThatNameIsAnError)
 
 TEST(WriteFileAtomic, LinkKeepsPointingAtItsFile)
 {
-    test::TempDir dir;
-    test::WriteBytes(dir / "real.txt", "old");
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "real.txt", "old");
     ASSERT_EQ(::symlink((dir / "real.txt").c_str(), (dir / "link.txt").c_str()), 0);
     WriteFileAtomic(dir / "link.txt", "new");
-    EXPECT_EQ(test::ReadBytes(dir / "real.txt"), "new");
+    EXPECT_EQ(testing::ReadBytes(dir / "real.txt"), "new");
     struct stat st {};
     ASSERT_EQ(::lstat((dir / "link.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -103,13 +103,13 @@ TEST(WriteFileAtomic, LinkKeepsPointingAtItsFile)
 
 TEST(AtomicFileWriter, UncommittedWriterLeavesOldFile)
 {
-    test::TempDir dir;
-    test::WriteBytes(dir / "a.txt", "old");
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "a.txt", "old");
     {
         AtomicFileWriter w(dir / "a.txt");
         w.Write(std::string(3 << 20, 'n'));
     }
-    EXPECT_EQ(test::ReadBytes(dir / "a.txt"), "old");
+    EXPECT_EQ(testing::ReadBytes(dir / "a.txt"), "old");
     EXPECT_EQ(Names(dir.Dir()), std::vector<std::string>{"a.txt"});
 }
 
@@ -125,13 +125,13 @@ class AppendToExisting : public ::testing::TestWithParam<AppendCase> {};
 TEST_P(AppendToExisting, KeepsEarlierBytes)
 {
     const AppendCase& c = GetParam();
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "download.txt";
-    test::WriteBytes(path, c.before);
+    testing::WriteBytes(path, c.before);
     struct stat before {};
     ::stat(path.c_str(), &before);
     AppendToExistingFile(path, "k,,0,0,0123456789abcdef0123456789abcdef,0\r\n", c.prepend);
-    std::string bytes = test::ReadBytes(path);
+    std::string bytes = testing::ReadBytes(path);
     EXPECT_EQ(bytes.substr(0, c.before.size()), c.before);
     EXPECT_EQ(bytes, c.after);
     struct stat after {};
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AppendToExistingFile, MissingFileIsAnErrorAndNotCreated)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "download.txt";
     EXPECT_EQ(ErrorOf([&] { AppendToExistingFile(path, "x\r\n", true); }),
               "ファイルを開けません: " + path + " (No such file or directory)");
@@ -161,7 +161,7 @@ TEST(AppendToExistingFile, MissingFileIsAnErrorAndNotCreated)
 
 TEST(AppendToExistingFile, DirectoryIsAnError)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     std::string msg = ErrorOf([&] { AppendToExistingFile(dir.Dir(), "x\r\n", true); });
     EXPECT_EQ(msg.rfind("ファイルを開けません: " + dir.Dir() + " (", 0), 0u) << msg;
 }

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/ProfileFile.h"
 
@@ -26,8 +26,8 @@ class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ProfileRead, ReadsLikeTheWindowsFunctions)
 {
     const ReadCase& c = GetParam();
-    test::TempDir dir;
-    test::WriteBytes(dir / "t.ini", c.file);
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "t.ini", c.file);
     ProfileFile ini(dir / "t.ini");
     EXPECT_EQ(ini.ReadString(c.section, c.key, kDefault), c.value);
 }
@@ -68,17 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProfileFile, MissingFileReadsAsEmpty)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     ProfileFile ini(dir / "none.ini");
     EXPECT_EQ(ini.ReadString("Main", "DFileName", "d"), "d");
 }
 
 TEST(ProfileFile, ValueReadIsAtMost2047Bytes)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string exact(2047, 'e');
     const std::string dbcs = std::string(2046, 'a') + "\x82\xa0" + "zz";
-    test::WriteBytes(dir / "t.ini", "[S]\r\nlong=" + std::string(3000, 'a') + "\r\nexact=" + exact +
+    testing::WriteBytes(dir / "t.ini", "[S]\r\nlong=" + std::string(3000, 'a') + "\r\nexact=" + exact +
                                         "\r\nquoted=\"" + std::string(3000, 'q') +
                                         "\"\r\ndbcs=" + dbcs + "\r\n");
     ProfileFile ini(dir / "t.ini");
@@ -138,8 +138,8 @@ TEST(ProfileFile, IntegerRule)
 
 TEST(ProfileFile, ReadIntegerFallsBackToDefault)
 {
-    test::TempDir dir;
-    test::WriteBytes(
+    testing::TempDir dir;
+    testing::WriteBytes(
         dir / "t.ini",
         "[Window]\r\nhex= 0x20\r\nbad=12abc\r\nempty=\r\nbig=4294967296\r\nneg=-5\r\n");
     ProfileFile ini(dir / "t.ini");
@@ -167,13 +167,13 @@ class ProfileWrite : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(ProfileWrite, WritesAndReadsBack)
 {
     const WriteCase& c = GetParam();
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "t.ini";
-    if (!c.before.empty()) test::WriteBytes(path, c.before);
+    if (!c.before.empty()) testing::WriteBytes(path, c.before);
     ProfileFile ini(path);
     for (const auto& w : c.writes) ini.WriteString(w.section, w.key, w.value);
     ini.Save();
-    EXPECT_EQ(test::ReadBytes(path), c.after);
+    EXPECT_EQ(testing::ReadBytes(path), c.after);
     ProfileFile back(path);
     for (const auto& w : c.writes) {
         std::string expected;
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProfileFile, InjectionLeavesOtherKeys)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "t.ini";
     ProfileFile ini(path);
     ini.WriteString("Main", "DFileName", "keep");
@@ -240,42 +240,42 @@ TEST(ProfileFile, InjectionLeavesOtherKeys)
 
 TEST(ProfileFile, WriteIntegerIsDecimal)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     ProfileFile ini(dir / "t.ini");
     ini.WriteInteger("W", "a", -5);
     ini.WriteInteger("W", "b", INT_MIN);
     ini.Save();
-    EXPECT_EQ(test::ReadBytes(dir / "t.ini"), "[W]\r\na=-5\r\nb=-2147483648\r\n");
+    EXPECT_EQ(testing::ReadBytes(dir / "t.ini"), "[W]\r\na=-5\r\nb=-2147483648\r\n");
 }
 
 TEST(ProfileFile, SaveRecreatesDeletedFile)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "t.ini";
-    test::WriteBytes(path, "[S]\r\nk=1\r\n");
+    testing::WriteBytes(path, "[S]\r\nk=1\r\n");
     ProfileFile ini(path);
     ::unlink(path.c_str());
     ini.WriteString("S", "k", "2");
     ini.Save();
-    EXPECT_EQ(test::ReadBytes(path), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(testing::ReadBytes(path), "[S]\r\nk=2\r\n");
 }
 
 TEST(ProfileFile, ReadOnlyFileIsNotReplaced)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "t.ini";
-    test::WriteBytes(path, "[S]\r\nk=1\r\n");
+    testing::WriteBytes(path, "[S]\r\nk=1\r\n");
     ::chmod(path.c_str(), 0400);
     ProfileFile ini(path);
     ini.WriteString("S", "k", "2");
     EXPECT_THROW(ini.Save(), Error);
-    EXPECT_EQ(test::ReadBytes(path), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(testing::ReadBytes(path), "[S]\r\nk=1\r\n");
 }
 
 TEST(ProfileFile, DirectoryOfThatNameCannotBeRead)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     EXPECT_THROW(ProfileFile ini(dir.Dir()), Error);
 }
 

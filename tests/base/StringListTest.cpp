@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/StringList.h"
 
@@ -37,20 +37,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, StringListRule,
 
 TEST(StringList, SaveWritesCrLfAndLoadsBack)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "Search.TXT";
     StringList items{"\x8c\x9f\x8d\xf5", "", "b"};
     SaveStringList(path, items);
-    EXPECT_EQ(test::ReadBytes(path), "\x8c\x9f\x8d\xf5\r\n\r\nb\r\n");
+    EXPECT_EQ(testing::ReadBytes(path), "\x8c\x9f\x8d\xf5\r\n\r\nb\r\n");
     EXPECT_EQ(LoadStringList(path), items);
 
     SaveStringList(path, {});
-    EXPECT_EQ(test::ReadBytes(path), "");
+    EXPECT_EQ(testing::ReadBytes(path), "");
 }
 
 TEST(StringList, LoadOfMissingFileThrows)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     EXPECT_THROW(LoadStringList(dir / "none.txt"), Error);
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/TextFile.h"
 
@@ -29,8 +29,8 @@ class TextFileRule : public ::testing::TestWithParam<TextCase> {};
 TEST_P(TextFileRule, ReaderAndSplitterAgree)
 {
     const TextCase& c = GetParam();
-    test::TempDir dir;
-    test::WriteBytes(dir / "t.txt", c.bytes);
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "t.txt", c.bytes);
     EXPECT_EQ(ReadAllLines(dir / "t.txt"), c.lines);
     EXPECT_EQ(SplitTextFileLines(c.bytes), c.lines);
 }
@@ -66,22 +66,22 @@ TEST(TextFileReader, LinesAcrossReadChunks)
     std::string first(chunk - 1, 'x');
     std::string second(chunk + 10, 'y');
     std::string bytes = first + "\r\n" + second + "\r\n" + "z\x1A" + "tail\n";
-    test::TempDir dir;
-    test::WriteBytes(dir / "t.txt", bytes);
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "t.txt", bytes);
     EXPECT_EQ(ReadAllLines(dir / "t.txt"), (Lines{first, second, "z"}));
 }
 
 TEST(TextFileReader, TenMegabyteLineHasNoLimit)
 {
     std::string big(10 * 1024 * 1024, 'a');
-    test::TempDir dir;
-    test::WriteBytes(dir / "t.txt", "s\r\n" + big + "\r\ne");
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "t.txt", "s\r\n" + big + "\r\ne");
     EXPECT_EQ(ReadAllLines(dir / "t.txt"), (Lines{"s", big, "e"}));
 }
 
 TEST(TextFileReader, MissingFileNamesPathAndReason)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "download.txt";
     try {
         TextFileReader reader(path);
@@ -95,7 +95,7 @@ TEST(TextFileReader, MissingFileNamesPathAndReason)
 
 TEST(TextFileReader, DirectoryIsAnError)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     EXPECT_THROW(TextFileReader reader(dir.Dir()), Error);
     EXPECT_THROW(ReadWholeFile(dir.Dir()), Error);
 }
@@ -103,8 +103,8 @@ TEST(TextFileReader, DirectoryIsAnError)
 TEST(TextFile, ReadWholeFileKeepsEveryByte)
 {
     std::string bytes("a\r\n\x1A\rb\0", 7);
-    test::TempDir dir;
-    test::WriteBytes(dir / "t.bin", bytes);
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "t.bin", bytes);
     EXPECT_EQ(ReadWholeFile(dir / "t.bin"), bytes);
 }
 

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <cstdio>
 
-#include "../view/ResultGridsTestSupport.h"
+#include "support/ResultGrids.h"
 
 namespace tavorin::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "../view/ResultGridsTestSupport.h"
+#include "support/ResultGrids.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/TextFile.h"

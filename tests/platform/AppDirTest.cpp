@@ -2,24 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <fstream>
 
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "platform/AppDir.h"
+#include "support/TempDir.h"
 
 namespace tavorin::platform {
 namespace {
-
-// A temporary directory as a native path ending with "/".
-struct Tmp {
-    QTemporaryDir dir;
-    std::string Path(const std::string& relative) const
-    {
-        return dir.path().toStdString() + "/" + relative;
-    }
-};
 
 QStringList Args(std::initializer_list<const char*> args)
 {
@@ -66,23 +57,23 @@ TEST(AppDir, ChoosesHomeThenWritableExeDirThenXdgData)
 
 TEST(AppDir, HomeIsCreatedWithParentsAndMadeAbsolute)
 {
-    Tmp tmp;
-    const std::string wanted = tmp.Path("a/b/home");
+    testing::TempDir tmp;
+    const std::string wanted = tmp / "a/b/home";
     EXPECT_EQ(ResolveAppDir(Args({"tavorin", "--home", wanted.c_str()})), wanted + "/");
     EXPECT_TRUE(DirectoryExists(wanted));
 
     const QString before = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(QString::fromUtf8(tmp.Path("").c_str())));
+    ASSERT_TRUE(QDir::setCurrent(QString::fromUtf8(tmp.Dir().c_str())));
     const std::string relative = ResolveAppDir(Args({"tavorin", "--home=rel"}));
     QDir::setCurrent(before);
-    EXPECT_EQ(relative, tmp.Path("rel/"));
-    EXPECT_TRUE(DirectoryExists(tmp.Path("rel")));
+    EXPECT_EQ(relative, tmp / "rel/");
+    EXPECT_TRUE(DirectoryExists(tmp / "rel"));
 }
 
 TEST(AppDir, HomeThatIsAFileIsReported)
 {
-    Tmp tmp;
-    const std::string file = tmp.Path("plain");
+    testing::TempDir tmp;
+    const std::string file = tmp / "plain";
     std::ofstream(file) << "x";
     EXPECT_THROW(ResolveAppDir(Args({"tavorin", "--home", file.c_str()})), Error);
 }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "../view/ResultGridsTestSupport.h"
+#include "support/ResultGrids.h"
 #include "base/FileSystem.h"
 #include "platform/RichPane.h"
 #include "saved/Unit6.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "../view/ResultGridsTestSupport.h"
+#include "support/ResultGrids.h"
 #include "base/Cp932.h"
 #include "base/ProfileFile.h"
 #include "base/StringList.h"

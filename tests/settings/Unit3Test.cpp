@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
-#include "../base/TempDir.h"
+#include "support/TempDir.h"
 #include "base/Error.h"
 #include "settings/Unit3.h"
 
 namespace {
 
-using tavorin::test::ReadBytes;
-using tavorin::test::TempDir;
-using tavorin::test::WriteBytes;
+using tavorin::testing::ReadBytes;
+using tavorin::testing::TempDir;
+using tavorin::testing::WriteBytes;
 
 const std::string kSkeletonBytes =
     "[Main]\r\n\r\n[Click]\r\n\r\n[Color]\r\n\r\n[Trip]\r\n\r\n[Window]\r\n";

@@ -2,26 +2,11 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "platform/Clipboard.h"
 
 namespace tavorin::testing {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
 
 TempHome::TempHome()
 {

@@ -7,12 +7,9 @@
 
 #include "app/Unit1.h"
 #include "platform/Dialogs.h"
+#include "support/TempDir.h"
 
 namespace tavorin::testing {
-
-// Bytes of a file, or empty when missing.
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
 
 class TempHome {
 public:

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "../base/TempDir.h"
+#include "support/TempDir.h"
 #include "base/Error.h"
 #include "text/DownloadList.h"
 
@@ -29,8 +29,8 @@ TEST(ReadDownloadListHashes, FifthFieldOfEveryLineByTheTextFileRule)
         {"x,,0,0,AB\rCD,1\nq,,0,0,EF,1\r\n\x1Ar,,0,0,GH,1\r\n", {"ABCD", "EF"}},
     };
     for (const Case& c : cases) {
-        test::TempDir dir;
-        test::WriteBytes(dir / "download.txt", c.file);
+        testing::TempDir dir;
+        testing::WriteBytes(dir / "download.txt", c.file);
         StringList hashes;
         ReadDownloadListHashes(dir / "download.txt", hashes);
         EXPECT_EQ(hashes, c.hashes) << c.file;
@@ -39,8 +39,8 @@ TEST(ReadDownloadListHashes, FifthFieldOfEveryLineByTheTextFileRule)
 
 TEST(ReadDownloadListHashes, AppendsToWhatTheListHolds)
 {
-    test::TempDir dir;
-    test::WriteBytes(dir / "download.txt", "a,,0,0," + kH1 + ",1\r\n");
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "download.txt", "a,,0,0," + kH1 + ",1\r\n");
     StringList hashes{"old"};
     ReadDownloadListHashes(dir / "download.txt", hashes);
     EXPECT_EQ(hashes, (StringList{"old", kH1}));
@@ -48,7 +48,7 @@ TEST(ReadDownloadListHashes, AppendsToWhatTheListHolds)
 
 TEST(ReadDownloadListHashes, MissingFileIsReportedByPathAndLeavesTheListAlone)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     StringList hashes{"kept"};
     try {
         ReadDownloadListHashes(dir / "download.txt", hashes);
@@ -95,13 +95,13 @@ TEST(AppendDownloadLines, OldFileStaysAPrefixAndLinesEndWithCrLf)
         {"keep", {}, "keep"},
     };
     for (const Case& c : cases) {
-        test::TempDir dir;
+        testing::TempDir dir;
         const std::string path = dir / "download.txt";
-        test::WriteBytes(path, c.old);
+        testing::WriteBytes(path, c.old);
         struct stat before {};
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
         AppendDownloadLines(path, c.lines);
-        const std::string now = test::ReadBytes(path);
+        const std::string now = testing::ReadBytes(path);
         EXPECT_EQ(now, c.expected) << c.old;
         EXPECT_EQ(now.substr(0, c.old.size()), c.old);
         struct stat after {};
@@ -112,7 +112,7 @@ TEST(AppendDownloadLines, OldFileStaysAPrefixAndLinesEndWithCrLf)
 
 TEST(AppendDownloadLines, MissingFileIsReportedAndNotCreated)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string path = dir / "download.txt";
     for (const StringList& lines : {StringList{"a,,0,0,H,1"}, StringList{}}) {
         try {

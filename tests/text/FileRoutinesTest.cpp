@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../base/TempDir.h"
+#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "text/FileRoutines.h"
@@ -14,24 +14,24 @@ void MakeDir(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0
 
 TEST(CreateFileIfMissing, WritesContentAndCrLf)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string content = "[Main]\r\n\r\n[Window]";
     CreateFileIfMissing(dir / "Tavorin.INI", content);
-    EXPECT_EQ(test::ReadBytes(dir / "Tavorin.INI"), content + "\r\n");
+    EXPECT_EQ(testing::ReadBytes(dir / "Tavorin.INI"), content + "\r\n");
 }
 
 TEST(CreateFileIfMissing, ExistingFileUntouched)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string old("any\0bytes\r", 10);
-    test::WriteBytes(dir / "f", old);
+    testing::WriteBytes(dir / "f", old);
     CreateFileIfMissing(dir / "f", "new");
-    EXPECT_EQ(test::ReadBytes(dir / "f"), old);
+    EXPECT_EQ(testing::ReadBytes(dir / "f"), old);
 }
 
 TEST(CreateFileIfMissing, DirectoryOfThatNameIsAnError)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     MakeDir(dir / "Tavorin.INI");
     EXPECT_THROW(CreateFileIfMissing(dir / "Tavorin.INI", "x"), Error);
     EXPECT_TRUE(DirectoryExists(dir / "Tavorin.INI"));
@@ -39,13 +39,13 @@ TEST(CreateFileIfMissing, DirectoryOfThatNameIsAnError)
 
 TEST(CreateFileIfMissing, MissingFolderIsAnError)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     EXPECT_THROW(CreateFileIfMissing(dir / "none/f", "x"), Error);
 }
 
 TEST(ListFilesRecursive, MissingDirectoryAddsNothing)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     StringList list{"kept"};
     ListFilesRecursive(dir / "none", list);
     ListFilesRecursive("", list);
@@ -54,15 +54,15 @@ TEST(ListFilesRecursive, MissingDirectoryAddsNothing)
 
 TEST(ListFilesRecursive, FilesAtAnyDepthInDirectoryOrder)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string d = dir / "D";
     MakeDir(d);
-    test::WriteBytes(d + "/a.txt", "");
+    testing::WriteBytes(d + "/a.txt", "");
     MakeDir(d + "/sub");
-    test::WriteBytes(d + "/sub/b.txt", "");
-    test::WriteBytes(d + "/.hidden", "");
+    testing::WriteBytes(d + "/sub/b.txt", "");
+    testing::WriteBytes(d + "/.hidden", "");
     MakeDir(d + "/.dot");
-    test::WriteBytes(d + "/.dot/c.txt", "");
+    testing::WriteBytes(d + "/.dot/c.txt", "");
 
     // The expected order follows the order the file system returns.
     StringList expected;
@@ -83,9 +83,9 @@ TEST(ListFilesRecursive, FilesAtAnyDepthInDirectoryOrder)
 TEST(ListFilesRecursive, LinkedDirectoryIsNotEntered)
 {
     // The start-up purge deletes what this lists: it must not leave the tree.
-    test::TempDir dir;
+    testing::TempDir dir;
     MakeDir(dir / "outside");
-    test::WriteBytes(dir / "outside/precious.txt", "");
+    testing::WriteBytes(dir / "outside/precious.txt", "");
     MakeDir(dir / "TEMP");
     ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "TEMP/link").c_str()), 0);
     StringList list;
@@ -95,12 +95,12 @@ TEST(ListFilesRecursive, LinkedDirectoryIsNotEntered)
 
 TEST(ListDirsRecursive, WithAndWithoutParent)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     const std::string d = dir / "D";
     MakeDir(d);
     MakeDir(d + "/abc");
     MakeDir(d + "/abc/x");
-    test::WriteBytes(d + "/abc/file.txt", "");
+    testing::WriteBytes(d + "/abc/file.txt", "");
     MakeDir(d + "/.dot");
     MakeDir(d + "/.dot/y");
 

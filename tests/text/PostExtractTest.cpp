@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "../base/TempDir.h"
-#include "Cp932Words.h"
+#include "support/TempDir.h"
+#include "support/Cp932Words.h"
 #include "base/Error.h"
 #include "text/PostExtract.h"
 
 namespace tavorin {
 namespace {
 
-using namespace test;
+using namespace tavorin::testing;
 
 const std::string kThanks = "\x82\xa0\x82\xe8\x82\xaa\x82\xc6\x82\xa4";  // ありがとう
 const std::string kYen = "\x89\x7e";                                     // 円

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "Cp932Words.h"
+#include "support/Cp932Words.h"
 #include "base/TextFile.h"
 #include "text/HashLine.h"
 #include "text/PlainRules.h"
@@ -15,7 +15,7 @@
 namespace tavorin {
 namespace {
 
-using namespace test;
+using namespace tavorin::testing;
 
 class RandomText {
 public:

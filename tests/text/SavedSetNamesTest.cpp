@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "../base/TempDir.h"
+#include "support/TempDir.h"
 #include "text/SavedSetNames.h"
 
 namespace tavorin {
@@ -45,17 +45,17 @@ TEST(CheckSetName, RefusesNamesThatLeaveTheDirectoryOrHide)
 
 TEST(ListSavedSetNames, OnlyDirectoriesDirectlyBelowThatHoldListTxt)
 {
-    test::TempDir tmp;
+    testing::TempDir tmp;
     const std::string file = tmp / "File";
     for (const char* d : {"File", "File/abc", "File/a,b", "File/abc/nested", "File/empty",
                           "File/.hidden", "File/listdir", "File/listdir/List.TXT"}) {
         ASSERT_EQ(::mkdir((tmp / d).c_str(), 0700), 0) << d;
     }
-    test::WriteBytes(file + "/abc/List.TXT", "");
-    test::WriteBytes(file + "/a,b/List.TXT", "");
-    test::WriteBytes(file + "/abc/nested/List.TXT", "");
-    test::WriteBytes(file + "/.hidden/List.TXT", "");
-    test::WriteBytes(file + "/loose.TXT", "");
+    testing::WriteBytes(file + "/abc/List.TXT", "");
+    testing::WriteBytes(file + "/a,b/List.TXT", "");
+    testing::WriteBytes(file + "/abc/nested/List.TXT", "");
+    testing::WriteBytes(file + "/.hidden/List.TXT", "");
+    testing::WriteBytes(file + "/loose.TXT", "");
 
     StringList names = ListSavedSetNames(file);
     std::sort(names.begin(), names.end());
@@ -65,16 +65,16 @@ TEST(ListSavedSetNames, OnlyDirectoriesDirectlyBelowThatHoldListTxt)
 
 TEST(FirstEntryLeftBehind, NamesASubdirectoryOrADotFile)
 {
-    test::TempDir tmp;
-    test::WriteBytes(tmp / "List.TXT", "");
-    test::WriteBytes(tmp / "20240101000000.TXT", "");
+    testing::TempDir tmp;
+    testing::WriteBytes(tmp / "List.TXT", "");
+    testing::WriteBytes(tmp / "20240101000000.TXT", "");
     EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), "");
 
     ASSERT_EQ(::mkdir((tmp / "sub").c_str(), 0700), 0);
     EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), "sub");
     ::rmdir((tmp / "sub").c_str());
 
-    test::WriteBytes(tmp / ".keep", "");
+    testing::WriteBytes(tmp / ".keep", "");
     EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), ".keep");
 }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "Cp932Words.h"
+#include "support/Cp932Words.h"
 #include "text/TextFields.h"
 
 namespace tavorin {
 namespace {
 
-using namespace test;
+using namespace tavorin::testing;
 
 TEST(AnsiPos, FindsFirstOccurrenceNotOnSecondByte)
 {

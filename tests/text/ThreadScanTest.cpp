@@ -6,7 +6,8 @@
 #include <fstream>
 #include <random>
 
-#include "Cp932Words.h"
+#include "support/Cp932Words.h"
+#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/TextFile.h"
 #include "text/PlainRules.h"
@@ -15,7 +16,7 @@
 namespace tavorin {
 namespace {
 
-using namespace test;
+using namespace tavorin::testing;
 
 const std::string kCapture = "20050101123456.TXT";
 
@@ -189,21 +190,13 @@ TEST(ThreadScan, FeedingLinesOneByOneGivesTheSame)
 
 class ScanFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tavorin_text_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& name, const std::string& bytes)
     {
-        std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
+        const std::string path = dir_ / name;
+        testing::WriteBytes(path, bytes);
         return path;
     }
-    std::filesystem::path dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(ScanFileTest, ChunkedReadingEqualsTheRuleOverTheWholeFile)
@@ -239,9 +232,9 @@ TEST_F(ScanFileTest, EndOfFileByteAndMissingFile)
     EXPECT_EQ(sink.results, (std::vector<std::string>{Result("000", "a.avi,,," + H)}));
 
     CollectSink none;
-    EXPECT_THROW(ScanThreadFile((dir_ / "missing.TXT").string(), kCapture, kHeaderRule, none),
+    EXPECT_THROW(ScanThreadFile(dir_ / "missing.TXT", kCapture, kHeaderRule, none),
                  Error);
-    EXPECT_THROW(ScanThreadFile(dir_.string(), kCapture, kHeaderRule, none), Error);
+    EXPECT_THROW(ScanThreadFile(dir_.Dir(), kCapture, kHeaderRule, none), Error);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ResultGridsTestSupport.h"
+#include "support/ResultGrids.h"
 #include "platform/RichPane.h"
 #include "settings/Unit3.h"
 

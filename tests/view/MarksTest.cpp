@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "ResultGridsTestSupport.h"
+#include "support/ResultGrids.h"
 
 namespace tavorin::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <QFrame>
 #include <QScrollBar>
 
-#include "ResultGridsTestSupport.h"
+#include "support/ResultGrids.h"
 #include "base/Error.h"
 #include "platform/RichPane.h"
 #include "settings/Unit3.h"

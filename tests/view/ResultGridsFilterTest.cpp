@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ResultGridsTestSupport.h"
+#include "support/ResultGrids.h"
 
 namespace tavorin::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <QFrame>
 #include <QPushButton>
 
-#include "ResultGridsTestSupport.h"
+#include "support/ResultGrids.h"
 #include "base/Error.h"
 #include "platform/RichPane.h"
 #include "settings/Unit3.h"

@@ -3,7 +3,7 @@
 
 // CP932 bytes of the Japanese texts the tests use, checked with iconv. Kept as
 // separate constants so that a hex escape never runs into the next letter.
-namespace tavorin::test {
+namespace tavorin::testing {
 
 inline const std::string kNamae = "\x96\xbc\x91\x4f";               // 名前
 inline const std::string kToukoubi = "\x93\x8a\x8d\x65\x93\xfa";    // 投稿日
@@ -26,4 +26,4 @@ inline const std::string H = "0123456789abcdef0123456789abcdef";
 inline const std::string H1 = "ABCDEF0123456789ABCDEF0123456789";
 inline const std::string H2 = "fedcba9876543210fedcba9876543210";
 
-}  // namespace tavorin::test
+}  // namespace tavorin::testing

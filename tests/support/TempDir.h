@@ -1,5 +1,6 @@
 #pragma once
-// A fresh directory under /tmp for one test, removed with everything in it.
+// Files for tests: a fresh directory under /tmp for one test, removed with
+// everything in it, and whole files read and written as bytes.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
-namespace tavorin::test {
+namespace tavorin::testing {
 
 class TempDir {
 public:
@@ -38,15 +40,20 @@ private:
     std::string path_;
 };
 
+// Replaces the file with the bytes; throws when it cannot, so that a test
+// never goes on over a fixture it did not get.
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+// Bytes of a file, or empty when missing.
 inline std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace tavorin::test
+}  // namespace tavorin::testing
