@@ -9,6 +9,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev libicu-dev
     fonts-ipafont
     xvfb xdotool xclip libx11-dev
+    clang-format
 )
 
 missing=()

@@ -5,6 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/deps.sh
+# Every tracked C++ file as .clang-format writes it; FORMAT_CHECK=0 skips the
+# check while a change is still being shaped.
+if [[ ${FORMAT_CHECK:-1} != 0 ]]; then
+    tools/check-format.sh
+fi
 BUILD_DIR=${BUILD_DIR:-build-test}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_WERROR=ON
 cmake --build "$BUILD_DIR" -j"$(nproc)"
