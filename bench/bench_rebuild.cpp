@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <chrono>

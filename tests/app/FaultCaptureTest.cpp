@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "support/ResultGrids.h"
 #include "base/FileSystem.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
+#include "support/ResultGrids.h"
 
 namespace tavorin::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "support/TempDir.h"
 
 namespace tavorin {
 namespace {

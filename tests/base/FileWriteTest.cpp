@@ -6,10 +6,10 @@
 #include <csignal>
 #include <functional>
 
-#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/FileWrite.h"
+#include "support/TempDir.h"
 
 namespace tavorin {
 namespace {

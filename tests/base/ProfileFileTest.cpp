@@ -4,9 +4,9 @@
 
 #include <climits>
 
-#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/ProfileFile.h"
+#include "support/TempDir.h"
 
 namespace tavorin {
 namespace {
@@ -78,9 +78,9 @@ TEST(ProfileFile, ValueReadIsAtMost2047Bytes)
     testing::TempDir dir;
     const std::string exact(2047, 'e');
     const std::string dbcs = std::string(2046, 'a') + "\x82\xa0" + "zz";
-    testing::WriteBytes(dir / "t.ini", "[S]\r\nlong=" + std::string(3000, 'a') + "\r\nexact=" + exact +
-                                        "\r\nquoted=\"" + std::string(3000, 'q') +
-                                        "\"\r\ndbcs=" + dbcs + "\r\n");
+    testing::WriteBytes(dir / "t.ini", "[S]\r\nlong=" + std::string(3000, 'a') +
+                                           "\r\nexact=" + exact + "\r\nquoted=\"" +
+                                           std::string(3000, 'q') + "\"\r\ndbcs=" + dbcs + "\r\n");
     ProfileFile ini(dir / "t.ini");
     EXPECT_EQ(ini.ReadString("S", "long", ""), std::string(2047, 'a'));
     EXPECT_EQ(ini.ReadString("S", "exact", ""), exact);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/StringList.h"
+#include "support/TempDir.h"
 
 namespace tavorin {
 namespace {

@@ -11,11 +11,11 @@
 #include <functional>
 #include <optional>
 
-#include "support/ResultGrids.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/TextFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/ResultGrids.h"
 #include "text/DownloadList.h"
 #include "text/TextFields.h"
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "support/ResultGrids.h"
 #include "base/FileSystem.h"
 #include "platform/RichPane.h"
 #include "saved/Unit6.h"
+#include "support/ResultGrids.h"
 
 namespace tavorin::testing {
 namespace {

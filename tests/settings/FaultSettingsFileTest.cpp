@@ -10,12 +10,12 @@
 #include <functional>
 #include <optional>
 
-#include "support/ResultGrids.h"
 #include "base/Cp932.h"
 #include "base/ProfileFile.h"
 #include "base/StringList.h"
 #include "settings/Unit3.h"
 #include "support/FileSizeLimit.h"
+#include "support/ResultGrids.h"
 
 namespace tavorin::testing {
 namespace {

@@ -138,8 +138,9 @@ TEST_F(TripMenu, AShareRowRegistersTheShareRowsTrip)
 
 TEST_F(TripMenu, ASortAfterTheClickStillRegistersTheTripTheCaptionNames)
 {
-    fx.Search(U("b.avi 200 KlMnOpQrSt 1123456789abcdef0123456789abcdef\n"
-                "a.avi 100 AbCdEfGhIj 0123456789abcdef0123456789abcdef\n"));
+    fx.Search(
+        U("b.avi 200 KlMnOpQrSt 1123456789abcdef0123456789abcdef\n"
+          "a.avi 100 AbCdEfGhIj 0123456789abcdef0123456789abcdef\n"));
     ClickRowWithTrip(form->Grd, "KlMnOpQrSt");
     // Sorting by trip moves another row under the selection.
     form->SortGridByColumn(form->Grd, 3);

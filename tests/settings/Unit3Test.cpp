@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "support/TempDir.h"
 #include "base/Error.h"
 #include "settings/Unit3.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/FormFixture.h"
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
+#include "support/FormFixture.h"
 
 namespace tavorin::testing {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/TempDir.h"
 #include "base/Error.h"
+#include "support/TempDir.h"
 #include "text/DownloadList.h"
 
 namespace tavorin {

@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "support/TempDir.h"
 #include "text/FileRoutines.h"
 
 namespace tavorin {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
-#include "support/Cp932Words.h"
 #include "base/Error.h"
+#include "support/Cp932Words.h"
+#include "support/TempDir.h"
 #include "text/PostExtract.h"
 
 namespace tavorin {

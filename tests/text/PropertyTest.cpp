@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "support/Cp932Words.h"
 #include "base/TextFile.h"
+#include "support/Cp932Words.h"
 #include "text/HashLine.h"
 #include "text/PlainRules.h"
 #include "text/PostHeader.h"

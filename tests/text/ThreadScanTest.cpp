@@ -6,10 +6,10 @@
 #include <fstream>
 #include <random>
 
-#include "support/Cp932Words.h"
-#include "support/TempDir.h"
 #include "base/Error.h"
 #include "base/TextFile.h"
+#include "support/Cp932Words.h"
+#include "support/TempDir.h"
 #include "text/PlainRules.h"
 #include "text/ThreadScan.h"
 
@@ -232,8 +232,7 @@ TEST_F(ScanFileTest, EndOfFileByteAndMissingFile)
     EXPECT_EQ(sink.results, (std::vector<std::string>{Result("000", "a.avi,,," + H)}));
 
     CollectSink none;
-    EXPECT_THROW(ScanThreadFile(dir_ / "missing.TXT", kCapture, kHeaderRule, none),
-                 Error);
+    EXPECT_THROW(ScanThreadFile(dir_ / "missing.TXT", kCapture, kHeaderRule, none), Error);
     EXPECT_THROW(ScanThreadFile(dir_.Dir(), kCapture, kHeaderRule, none), Error);
 }
 

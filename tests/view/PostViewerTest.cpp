@@ -7,10 +7,10 @@
 #include <QFrame>
 #include <QScrollBar>
 
-#include "support/ResultGrids.h"
 #include "base/Error.h"
 #include "platform/RichPane.h"
 #include "settings/Unit3.h"
+#include "support/ResultGrids.h"
 
 namespace tavorin::testing {
 namespace {

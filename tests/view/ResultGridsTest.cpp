@@ -5,10 +5,10 @@
 #include <QFrame>
 #include <QPushButton>
 
-#include "support/ResultGrids.h"
 #include "base/Error.h"
 #include "platform/RichPane.h"
 #include "settings/Unit3.h"
+#include "support/ResultGrids.h"
 
 namespace tavorin::testing {
 namespace {

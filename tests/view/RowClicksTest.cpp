@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "support/ResultGrids.h"
 #include "platform/RichPane.h"
 #include "settings/Unit3.h"
+#include "support/ResultGrids.h"
 
 namespace tavorin::testing {
 namespace {
