@@ -82,6 +82,11 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)), t
     if (::stat(target_.c_str(), &st) == 0) {
         exists = true;
         if (S_ISDIR(st.st_mode)) ThrowFileError(kCannotWrite, path_, EISDIR);
+        // A device or a FIFO in the file's place (or at the end of its link)
+        // is not ours to replace by a regular file.
+        if (!S_ISREG(st.st_mode))
+            throw Error(std::string(kCannotWrite) + ": " + path_ +
+                        " (通常のファイルではありません)");
         // A read-only file stays read-only, as the profile functions would
         // refuse it, although the directory would allow a rename over it.
         if (::access(target_.c_str(), W_OK) != 0) ThrowFileError(kCannotWrite, path_, errno);

@@ -7,8 +7,10 @@ namespace tavorin {
 // Writes a new version of a file beside it and puts it in place with one
 // rename, so readers see the old file or the new one, never half of one.
 // An existing file keeps its permissions; a symbolic link keeps pointing at
-// the file it names. A writer destroyed before Commit removes its sibling and
-// leaves the old file as it was. Every failure throws Error naming the path.
+// the file it names. Anything but a regular file in the file's place (a
+// device, a FIFO, also at the end of a link) is refused and left alone. A writer destroyed before
+// Commit removes its sibling and leaves the old file as it was. Every failure throws Error naming
+// the path.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string path);

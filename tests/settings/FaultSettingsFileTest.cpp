@@ -3,6 +3,7 @@
 // its save at close leaves the old file or the new one, never half of one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QPushButton>
@@ -50,6 +51,8 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
     const std::string skip = fault.make(f.home, list);
     if (!skip.empty()) GTEST_SKIP() << skip;
     const bool wasFile = fs::is_regular_file(ini);
+    const fs::file_type kindBefore = fs::status(ini).type();
+    const bool wasLink = fs::is_symlink(ini);
     const std::string before = wasFile ? ReadBytes(ini) : std::string();
 
     TForm1& form = f.Start();
@@ -72,6 +75,9 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
         f.Close();
     }
 
+    // A link stays a link, and a device or a FIFO stays what it was.
+    EXPECT_EQ(fs::is_symlink(ini), wasLink) << fault.name;
+    EXPECT_EQ(fs::status(ini).type(), kindBefore) << fault.name;
     if (!wasFile) {
         // Whatever stood there is still there; the save said it could not.
         EXPECT_TRUE(fs::exists(ini)) << fault.name;
@@ -157,6 +163,38 @@ const IniFault kIniFaults[] = {
          std::string words;
          while (words.size() < 3000) words += Cp("捏造") + " " + Cp("ｳｲﾙｽ") + " ";
          WriteBytes(h.Path("Tavorin.INI"), Good(list) + "[Color]\r\nNetuZoWord=x" + words + "\r\n");
+         return std::string();
+     },
+     false, 50},
+    {"a FIFO",
+     [](TempHome& h, const std::string&) {
+         mkfifo(h.Path("Tavorin.INI").c_str(), 0644);
+         return std::string();
+     },
+     true, 34},
+    {"a link to a FIFO elsewhere",
+     [](TempHome& h, const std::string&) {
+         fs::create_directory(h.Path("elsewhere"));
+         mkfifo(h.Path("elsewhere/myfifo").c_str(), 0644);
+         fs::create_symlink(h.Path("elsewhere/myfifo"), h.Path("Tavorin.INI"));
+         return std::string();
+     },
+     true, 34},
+    {"a link to a device elsewhere",
+     [](TempHome& h, const std::string&) {
+         fs::create_directory(h.Path("elsewhere"));
+         // A null device of our own, so that nothing of the system is at stake.
+         if (mknod(h.Path("elsewhere/mynull").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+             return std::string("no permission to make a device");
+         fs::create_symlink(h.Path("elsewhere/mynull"), h.Path("Tavorin.INI"));
+         return std::string();
+     },
+     true, 34},
+    {"a link to a regular file elsewhere",
+     [](TempHome& h, const std::string& list) {
+         fs::create_directory(h.Path("elsewhere"));
+         WriteBytes(h.Path("elsewhere/Tavorin.INI"), Good(list));
+         fs::create_symlink(h.Path("elsewhere/Tavorin.INI"), h.Path("Tavorin.INI"));
          return std::string();
      },
      false, 50},
