@@ -1,5 +1,7 @@
 #include "app/BatchScan.h"
 
+#include <sys/stat.h>
+
 #include <ostream>
 
 #include "base/Error.h"
@@ -42,6 +44,16 @@ std::string CaptureNameOf(const std::string& path)
     for (char& c : name)
         if (c == ',') c = '_';
     return name;
+}
+
+// A device such as /dev/zero never ends and a FIFO may never send: only
+// regular files are scanned, as the window reads only regular text files. A
+// missing file or a directory is left to the scan, which names the reason.
+void RefuseIfNotRegularFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        throw Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
 }
 
 }  // namespace
@@ -96,6 +108,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     bool anyFailed = false;
     for (const std::string& file : files) {
         try {
+            RefuseIfNotRegularFile(file);
             anyHit = ScanThreadFile(file, CaptureNameOf(file), rule, sink) || anyHit;
         } catch (const std::exception& e) {
             err << "tavorin scan: " << e.what() << "\n";

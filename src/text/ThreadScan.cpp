@@ -8,12 +8,14 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
-#include <vector>
 
 #include "base/Error.h"
 #include "text/HashLine.h"
@@ -102,6 +104,45 @@ unsigned CountCrs(unsigned crs, std::uint64_t mask) noexcept
     return crs == 0 && (mask & (mask - 1)) == 0 ? 1 : 2;
 }
 
+// The read buffer of a file scan. realloc, not a vector: a big block grows
+// in place (glibc remaps its pages), so a line of gigabytes is held once and
+// not once more during the copy.
+class LineBuffer {
+public:
+    explicit LineBuffer(std::size_t size)
+        : data_(static_cast<char*>(std::malloc(size))), size_(size)
+    {
+        if (!data_) throw std::bad_alloc();
+    }
+    ~LineBuffer() { std::free(data_); }
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+
+    void Grow(std::size_t size)
+    {
+        char* grown = static_cast<char*>(std::realloc(data_, size));
+        if (!grown) throw std::bad_alloc();
+        data_ = grown;
+        size_ = size;
+    }
+    char* data() noexcept { return data_; }
+    std::size_t size() const noexcept { return size_; }
+
+private:
+    char* data_;
+    std::size_t size_;
+};
+
+// Twice the size, but no more than the rest of the file needs (one byte more,
+// to see its end); a file that grows meanwhile still gets room.
+std::size_t GrownSize(std::size_t size, off_t left)
+{
+    std::size_t grown = size * 2;
+    if (left >= 0 && size + static_cast<std::size_t>(left) + 1 < grown)
+        grown = size + static_cast<std::size_t>(left) + 1;
+    return std::max(grown, size + 1);
+}
+
 // Closes the descriptor on every way out, errors included.
 struct FileHandle {
     int fd;
@@ -132,7 +173,7 @@ void ThreadScanner::Feed(std::string_view rawLine, ScanSink& sink)
     previous_.assign(rawLine);
 }
 
-void ThreadScanner::FeedText(std::string_view text, ScanSink& sink)
+void ThreadScanner::FeedText(std::string_view text, ScanSink& sink, bool last)
 {
     // The previous line stays a view into text while it can; it is copied
     // only when text ends, or when a line had to be rebuilt without its CRs.
@@ -207,7 +248,9 @@ void ThreadScanner::FeedText(std::string_view text, ScanSink& sink)
         hexRun = hexRun || (runEnds & BitsFrom(from)) != 0;
     }
     if (start < p + n) line(start, p + n, crs, hexRun);
-    if (previous.data() != previous_.data()) previous_.assign(previous);
+    // At the end of the capture the last line is needed no more; a copy of
+    // it would double the memory of a file that is one long line.
+    if (!last && previous.data() != previous_.data()) previous_.assign(previous);
 }
 
 void ThreadScanner::Examine(std::string_view line, std::string_view previous, bool hexRun,
@@ -250,7 +293,7 @@ bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,
         bytes = bytes.substr(0, eof);
     }
     ThreadScanner scanner(captureName, headerRule);
-    scanner.FeedText(bytes, sink);
+    scanner.FeedText(bytes, sink, true);
     return scanner.Hit();
 }
 
@@ -265,17 +308,21 @@ bool ScanThreadFile(const std::string& path, const std::string& captureName,
     }
 
     ThreadScanner scanner(captureName, headerRule);
-    std::vector<char> buf(kChunk);
+    LineBuffer buf(kChunk);
+    // What is left of a regular file, so that a long line's buffer grows to
+    // the line and not to twice of it.
+    off_t left = S_ISREG(st.st_mode) ? st.st_size : -1;
     std::size_t have = 0;  // bytes in buf not scanned yet: an unfinished line
     bool atEnd = false;
     while (!atEnd) {
-        if (have == buf.size()) buf.resize(buf.size() * 2);  // a line longer than buf
+        if (have == buf.size()) buf.Grow(GrownSize(buf.size(), left));  // a line longer than buf
         ssize_t n = ::read(file.fd, buf.data() + have, buf.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowFileError("ファイルを読み込めません", path, errno);
         }
         std::size_t got = static_cast<std::size_t>(n);
+        if (left >= 0) left = std::max<off_t>(0, left - n);
         if (got == 0) atEnd = true;
         if (const void* eof = std::memchr(buf.data() + have, kEndOfFile, got)) {
             got = static_cast<std::size_t>(static_cast<const char*>(eof) - (buf.data() + have));
@@ -288,7 +335,7 @@ bool ScanThreadFile(const std::string& path, const std::string& captureName,
             complete =
                 lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buf.data()) + 1 : 0;
         }
-        scanner.FeedText(std::string_view(buf.data(), complete), sink);
+        scanner.FeedText(std::string_view(buf.data(), complete), sink, atEnd);
         std::memmove(buf.data(), buf.data() + complete, have - complete);
         have -= complete;
     }

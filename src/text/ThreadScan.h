@@ -31,8 +31,9 @@ public:
     void Feed(std::string_view rawLine, ScanSink& sink);
     // Feeds the lines of text by the text-file rule: LF ends a line and every
     // CR is dropped. text holds no 0x1A; a last line without LF counts, so
-    // text must end with LF unless it is the end of the capture.
-    void FeedText(std::string_view text, ScanSink& sink);
+    // text must end with LF unless it is the end of the capture. last: text
+    // ends the capture, so its last line is not kept for a next call.
+    void FeedText(std::string_view text, ScanSink& sink, bool last = false);
 
     // True once some line carried a hash.
     bool Hit() const noexcept { return hit_; }

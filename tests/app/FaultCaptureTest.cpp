@@ -1,10 +1,14 @@
 // Faults of the capture and its input, one row each: what the user sees, and
 // that the results already on screen and the files on disk stay whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QPushButton>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 
+#include "app/BatchScan.h"
 #include "base/FileSystem.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
@@ -153,6 +157,37 @@ TEST_F(CaptureFault, ClipboardOfBinaryIsTakenWithoutHarm)
     EXPECT_EQ(Column(form.Grd, 5), (Strings{kH1}));
     // No hash, so the binary capture went again; the first stays.
     EXPECT_EQ(Captures().size(), 1u);
+}
+
+struct BatchRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+BatchRun Batch(const TempHome& home, const std::vector<std::string>& files)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = app::RunBatchScan(home.Dir(), files, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// What the batch scan is given in place of a thread file: refused at once by
+// name, and the good file after it still scanned.
+TEST(BatchScanFault, WhatIsNotARegularFileIsRefusedAndTheOthersScanned)
+{
+    TempHome home;
+    const std::string good = home.Path("good.txt");
+    WriteBytes(good, "a.avi 1 " + kH1 + "\r\n");
+    const std::string fifo = home.Path("fifo.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& bad : {std::string("/dev/zero"), fifo}) {
+        const BatchRun run = Batch(home, {bad, good});
+        EXPECT_EQ(run.code, app::kBatchFailed) << bad;
+        EXPECT_EQ(run.out, "000,,a.avi,,1," + kH1 + ",good.txt,1\r\n") << bad;
+        EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace
