@@ -99,8 +99,10 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         const ProfileFile ini(appDir + TiniUnit3::kIniName);
         rule = ini.ReadString("Main", "ResName", TiniUnit3::kDefaultResName);
     } catch (const std::exception& e) {
-        err << "tavorin scan: " << e.what() << "\n";
-        return kBatchFailed;
+        // As the window does: the files are still scanned, with the default rule.
+        err << "tavorin scan: " << e.what() << "\n"
+            << "tavorin scan: 設定を読み込めないため、既定のレス判定で検索します。\n";
+        rule = TiniUnit3::kDefaultResName;
     }
 
     OutputSink sink(out, utf8);

@@ -16,9 +16,9 @@ constexpr int kBatchFailed = 2;
 
 // args are the arguments after "scan". The post header rule is ResName of
 // appDir's Tavorin.INI, read only (its default when the file or key is
-// missing). Result lines are written CP932 with CR LF, or with --utf8 as
-// UTF-8 with LF. Files that cannot be read are reported on err and the
-// others still scanned.
+// missing, and when the file cannot be read, which is said on err). Result lines are written CP932
+// with CR LF, or with --utf8 as UTF-8 with LF. Files that cannot be read are reported on err and
+// the others still scanned.
 int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args, std::ostream& out,
                  std::ostream& err);
 

@@ -190,5 +190,29 @@ TEST(BatchScanFault, WhatIsNotARegularFileIsRefusedAndTheOthersScanned)
     }
 }
 
+// Settings that cannot be read do not stop the batch scan: it says so and
+// scans with the default post header rule, as the window starts with defaults.
+TEST(BatchScanFault, UnreadableSettingsScanWithTheDefaultRule)
+{
+    TempHome home;
+    const std::string thread = home.Path("t.txt");
+    WriteBytes(thread,
+               "7" + Cp(" 名前：x 投稿日：2005/01/01 ID:abc") + "\r\nx.avi 1 " + kH1 + "\r\n");
+    const std::string ini = home.Path("Tavorin.INI");
+    const std::function<void()> makes[] = {
+        [&] { fs::create_directory(ini); },
+        [&] { mkfifo(ini.c_str(), 0644); },
+        [&] { fs::create_symlink("/dev/zero", ini); },
+    };
+    for (const auto& make : makes) {
+        fs::remove_all(ini);
+        make();
+        const BatchRun run = Batch(home, {thread});
+        EXPECT_EQ(run.code, app::kBatchHit) << run.err;
+        EXPECT_EQ(run.out, "007,,x.avi,,1," + kH1 + ",t.txt,1\r\n");
+        EXPECT_NE(run.err.find("Tavorin.INI"), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace tavorin::testing
