@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
+#include <QLockFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/HomeLock.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/FileWrite.h"
@@ -75,7 +77,13 @@ int TagOf(const QObject* object)
     return object->property("tag").toInt();
 }
 
-TForm1::TForm1(std::string appDir, QWidget* parent) : QMainWindow(parent), AppDir(std::move(appDir))
+TForm1::TForm1(std::string appDir, QWidget* parent)
+    : TForm1(appDir, tavorin::app::LockHome(appDir).lock, parent)
+{
+}
+
+TForm1::TForm1(std::string appDir, std::unique_ptr<QLockFile> homeLock, QWidget* parent)
+    : QMainWindow(parent), AppDir(std::move(appDir)), HomeLockFile(std::move(homeLock))
 {
     if (!AppDir.empty() && AppDir.back() != '/') AppDir += '/';
     Form1 = this;

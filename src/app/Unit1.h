@@ -22,6 +22,7 @@ class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -47,7 +48,10 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // appDir is the program's directory for its files, ending with "/".
+    // Takes the home's lock itself when it can.
     explicit TForm1(std::string appDir, QWidget* parent = nullptr);
+    // With the home's lock already taken (or null when there is none).
+    TForm1(std::string appDir, std::unique_ptr<QLockFile> homeLock, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // ---- members of the window's own -------------------------------------
@@ -55,6 +59,8 @@ public:
     bool Updating = false;
     std::string AppDir;  // native path ending with "/"
     std::unique_ptr<TiniUnit3> iniUnit3;
+    // Held while the window runs: no other copy can own this home's files.
+    std::unique_ptr<QLockFile> HomeLockFile;
 
     // The grid clicked last and whose current row's trip MenuTripAdd names.
     StringGrid* LastTripGrid = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/BatchScan.h"
+#include "app/HomeLock.h"
 #include "app/Unit1.h"
 #include "app/Unit1Fonts.h"
 #include "platform/AppDir.h"
@@ -131,7 +132,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    TForm1 window(appDir);
-    window.show();
+    // A second copy on the same home says so and leaves every file alone.
+    const std::unique_ptr<TForm1> window = tavorin::app::OpenMainWindow(appDir);
+    if (!window) return 1;
+    window->show();
     return app.exec();
 }

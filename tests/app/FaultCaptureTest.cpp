@@ -2,13 +2,18 @@
 // that the results already on screen and the files on disk stay whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QPushButton>
+#include <QSysInfo>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "app/BatchScan.h"
+#include "app/HomeLock.h"
 #include "base/FileSystem.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
@@ -157,6 +162,48 @@ TEST_F(CaptureFault, ClipboardOfBinaryIsTakenWithoutHarm)
     EXPECT_EQ(Column(form.Grd, 5), (Strings{kH1}));
     // No hash, so the binary capture went again; the first stays.
     EXPECT_EQ(Captures().size(), 1u);
+}
+
+// Every file under the home with its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files[e.path().string()] = ReadBytes(e.path().string());
+    return files;
+}
+
+TEST_F(CaptureFault, SecondCopyOnTheSameHomeIsRefusedAndTouchesNoFile)
+{
+    TForm1& form = Start();
+    f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n"));
+    ASSERT_EQ(Captures().size(), 1u);
+    const auto before = FilesUnder(f.home.Dir());
+
+    const std::unique_ptr<TForm1> second = app::OpenMainWindow(f.home.Dir());
+    EXPECT_EQ(second, nullptr);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().front().contains(Q("既に起動"))) << Messages().front().toStdString();
+    EXPECT_EQ(FilesUnder(f.home.Dir()), before);
+    // The first copy's capture is still there for its posts.
+    form.Grd->SetRow(1);
+    EXPECT_NE(form.MemoRes1->Text().find("a.avi"), std::string::npos);
+}
+
+TEST_F(CaptureFault, LockOfACopyThatIsGoneIsTakenOver)
+{
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    WriteBytes(
+        f.home.Path(app::kHomeLockName),
+        std::to_string(gone) + "\ntavorin\n" + QSysInfo::machineHostName().toStdString() + "\n");
+    f.home.PrepareDownloadList();
+    const std::unique_ptr<TForm1> window = app::OpenMainWindow(f.home.Dir());
+    ASSERT_NE(window, nullptr) << Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(window->HomeLockFile, nullptr);
+    window->Updating = true;
 }
 
 struct BatchRun {
