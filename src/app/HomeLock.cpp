@@ -1,6 +1,7 @@
 #include "app/HomeLock.h"
 
 #include "app/Unit1.h"
+#include "base/WriteLeftovers.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
 
@@ -28,6 +29,15 @@ QString HomeInUseMessage(const std::string& appDir)
     return QStringLiteral(u"Tavorinはこのフォルダで既に起動しています。\n") +
            platform::QStringFromNativePath(appDir) +
            QStringLiteral(u"\n起動しているTavorinをお使い下さい。");
+}
+
+void RemoveWriteLeftovers(const std::string& appDir)
+{
+    std::string dir = appDir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    RemoveAtomicWriteLeftovers(dir, false);
+    RemoveAtomicWriteLeftovers(dir + "TEMP", true);
+    RemoveAtomicWriteLeftovers(dir + "File", true);
 }
 
 std::unique_ptr<TForm1> OpenMainWindow(const std::string& appDir)

@@ -26,6 +26,11 @@ HomeLock LockHome(const std::string& appDir);
 // What a second start on the home says.
 QString HomeInUseMessage(const std::string& appDir);
 
+// Deletes the half-written files that an interrupted save of ours left in
+// the home, in TEMP and in the saved sets. Only for the holder of the lock:
+// no other copy can be writing them then.
+void RemoveWriteLeftovers(const std::string& appDir);
+
 // The main window on the home, holding its lock; or, when another running
 // copy has the home, the message and null, without touching any file.
 std::unique_ptr<TForm1> OpenMainWindow(const std::string& appDir);

@@ -160,6 +160,7 @@ void TForm1::FormCreate()
     tavorin::StringList leftOver;
     tavorin::ListFilesRecursive(AppDir + kTempName, leftOver);
     for (const std::string& file : leftOver) tavorin::DeleteFileNoThrow(file);
+    if (HomeLockFile) tavorin::app::RemoveWriteLeftovers(AppDir);
 
     // 12
     if (iniUnit3->WindowState == 1) setWindowState(windowState() | Qt::WindowMaximized);

@@ -63,6 +63,7 @@ std::string TempNameFor(const std::string& target, int attempt)
     std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     // A leading dot keeps the half-written sibling out of the directory listers.
+    // IsAtomicWriteLeftover knows this name: keep the two alike.
     return dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
            std::to_string(counter++) + "-" + std::to_string(attempt);
 }

@@ -16,6 +16,7 @@
 #include "app/Unit1Fonts.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/WriteLeftovers.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -285,6 +286,8 @@ void TForm6::DeleteSavedSet(const std::string& directory)
     tavorin::StringList files;
     tavorin::ListFilesRecursive(directory, files);
     for (const std::string& path : files) tavorin::DeleteFileNoThrow(path);
+    // What a save killed halfway left: the listing above passes dot files over.
+    tavorin::RemoveAtomicWriteLeftovers(directory, false);
     if (!tavorin::RemoveDirectoryNoThrow(directory)) {
         tavorin::ThrowFileError("フォルダを削除できません", directory, errno);
     }

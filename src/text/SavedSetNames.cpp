@@ -1,6 +1,7 @@
 #include "text/SavedSetNames.h"
 
 #include "base/FileSystem.h"
+#include "base/WriteLeftovers.h"
 
 namespace tavorin {
 
@@ -72,6 +73,8 @@ StringList ListSavedSetNames(const std::string& fileDir)
 std::string FirstEntryLeftBehind(const std::string& setDir)
 {
     for (const DirEntry& e : ListDirectory(setDir)) {
+        // A half-written file of ours goes with the set.
+        if (!e.isDirectory && IsAtomicWriteLeftover(e.name)) continue;
         if (e.isDirectory || e.name.front() == '.') return e.name;
     }
     return std::string();

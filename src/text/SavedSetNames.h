@@ -31,8 +31,9 @@ SetNameProblem CheckSetName(std::string_view name);
 StringList ListSavedSetNames(const std::string& fileDir);
 
 // The first entry of a set's directory that deleting its files would leave
-// behind (a subdirectory, or a file whose name begins with "."), or empty
-// when the directory can be emptied and removed.
+// behind (a subdirectory, or a file whose name begins with "." other than a
+// half-written file of our atomic writer, which the delete removes), or
+// empty when the directory can be emptied and removed.
 std::string FirstEntryLeftBehind(const std::string& setDir);
 
 }  // namespace tavorin

@@ -206,6 +206,30 @@ TEST_F(CaptureFault, LockOfACopyThatIsGoneIsTakenOver)
     window->Updating = true;
 }
 
+// A kill during a save leaves the sibling that was to be renamed; the next
+// start, owning the home, removes exactly those and nothing that only looks
+// like one.
+TEST_F(CaptureFault, HalfWrittenFilesOfAKilledRunGoAtTheNextStart)
+{
+    const std::string home = f.home.Dir();
+    fs::create_directories(home + "TEMP/sub");
+    fs::create_directories(home + "File/set");
+    WriteBytes(home + "File/set/List.TXT", "001,,a.avi,,1," + kH1 + ",C.TXT,1\r\n");
+    const std::vector<std::string> ours = {
+        ".Tavorin.INI.tmp-31337-0-0", ".Toami1.TXT.tmp-31337-1-2",
+        "TEMP/.20240101120000.TXT.tmp-7-3-0", "TEMP/sub/.x.TXT.tmp-7-4-0",
+        "File/set/.List.TXT.tmp-99-0-1"};
+    const std::vector<std::string> notOurs = {".Tavorin.INI.tmp-abc",  ".mine.tmp-1-2",
+                                              "Tavorin.INI.tmp-1-2-3", ".tmp-1-2-3",
+                                              "File/set/.keep",        "notes.tmp-1-2-3"};
+    for (const auto& name : ours) WriteBytes(home + name, "half");
+    for (const auto& name : notOurs) WriteBytes(home + name, "kept");
+    Start();
+    for (const auto& name : ours) EXPECT_FALSE(fs::exists(home + name)) << name;
+    for (const auto& name : notOurs) EXPECT_EQ(ReadBytes(home + name), "kept") << name;
+    EXPECT_TRUE(fs::exists(home + "File/set/List.TXT"));
+}
+
 struct BatchRun {
     int code;
     std::string out;

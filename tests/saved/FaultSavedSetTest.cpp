@@ -87,6 +87,21 @@ TEST_F(SavedSetFault, ListWithOddFieldCountsLoadsWhatItHoldsAndSavesItBackUnchan
     EXPECT_EQ(ReadBytes(SetDir("copy/List.TXT")), list);
 }
 
+TEST_F(SavedSetFault, HalfWrittenFileOfAKilledSaveGoesWithTheSet)
+{
+    ASSERT_TRUE(CreateDirectories(SetDir("set")));
+    WriteBytes(SetDir("set/List.TXT"), "001,,a.avi,,1," + kH1 + ",C.TXT,1\r\n");
+    WriteBytes(SetDir("set/C.TXT"), "capture");
+    WriteBytes(SetDir("set/.List.TXT.tmp-4242-0-0"), "001,,a.a");
+    Run([&](TForm6& d) {
+        Pick(d, "set");
+        d.BtnDel->click();
+        EXPECT_EQ(d.LstLoad->count(), 0);
+    });
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(fs::exists(SetDir("set")));
+}
+
 struct LeftBehind {
     const char* name;
     std::function<void(const std::string& setDir)> add;
