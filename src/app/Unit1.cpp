@@ -1,6 +1,7 @@
 // The main window's start-up, capture and close.
 #include "app/Unit1.h"
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
@@ -23,6 +24,7 @@
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
 #include "text/FileRoutines.h"
+#include "view/ComboItems.h"
 
 TForm1* Form1 = nullptr;
 
@@ -41,6 +43,27 @@ constexpr const char* kToami2History = "Toami2.TXT";
 // close: writing the empty box over it would lose the user's words.
 constexpr const char* kKeepHistoryFile = "tavorinKeepHistoryFile";
 
+// Each item read from a history keeps its bytes beside the shown text, which
+// cannot hold every byte sequence: what the user did not change is written
+// back exactly as it was read.
+void KeepItemBytes(QComboBox* box, const tavorin::StringList& items)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        const std::string& bytes = items[static_cast<std::size_t>(i)];
+        box->setItemData(i, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                         Qt::UserRole);
+    }
+}
+
+// The kept bytes while the item still shows them; an item typed or changed
+// in the window is converted from its text.
+std::string ItemBytesToSave(const QComboBox* box, int i)
+{
+    const std::string bytes = ItemBytes(box, i);
+    const QString text = box->itemText(i);
+    return p::FromCp932(bytes) == text ? bytes : p::ToCp932(text);
+}
+
 // Replaces the items of an editable box; its edit text stays as it was (Qt
 // would put the first new item there).
 void ReplaceItems(QComboBox* box, const tavorin::StringList& items)
@@ -51,6 +74,7 @@ void ReplaceItems(QComboBox* box, const tavorin::StringList& items)
     for (const std::string& item : items) list.push_back(p::FromCp932(item));
     box->clear();
     box->addItems(list);
+    KeepItemBytes(box, items);
     box->setEditText(text);
 }
 
@@ -58,7 +82,7 @@ tavorin::StringList ItemsOf(const QComboBox* box)
 {
     tavorin::StringList items;
     items.reserve(static_cast<std::size_t>(box->count()));
-    for (int i = 0; i < box->count(); ++i) items.push_back(p::ToCp932(box->itemText(i)));
+    for (int i = 0; i < box->count(); ++i) items.push_back(ItemBytesToSave(box, i));
     return items;
 }
 

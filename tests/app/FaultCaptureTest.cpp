@@ -230,6 +230,37 @@ TEST_F(CaptureFault, HalfWrittenFilesOfAKilledRunGoAtTheNextStart)
     EXPECT_TRUE(fs::exists(home + "File/set/List.TXT"));
 }
 
+// History files hold whatever bytes they were given (by hand, by another
+// program, by an older copy): the items the user leaves alone go back byte
+// for byte, and only what was typed in the window is converted.
+TEST_F(CaptureFault, HistoriesOfInvalidShiftJisComeBackByteForByte)
+{
+    // About 1 MB of mixed bytes, lines ended by CR LF.
+    std::string mixed;
+    std::uint32_t seed = 12345;
+    while (mixed.size() < (1u << 20)) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t length = (seed >> 16) % 200;
+        for (std::size_t i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const char c = static_cast<char>(seed >> 24);
+            if (c != '\r' && c != '\n') mixed += c;
+        }
+        mixed += "\r\n";
+    }
+    const std::string home = f.home.Dir();
+    WriteBytes(home + "Toami1.TXT", mixed);
+    WriteBytes(home + "Toami2.TXT", "\x81\r\n\xfd\xfe\xff\r\n\x80\xa0ok\r\n");
+    WriteBytes(home + "Search.TXT", "\x82\xa0\x82\r\n");
+    TForm1& form = Start();
+    form.CmbKensaku->setEditText(Q("新しい語"));
+    form.BtnKensaku->click();
+    f.Close();
+    EXPECT_TRUE(ReadBytes(home + "Toami1.TXT") == mixed) << "Toami1.TXT changed";
+    EXPECT_EQ(ReadBytes(home + "Toami2.TXT"), "\x81\r\n\xfd\xfe\xff\r\n\x80\xa0ok\r\n");
+    EXPECT_EQ(ReadBytes(home + "Search.TXT"), Cp("新しい語") + "\r\n\x82\xa0\x82\r\n");
+}
+
 struct BatchRun {
     int code;
     std::string out;
