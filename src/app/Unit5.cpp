@@ -16,13 +16,15 @@ TForm5* Form5 = nullptr;
 
 QStringList TForm5::VersionPicture()
 {
+    // Drawn to fit the 432-pixel memo with room to spare in the design font
+    // and its stand-ins: a wrapped line would tear the picture apart.
     return {
-        QStringLiteral(u"　　　　　　　　　　　　　　 ＿＿＿＿＿＿＿＿＿＿＿＿＿＿＿＿＿＿＿＿"),
+        QStringLiteral(u"　　　　　　　　　　　　　　 ＿＿＿＿＿＿＿＿＿＿＿＿＿＿＿"),
         QStringLiteral(u"　　　 ∧＿∧　　　　　　 ／　Ver 4.0.0"),
         QStringLiteral(u"　　 （ ・ω・）　　　　 ＜　諸般の事情により、このバージョンは"),
         QStringLiteral(u"　　 ／　　 つ┌────┐ ＼　Ver 3 以前と互換性がありません。"),
         QStringLiteral(u"　　 しー－Ｊ　│Tavorin │　 ｜　ごめんなさい。"),
-        QStringLiteral(u"　　　　　　　 └────┘　　￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣"),
+        QStringLiteral(u"　　　　　　　 └────┘　 ￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣"),
         QStringLiteral(u"　　 ＿＿＿＿＿|＿＿＿＿|＿＿"),
         QStringLiteral(u"　　 ￣￣￣￣￣￣￣￣￣￣￣￣￣"),
         QString(),

@@ -5,8 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSysInfo>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +23,7 @@
 
 #include "app/BatchScan.h"
 #include "app/HomeLock.h"
+#include "app/Unit5.h"
 #include "base/FileSystem.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
@@ -259,6 +269,62 @@ TEST_F(CaptureFault, HistoriesOfInvalidShiftJisComeBackByteForByte)
     EXPECT_TRUE(ReadBytes(home + "Toami1.TXT") == mixed) << "Toami1.TXT changed";
     EXPECT_EQ(ReadBytes(home + "Toami2.TXT"), "\x81\r\n\xfd\xfe\xff\r\n\x80\xa0ok\r\n");
     EXPECT_EQ(ReadBytes(home + "Search.TXT"), Cp("新しい語") + "\r\n\x82\xa0\x82\r\n");
+}
+
+// How the memo of the version dialog lays out each of its lines, measured with
+// its own font against its own viewport, as the dialog is shown.
+struct MemoLine {
+    QString text;
+    int width = 0;  // of the text in the memo's font
+    int rows = 0;   // rows the memo wraps it into
+};
+
+struct MemoLook {
+    QString family;
+    int room = 0;  // the viewport's width left for text
+    std::vector<MemoLine> lines;
+};
+
+MemoLook ShowVersionMemo(FormFixture& f)
+{
+    MemoLook look;
+    f.dialogs.script.modalActions.push_back([&look](QDialog& d) {
+        auto& dialog = static_cast<TForm5&>(d);
+        dialog.show();
+        QCoreApplication::processEvents();
+        QPlainTextEdit* memo = dialog.Memo1;
+        const QFontMetrics metrics(memo->font());
+        look.family = QFontInfo(memo->font()).family();
+        look.room = memo->viewport()->width() -
+                    2 * static_cast<int>(std::ceil(memo->document()->documentMargin()));
+        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) {
+            look.lines.push_back({b.text(), metrics.horizontalAdvance(b.text()),
+                                  b.layout() ? b.layout()->lineCount() : 0});
+        }
+        dialog.reject();
+    });
+    f.Form().N7->trigger();
+    return look;
+}
+
+TEST_F(CaptureFault, VersionPictureFitsTheMemoAndVerTxtStillWraps)
+{
+    Start();
+    const MemoLook picture = ShowVersionMemo(f);
+    ASSERT_EQ(picture.lines.size(), 9u);
+    for (const MemoLine& line : picture.lines) {
+        EXPECT_LE(line.width, picture.room)
+            << line.text.toStdString() << " in " << picture.family.toStdString();
+        EXPECT_LE(line.rows, 1) << line.text.toStdString() << " wrapped";
+    }
+
+    // A Ver.TXT of long lines wraps, as the memo always did.
+    std::string longLine;
+    while (longLine.size() < 400) longLine += Cp("長い行の説明です。");
+    WriteBytes(f.home.Path("Ver.TXT"), longLine + "\r\n");
+    const MemoLook verTxt = ShowVersionMemo(f);
+    ASSERT_FALSE(verTxt.lines.empty());
+    EXPECT_GT(verTxt.lines.front().rows, 1);
 }
 
 struct BatchRun {
