@@ -101,6 +101,23 @@ TEST(WriteFileAtomic, LinkKeepsPointingAtItsFile)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
+TEST(WriteFileAtomic, FifoOrLinkToOneIsRefusedByNameAndLeftAlone)
+{
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "link").c_str()), 0);
+    for (const char* name : {"fifo", "link"}) {
+        const std::string message = ErrorOf([&] { WriteFileAtomic(dir / name, "data"); });
+        EXPECT_NE(message.find(dir / name), std::string::npos) << message;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Names(dir.Dir()).size(), 2u) << "a sibling was left";
+}
+
 TEST(AtomicFileWriter, UncommittedWriterLeavesOldFile)
 {
     testing::TempDir dir;
