@@ -103,7 +103,7 @@ TEST(WriteFileAtomic, LinkKeepsPointingAtItsFile)
 
 TEST(WriteFileAtomic, FifoOrLinkToOneIsRefusedByNameAndLeftAlone)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "link").c_str()), 0);
     for (const char* name : {"fifo", "link"}) {
