@@ -7,6 +7,7 @@ PACKAGES=(
     g++ cmake make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev libicu-dev
+    libxml2-dev libuchardet-dev
     fonts-ipafont
     xvfb xdotool xclip libx11-dev
     clang-format

@@ -1,0 +1,242 @@
+#include "import/Charset.h"
+
+#include <errno.h>
+#include <iconv.h>
+#include <uchardet/uchardet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "base/Cp932.h"
+#include "base/Error.h"
+
+namespace tavorin {
+namespace {
+
+// Enough of the file for the detector to decide; the rest only costs time.
+constexpr std::size_t kDetectBytes = 1 << 20;
+const std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+struct IconvCloser {
+    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+using Iconv = std::unique_ptr<void, IconvCloser>;
+
+Iconv OpenIconv(const char* to, const char* from)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        throw Error(std::string("文字コードの変換を用意できません: ") + from + " -> " + to);
+    }
+    return Iconv(cd);
+}
+
+const char* IconvName(TextEncoding encoding)
+{
+    switch (encoding) {
+        case TextEncoding::Cp932:
+            return "CP932";
+        case TextEncoding::Utf8:
+            return "UTF-8";
+        case TextEncoding::Utf16Le:
+            return "UTF-16LE";
+        case TextEncoding::Utf16Be:
+            return "UTF-16BE";
+    }
+    return "CP932";
+}
+
+bool IsCp932Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// The length of the well-formed UTF-8 sequence at p (Unicode's table of
+// well-formed byte sequences), or 0 when none begins there.
+std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left)
+{
+    const unsigned char b = p[0];
+    if (b < 0x80) return 1;
+    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return i < left && p[i] >= lo && p[i] <= hi;
+    };
+    if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        const unsigned char lo = b == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = b == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        const unsigned char lo = b == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = b == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// True when the text reads as UTF-8 with at most a stray broken byte: a
+// Shift_JIS text of any length breaks UTF-8's rules at nearly every
+// character, while a UTF-8 text with one damaged spot still has the rest.
+bool LooksLikeUtf8(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t multi = 0;
+    std::size_t broken = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t len = Utf8SequenceAt(p + i, n - i);
+        if (len == 0) {
+            ++broken;
+            ++i;
+        } else {
+            ++multi;
+            i += len;
+        }
+    }
+    return multi > 0 && broken * 50 <= multi;
+}
+
+std::string DetectorCharset(std::string_view bytes)
+{
+    std::unique_ptr<uchardet, void (*)(uchardet_t)> ud(uchardet_new(), uchardet_delete);
+    if (!ud) return {};
+    const std::size_t n = std::min(bytes.size(), kDetectBytes);
+    if (uchardet_handle_data(ud.get(), bytes.data(), n) != 0) return {};
+    uchardet_data_end(ud.get());
+    std::string name = uchardet_get_charset(ud.get());
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::size_t CountLines(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+}  // namespace
+
+DetectedEncoding DetectEncoding(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF")) return {TextEncoding::Utf8, 3};
+    if (bytes.starts_with("\xFF\xFE")) return {TextEncoding::Utf16Le, 2};
+    if (bytes.starts_with("\xFE\xFF")) return {TextEncoding::Utf16Be, 2};
+    const std::string charset = DetectorCharset(bytes);
+    if (charset == "UTF-8" || LooksLikeUtf8(bytes)) return {TextEncoding::Utf8, 0};
+    return {TextEncoding::Cp932, 0};
+}
+
+const char* EncodingName(TextEncoding encoding)
+{
+    switch (encoding) {
+        case TextEncoding::Cp932:
+            return "Shift_JIS";
+        case TextEncoding::Utf8:
+            return "UTF-8";
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+            return "UTF-16";
+    }
+    return "Shift_JIS";
+}
+
+Converted DecodeToUtf8(std::string_view bytes, TextEncoding encoding)
+{
+    Converted out;
+    Iconv cd = OpenIconv("UTF-8", IconvName(encoding));
+    // UTF-8 is at most three bytes per CP932 character or UTF-16 unit.
+    out.text.resize(bytes.size() * 3 / 2 + 16);
+    std::size_t used = 0;
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* put = out.text.data() + used;
+        std::size_t outLeft = out.text.size() - used;
+        const std::size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &put, &outLeft);
+        used = static_cast<std::size_t>(put - out.text.data());
+        if (rc != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.text.resize(out.text.size() * 2);
+            continue;
+        }
+        // Skip one character's worth: a CP932 lead byte with its trail byte,
+        // one UTF-16 unit, or one UTF-8 byte.
+        std::size_t skip = 1;
+        const auto b = static_cast<unsigned char>(in[0]);
+        if (encoding == TextEncoding::Cp932 && IsLeadByte(b) && inLeft >= 2 &&
+            IsCp932Trail(static_cast<unsigned char>(in[1]))) {
+            skip = 2;
+        } else if (encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be) {
+            skip = std::min<std::size_t>(2, inLeft);
+        }
+        if (out.invalid.count++ == 0) {
+            out.invalid.firstLine = CountLines(std::string_view(out.text.data(), used));
+        }
+        if (out.text.size() - used < kReplacementUtf8.size()) out.text.resize(out.text.size() * 2);
+        out.text.replace(used, kReplacementUtf8.size(), kReplacementUtf8);
+        used += kReplacementUtf8.size();
+        in += skip;
+        inLeft -= skip;
+        iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
+    }
+    out.text.resize(used);
+    return out;
+}
+
+std::string Utf8ToCp932(std::string_view utf8)
+{
+    Iconv cd = OpenIconv("CP932", "UTF-8");
+    std::string out(utf8.size() + 16, '\0');  // never longer than the UTF-8
+    std::size_t used = 0;
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    while (inLeft > 0) {
+        char* put = out.data() + used;
+        std::size_t outLeft = out.size() - used;
+        const std::size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &put, &outLeft);
+        used = static_cast<std::size_t>(put - out.data());
+        if (rc != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(in);
+        std::size_t len = Utf8SequenceAt(p, inLeft);
+        const bool noBreakSpace = len == 2 && p[0] == 0xC2 && p[1] == 0xA0;
+        if (len == 0) len = 1;
+        if (used == out.size()) out.resize(out.size() * 2);
+        out[used++] = noBreakSpace ? ' ' : '?';
+        in += len;
+        inLeft -= len;
+        iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(used);
+    return out;
+}
+
+InvalidBytes CountInvalidCp932(std::string_view bytes)
+{
+    InvalidBytes invalid;
+    std::size_t line = 1;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b == '\n') ++line;
+        bool bad = false;
+        if (IsLeadByte(b)) {
+            if (i + 1 < n && IsCp932Trail(p[i + 1])) {
+                ++i;
+            } else {
+                bad = true;
+            }
+        } else if (b == 0x80 || b == 0xA0 || b >= 0xFD) {
+            bad = true;
+        }
+        if (bad && invalid.count++ == 0) invalid.firstLine = line;
+    }
+    return invalid;
+}
+
+}  // namespace tavorin

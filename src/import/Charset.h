@@ -1,0 +1,50 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Which encoding a text file is in, and the conversions of imported text to
+// UTF-8 and from there to CP932, all through glibc's iconv.
+namespace tavorin {
+
+enum class TextEncoding { Cp932, Utf8, Utf16Le, Utf16Be };
+
+struct DetectedEncoding {
+    TextEncoding encoding = TextEncoding::Cp932;
+    std::size_t bomLength = 0;  // bytes of the byte order mark at the start
+};
+
+// A byte order mark decides; otherwise uchardet, backed by a count of valid
+// UTF-8 sequences (a short text can leave the detector unsure). Anything not
+// clearly UTF-8 is Shift_JIS (CP932), as a Japanese Windows system reads it.
+DetectedEncoding DetectEncoding(std::string_view bytes);
+
+// The user's name for the encoding: "Shift_JIS", "UTF-8", "UTF-16".
+const char* EncodingName(TextEncoding encoding);
+
+// Sequences that could not be read, with the line of the first one.
+struct InvalidBytes {
+    std::size_t count = 0;
+    std::size_t firstLine = 0;  // 1-based; 0 when count is 0
+};
+
+// The result of a conversion: what could not be converted became a
+// replacement character.
+struct Converted {
+    std::string text;
+    InvalidBytes invalid;
+};
+
+// bytes (without a byte order mark) in encoding to UTF-8; invalid sequences
+// become U+FFFD.
+Converted DecodeToUtf8(std::string_view bytes, TextEncoding encoding);
+
+// UTF-8 to CP932. A character CP932 cannot hold becomes "?", as the clipboard
+// capture writes it; a no-break space becomes a space, as a browser copies it.
+std::string Utf8ToCp932(std::string_view utf8);
+
+// Sequences of CP932 bytes that no CP932 reader accepts (a lead byte without
+// a trail byte, or a byte that begins no character), with the first's line.
+InvalidBytes CountInvalidCp932(std::string_view bytes);
+
+}  // namespace tavorin

@@ -1,0 +1,201 @@
+#include "import/ThreadImport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "base/Error.h"
+#include "base/StringList.h"
+#include "import/Charset.h"
+#include "import/DatThread.h"
+#include "import/HtmlThread.h"
+
+namespace tavorin {
+namespace {
+
+[[noreturn]] void Refuse(std::string_view displayName, const std::string& reason)
+{
+    throw Error("スレッドファイルを読み込めません: " + std::string(displayName) + " (" + reason +
+                ")");
+}
+
+std::string TooLarge()
+{
+    return "ファイルが大きすぎます。" + std::to_string(kThreadFileMaxBytes >> 20) + " MB までです";
+}
+
+// NUL never occurs in a text, and control characters other than the layout
+// ones (tab, line ends, form feed, the old end-of-file mark, escape) are rare.
+bool LooksBinary(std::string_view bytes)
+{
+    std::size_t controls = 0;
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0) return true;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' &&
+            c != 0x1A && c != 0x1B) {
+            ++controls;
+        }
+    }
+    return controls * 100 > bytes.size();
+}
+
+bool IsAllBlank(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
+
+void WarnInvalid(ImportResult& result, std::string_view displayName, const InvalidBytes& invalid,
+                 bool replaced)
+{
+    if (invalid.count == 0) return;
+    std::string message =
+        std::string(displayName) + ": " + std::to_string(invalid.firstLine) + " 行目";
+    if (invalid.count > 1) message += "ほか計 " + std::to_string(invalid.count) + " か所";
+    message += "に " + result.encoding + " として読めないバイトがあります";
+    if (replaced) message += "（「?」にしました）";
+    result.warnings.push_back(std::move(message));
+}
+
+// The capture rule: lines split by the string-list rule, each ended by CR LF.
+void SetCaptureText(ImportResult& result, std::string_view cp932)
+{
+    const StringList lines = SplitStringList(cp932);
+    result.text = JoinCrLf(lines);
+    result.lineCount = lines.size();
+}
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+const char* ThreadFileFormatName(ThreadFileFormat format)
+{
+    switch (format) {
+        case ThreadFileFormat::Text:
+            return "テキスト";
+        case ThreadFileFormat::PageDtDd:
+            return "保存したスレッドのページ（dt/dd 形式）";
+        case ThreadFileFormat::PagePostBlocks:
+            return "保存したスレッドのページ（post 形式）";
+        case ThreadFileFormat::Dat:
+            return "dat ログ";
+    }
+    return "テキスト";
+}
+
+ImportResult ImportThreadBytes(std::string_view bytes, std::string_view displayName)
+{
+    if (bytes.size() > kThreadFileMaxBytes) Refuse(displayName, TooLarge());
+    if (bytes.empty()) Refuse(displayName, "空のファイルです");
+
+    ImportResult result;
+    const DetectedEncoding detected = DetectEncoding(bytes);
+    result.encoding = EncodingName(detected.encoding);
+    bytes.remove_prefix(detected.bomLength);
+
+    // From here on the text is CP932 or UTF-8, both of which keep ASCII as
+    // it is, so that the markup can be told from the bytes.
+    Converted fromUtf16;
+    bool utf8 = detected.encoding == TextEncoding::Utf8;
+    if (detected.encoding == TextEncoding::Utf16Le || detected.encoding == TextEncoding::Utf16Be) {
+        fromUtf16 = DecodeToUtf8(bytes, detected.encoding);
+        bytes = fromUtf16.text;
+        utf8 = true;
+    }
+    if (LooksBinary(bytes)) Refuse(displayName, "テキストではありません（バイナリファイル）");
+    if (IsAllBlank(bytes)) Refuse(displayName, "空のファイルです");
+    if (!utf8) {
+        const InvalidBytes invalid = CountInvalidCp932(bytes);
+        // Text in no encoding at all: every tenth byte breaks Shift_JIS.
+        if (invalid.count * 10 > bytes.size()) {
+            Refuse(displayName, "テキストではありません（バイナリファイル）");
+        }
+    }
+    WarnInvalid(result, displayName, fromUtf16.invalid, true);
+
+    const bool page = LooksLikeHtml(bytes);
+    const bool dat = !page && LooksLikeDat(bytes);
+    if (!page && !dat) {
+        result.format = ThreadFileFormat::Text;
+        if (!utf8) {
+            // Shift_JIS stays byte for byte what the file holds.
+            WarnInvalid(result, displayName, CountInvalidCp932(bytes), false);
+            SetCaptureText(result, bytes);
+        } else {
+            const Converted checked = DecodeToUtf8(bytes, TextEncoding::Utf8);
+            WarnInvalid(result, displayName, checked.invalid, true);
+            SetCaptureText(result, Utf8ToCp932(checked.text));
+        }
+        return result;
+    }
+
+    const Converted unicode = DecodeToUtf8(bytes, utf8 ? TextEncoding::Utf8 : TextEncoding::Cp932);
+    WarnInvalid(result, displayName, unicode.invalid, true);
+    ImportedThread thread;
+    if (page) {
+        ThreadPage parsed = ParseThreadPage(unicode.text, displayName);
+        result.format = parsed.markup == PageMarkup::PostBlocks ? ThreadFileFormat::PagePostBlocks
+                                                                : ThreadFileFormat::PageDtDd;
+        thread = std::move(parsed.thread);
+    } else {
+        result.format = ThreadFileFormat::Dat;
+        thread = ParseDat(unicode.text, displayName);
+    }
+    result.warnings.insert(result.warnings.end(), thread.warnings.begin(), thread.warnings.end());
+    if (thread.posts.empty()) {
+        std::string reason =
+            page ? "ページにスレッドの書き込みがありません" : "dat ログに読める行がありません";
+        if (!thread.warnings.empty()) {
+            reason += "。" + thread.warnings.front();
+            if (thread.warnings.size() > 1) {
+                reason += " ほか " + std::to_string(thread.warnings.size() - 1) + " 件";
+            }
+        }
+        Refuse(displayName, reason);
+    }
+    result.postCount = thread.posts.size();
+    SetCaptureText(result, Utf8ToCp932(RenderThread(thread)));
+    return result;
+}
+
+ImportResult ImportThreadFile(const std::string& path, std::string_view displayName)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Refuse(displayName, std::generic_category().message(errno));
+    FileCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) Refuse(displayName, std::generic_category().message(errno));
+    if (S_ISDIR(st.st_mode)) Refuse(displayName, "フォルダーです");
+    if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > kThreadFileMaxBytes) {
+        Refuse(displayName, TooLarge());
+    }
+    // Read one byte past the limit: a pipe or device tells its size only so.
+    std::string bytes;
+    bytes.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16);
+    std::size_t have = 0;
+    while (true) {
+        if (have == bytes.size()) {
+            if (have > kThreadFileMaxBytes) Refuse(displayName, TooLarge());
+            bytes.resize(std::min(bytes.size() * 2, kThreadFileMaxBytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Refuse(displayName, std::generic_category().message(errno));
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    return ImportThreadBytes(bytes, displayName);
+}
+
+}  // namespace tavorin

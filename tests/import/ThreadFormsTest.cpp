@@ -1,0 +1,119 @@
+// One hash thread in every form a user may keep it: each gives the text of
+// the copied thread, the same scan result lines and the same posts per row.
+#include <gtest/gtest.h>
+
+#include "../base/TempDir.h"
+#include "../text/Cp932Words.h"
+#include "import/ThreadImport.h"
+#include "text/PostExtract.h"
+#include "text/TextFields.h"
+#include "text/ThreadScan.h"
+
+namespace tavorin {
+namespace {
+
+using test::kHeaderRule;
+
+const std::string kDir = TAVORIN_TEST_DATA "/import/";
+const std::string kCapture = "20050101123456.TXT";
+
+struct Collect : ScanSink {
+    std::vector<std::string> results;
+    void OnResult(const std::string& line, std::string_view) override { results.push_back(line); }
+};
+
+std::vector<std::string> Scan(const std::string& capture)
+{
+    Collect sink;
+    ScanThreadBytes(capture, kCapture, kHeaderRule, sink);
+    return sink.results;
+}
+
+std::vector<PostLists> PostsOfEveryRow(const std::string& capture)
+{
+    std::vector<PostLists> all;
+    for (const std::string& row : Scan(capture)) {
+        PostLists lists;
+        ExtractPostsFromBytes(NthField(row, 1), NthField(row, 6), capture, kHeaderRule, lists);
+        all.push_back(std::move(lists));
+    }
+    return all;
+}
+
+struct Form {
+    const char* file;
+    ThreadFileFormat format;
+    const char* encoding;
+};
+
+class ThreadForms : public ::testing::TestWithParam<Form> {};
+
+TEST(ThreadFormsReference, CopiedThreadHasTheExpectedRows)
+{
+    const std::string copied = test::ReadBytes(kDir + "thread-copied.txt");
+    const std::vector<std::string> rows = Scan(copied);
+    // Post number, hash and kind of every hit; the join of post 2 gives it
+    // the file name of the line before.
+    const std::vector<std::array<std::string, 3>> expected = {
+        {"001", test::H, "1"},  {"002", test::H2, "1"}, {"004", test::H + "00112233", "2"},
+        {"004", test::H1, "1"}, {"004", test::H2, "1"},
+    };
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(NthField(rows[i], 1), expected[i][0]) << rows[i];
+        EXPECT_EQ(NthField(rows[i], 6), expected[i][1]) << rows[i];
+        EXPECT_EQ(NthField(rows[i], 8), expected[i][2]) << rows[i];
+    }
+    EXPECT_EQ(NthField(rows[1], 3),
+              test::kSakuhinmei + " " + test::kDai + "02" + test::kWa + ".avi");
+    // Post 3 answers post 1, and post 4 holds its hash inside a longer one.
+    const std::vector<PostLists> posts = PostsOfEveryRow(copied);
+    ASSERT_EQ(posts[0].answerHeaders.size(), 2u);
+    EXPECT_EQ(posts[0].answerHeaders[0].substr(0, 2), "3 ");
+    EXPECT_EQ(posts[0].answerHeaders[1].substr(0, 2), "4 ");
+}
+
+TEST_P(ThreadForms, GivesTheCopiedThread)
+{
+    const Form form = GetParam();
+    const std::string copied = test::ReadBytes(kDir + "thread-copied.txt");
+    const ImportResult result = ImportThreadFile(kDir + form.file, form.file);
+    EXPECT_EQ(result.format, form.format);
+    EXPECT_EQ(result.encoding, form.encoding);
+    EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+    EXPECT_EQ(result.text, copied);
+    EXPECT_EQ(result.lineCount, 23u);
+    EXPECT_EQ(Scan(result.text), Scan(copied));
+
+    const std::vector<PostLists> expected = PostsOfEveryRow(copied);
+    const std::vector<PostLists> got = PostsOfEveryRow(result.text);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].selectedHeaders, expected[i].selectedHeaders) << "row " << i;
+        EXPECT_EQ(got[i].selectedTexts, expected[i].selectedTexts) << "row " << i;
+        EXPECT_EQ(got[i].answerHeaders, expected[i].answerHeaders) << "row " << i;
+        EXPECT_EQ(got[i].answerTexts, expected[i].answerTexts) << "row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryForm, ThreadForms,
+    ::testing::Values(Form{"thread-copied.txt", ThreadFileFormat::Text, "Shift_JIS"},
+                      Form{"thread-sjis-lf.txt", ThreadFileFormat::Text, "Shift_JIS"},
+                      Form{"thread-utf8.txt", ThreadFileFormat::Text, "UTF-8"},
+                      Form{"thread-utf8-bom.txt", ThreadFileFormat::Text, "UTF-8"},
+                      Form{"thread-utf16le.txt", ThreadFileFormat::Text, "UTF-16"},
+                      Form{"thread-utf16be.txt", ThreadFileFormat::Text, "UTF-16"},
+                      Form{"thread-dtdd.html", ThreadFileFormat::PageDtDd, "Shift_JIS"},
+                      Form{"thread-posts.html", ThreadFileFormat::PagePostBlocks, "UTF-8"},
+                      Form{"thread.dat", ThreadFileFormat::Dat, "Shift_JIS"}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
+
+}  // namespace
+}  // namespace tavorin
