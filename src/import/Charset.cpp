@@ -95,7 +95,7 @@ bool LooksLikeUtf8(std::string_view bytes)
             i += len;
         }
     }
-    return multi > 0 && broken * 50 <= multi;
+    return multi > 0 && broken * 10 <= multi;
 }
 
 std::string DetectorCharset(std::string_view bytes)

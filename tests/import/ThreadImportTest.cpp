@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "../base/TempDir.h"
+#include "../text/Cp932Words.h"
+#include "base/Error.h"
+#include "import/Charset.h"
+#include "import/ThreadImport.h"
+
+namespace tavorin {
+namespace {
+
+using namespace std::string_literals;
+
+// The capture text of lines given in UTF-8.
+std::string Capture(const std::vector<std::string>& utf8Lines)
+{
+    std::string text;
+    for (const std::string& l : utf8Lines) text += l + "\r\n";
+    return Utf8ToCp932(text);
+}
+
+std::string ErrorOf(std::string_view bytes, std::string_view name)
+{
+    try {
+        ImportThreadBytes(bytes, name);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(Utf8ToCp932, MapsAsWindowsAndReplacesWhatCp932Lacks)
+{
+    EXPECT_EQ(Utf8ToCp932("～①"), "\x81\x60\x87\x40");
+    EXPECT_EQ(Utf8ToCp932("a♥b"), "a?b");
+    EXPECT_EQ(Utf8ToCp932("😀"), "?");  // four bytes, one character
+    EXPECT_EQ(Utf8ToCp932("a\xC2\xA0"
+                          "b"),
+              "a b");  // a no-break space is copied as a space
+    EXPECT_EQ(Utf8ToCp932("a\xFF"
+                          "b"),
+              "a?b");  // a broken byte
+    EXPECT_EQ(Utf8ToCp932("名前"), test::kNamae);
+}
+
+struct DetectCase {
+    const char* what;
+    std::string bytes;
+    const char* name;
+    ThreadFileFormat format;
+    const char* encoding;
+};
+
+TEST(ImportThreadBytes, TellsTheFormatByContent)
+{
+    const std::string dtdd = "<dl><dt>1 ：<b>n</b>：d ID:x<dd> b </dl>";
+    const std::string posts =
+        "<div class=\"post\" id=\"1\"><span class=\"number\">1</span>"
+        "<div class=\"message\">b</div></div>";
+    std::string utf16Page = "\xFF\xFE"s;
+    for (char c : "<html><body>" + dtdd) utf16Page += std::string{c, '\0'};
+    const std::vector<DetectCase> cases = {
+        {"ASCII", "1 abc\r\n", "a.txt", ThreadFileFormat::Text, "Shift_JIS"},
+        {"Shift_JIS", test::kNamae + "\r\n" + test::kToukoubi + "\r\n", "a.txt",
+         ThreadFileFormat::Text, "Shift_JIS"},
+        {"half-width katakana", test::kKatakana10 + "\r\n", "a.txt", ThreadFileFormat::Text,
+         "Shift_JIS"},
+        {"UTF-8", "名前\n投稿日\n", "a.txt", ThreadFileFormat::Text, "UTF-8"},
+        {"UTF-8 BOM",
+         "\xEF\xBB\xBF"
+         "abc",
+         "a.txt", ThreadFileFormat::Text, "UTF-8"},
+        {"UTF-16LE BOM",
+         "\xFF\xFE"
+         "a\0b\0"s,
+         "a.txt", ThreadFileFormat::Text, "UTF-16"},
+        {"UTF-16BE BOM", "\xFE\xFF\0a\0b"s, "a.txt", ThreadFileFormat::Text, "UTF-16"},
+        {"page, capitals", "<HTML><BODY><DL><DT>1 ：<B>n</B>：d ID:x<DD> b </DL>", "a",
+         ThreadFileFormat::PageDtDd, "UTF-8"},
+        {"page after a comment",
+         "<!-- saved from url=(0022)http://example.com/ -->\n<html>" + posts, "a.htm",
+         ThreadFileFormat::PagePostBlocks, "Shift_JIS"},
+        {"page in UTF-16", utf16Page, "a.html", ThreadFileFormat::PageDtDd, "UTF-16"},
+        {"dat", "n<>m<>d ID:x<> b <>t\n", "a.txt", ThreadFileFormat::Dat, "Shift_JIS"},
+        {"a text named .dat", "1 abc\r\n", "a.dat", ThreadFileFormat::Text, "Shift_JIS"},
+        {"a dat named .html", "n<>m<>d ID:x<> b <>t\n", "a.html", ThreadFileFormat::Dat,
+         "Shift_JIS"},
+        {"a text that quotes markup", "<<告知>>\n<html>は使えません\n", "a.txt",
+         ThreadFileFormat::Text, "UTF-8"},
+        {"a text with one <>", "a<>b\nc\n", "a.txt", ThreadFileFormat::Text, "Shift_JIS"},
+    };
+    for (const DetectCase& c : cases) {
+        const ImportResult r = ImportThreadBytes(c.bytes, c.name);
+        EXPECT_EQ(r.format, c.format) << c.what;
+        EXPECT_EQ(r.encoding, c.encoding) << c.what;
+    }
+}
+
+TEST(ImportThreadBytes, TextKeepsItsLinesAsACaptureDoes)
+{
+    // The string-list rule: CR LF, lone CR and lone LF end lines; empty lines stay.
+    EXPECT_EQ(ImportThreadBytes("a\rb\n\nc\r\n", "a.txt").text, "a\r\nb\r\n\r\nc\r\n");
+    EXPECT_EQ(ImportThreadBytes("a", "a.txt").lineCount, 1u);
+    EXPECT_EQ(ImportThreadBytes("\xFF\xFE"
+                                "a\0\r\0\n\0b\0"s,
+                                "a.txt")
+                  .text,
+              "a\r\nb\r\n");
+}
+
+TEST(ImportThreadBytes, RefusesWhatHoldsNoThread)
+{
+    const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10"s;
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {"", "空のファイルです"},
+        {" \r\n\t\r\n", "空のファイルです"},
+        {"\xEF\xBB\xBF", "空のファイルです"},
+        {png, "テキストではありません（バイナリファイル）"},
+        {std::string(40, '\xFD'), "テキストではありません（バイナリファイル）"},
+        {"\xFF\xFE"
+         "a\0\0\0b\0"s,
+         "テキストではありません（バイナリファイル）"},
+        {"abc\x01\x02\x03\x04\x05", "テキストではありません（バイナリファイル）"},
+        {"<html><body><p>投稿はありません</p></body></html>",
+         "ページにスレッドの書き込みがありません"},
+        {"<html><body><dl>\n<dt>名無し：2005<dd> x </dl>",
+         "ページにスレッドの書き込みがありません。x.html: 2 "
+         "行目の書き込みを読めないので飛ばしました（番号がありません）"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        EXPECT_EQ(ErrorOf(bytes, "x.html"),
+                  "スレッドファイルを読み込めません: x.html ("s + reason + ")")
+            << bytes;
+    }
+    EXPECT_EQ(ErrorOf(std::string(kThreadFileMaxBytes + 1, 'a'), "big.txt"),
+              "スレッドファイルを読み込めません: big.txt (ファイルが大きすぎます。64 MB までです)");
+}
+
+TEST(ImportThreadFile, RefusesFilesItCannotTake)
+{
+    test::TempDir dir;
+    auto errorOf = [](const std::string& path) {
+        try {
+            ImportThreadFile(path, "名前.txt");
+        } catch (const Error& e) {
+            return std::string(e.what());
+        }
+        return std::string("(no error)");
+    };
+    const std::string prefix = "スレッドファイルを読み込めません: 名前.txt (";
+    EXPECT_EQ(errorOf(dir / "missing.txt"), prefix + "No such file or directory)");
+    std::filesystem::create_directory(dir / "sub");
+    EXPECT_EQ(errorOf(dir / "sub"), prefix + "フォルダーです)");
+    // 200 MB without writing them: refused by its size before anything is read.
+    test::WriteBytes(dir / "big.txt", "");
+    ASSERT_EQ(::truncate((dir / "big.txt").c_str(), off_t{200} << 20), 0);
+    EXPECT_EQ(errorOf(dir / "big.txt"), prefix + "ファイルが大きすぎます。64 MB までです)");
+    test::WriteBytes(dir / "ok.txt", "1 abc\n");
+    EXPECT_EQ(ImportThreadFile(dir / "ok.txt", "ok.txt").text, "1 abc\r\n");
+    if (::geteuid() != 0) {
+        ::chmod((dir / "ok.txt").c_str(), 0);
+        EXPECT_EQ(errorOf(dir / "ok.txt"), prefix + "Permission denied)");
+    }
+}
+
+TEST(ImportThreadBytes, WarnsOfBytesNoCharacterAndGoesOn)
+{
+    // UTF-8 with one damaged byte in line 3: the rest is read, the byte is "?".
+    std::string utf8 = "名前と投稿日のある行です\nハッシュスレです\nこわれた\xFF行\n";
+    ImportResult r = ImportThreadBytes(utf8, "u.txt");
+    EXPECT_EQ(r.encoding, "UTF-8");
+    EXPECT_EQ(r.text, Capture({"名前と投稿日のある行です", "ハッシュスレです", "こわれた?行"}));
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0],
+              "u.txt: 3 行目に UTF-8 として読めないバイトがあります（「?」にしました）");
+
+    // Shift_JIS stays byte for byte, broken bytes too; the warning counts them.
+    std::string sjis;
+    for (int i = 0; i < 10; ++i) sjis += test::kNamae + test::kToukoubi;
+    sjis += "\r\n\x81\x20" + test::kNamae + "\xFD\r\n";
+    r = ImportThreadBytes(sjis, "s.txt");
+    EXPECT_EQ(r.text, sjis);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0],
+              "s.txt: 2 行目ほか計 2 か所に Shift_JIS として読めないバイトがあります");
+}
+
+// A page in the older markup with one post; body is what follows <dd>.
+std::string DtPage(const std::string& dt, const std::string& body)
+{
+    return "<html><body><dl>" + dt + "<dd>" + body + "<br><br>\n</dl></body></html>";
+}
+
+const std::string kDt = "<dt>1 ：<b>n</b>：d ID:x";
+const std::string kHeader = "1 名前：n 投稿日：d ID:x";
+
+TEST(ImportThreadBytes, PageBodyIsWhatABrowserCopies)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {" a <br> b ", {"a", "b"}},
+        {" <br> a <br><br> b <br>  <br> ", {"a", "", "b"}},
+        {" <b>x</b><font color=red>y</font> z", {"xy z"}},
+        {" &amp;&lt;&gt;&quot;&#x41;&#12354;&hearts;", {"&<>\"Aあ♥"}},
+        {" a\n   b\t c", {"a b c"}},
+        {" a&nbsp;&nbsp;b", {"a  b"}},
+        {" a<script>document.write('x')</script>b", {"ab"}},
+        {" x<div>y</div>z", {"x", "y", "z"}},
+        {" <a href=\"../test/read.cgi/a/1/1\" target=\"_blank\">&gt;&gt;1</a> 乙", {">>1 乙"}},
+    };
+    for (const auto& [body, lines] : cases) {
+        std::vector<std::string> expected = {kHeader};
+        expected.insert(expected.end(), lines.begin(), lines.end());
+        expected.push_back("");
+        EXPECT_EQ(ImportThreadBytes(DtPage(kDt, body), "p.html").text, Capture(expected)) << body;
+    }
+}
+
+TEST(ImportThreadBytes, PageHeadersFollowTheDefaultRule)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<dt>1 ：<a href=\"mailto:%73age\"><b>n</b></a>：d ID:x",
+         "1 名前：n [sage] 投稿日：d ID:x"},
+        {"<dt>12 ：<b>n</b>：2005/01/01 00:00:00", "12 名前：n 投稿日：2005/01/01 00:00:00 ID:???"},
+        {"<dt>3 ：名無し：d ID:y", "3 名前：名無し 投稿日：d ID:y"},
+        {"<dt>4 ：<font color=green><b>n </b>◆TRIP <b></b></font>：d ID:z",
+         "4 名前：n ◆TRIP 投稿日：d ID:z"},
+        {"<dt>5:<b>n</b>:d ID:w", "5 名前：n 投稿日：d ID:w"},
+    };
+    for (const auto& [dt, header] : cases) {
+        EXPECT_EQ(ImportThreadBytes(DtPage(dt, " b "), "p.html").text, Capture({header, "b", ""}))
+            << dt;
+    }
+    const std::vector<std::pair<std::string, std::string>> blocks = {
+        {"<div class=\"post\" id=\"7\"><div class=\"message\"> m </div></div>",
+         "7 名前： 投稿日：ID:???"},
+        {"<div class=\"post x\"><span class=\"number\">8</span><span class=\"name\"><b><a "
+         "href=\"mailto:sage\">n</a></b></span><span class=\"date\">d</span><span "
+         "class=\"uid\">abc</span><div class=\"message\"> m </div></div>",
+         "8 名前：n [sage] 投稿日：d ID:abc"},
+    };
+    for (const auto& [block, header] : blocks) {
+        EXPECT_EQ(ImportThreadBytes("<!DOCTYPE html><html><body>" + block, "p.html").text,
+                  Capture({header, "m", ""}))
+            << block;
+    }
+}
+
+TEST(ImportThreadBytes, BrokenPostsOfAPageAreSkippedByLine)
+{
+    const std::string page =
+        "<html><body><dl>\n"
+        "<dt>1 ：<b>n</b>：d ID:x<dd> one <br><br>\n"
+        "<dt><b>no number</b>：d ID:y<dd> lost <br><br>\n"
+        "<dt>3 ：<b>n</b>：d ID:z<dd> three <br";  // cut off in the middle of a tag
+    const ImportResult r = ImportThreadBytes(page, "cut.html");
+    EXPECT_EQ(r.postCount, 2u);
+    EXPECT_EQ(r.text, Capture({"1 名前：n 投稿日：d ID:x", "one", "", "3 名前：n 投稿日：d ID:z",
+                               "three", ""}));
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0],
+              "cut.html: 3 行目の書き込みを読めないので飛ばしました（番号がありません）");
+}
+
+TEST(ImportThreadBytes, DatLinesBecomePosts)
+{
+    const std::string dat =
+        "n </b>◆T <b><><>d ID:x<> a <br>   b <br> <>タイトル &amp; 1\r\n"
+        "n<>sage<>d ID:y<> <a href=\"../test/read.cgi/x/1/1\" target=\"_blank\">&gt;&gt;1</a> "
+        "ok &#12354; <>not a title\r\n";
+    const ImportResult r = ImportThreadBytes(dat, "t.dat");
+    EXPECT_EQ(r.format, ThreadFileFormat::Dat);
+    EXPECT_EQ(r.postCount, 2u);
+    EXPECT_TRUE(r.warnings.empty());
+    // One blank of the board goes on each side of <br>; an indent stays.
+    EXPECT_EQ(r.text, Capture({"タイトル & 1", "", "1 名前：n ◆T 投稿日：d ID:x", "a", "  b", "",
+                               "2 名前：n [sage] 投稿日：d ID:y", ">>1 ok あ", ""}));
+}
+
+TEST(ImportThreadBytes, DatLineWithTooFewFieldsIsSkippedAndNumbersStay)
+{
+    const std::string dat = "a<>b<>c ID:x<> one <>T\nbroken line\n\nc<>d<>e ID:y<> four <>\n";
+    const ImportResult r = ImportThreadBytes(dat, "t.dat");
+    EXPECT_EQ(r.text, Capture({"T", "", "1 名前：a [b] 投稿日：c ID:x", "one", "",
+                               "4 名前：c [d] 投稿日：e ID:y", "four", ""}));
+    EXPECT_EQ(r.warnings,
+              (std::vector<std::string>{
+                  "t.dat: 2 行目は欄が足りないので飛ばしました（1 個、4 個以上が必要）",
+                  "t.dat: 3 行目は欄が足りないので飛ばしました（1 個、4 個以上が必要）"}));
+}
+
+}  // namespace
+}  // namespace tavorin
