@@ -13,7 +13,7 @@ namespace tavorin {
 namespace {
 
 constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                              HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC;
+                              HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT;
 // Nesting deeper than this is no thread page; the walk stops there rather
 // than run out of stack on hostile markup.
 constexpr int kMaxDepth = 512;
@@ -44,6 +44,9 @@ std::string_view Content(const xmlNode* node)
     return node->content ? reinterpret_cast<const char*>(node->content) : "";
 }
 
+// The value of an attribute without a copy: the parser keeps a plain value
+// as the one text child of the attribute. Entities in a value would make it
+// several children; the copying path takes care of those.
 std::string Attribute(const xmlNode* node, const char* name)
 {
     xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
@@ -56,13 +59,24 @@ std::string Attribute(const xmlNode* node, const char* name)
 bool HasClass(const xmlNode* node, std::string_view token)
 {
     if (!IsElement(node)) return false;
-    const std::string classes = Attribute(node, "class");
-    std::size_t pos = 0;
-    while (pos < classes.size()) {
-        const std::size_t end = classes.find_first_of(" \t\r\n\f", pos);
-        const std::size_t stop = end == std::string::npos ? classes.size() : end;
-        if (std::string_view(classes).substr(pos, stop - pos) == token) return true;
-        pos = stop + 1;
+    for (const xmlAttr* a = node->properties; a; a = a->next) {
+        if (!a->name || std::strcmp(reinterpret_cast<const char*>(a->name), "class") != 0) continue;
+        std::string copy;
+        std::string_view classes;
+        if (a->children && !a->children->next && a->children->type == XML_TEXT_NODE) {
+            classes = Content(a->children);
+        } else {
+            copy = Attribute(node, "class");
+            classes = copy;
+        }
+        std::size_t pos = 0;
+        while (pos < classes.size()) {
+            const std::size_t end = classes.find_first_of(" \t\r\n\f", pos);
+            const std::size_t stop = end == std::string::npos ? classes.size() : end;
+            if (classes.substr(pos, stop - pos) == token) return true;
+            pos = stop + 1;
+        }
+        return false;
     }
     return false;
 }
@@ -83,16 +97,6 @@ bool IsBlock(const xmlNode* node)
         if (Name(node) == b) return true;
     }
     return false;
-}
-
-const xmlNode* FindByClass(const xmlNode* node, std::string_view token, int depth = 0)
-{
-    if (depth > kMaxDepth) return nullptr;
-    for (const xmlNode* c = node->children; c; c = c->next) {
-        if (HasClass(c, token)) return c;
-        if (const xmlNode* found = FindByClass(c, token, depth + 1)) return found;
-    }
-    return nullptr;
 }
 
 void AppendText(const xmlNode* node, std::string& out, int depth = 0)
@@ -223,8 +227,8 @@ public:
             if (!IsElement(c)) continue;
             if (page_.thread.title.empty() && IsElement(c, "title")) {
                 page_.thread.title = CollapseBlanks(NodeText(c));
-            } else if (HasClass(c, "post") && FindByClass(c, "message")) {
-                ReadPostBlock(c);
+            } else if (HasClass(c, "post") && ReadPostBlock(c)) {
+                continue;
             } else if (IsElement(c, "dt")) {
                 ReadDt(c);
             } else {
@@ -249,31 +253,68 @@ private:
         page_.thread.posts.push_back(std::move(post));
     }
 
-    void ReadPostBlock(const xmlNode* block)
+    // The parts of a post block, each the first element of its class.
+    struct Parts {
+        const xmlNode* number = nullptr;
+        const xmlNode* name = nullptr;
+        const xmlNode* date = nullptr;
+        const xmlNode* uid = nullptr;
+        const xmlNode* message = nullptr;
+    };
+
+    static void FindParts(const xmlNode* node, Parts& parts, int depth = 0)
     {
+        if (depth > kMaxDepth) return;
+        for (const xmlNode* c = node->children; c; c = c->next) {
+            if (!IsElement(c)) continue;
+            const xmlNode** slot = nullptr;
+            if (!parts.number && HasClass(c, "number"))
+                slot = &parts.number;
+            else if (!parts.name && HasClass(c, "name"))
+                slot = &parts.name;
+            else if (!parts.date && HasClass(c, "date"))
+                slot = &parts.date;
+            else if (!parts.uid && HasClass(c, "uid"))
+                slot = &parts.uid;
+            else if (!parts.message && HasClass(c, "message"))
+                slot = &parts.message;
+            if (slot) {
+                *slot = c;
+            } else {
+                FindParts(c, parts, depth + 1);
+            }
+        }
+    }
+
+    // False when node is no post block: one without a message part.
+    bool ReadPostBlock(const xmlNode* block)
+    {
+        Parts parts;
+        FindParts(block, parts);
+        if (!parts.message) return false;
         ImportedPost post;
-        const xmlNode* number = FindByClass(block, "number");
         std::size_t end = 0;
-        if (!(number && LeadingNumber(NodeText(number), post.number, end)) &&
+        if (!(parts.number && LeadingNumber(NodeText(parts.number), post.number, end)) &&
             !LeadingNumber(Attribute(block, "id"), post.number, end)) {
             Skip(block, "番号がありません");
-            return;
+            return true;
         }
-        if (const xmlNode* name = FindByClass(block, "name")) {
-            post.name = CollapseBlanks(NodeText(name));
-            FindMail(name, post.mail);
+        if (parts.name) {
+            post.name = CollapseBlanks(NodeText(parts.name));
+            FindMail(parts.name, post.mail);
         }
         std::string dateAndId;
-        if (const xmlNode* date = FindByClass(block, "date")) dateAndId = NodeText(date);
-        if (const xmlNode* uid = FindByClass(block, "uid")) {
-            std::string id = CollapseBlanks(NodeText(uid));
+        if (parts.date) dateAndId = NodeText(parts.date);
+        if (parts.uid) {
+            std::string id = CollapseBlanks(NodeText(parts.uid));
             if (!id.empty() && !id.starts_with("ID:")) id.insert(0, "ID:");
             dateAndId += ' ';
             dateAndId += id;
         }
         post.dateAndId = CollapseBlanks(dateAndId);
-        post.body = BodyOf(FindByClass(block, "message"));
+        post.body = BodyOf(parts.message);
         Add(std::move(post), PageMarkup::PostBlocks);
+        return true;
     }
 
     // "<dt>N ：<a href="mailto:M"><b>NAME</b></a>：DATE ID:X<dd> BODY": the

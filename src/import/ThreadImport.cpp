@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "base/Error.h"
-#include "base/StringList.h"
 #include "import/Charset.h"
 #include "import/DatThread.h"
 #include "import/HtmlThread.h"
@@ -61,12 +60,31 @@ void WarnInvalid(ImportResult& result, std::string_view displayName, const Inval
     result.warnings.push_back(std::move(message));
 }
 
-// The capture rule: lines split by the string-list rule, each ended by CR LF.
-void SetCaptureText(ImportResult& result, std::string_view cp932)
+// The capture rule in one pass: a line ends at CR LF, a lone CR or a lone
+// LF, a break at the very end adds no line, and every line is written with
+// CR LF; the same as splitting into a string list and writing it.
+void SetCaptureText(ImportResult& result, std::string_view text)
 {
-    const StringList lines = SplitStringList(cp932);
-    result.text = JoinCrLf(lines);
-    result.lineCount = lines.size();
+    std::string& out = result.text;
+    out.clear();
+    out.reserve(text.size() + text.size() / 16 + 2);
+    std::size_t lines = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) {
+            out.append(text.substr(i));
+            out.append("\r\n");
+            ++lines;
+            break;
+        }
+        out.append(text.substr(i, end - i));
+        out.append("\r\n");
+        ++lines;
+        i = end + 1;
+        if (text[end] == '\r' && i < text.size() && text[i] == '\n') ++i;
+    }
+    result.lineCount = lines;
 }
 
 struct FileCloser {
@@ -112,10 +130,11 @@ ImportResult ImportThreadBytes(std::string_view bytes, std::string_view displayN
     }
     if (LooksBinary(bytes)) Refuse(displayName, "テキストではありません（バイナリファイル）");
     if (IsAllBlank(bytes)) Refuse(displayName, "空のファイルです");
+    InvalidBytes cp932Invalid;
     if (!utf8) {
-        const InvalidBytes invalid = CountInvalidCp932(bytes);
+        cp932Invalid = CountInvalidCp932(bytes);
         // Text in no encoding at all: every tenth byte breaks Shift_JIS.
-        if (invalid.count * 10 > bytes.size()) {
+        if (cp932Invalid.count * 10 > bytes.size()) {
             Refuse(displayName, "テキストではありません（バイナリファイル）");
         }
     }
@@ -127,7 +146,7 @@ ImportResult ImportThreadBytes(std::string_view bytes, std::string_view displayN
         result.format = ThreadFileFormat::Text;
         if (!utf8) {
             // Shift_JIS stays byte for byte what the file holds.
-            WarnInvalid(result, displayName, CountInvalidCp932(bytes), false);
+            WarnInvalid(result, displayName, cp932Invalid, false);
             SetCaptureText(result, bytes);
         } else {
             const Converted checked = DecodeToUtf8(bytes, TextEncoding::Utf8);

@@ -1,0 +1,4 @@
+# Thread files into capture text: a saved page of 5 MB in each markup and a
+# .dat log of 15,000 posts. It prints figures; it never fails on a time.
+add_executable(bench_import ${CMAKE_CURRENT_LIST_DIR}/BenchImport.cpp)
+target_link_libraries(bench_import PRIVATE tavorin_import tavorin_text)
