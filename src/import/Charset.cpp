@@ -102,8 +102,7 @@ std::string DetectorCharset(std::string_view bytes)
 {
     std::unique_ptr<uchardet, void (*)(uchardet_t)> ud(uchardet_new(), uchardet_delete);
     if (!ud) return {};
-    const std::size_t n = std::min(bytes.size(), kDetectBytes);
-    if (uchardet_handle_data(ud.get(), bytes.data(), n) != 0) return {};
+    if (uchardet_handle_data(ud.get(), bytes.data(), bytes.size()) != 0) return {};
     uchardet_data_end(ud.get());
     std::string name = uchardet_get_charset(ud.get());
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -122,8 +121,19 @@ DetectedEncoding DetectEncoding(std::string_view bytes)
     if (bytes.starts_with("\xEF\xBB\xBF")) return {TextEncoding::Utf8, 3};
     if (bytes.starts_with("\xFF\xFE")) return {TextEncoding::Utf16Le, 2};
     if (bytes.starts_with("\xFE\xFF")) return {TextEncoding::Utf16Be, 2};
-    const std::string charset = DetectorCharset(bytes);
-    if (charset == "UTF-8" || LooksLikeUtf8(bytes)) return {TextEncoding::Utf8, 0};
+    // ASCII reads the same in both; what decides is the text after it, and
+    // a page may begin with a long stretch of markup and script.
+    const std::size_t first = static_cast<std::size_t>(
+        std::find_if(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+        bytes.begin());
+    if (first == bytes.size()) return {TextEncoding::Cp932, 0};
+    const std::size_t lineStart = bytes.rfind('\n', first);
+    const std::string_view sample =
+        bytes.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1, kDetectBytes);
+    if (DetectorCharset(sample) == "UTF-8" || LooksLikeUtf8(sample)) {
+        return {TextEncoding::Utf8, 0};
+    }
     return {TextEncoding::Cp932, 0};
 }
 

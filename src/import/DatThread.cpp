@@ -1,6 +1,12 @@
 #include "import/DatThread.h"
 
+#include <libxml/parser.h>
+
+#include <algorithm>
 #include <climits>
+#include <exception>
+#include <iterator>
+#include <thread>
 
 #include "import/HtmlThread.h"
 
@@ -60,12 +66,17 @@ bool LooksLikeDat(std::string_view utf8)
     return posts > 0 && posts * 2 > seen;
 }
 
-ImportedThread ParseDat(std::string_view utf8, std::string_view displayName)
+namespace {
+
+// The lines of one stretch of the log; firstLine is the number of its first.
+ImportedThread ParseLines(std::string_view utf8, std::size_t firstLine,
+                          std::string_view displayName)
 {
     ImportedThread thread;
     HtmlTextReader html;
     auto text = [&](std::string_view field) { return CollapseBlanks(html.Text(field)); };
-    ForEachLine(utf8, [&](std::string_view line, std::size_t number) {
+    ForEachLine(utf8, [&](std::string_view line, std::size_t index) {
+        const std::size_t number = firstLine + index - 1;
         const std::vector<std::string_view> fields = SplitFields(line);
         if (fields.size() < 4) {
             // The post keeps its number: the next line is still the next post.
@@ -92,6 +103,65 @@ ImportedThread ParseDat(std::string_view utf8, std::string_view displayName)
         thread.posts.push_back(std::move(post));
         return true;
     });
+    return thread;
+}
+
+// A big log is read in stretches of whole lines on several threads: the
+// lines are independent, and the parser's start-up per piece of markup is
+// what costs.
+constexpr std::size_t kStretchBytes = 512 << 10;
+constexpr unsigned kMaxThreads = 4;
+
+}  // namespace
+
+ImportedThread ParseDat(std::string_view utf8, std::string_view displayName)
+{
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads =
+        std::min<std::size_t>({kMaxThreads, hardware, utf8.size() / kStretchBytes + 1});
+    if (threads <= 1) return ParseLines(utf8, 1, displayName);
+
+    struct Stretch {
+        std::string_view text;
+        std::size_t firstLine;
+        ImportedThread result;
+        std::exception_ptr error;
+    };
+    std::vector<Stretch> stretches;
+    std::size_t begin = 0;
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < threads && begin < utf8.size(); ++i) {
+        std::size_t end = utf8.size();
+        if (i + 1 < threads) {
+            const std::size_t lf = utf8.find('\n', begin + (utf8.size() - begin) / (threads - i));
+            end = lf == std::string_view::npos ? utf8.size() : lf + 1;
+        }
+        const std::string_view text = utf8.substr(begin, end - begin);
+        stretches.push_back({text, line, {}, nullptr});
+        line += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        begin = end;
+    }
+    xmlInitParser();  // once, before threads use the parser
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t i = 1; i < stretches.size(); ++i) {
+            workers.emplace_back([&s = stretches[i], displayName] {
+                try {
+                    s.result = ParseLines(s.text, s.firstLine, displayName);
+                } catch (...) {
+                    s.error = std::current_exception();
+                }
+            });
+        }
+        stretches[0].result = ParseLines(stretches[0].text, 1, displayName);
+    }
+    ImportedThread thread = std::move(stretches[0].result);
+    for (std::size_t i = 1; i < stretches.size(); ++i) {
+        if (stretches[i].error) std::rethrow_exception(stretches[i].error);
+        ImportedThread& part = stretches[i].result;
+        std::move(part.posts.begin(), part.posts.end(), std::back_inserter(thread.posts));
+        std::move(part.warnings.begin(), part.warnings.end(), std::back_inserter(thread.warnings));
+    }
     return thread;
 }
 

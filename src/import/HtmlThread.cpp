@@ -1,8 +1,11 @@
 #include "import/HtmlThread.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/uri.h>
+#include <strings.h>
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -14,178 +17,60 @@ namespace {
 
 constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                               HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT;
-// Nesting deeper than this is no thread page; the walk stops there rather
-// than run out of stack on hostile markup.
+// Nesting deeper than this is no thread page; the tree walk stops there
+// rather than run out of stack on hostile markup.
 constexpr int kMaxDepth = 512;
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using Doc = std::unique_ptr<xmlDoc, DocFree>;
+std::string_view View(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
-std::string_view Name(const xmlNode* node)
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names)
 {
-    return node->name ? reinterpret_cast<const char*>(node->name) : "";
-}
-
-bool IsElement(const xmlNode* node, std::string_view name = {})
-{
-    if (node->type != XML_ELEMENT_NODE) return false;
-    return name.empty() || Name(node) == name;
-}
-
-bool IsText(const xmlNode* node)
-{
-    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
-}
-
-std::string_view Content(const xmlNode* node)
-{
-    return node->content ? reinterpret_cast<const char*>(node->content) : "";
-}
-
-// The value of an attribute without a copy: the parser keeps a plain value
-// as the one text child of the attribute. Entities in a value would make it
-// several children; the copying path takes care of those.
-std::string Attribute(const xmlNode* node, const char* name)
-{
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (!value) return {};
-    std::string out(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return out;
-}
-
-bool HasClass(const xmlNode* node, std::string_view token)
-{
-    if (!IsElement(node)) return false;
-    for (const xmlAttr* a = node->properties; a; a = a->next) {
-        if (!a->name || std::strcmp(reinterpret_cast<const char*>(a->name), "class") != 0) continue;
-        std::string copy;
-        std::string_view classes;
-        if (a->children && !a->children->next && a->children->type == XML_TEXT_NODE) {
-            classes = Content(a->children);
-        } else {
-            copy = Attribute(node, "class");
-            classes = copy;
-        }
-        std::size_t pos = 0;
-        while (pos < classes.size()) {
-            const std::size_t end = classes.find_first_of(" \t\r\n\f", pos);
-            const std::size_t stop = end == std::string::npos ? classes.size() : end;
-            if (classes.substr(pos, stop - pos) == token) return true;
-            pos = stop + 1;
-        }
-        return false;
+    for (std::string_view n : names) {
+        if (name == n) return true;
     }
     return false;
 }
 
-bool IsSkipped(const xmlNode* node)
-{
-    return IsElement(node, "script") || IsElement(node, "style") || IsElement(node, "noscript");
-}
+// Their content is no text of the page.
+bool IsSkipped(std::string_view name) { return IsOneOf(name, {"script", "style", "noscript"}); }
 
 // Block elements end the line before them and begin a new one after them.
-bool IsBlock(const xmlNode* node)
+bool IsBlock(std::string_view name)
 {
-    static constexpr std::string_view kBlocks[] = {
-        "div",   "p",  "blockquote", "li", "ul", "ol", "dl", "dt", "dd", "tr",
-        "table", "hr", "h1",         "h2", "h3", "h4", "h5", "h6", "pre"};
-    if (!IsElement(node)) return false;
-    for (std::string_view b : kBlocks) {
-        if (Name(node) == b) return true;
+    return IsOneOf(name, {"div", "p", "blockquote", "li", "ul", "ol", "dl", "dt", "dd", "tr",
+                          "table", "hr", "h1", "h2", "h3", "h4", "h5", "h6", "pre"});
+}
+
+bool HasClassToken(std::string_view classes, std::string_view token)
+{
+    std::size_t pos = 0;
+    while (pos < classes.size()) {
+        const std::size_t end = classes.find_first_of(" \t\r\n\f", pos);
+        const std::size_t stop = end == std::string_view::npos ? classes.size() : end;
+        if (classes.substr(pos, stop - pos) == token) return true;
+        pos = stop + 1;
     }
     return false;
 }
 
-void AppendText(const xmlNode* node, std::string& out, int depth = 0)
+// The value of the named attribute among a start tag's name/value pairs.
+std::string_view AttributeOf(const xmlChar** atts, std::string_view name)
 {
-    if (depth > kMaxDepth) return;
-    for (const xmlNode* c = node->children; c; c = c->next) {
-        if (IsText(c)) {
-            out += Content(c);
-        } else if (IsElement(c, "br")) {
-            out += ' ';
-        } else if (IsElement(c) && !IsSkipped(c)) {
-            AppendText(c, out, depth + 1);
-        }
+    for (; atts && atts[0]; atts += 2) {
+        if (View(atts[0]) == name) return View(atts[1]);
     }
+    return {};
 }
 
-std::string NodeText(const xmlNode* node)
+// The mail of a "mailto:" link, percent-escapes undone; false for others.
+bool MailOf(std::string_view href, std::string& mail)
 {
-    std::string out;
-    if (IsText(node)) {
-        out = Content(node);
-    } else {
-        AppendText(node, out);
-    }
-    return out;
-}
-
-// The mail of a "mailto:" link at or under node, percent-escapes undone.
-bool FindMail(const xmlNode* node, std::string& mail, int depth = 0)
-{
-    if (depth > kMaxDepth || !IsElement(node)) return false;
-    if (IsElement(node, "a")) {
-        const std::string href = Attribute(node, "href");
-        if (href.size() >= 7 && strncasecmp(href.c_str(), "mailto:", 7) == 0) {
-            char* raw = xmlURIUnescapeString(href.c_str() + 7, 0, nullptr);
-            mail = CollapseBlanks(raw ? raw : href.c_str() + 7);
-            xmlFree(raw);
-            return true;
-        }
-    }
-    for (const xmlNode* c = node->children; c; c = c->next) {
-        if (FindMail(c, mail, depth + 1)) return true;
-    }
-    return false;
-}
-
-// The body as lines: <br> and block elements break lines; blanks collapse
-// and vanish at the ends of a line, as a browser shows them.
-class BodyLines {
-public:
-    void Walk(const xmlNode* node, int depth = 0)
-    {
-        if (depth > kMaxDepth) return;
-        for (const xmlNode* c = node->children; c; c = c->next) {
-            if (IsText(c)) {
-                lines_.back() += Content(c);
-            } else if (IsElement(c, "br")) {
-                lines_.emplace_back();
-            } else if (IsElement(c) && !IsSkipped(c)) {
-                const bool block = IsBlock(c);
-                if (block) Break();
-                Walk(c, depth + 1);
-                if (block) Break();
-            }
-        }
-    }
-
-    std::vector<std::string> Take()
-    {
-        for (std::string& line : lines_) line = CollapseBlanks(line);
-        TrimEmptyLines(lines_);
-        return std::move(lines_);
-    }
-
-private:
-    // A block starts on a line of its own, without adding an empty one.
-    void Break()
-    {
-        if (!CollapseBlanks(lines_.back()).empty()) lines_.emplace_back();
-    }
-
-    std::vector<std::string> lines_{1};
-};
-
-std::vector<std::string> BodyOf(const xmlNode* node)
-{
-    BodyLines lines;
-    if (node) lines.Walk(node);
-    return lines.Take();
+    if (href.size() < 7 || strncasecmp(href.data(), "mailto:", 7) != 0) return false;
+    const std::string rest(href.substr(7));
+    char* raw = xmlURIUnescapeString(rest.c_str(), 0, nullptr);
+    mail = CollapseBlanks(raw ? raw : rest.c_str());
+    xmlFree(raw);
+    return true;
 }
 
 // The leading digits of text (after blanks) as a post number.
@@ -200,50 +85,166 @@ bool LeadingNumber(std::string_view text, int& number, std::size_t& end)
     return true;
 }
 
-bool StartsWithColon(std::string_view& text)
+// Drops blanks and one colon (full- or half-width) at the start of text.
+bool DropColon(std::string_view& text)
 {
     const std::size_t i = text.find_first_not_of(" \t\r\n\f");
     if (i == std::string_view::npos) return false;
-    text.remove_prefix(i);
-    if (text.starts_with("：")) {
-        text.remove_prefix(std::strlen("："));
-        return true;
-    }
-    if (text.starts_with(":")) {
-        text.remove_prefix(1);
-        return true;
+    std::string_view rest = text.substr(i);
+    for (std::string_view colon : {std::string_view("："), std::string_view(":")}) {
+        if (rest.starts_with(colon)) {
+            text = rest.substr(colon.size());
+            return true;
+        }
     }
     return false;
 }
 
+// The lines of a body: <br> and block elements break lines; blanks collapse
+// and vanish at the ends of a line, as a browser shows them.
+class BodyLines {
+public:
+    void Text(std::string_view text) { lines_.back() += text; }
+    void LineBreak() { lines_.emplace_back(); }
+    // A block starts on a line of its own, without adding an empty one.
+    void Break()
+    {
+        if (!CollapseBlanks(lines_.back()).empty()) lines_.emplace_back();
+    }
+    std::vector<std::string> Take()
+    {
+        for (std::string& line : lines_) line = CollapseBlanks(line);
+        TrimEmptyLines(lines_);
+        std::vector<std::string> out = std::move(lines_);
+        lines_.assign(1, {});
+        return out;
+    }
+
+private:
+    std::vector<std::string> lines_{1};
+};
+
+// Reads the posts from the parser's events, in the order of the document:
+// each element's start and end and the text between, as a walk over the
+// page's tree meets them, without building the tree (a 5 MB page makes a
+// million nodes). Depths count open elements.
 class PageReader {
 public:
-    explicit PageReader(std::string_view displayName) : name_(displayName) {}
-
-    void Walk(const xmlNode* node, int depth = 0)
+    PageReader(htmlParserCtxtPtr ctxt, std::string_view displayName)
+        : ctxt_(ctxt), name_(displayName)
     {
-        if (depth > kMaxDepth) return;
-        for (const xmlNode* c = node->children; c; c = c->next) {
-            if (!IsElement(c)) continue;
-            if (page_.thread.title.empty() && IsElement(c, "title")) {
-                page_.thread.title = CollapseBlanks(NodeText(c));
-            } else if (HasClass(c, "post") && ReadPostBlock(c)) {
-                continue;
-            } else if (IsElement(c, "dt")) {
-                ReadDt(c);
-            } else {
-                Walk(c, depth + 1);
+    }
+
+    void Start(std::string_view name, const xmlChar** atts)
+    {
+        ++depth_;
+        textStart_ = true;
+        if (skipDepth_ >= 0) return;
+        if (IsSkipped(name)) {
+            skipDepth_ = depth_;
+            return;
+        }
+        if (name == "title" && title_ == kNotYet) title_ = depth_;
+        const std::string_view classes = AttributeOf(atts, "class");
+        if (postDepth_ < 0 && HasClassToken(classes, "post")) {
+            BeginPost(atts);
+        } else if (postDepth_ >= 0 && part_ == Part::None) {
+            BeginPart(classes);
+        } else if (part_ == Part::Name && name == "a" && post_.mail.empty()) {
+            MailOf(AttributeOf(atts, "href"), post_.mail);
+        }
+        if (name == "dt") {
+            FinishDt();
+            BeginDt();
+        } else if (dtDepth_ >= 0 && depth_ == dtDepth_ + 1) {
+            if (dtState_ == DtState::Lead) dtState_ = DtState::Name;
+        }
+        if (dtDepth_ >= 0 && dtState_ == DtState::Name && name == "a" && dtPost_.mail.empty()) {
+            MailOf(AttributeOf(atts, "href"), dtPost_.mail);
+        }
+        if (name == "dd" && dtPending_ && ddDepth_ < 0) ddDepth_ = depth_;
+        if (InBody()) {
+            if (name == "br") {
+                body_.LineBreak();
+            } else if (IsBlock(name) && depth_ != partDepth_ && depth_ != ddDepth_) {
+                body_.Break();
             }
         }
     }
 
-    ThreadPage Take() { return std::move(page_); }
+    void End(std::string_view name)
+    {
+        textStart_ = true;
+        if (skipDepth_ == depth_) {
+            skipDepth_ = -1;
+        } else if (skipDepth_ < 0) {
+            if (InBody() && IsBlock(name) && depth_ != partDepth_ && depth_ != ddDepth_) {
+                body_.Break();
+            }
+            if (title_ == depth_) title_ = kDone;
+            if (partDepth_ == depth_) {
+                partDepth_ = -1;
+                part_ = Part::None;
+            }
+            if (postDepth_ == depth_) FinishPost();
+            if (dtDepth_ == depth_) EndDt();
+            if (ddDepth_ == depth_) FinishDt();
+        }
+        --depth_;
+    }
+
+    void Characters(std::string_view text)
+    {
+        const bool atStart = textStart_;
+        textStart_ = false;
+        if (skipDepth_ >= 0) return;
+        if (title_ > 0 && title_ != kDone) titleText_ += text;
+        switch (part_) {
+            case Part::Number:
+                number_ += text;
+                break;
+            case Part::Name:
+                post_.name += text;
+                break;
+            case Part::Date:
+                date_ += text;
+                break;
+            case Part::Uid:
+                uid_ += text;
+                break;
+            case Part::Message:
+                body_.Text(text);
+                break;
+            case Part::None:
+                break;
+        }
+        if (dtDepth_ >= 0) DtText(text, atStart);
+        if (ddDepth_ >= 0) body_.Text(text);
+    }
+
+    ThreadPage Finish()
+    {
+        FinishDt();
+        page_.thread.title = CollapseBlanks(titleText_);
+        return std::move(page_);
+    }
 
 private:
-    void Skip(const xmlNode* node, const char* why)
+    enum class Part { None, Number, Name, Date, Uid, Message };
+    enum class DtState { Lead, Name, Date };
+    static constexpr int kNotYet = -1;
+    static constexpr int kDone = -2;
+
+    bool InBody() const { return part_ == Part::Message || ddDepth_ >= 0; }
+
+    std::size_t Line() const
     {
-        page_.thread.warnings.push_back(std::string(name_) + ": " +
-                                        std::to_string(xmlGetLineNo(node)) +
+        return ctxt_->input ? static_cast<std::size_t>(ctxt_->input->line) : 0;
+    }
+
+    void Skip(std::size_t line, const char* why)
+    {
+        page_.thread.warnings.push_back(std::string(name_) + ": " + std::to_string(line) +
                                         " 行目の書き込みを読めないので飛ばしました（" + why + "）");
     }
 
@@ -253,126 +254,203 @@ private:
         page_.thread.posts.push_back(std::move(post));
     }
 
-    // The parts of a post block, each the first element of its class.
-    struct Parts {
-        const xmlNode* number = nullptr;
-        const xmlNode* name = nullptr;
-        const xmlNode* date = nullptr;
-        const xmlNode* uid = nullptr;
-        const xmlNode* message = nullptr;
-    };
-
-    static void FindParts(const xmlNode* node, Parts& parts, int depth = 0)
+    // The newer markup: a block of class "post" holding parts of the classes
+    // "number", "name", "date", "uid" and "message", each the first of its
+    // class; one without a message part is no post.
+    void BeginPost(const xmlChar** atts)
     {
-        if (depth > kMaxDepth) return;
-        for (const xmlNode* c = node->children; c; c = c->next) {
-            if (!IsElement(c)) continue;
-            const xmlNode** slot = nullptr;
-            if (!parts.number && HasClass(c, "number"))
-                slot = &parts.number;
-            else if (!parts.name && HasClass(c, "name"))
-                slot = &parts.name;
-            else if (!parts.date && HasClass(c, "date"))
-                slot = &parts.date;
-            else if (!parts.uid && HasClass(c, "uid"))
-                slot = &parts.uid;
-            else if (!parts.message && HasClass(c, "message"))
-                slot = &parts.message;
-            if (slot) {
-                *slot = c;
-            } else {
-                FindParts(c, parts, depth + 1);
+        postDepth_ = depth_;
+        postLine_ = Line();
+        post_ = {};
+        idAttribute_ = AttributeOf(atts, "id");
+        number_.clear();
+        date_.clear();
+        uid_.clear();
+        seen_ = {};
+    }
+
+    void BeginPart(std::string_view classes)
+    {
+        static constexpr std::pair<std::string_view, Part> kParts[] = {
+            {"number", Part::Number}, {"name", Part::Name},       {"date", Part::Date},
+            {"uid", Part::Uid},       {"message", Part::Message},
+        };
+        for (const auto& [token, part] : kParts) {
+            bool& seen = seen_[static_cast<int>(part)];
+            if (!seen && HasClassToken(classes, token)) {
+                seen = true;
+                part_ = part;
+                partDepth_ = depth_;
+                return;
             }
         }
     }
 
-    // False when node is no post block: one without a message part.
-    bool ReadPostBlock(const xmlNode* block)
+    void FinishPost()
     {
-        Parts parts;
-        FindParts(block, parts);
-        if (!parts.message) return false;
-        ImportedPost post;
+        postDepth_ = -1;
+        std::vector<std::string> body = body_.Take();
+        if (!seen_[static_cast<int>(Part::Message)]) return;
         std::size_t end = 0;
-        if (!(parts.number && LeadingNumber(NodeText(parts.number), post.number, end)) &&
-            !LeadingNumber(Attribute(block, "id"), post.number, end)) {
-            Skip(block, "番号がありません");
-            return true;
-        }
-        if (parts.name) {
-            post.name = CollapseBlanks(NodeText(parts.name));
-            FindMail(parts.name, post.mail);
-        }
-        std::string dateAndId;
-        if (parts.date) dateAndId = NodeText(parts.date);
-        if (parts.uid) {
-            std::string id = CollapseBlanks(NodeText(parts.uid));
-            if (!id.empty() && !id.starts_with("ID:")) id.insert(0, "ID:");
-            dateAndId += ' ';
-            dateAndId += id;
-        }
-        post.dateAndId = CollapseBlanks(dateAndId);
-        post.body = BodyOf(parts.message);
-        Add(std::move(post), PageMarkup::PostBlocks);
-        return true;
-    }
-
-    // "<dt>N ：<a href="mailto:M"><b>NAME</b></a>：DATE ID:X<dd> BODY": the
-    // number is the text before the first element, the name runs from there
-    // to the text that begins with the colon, the date and ID follow it.
-    void ReadDt(const xmlNode* dt)
-    {
-        ImportedPost post;
-        std::string lead;
-        const xmlNode* c = dt->children;
-        for (; c && !IsElement(c); c = c->next) {
-            if (IsText(c)) lead += Content(c);
-        }
-        std::size_t end = 0;
-        if (!LeadingNumber(lead, post.number, end)) {
-            Skip(dt, "番号がありません");
+        if (!LeadingNumber(number_, post_.number, end) &&
+            !LeadingNumber(idAttribute_, post_.number, end)) {
+            Skip(postLine_, "番号がありません");
             return;
         }
-        std::string name;
-        std::string rest;
-        if (!c) {
-            // No markup around the name: "N ：NAME：DATE ID:X".
-            std::string_view tail = std::string_view(lead).substr(end);
-            StartsWithColon(tail);
-            const std::size_t colon = tail.find("：");
-            name = tail.substr(0, colon);
-            if (colon != std::string_view::npos) rest = tail.substr(colon + std::strlen("："));
-        } else {
-            bool inDate = false;
-            for (; c; c = c->next) {
-                if (!inDate && IsText(c)) {
-                    std::string_view text = Content(c);
-                    if (StartsWithColon(text)) {
-                        inDate = true;
-                        rest += text;
-                        continue;
-                    }
-                }
-                if (inDate) {
-                    rest += NodeText(c);
-                } else {
-                    name += NodeText(c);
-                    if (post.mail.empty()) FindMail(c, post.mail);
-                }
-            }
-        }
-        post.name = CollapseBlanks(name);
-        post.dateAndId = CollapseBlanks(rest);
-
-        const xmlNode* dd = dt->next;
-        while (dd && !IsElement(dd)) dd = dd->next;
-        post.body = BodyOf(dd && IsElement(dd, "dd") ? dd : nullptr);
-        Add(std::move(post), PageMarkup::DtDd);
+        post_.name = CollapseBlanks(post_.name);
+        std::string id = CollapseBlanks(uid_);
+        if (!id.empty() && !id.starts_with("ID:")) id.insert(0, "ID:");
+        post_.dateAndId = CollapseBlanks(date_ + " " + id);
+        post_.body = std::move(body);
+        Add(std::move(post_), PageMarkup::PostBlocks);
     }
 
+    // The older markup: "<dt>N ：<a href="mailto:M"><b>NAME</b></a>：DATE
+    // ID:X<dd> BODY". The number is the text before the first element, the
+    // name runs from there to a text of the <dt> itself that begins with the
+    // colon, the date and ID follow it.
+    void BeginDt()
+    {
+        dtDepth_ = depth_;
+        dtLine_ = Line();
+        dtState_ = DtState::Lead;
+        dtPost_ = {};
+        lead_.clear();
+        dtName_.clear();
+        dtRest_.clear();
+    }
+
+    void DtText(std::string_view text, bool atStart)
+    {
+        switch (dtState_) {
+            case DtState::Lead:
+                lead_ += text;
+                break;
+            case DtState::Name:
+                if (atStart && depth_ == dtDepth_ && DropColon(text)) {
+                    dtState_ = DtState::Date;
+                    dtRest_ += text;
+                } else {
+                    dtName_ += text;
+                }
+                break;
+            case DtState::Date:
+                dtRest_ += text;
+                break;
+        }
+    }
+
+    void EndDt()
+    {
+        dtDepth_ = -1;
+        std::size_t end = 0;
+        if (!LeadingNumber(lead_, dtPost_.number, end)) {
+            Skip(dtLine_, "番号がありません");
+            return;
+        }
+        if (dtState_ == DtState::Lead) {
+            // No markup around the name: "N ：NAME：DATE ID:X".
+            std::string_view tail = std::string_view(lead_).substr(end);
+            DropColon(tail);
+            const std::size_t colon = tail.find("：");
+            dtName_ = tail.substr(0, colon);
+            if (colon != std::string_view::npos) dtRest_ = tail.substr(colon + std::strlen("："));
+        }
+        dtPost_.name = CollapseBlanks(dtName_);
+        dtPost_.dateAndId = CollapseBlanks(dtRest_);
+        dtPending_ = true;
+    }
+
+    // A post of the older markup is complete at the end of its <dd>, or
+    // when the next <dt> or the end of the page comes first.
+    void FinishDt()
+    {
+        if (dtDepth_ >= 0) EndDt();
+        const bool hadBody = ddDepth_ >= 0;
+        ddDepth_ = -1;
+        if (!dtPending_) return;
+        dtPending_ = false;
+        dtPost_.body = hadBody ? body_.Take() : std::vector<std::string>{};
+        Add(std::move(dtPost_), PageMarkup::DtDd);
+    }
+
+    htmlParserCtxtPtr ctxt_;
     std::string_view name_;
     ThreadPage page_;
+    int depth_ = 0;
+    int skipDepth_ = -1;
+    bool textStart_ = true;  // no text since the last tag
+    int title_ = kNotYet;    // the depth of <title> while in it
+    std::string titleText_;
+    BodyLines body_;
+
+    int postDepth_ = -1;
+    int partDepth_ = -1;
+    Part part_ = Part::None;
+    std::array<bool, 6> seen_{};
+    std::size_t postLine_ = 0;
+    ImportedPost post_;
+    std::string idAttribute_;
+    std::string number_;
+    std::string date_;
+    std::string uid_;
+
+    int dtDepth_ = -1;
+    int ddDepth_ = -1;
+    bool dtPending_ = false;  // a <dt> read, its post not added yet
+    DtState dtState_ = DtState::Lead;
+    std::size_t dtLine_ = 0;
+    ImportedPost dtPost_;
+    std::string lead_;
+    std::string dtName_;
+    std::string dtRest_;
 };
+
+PageReader& ReaderOf(void* ctx)
+{
+    return *static_cast<PageReader*>(static_cast<htmlParserCtxtPtr>(ctx)->_private);
+}
+
+void OnStart(void* ctx, const xmlChar* name, const xmlChar** atts)
+{
+    ReaderOf(ctx).Start(View(name), atts);
+}
+
+void OnEnd(void* ctx, const xmlChar* name) { ReaderOf(ctx).End(View(name)); }
+
+void OnText(void* ctx, const xmlChar* text, int len)
+{
+    ReaderOf(ctx).Characters(
+        std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(len)));
+}
+
+struct CtxtFree {
+    void operator()(htmlParserCtxt* ctxt) const { htmlFreeParserCtxt(ctxt); }
+};
+using Ctxt = std::unique_ptr<htmlParserCtxt, CtxtFree>;
+
+// --- the tree of a small piece of HTML, for HtmlTextReader ---
+
+struct DocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+
+void AppendText(const xmlNode* node, std::string& out, int depth = 0)
+{
+    if (depth > kMaxDepth) return;
+    for (const xmlNode* c = node->children; c; c = c->next) {
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+            out += View(c->content);
+        } else if (c->type != XML_ELEMENT_NODE) {
+            continue;
+        } else if (View(c->name) == "br") {
+            out += ' ';
+        } else if (!IsSkipped(View(c->name))) {
+            AppendText(c, out, depth + 1);
+        }
+    }
+}
 
 }  // namespace
 
@@ -396,12 +474,21 @@ ThreadPage ParseThreadPage(std::string_view utf8, std::string_view displayName)
     if (utf8.size() > static_cast<std::size_t>(INT_MAX)) {
         throw Error(std::string(displayName) + ": ページが大きすぎて読めません");
     }
-    Doc doc(htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                           kParseOptions));
-    if (!doc) throw Error(std::string(displayName) + ": HTML として読めません");
-    PageReader reader(displayName);
-    reader.Walk(reinterpret_cast<const xmlNode*>(doc.get()));
-    return reader.Take();
+    Ctxt ctxt(htmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size())));
+    if (!ctxt || !ctxt->sax) throw Error(std::string(displayName) + ": HTML として読めません");
+    // The parser's own handlers would build the tree; these read it instead.
+    std::memset(ctxt->sax, 0, sizeof(htmlSAXHandler));
+    ctxt->sax->startElement = OnStart;
+    ctxt->sax->endElement = OnEnd;
+    ctxt->sax->characters = OnText;
+    ctxt->sax->ignorableWhitespace = OnText;
+    ctxt->sax->cdataBlock = OnText;
+    xmlSwitchEncoding(ctxt.get(), XML_CHAR_ENCODING_UTF8);
+    htmlCtxtUseOptions(ctxt.get(), kParseOptions);
+    PageReader reader(ctxt.get(), displayName);
+    ctxt->_private = &reader;
+    htmlParseDocument(ctxt.get());  // recovers from any markup; never fails as a whole
+    return reader.Finish();
 }
 
 struct HtmlTextReader::Parser {

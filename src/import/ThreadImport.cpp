@@ -130,14 +130,12 @@ ImportResult ImportThreadBytes(std::string_view bytes, std::string_view displayN
     }
     if (LooksBinary(bytes)) Refuse(displayName, "テキストではありません（バイナリファイル）");
     if (IsAllBlank(bytes)) Refuse(displayName, "空のファイルです");
-    InvalidBytes cp932Invalid;
-    if (!utf8) {
-        cp932Invalid = CountInvalidCp932(bytes);
-        // Text in no encoding at all: every tenth byte breaks Shift_JIS.
-        if (cp932Invalid.count * 10 > bytes.size()) {
+    // Text in no encoding at all: every tenth byte breaks Shift_JIS.
+    auto refuseNoText = [&](const InvalidBytes& invalid) {
+        if (invalid.count * 10 > bytes.size()) {
             Refuse(displayName, "テキストではありません（バイナリファイル）");
         }
-    }
+    };
     WarnInvalid(result, displayName, fromUtf16.invalid, true);
 
     const bool page = LooksLikeHtml(bytes);
@@ -146,7 +144,9 @@ ImportResult ImportThreadBytes(std::string_view bytes, std::string_view displayN
         result.format = ThreadFileFormat::Text;
         if (!utf8) {
             // Shift_JIS stays byte for byte what the file holds.
-            WarnInvalid(result, displayName, cp932Invalid, false);
+            const InvalidBytes invalid = CountInvalidCp932(bytes);
+            refuseNoText(invalid);
+            WarnInvalid(result, displayName, invalid, false);
             SetCaptureText(result, bytes);
         } else {
             const Converted checked = DecodeToUtf8(bytes, TextEncoding::Utf8);
@@ -157,6 +157,7 @@ ImportResult ImportThreadBytes(std::string_view bytes, std::string_view displayN
     }
 
     const Converted unicode = DecodeToUtf8(bytes, utf8 ? TextEncoding::Utf8 : TextEncoding::Cp932);
+    if (!utf8) refuseNoText(unicode.invalid);
     WarnInvalid(result, displayName, unicode.invalid, true);
     ImportedThread thread;
     if (page) {
