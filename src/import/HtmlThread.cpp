@@ -109,7 +109,9 @@ public:
     // A block starts on a line of its own, without adding an empty one.
     void Break()
     {
-        if (!CollapseBlanks(lines_.back()).empty()) lines_.emplace_back();
+        if (lines_.back().find_first_not_of(" \t\r\n\f") != std::string::npos) {
+            lines_.emplace_back();
+        }
     }
     std::vector<std::string> Take()
     {

@@ -292,5 +292,34 @@ TEST(ImportThreadBytes, DatLineWithTooFewFieldsIsSkippedAndNumbersStay)
                   "t.dat: 3 行目は欄が足りないので飛ばしました（1 個、4 個以上が必要）"}));
 }
 
+TEST(ImportThreadBytes, BigDatKeepsOrderAndLineNumbers)
+{
+    // Large enough to be read in several stretches at once.
+    std::string dat;
+    const int lines = 40000;
+    for (int i = 1; i <= lines; ++i) {
+        if (i == 30000) {
+            dat += "broken\n";
+        } else {
+            dat += "n<>m<>d ID:x<> body of " + std::to_string(i) + " <br> second line <>\n";
+        }
+    }
+    ASSERT_GT(dat.size(), 1u << 20);
+    const ImportResult r = ImportThreadBytes(dat, "big.dat");
+    EXPECT_EQ(r.postCount, static_cast<std::size_t>(lines - 1));
+    EXPECT_EQ(r.lineCount, static_cast<std::size_t>(lines - 1) * 4);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0],
+              "big.dat: 30000 行目は欄が足りないので飛ばしました（1 個、4 個以上が必要）");
+    // Every post in its place, numbered by its line.
+    std::string expected;
+    for (int i = 1; i <= lines; ++i) {
+        if (i == 30000) continue;
+        expected += Capture({std::to_string(i) + " 名前：n [m] 投稿日：d ID:x",
+                             "body of " + std::to_string(i), "second line", ""});
+    }
+    EXPECT_TRUE(r.text == expected);
+}
+
 }  // namespace
 }  // namespace tavorin
