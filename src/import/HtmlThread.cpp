@@ -158,8 +158,10 @@ public:
         if (name == "dt") {
             FinishDt();
             BeginDt();
-        } else if (dtDepth_ >= 0 && depth_ == dtDepth_ + 1) {
-            if (dtState_ == DtState::Lead) dtState_ = DtState::Name;
+        } else if (dtDepth_ >= 0 && depth_ == dtDepth_ + 1 && dtState_ == DtState::Lead) {
+            // Some boards link the number: "<dt><a href=...>N</a> ：<b>NAME</b>".
+            const bool noNumberYet = lead_.find_first_not_of(" \t\r\n\f") == std::string::npos;
+            dtState_ = noNumberYet ? DtState::LeadElement : DtState::Name;
         }
         if (dtDepth_ >= 0 && dtState_ == DtState::Name && name == "a" && dtPost_.mail.empty()) {
             MailOf(AttributeOf(atts, "href"), dtPost_.mail);
@@ -190,6 +192,9 @@ public:
             }
             if (postDepth_ == depth_) FinishPost();
             if (dtDepth_ == depth_) EndDt();
+            if (dtDepth_ >= 0 && depth_ == dtDepth_ + 1 && dtState_ == DtState::LeadElement) {
+                dtState_ = DtState::Lead;
+            }
             if (ddDepth_ == depth_) FinishDt();
         }
         --depth_;
@@ -233,7 +238,7 @@ public:
 
 private:
     enum class Part { None, Number, Name, Date, Uid, Message };
-    enum class DtState { Lead, Name, Date };
+    enum class DtState { Lead, LeadElement, Name, Date };
     static constexpr int kNotYet = -1;
     static constexpr int kDone = -2;
 
@@ -326,6 +331,7 @@ private:
     {
         switch (dtState_) {
             case DtState::Lead:
+            case DtState::LeadElement:
                 lead_ += text;
                 break;
             case DtState::Name:
@@ -350,7 +356,7 @@ private:
             Skip(dtLine_, "番号がありません");
             return;
         }
-        if (dtState_ == DtState::Lead) {
+        if (dtState_ == DtState::Lead || dtState_ == DtState::LeadElement) {
             // No markup around the name: "N ：NAME：DATE ID:X".
             std::string_view tail = std::string_view(lead_).substr(end);
             DropColon(tail);
@@ -474,10 +480,14 @@ bool LooksLikeHtml(std::string_view text)
 ThreadPage ParseThreadPage(std::string_view utf8, std::string_view displayName)
 {
     if (utf8.size() > static_cast<std::size_t>(INT_MAX)) {
-        throw Error(std::string(displayName) + ": ページが大きすぎて読めません");
+        throw Error("スレッドファイルを読み込めません: " + std::string(displayName) +
+                    " (ページが大きすぎます)");
     }
     Ctxt ctxt(htmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size())));
-    if (!ctxt || !ctxt->sax) throw Error(std::string(displayName) + ": HTML として読めません");
+    if (!ctxt || !ctxt->sax) {
+        throw Error("スレッドファイルを読み込めません: " + std::string(displayName) +
+                    " (HTML の読み取りを用意できません)");
+    }
     // The parser's own handlers would build the tree; these read it instead.
     std::memset(ctxt->sax, 0, sizeof(htmlSAXHandler));
     ctxt->sax->startElement = OnStart;

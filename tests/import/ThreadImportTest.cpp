@@ -229,6 +229,10 @@ TEST(ImportThreadBytes, PageHeadersFollowTheDefaultRule)
         {"<dt>4 ：<font color=green><b>n </b>◆TRIP <b></b></font>：d ID:z",
          "4 名前：n ◆TRIP 投稿日：d ID:z"},
         {"<dt>5:<b>n</b>:d ID:w", "5 名前：n 投稿日：d ID:w"},
+        {"<dt><a href=\"../test/read.cgi/x/1/6\">6</a> ：<b>n</b>：d ID:v",
+         "6 名前：n 投稿日：d ID:v"},
+        {"<dt><a href=\"../test/read.cgi/x/1/7\">7</a> ：名無し：d ID:u",
+         "7 名前：名無し 投稿日：d ID:u"},
     };
     for (const auto& [dt, header] : cases) {
         EXPECT_EQ(ImportThreadBytes(DtPage(dt, " b "), "p.html").text, Capture({header, "b", ""}))
