@@ -79,7 +79,7 @@ std::string Date(int n)
 std::string Page(bool postBlocks, std::size_t bytes)
 {
     Rng rng{12345};
-    bytes = bytes * 6 / 5;  // the UTF-8 of the Japanese is longer than its CP932
+    bytes = bytes * 113 / 100;  // the UTF-8 of the Japanese is longer than its CP932
     std::string page =
         "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"Shift_JIS\">"
         "<title>【ハッシュ】ベンチスレ Part1</title></head><body>\n";

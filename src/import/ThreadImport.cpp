@@ -66,24 +66,28 @@ void WarnInvalid(ImportResult& result, std::string_view displayName, const Inval
 void SetCaptureText(ImportResult& result, std::string_view text)
 {
     std::string& out = result.text;
-    out.clear();
-    out.reserve(text.size() + text.size() / 16 + 2);
+    out.resize(text.size() * 2 + 2);  // at worst every byte a line end
+    char* put = out.data();
     std::size_t lines = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", i);
-        if (end == std::string_view::npos) {
-            out.append(text.substr(i));
-            out.append("\r\n");
-            ++lines;
-            break;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char c = *p++;
+        if (c != '\r' && c != '\n') {
+            *put++ = c;
+            continue;
         }
-        out.append(text.substr(i, end - i));
-        out.append("\r\n");
+        if (c == '\r' && p < end && *p == '\n') ++p;
+        *put++ = '\r';
+        *put++ = '\n';
         ++lines;
-        i = end + 1;
-        if (text[end] == '\r' && i < text.size() && text[i] == '\n') ++i;
     }
+    if (!text.empty() && text.back() != '\r' && text.back() != '\n') {
+        *put++ = '\r';
+        *put++ = '\n';
+        ++lines;
+    }
+    out.resize(static_cast<std::size_t>(put - out.data()));
     result.lineCount = lines;
 }
 
