@@ -16,6 +16,8 @@
 namespace tavorin {
 namespace {
 
+constexpr std::size_t kMaxPostWarnings = 20;
+
 [[noreturn]] void Refuse(std::string_view displayName, const std::string& reason)
 {
     throw Error("スレッドファイルを読み込めません: " + std::string(displayName) + " (" + reason +
@@ -173,7 +175,15 @@ ImportResult ImportThreadBytes(std::string_view bytes, std::string_view displayN
         result.format = ThreadFileFormat::Dat;
         thread = ParseDat(unicode.text, displayName);
     }
-    result.warnings.insert(result.warnings.end(), thread.warnings.begin(), thread.warnings.end());
+    // A message box of thousands of lines helps nobody: the first ones and a count.
+    const std::size_t kept = std::min(thread.warnings.size(), kMaxPostWarnings);
+    result.warnings.insert(result.warnings.end(), thread.warnings.begin(),
+                           thread.warnings.begin() + static_cast<std::ptrdiff_t>(kept));
+    if (thread.warnings.size() > kept) {
+        result.warnings.push_back(std::string(displayName) + ": ほかにも " +
+                                  std::to_string(thread.warnings.size() - kept) +
+                                  " 件の書き込みを飛ばしました");
+    }
     if (thread.posts.empty()) {
         std::string reason =
             page ? "ページにスレッドの書き込みがありません" : "dat ログに読める行がありません";

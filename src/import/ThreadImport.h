@@ -30,6 +30,7 @@ struct ImportResult {
     std::size_t postCount = 0;  // posts read from a page or a log; 0 for a text
     // What was passed over or repaired (posts skipped, bytes that were no
     // character), each naming the file and, where known, the line; UTF-8.
+    // Skipped posts are listed up to twenty, then counted in one more line.
     std::vector<std::string> warnings;
 };
 

@@ -325,5 +325,18 @@ TEST(ImportThreadBytes, BigDatKeepsOrderAndLineNumbers)
     EXPECT_TRUE(r.text == expected);
 }
 
+TEST(ImportThreadBytes, ManySkippedPostsAreCounted)
+{
+    std::string dat;
+    for (int i = 1; i <= 100; ++i) dat += i % 4 ? "n<>m<>d ID:x<> b <>\n" : "short<>line\n";
+    const ImportResult r = ImportThreadBytes(dat, "t.dat");
+    EXPECT_EQ(r.postCount, 75u);
+    ASSERT_EQ(r.warnings.size(), 21u);
+    EXPECT_EQ(r.warnings[0], "t.dat: 4 行目は欄が足りないので飛ばしました（2 個、4 個以上が必要）");
+    EXPECT_EQ(r.warnings[19],
+              "t.dat: 80 行目は欄が足りないので飛ばしました（2 個、4 個以上が必要）");
+    EXPECT_EQ(r.warnings[20], "t.dat: ほかにも 5 件の書き込みを飛ばしました");
+}
+
 }  // namespace
 }  // namespace tavorin
