@@ -278,9 +278,12 @@ private:
 
     void BeginPart(std::string_view classes)
     {
+        // The later <article> form of the same board names three parts anew.
         static constexpr std::pair<std::string_view, Part> kParts[] = {
-            {"number", Part::Number}, {"name", Part::Name},       {"date", Part::Date},
-            {"uid", Part::Uid},       {"message", Part::Message},
+            {"number", Part::Number},   {"postid", Part::Number},
+            {"name", Part::Name},       {"postusername", Part::Name},
+            {"date", Part::Date},       {"uid", Part::Uid},
+            {"message", Part::Message}, {"post-content", Part::Message},
         };
         for (const auto& [token, part] : kParts) {
             bool& seen = seen_[static_cast<int>(part)];

@@ -245,6 +245,11 @@ TEST(ImportThreadBytes, PageHeadersFollowTheDefaultRule)
          "href=\"mailto:sage\">n</a></b></span><span class=\"date\">d</span><span "
          "class=\"uid\">abc</span><div class=\"message\"> m </div></div>",
          "8 名前：n [sage] 投稿日：d ID:abc"},
+        {"<article id=\"9\" class=\"clear post\"><details class=\"post-header\"><summary>"
+         "<span class=\"postid\">9</span><span class=\"postusername\"><b>n</b></span>"
+         "</summary><span class=\"date\">d</span><span class=\"uid\">ID:q</span></details>"
+         "<section class=\"post-content\"> m </section></article>",
+         "9 名前：n 投稿日：d ID:q"},
     };
     for (const auto& [block, header] : blocks) {
         EXPECT_EQ(ImportThreadBytes("<!DOCTYPE html><html><body>" + block, "p.html").text,
