@@ -16,6 +16,9 @@ function(tavorin_add_test)
   target_link_libraries(${T_NAME} PRIVATE tavorin_flags ${T_LIBS} GTest::gtest)
   # Shared helpers are included as "support/…" from every test folder.
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Fixture files live in tests/data/, found from the source tree.
+  target_compile_definitions(${T_NAME} PRIVATE
+    TAVORIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   if(T_GUI)
     target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/GuiTestMain.cpp)
     target_link_libraries(${T_NAME} PRIVATE tavorin_test_support)

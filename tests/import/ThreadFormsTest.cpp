@@ -2,9 +2,9 @@
 // the copied thread, the same scan result lines and the same posts per row.
 #include <gtest/gtest.h>
 
-#include "../base/TempDir.h"
-#include "../text/Cp932Words.h"
 #include "import/ThreadImport.h"
+#include "support/Cp932Words.h"
+#include "support/TempDir.h"
 #include "text/PostExtract.h"
 #include "text/TextFields.h"
 #include "text/ThreadScan.h"
@@ -12,7 +12,7 @@
 namespace tavorin {
 namespace {
 
-using test::kHeaderRule;
+using testing::kHeaderRule;
 
 const std::string kDir = TAVORIN_TEST_DATA "/import/";
 const std::string kCapture = "20050101123456.TXT";
@@ -50,13 +50,13 @@ class ThreadForms : public ::testing::TestWithParam<Form> {};
 
 TEST(ThreadFormsReference, CopiedThreadHasTheExpectedRows)
 {
-    const std::string copied = test::ReadBytes(kDir + "thread-copied.txt");
+    const std::string copied = testing::ReadBytes(kDir + "thread-copied.txt");
     const std::vector<std::string> rows = Scan(copied);
     // Post number, hash and kind of every hit; the join of post 2 gives it
     // the file name of the line before.
     const std::vector<std::array<std::string, 3>> expected = {
-        {"001", test::H, "1"},  {"002", test::H2, "1"}, {"004", test::H + "00112233", "2"},
-        {"004", test::H1, "1"}, {"004", test::H2, "1"},
+        {"001", testing::H, "1"},  {"002", testing::H2, "1"}, {"004", testing::H + "00112233", "2"},
+        {"004", testing::H1, "1"}, {"004", testing::H2, "1"},
     };
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -65,7 +65,7 @@ TEST(ThreadFormsReference, CopiedThreadHasTheExpectedRows)
         EXPECT_EQ(NthField(rows[i], 8), expected[i][2]) << rows[i];
     }
     EXPECT_EQ(NthField(rows[1], 3),
-              test::kSakuhinmei + " " + test::kDai + "02" + test::kWa + ".avi");
+              testing::kSakuhinmei + " " + testing::kDai + "02" + testing::kWa + ".avi");
     // Post 3 answers post 1, and post 4 holds its hash inside a longer one.
     const std::vector<PostLists> posts = PostsOfEveryRow(copied);
     ASSERT_EQ(posts[0].answerHeaders.size(), 2u);
@@ -76,7 +76,7 @@ TEST(ThreadFormsReference, CopiedThreadHasTheExpectedRows)
 TEST_P(ThreadForms, GivesTheCopiedThread)
 {
     const Form form = GetParam();
-    const std::string copied = test::ReadBytes(kDir + "thread-copied.txt");
+    const std::string copied = testing::ReadBytes(kDir + "thread-copied.txt");
     const ImportResult result = ImportThreadFile(kDir + form.file, form.file);
     EXPECT_EQ(result.format, form.format);
     EXPECT_EQ(result.encoding, form.encoding);

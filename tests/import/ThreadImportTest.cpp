@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "../base/TempDir.h"
-#include "../text/Cp932Words.h"
 #include "base/Error.h"
 #include "import/Charset.h"
 #include "import/ThreadImport.h"
+#include "support/Cp932Words.h"
+#include "support/TempDir.h"
 
 namespace tavorin {
 namespace {
@@ -44,7 +44,7 @@ TEST(Utf8ToCp932, MapsAsWindowsAndReplacesWhatCp932Lacks)
     EXPECT_EQ(Utf8ToCp932("a\xFF"
                           "b"),
               "a?b");  // a broken byte
-    EXPECT_EQ(Utf8ToCp932("名前"), test::kNamae);
+    EXPECT_EQ(Utf8ToCp932("名前"), testing::kNamae);
 }
 
 struct DetectCase {
@@ -65,9 +65,9 @@ TEST(ImportThreadBytes, TellsTheFormatByContent)
     for (char c : "<html><body>" + dtdd) utf16Page += std::string{c, '\0'};
     const std::vector<DetectCase> cases = {
         {"ASCII", "1 abc\r\n", "a.txt", ThreadFileFormat::Text, "Shift_JIS"},
-        {"Shift_JIS", test::kNamae + "\r\n" + test::kToukoubi + "\r\n", "a.txt",
+        {"Shift_JIS", testing::kNamae + "\r\n" + testing::kToukoubi + "\r\n", "a.txt",
          ThreadFileFormat::Text, "Shift_JIS"},
-        {"half-width katakana", test::kKatakana10 + "\r\n", "a.txt", ThreadFileFormat::Text,
+        {"half-width katakana", testing::kKatakana10 + "\r\n", "a.txt", ThreadFileFormat::Text,
          "Shift_JIS"},
         {"UTF-8", "名前\n投稿日\n", "a.txt", ThreadFileFormat::Text, "UTF-8"},
         {"UTF-8 BOM",
@@ -142,7 +142,7 @@ TEST(ImportThreadBytes, RefusesWhatHoldsNoThread)
 
 TEST(ImportThreadFile, RefusesFilesItCannotTake)
 {
-    test::TempDir dir;
+    testing::TempDir dir;
     auto errorOf = [](const std::string& path) {
         try {
             ImportThreadFile(path, "名前.txt");
@@ -156,10 +156,10 @@ TEST(ImportThreadFile, RefusesFilesItCannotTake)
     std::filesystem::create_directory(dir / "sub");
     EXPECT_EQ(errorOf(dir / "sub"), prefix + "フォルダーです)");
     // 200 MB without writing them: refused by its size before anything is read.
-    test::WriteBytes(dir / "big.txt", "");
+    testing::WriteBytes(dir / "big.txt", "");
     ASSERT_EQ(::truncate((dir / "big.txt").c_str(), off_t{200} << 20), 0);
     EXPECT_EQ(errorOf(dir / "big.txt"), prefix + "ファイルが大きすぎます。64 MB までです)");
-    test::WriteBytes(dir / "ok.txt", "1 abc\n");
+    testing::WriteBytes(dir / "ok.txt", "1 abc\n");
     EXPECT_EQ(ImportThreadFile(dir / "ok.txt", "ok.txt").text, "1 abc\r\n");
     if (::geteuid() != 0) {
         ::chmod((dir / "ok.txt").c_str(), 0);
@@ -180,8 +180,8 @@ TEST(ImportThreadBytes, WarnsOfBytesNoCharacterAndGoesOn)
 
     // Shift_JIS stays byte for byte, broken bytes too; the warning counts them.
     std::string sjis;
-    for (int i = 0; i < 10; ++i) sjis += test::kNamae + test::kToukoubi;
-    sjis += "\r\n\x81\x20" + test::kNamae + "\xFD\r\n";
+    for (int i = 0; i < 10; ++i) sjis += testing::kNamae + testing::kToukoubi;
+    sjis += "\r\n\x81\x20" + testing::kNamae + "\xFD\r\n";
     r = ImportThreadBytes(sjis, "s.txt");
     EXPECT_EQ(r.text, sjis);
     ASSERT_EQ(r.warnings.size(), 1u);
