@@ -40,8 +40,8 @@ THREAD="1 名前：名無しさん 投稿日：2005/01/01(土) 12:00:00 ID:abcdE
 >>2 それ捏造\r
 "
 
-rm -rf hash_scan post_extract profile lists words_net
-mkdir -p hash_scan post_extract profile lists words_net
+rm -rf hash_scan post_extract profile lists words_net anchors answers
+mkdir -p hash_scan post_extract profile lists words_net anchors answers
 
 # The thread scan: header rule, then the capture.
 seed hash_scan/thread_crlf "$RULE" "$THREAD"
@@ -87,3 +87,18 @@ seed words_net/exclusions "avi -mp4 -ｻﾝﾌﾟﾙ" "作品名 第01話.avi" "
 seed words_net/bad_numbers "  x" "x" "a,b" "前" "１" "2147483647" "後" "abc" "-1" "◆AbCdEfGhI"
 seed words_net/wide_range "ID" "ID" "t" "" "0" "99999" "" "0" "0" ""
 seed words_net/big_range "" "" "t" "" "2147483640" "2147483647" "" "" "" ""
+
+# Anchor lines, one a line.
+seed anchors/kinds ">>12\n>12 乙\n＞＞１２\n≫＞１2\n>>>12\n>>123\n>>12３\n>>2147483648\n>>012\n>>0\n"
+seed anchors/ranges ">>12-15\n>>12－15\n>>12―15\n＞＞１２～１５\n>>15-12\n>>1-1000\n>>1-1001\n>>12-\n>>12-015\n"
+seed anchors/lists ">>12,14,16\n>>12, 14\n>>12,  14\n>>12，14、16\n>>12-14,20-21\n>>1,000円\n1,000円 >>12\nthx >>12 and >>14\n>>12>>13\n"
+seed anchors/bytes "ウイルス>>7 ＼>>8 ー>>9\n"
+raw anchors/bytes $'\x81>12\n\x82\x81\x84''12\n>>12\x82\n>\x82\n\x82\x81\x81\x84''5'
+
+# The answers of rows: post number, hash, header rule, warning words, capture.
+WORDS='捏造 破損 警告 注意 地雷 途切れ ウイルス 偽 グロ'
+WIDE="12 名前：a 投稿日：b ID:c\nx.avi 1 $H\n30 名前：a 投稿日：b ID:c\n＞＞１２ 偽\n31 名前：a 投稿日：b ID:c\n>>10-13\n32 名前：a 投稿日：b ID:c\n1,000円 >>12 ウイルス\n33 名前：a 投稿日：b ID:c\n>>123 捏造\n34 名前：a 投稿日：b ID:c\n>>32, 31\n"
+seed answers/wide "12" "$H" "$RULE" "$WORDS" "$WIDE"
+seed answers/thread "002" "$H1" "$RULE" "$WORDS" "$THREAD"
+seed answers/plain_quirks "1" "$H" "$RULE" "偽  ウイルス" "1 名前：a 投稿日：b ID:c\nx.avi 1 $H\n2 名前：a 投稿日：b ID:c\n>>2,>>1 偽\n3 名前：a 投稿日：b ID:c\n>>10 >>1\n4 名前：a 投稿日：b ID:c\n$H\n>>3 ウイルス\n1 名前：a 投稿日：b ID:c\n>>4\n5 名前：ウイルス 投稿日：b ID:c\n>>4\n"
+seed answers/before_and_zero "0" "$H" "$RULE" "注意" "$H 注意\n\n\n7 名前：a 投稿日：b ID:c\n$H\n0 名前：a 投稿日：b ID:c\n>>0 注意\n"

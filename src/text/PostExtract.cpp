@@ -1,5 +1,6 @@
 #include "text/PostExtract.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -58,13 +59,15 @@ int PostNumberFromText(std::string_view text)
 }
 
 PostExtractor::PostExtractor(std::string_view postNumberText, std::string hash,
-                             std::string_view headerRule, PostLists& out)
+                             std::string_view headerRule, PostLists& out, AnchorRule anchorRule)
     : rule_(headerRule),
       hash_(std::move(hash)),
       out_(out),
-      target_(PostNumberFromText(postNumberText))
+      target_(PostNumberFromText(postNumberText)),
+      anchorRule_(anchorRule)
 {
     numbers_ = std::to_string(target_);
+    answered_.push_back(target_);
 }
 
 void PostExtractor::Append(std::string_view line)
@@ -128,54 +131,94 @@ void PostExtractor::Feed(std::string_view line)
     }
     Append(line);
     if (number_ == target_ || !mark_.empty()) return;
-    SearchAnswer(line);
+    if (anchorRule_ == AnchorRule::Wide) {
+        SearchWideAnswer(line);
+    } else {
+        SearchAnswer(line);
+    }
+}
+
+// An anchor to a listed number first, as the plain rule tries the anchors
+// before the hash; only an anchor adds the post to the list.
+void PostExtractor::SearchWideAnswer(std::string_view line)
+{
+    anchors_.Clear();
+    ReadAnchors(line, anchors_);
+    for (const AnchorSpan& anchor : anchors_.anchors) {
+        for (std::size_t k = 0; k < anchor.rangeCount; ++k) {
+            const PostRange& r = anchors_.ranges[anchor.firstRange + k];
+            const auto it = std::lower_bound(answered_.begin(), answered_.end(), r.first);
+            if (it != answered_.end() && *it <= r.last) {
+                mark_.assign(line.substr(anchor.offset, anchor.length));
+                const auto at = std::lower_bound(answered_.begin(), answered_.end(), number_);
+                if (at == answered_.end() || *at != number_) answered_.insert(at, number_);
+                return;
+            }
+        }
+    }
+    if (AnsiPos(hash_, line) != 0) mark_ = "ok";
+}
+
+void PostExtractor::SearchAnswer(std::string_view line)
+{
+    std::string anchor;
+    switch (SearchPlainAnswer(line, numbers_, hash_, anchor)) {
+        case LineMark::Anchor:
+            mark_ = std::move(anchor);
+            numbers_ += ' ';
+            numbers_ += std::to_string(number_);
+            break;
+        case LineMark::Hash:
+            mark_ = "ok";
+            break;
+        case LineMark::None:
+            break;
+    }
 }
 
 // Tries every number of the list on the line, in list order, until a mark is
 // set; a rejected anchor leaves the line reduced for the numbers after it.
-void PostExtractor::SearchAnswer(std::string_view line)
+LineMark SearchPlainAnswer(std::string_view line, std::string_view numbers, std::string_view hash,
+                           std::string& anchor)
 {
     std::string work(line);
-    std::string list = numbers_;
-    std::string anchor;
+    std::string_view list = numbers;
     for (;;) {
-        const std::string number = PopWord(list);
-        if (number.empty()) return;
+        const std::string_view number = PopWord(list);
+        if (number.empty()) return LineMark::None;
 
-        anchor = ">" + number;
+        bool found = false;
+        anchor = ">";
+        anchor += number;
         if (AnsiPos(anchor, work) != 0) {
-            mark_ = anchor;
+            found = true;
         } else {
-            anchor = std::string(kFullWidthGreater) + number;
-            if (AnsiPos(anchor, work) != 0) mark_ = anchor;
+            anchor = kFullWidthGreater;
+            anchor += number;
+            found = AnsiPos(anchor, work) != 0;
         }
 
-        if (!mark_.empty()) {
-            std::string rest = ReplaceAll(work, mark_, ",");
+        if (found) {
+            std::string rest = ReplaceAll(work, anchor, ",");
             rest = ReplaceAll(rest, ">", "");
             rest = ReplaceAll(rest, kFullWidthGreater, "");
             rest.erase(0, AnsiPos(",", rest));
-            if (!rest.empty() && IsDigitOrComma(rest.front())) {
-                // The number found was only the beginning of a longer one.
-                mark_.clear();
-            } else {
-                numbers_ += ' ';
-                numbers_ += std::to_string(number_);
-            }
+            // Digits or a comma next: the number found was only the beginning
+            // of a longer one.
+            if (rest.empty() || !IsDigitOrComma(rest.front())) return LineMark::Anchor;
             work = std::move(rest);
         }
 
-        if (AnsiPos(hash_, work) != 0) mark_ = "ok";
-        if (!mark_.empty()) return;
+        if (AnsiPos(hash, work) != 0) return LineMark::Hash;
     }
 }
 
 void PostExtractor::Finish() { FinishPost(taken_ <= 5); }
 
 void ExtractPosts(std::string_view postNumberText, std::string_view hash, const std::string& path,
-                  std::string_view headerRule, PostLists& lists)
+                  std::string_view headerRule, PostLists& lists, AnchorRule anchorRule)
 {
-    PostExtractor extractor(postNumberText, std::string(hash), headerRule, lists);
+    PostExtractor extractor(postNumberText, std::string(hash), headerRule, lists, anchorRule);
     TextFileReader reader(path);
     std::string line;
     while (reader.ReadLine(line)) extractor.Feed(line);
@@ -183,9 +226,10 @@ void ExtractPosts(std::string_view postNumberText, std::string_view hash, const 
 }
 
 void ExtractPostsFromBytes(std::string_view postNumberText, std::string_view hash,
-                           std::string_view bytes, std::string_view headerRule, PostLists& lists)
+                           std::string_view bytes, std::string_view headerRule, PostLists& lists,
+                           AnchorRule anchorRule)
 {
-    PostExtractor extractor(postNumberText, std::string(hash), headerRule, lists);
+    PostExtractor extractor(postNumberText, std::string(hash), headerRule, lists, anchorRule);
     for (const std::string& line : SplitTextFileLines(bytes)) extractor.Feed(line);
     extractor.Finish();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/StringList.h"
+#include "text/Anchors.h"
 #include "text/PostHeader.h"
 
 // The posts of one hit, read again from its capture: the post that carries
@@ -20,6 +21,20 @@ struct PostLists {
     StringList answerHeaders;
 };
 
+// What the plain rule's search of one line of a later post finds.
+enum class LineMark {
+    None,    // nothing: the next line is searched
+    Anchor,  // an anchor to a listed number: the post answers and joins the list
+    Hash,    // the hash, in the line as the anchors searched before left it
+};
+
+// The plain rule's search of one line: every number of the list (decimal
+// numbers separated by half-width spaces, in the order they joined it) in
+// turn, an anchor rejected when more digits or a comma follow it, the line
+// reduced for the numbers after it. anchor receives the anchor found.
+LineMark SearchPlainAnswer(std::string_view line, std::string_view numbers, std::string_view hash,
+                           std::string& anchor);
+
 // The decimal text of a post number as an integer ('012' gives 12); throws
 // Error naming the text when it is not a number.
 int PostNumberFromText(std::string_view text);
@@ -28,9 +43,11 @@ int PostNumberFromText(std::string_view text);
 // by the text-file rule), then Finish once at the end of the file.
 class PostExtractor {
 public:
-    // Throws Error when postNumberText is not a number.
+    // Throws Error when postNumberText is not a number. With the wide anchor
+    // rule a post answers when any number its anchors refer to (ReadAnchors)
+    // is the selected post or an answer found before it.
     PostExtractor(std::string_view postNumberText, std::string hash, std::string_view headerRule,
-                  PostLists& out);
+                  PostLists& out, AnchorRule anchorRule = AnchorRule::Plain);
 
     void Feed(std::string_view line);
     void Finish();
@@ -40,6 +57,7 @@ private:
     void FinishPost(bool take);
     void StartPost(int number, std::string_view header);
     void SearchAnswer(std::string_view line);
+    void SearchWideAnswer(std::string_view line);
 
     WordRule rule_;
     std::string hash_;
@@ -53,17 +71,22 @@ private:
     std::string header_;
     std::string text_;
     std::string mark_;  // the link mark: "", "ok" or the reply anchor found
+    AnchorRule anchorRule_;
+    std::vector<int> answered_;  // the wide rule's number list, sorted
+    LineAnchors anchors_;        // kept between lines so that the loop does not allocate
 };
 
 // Reads the capture file at path (native path) once and fills lists. Throws
 // Error when the number does not convert (before the file is opened) or the
 // file cannot be opened or read.
 void ExtractPosts(std::string_view postNumberText, std::string_view hash, const std::string& path,
-                  std::string_view headerRule, PostLists& lists);
+                  std::string_view headerRule, PostLists& lists,
+                  AnchorRule anchorRule = AnchorRule::Plain);
 
 // The same over capture bytes in memory.
 void ExtractPostsFromBytes(std::string_view postNumberText, std::string_view hash,
-                           std::string_view bytes, std::string_view headerRule, PostLists& lists);
+                           std::string_view bytes, std::string_view headerRule, PostLists& lists,
+                           AnchorRule anchorRule = AnchorRule::Plain);
 
 // Every occurrence of word in text: non-overlapping, never beginning on the
 // second byte of a double-byte character, byte-exact. Their 0-based byte

@@ -1,0 +1,345 @@
+#include "text/AnswerWarnings.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <unordered_set>
+
+#include "base/Cp932.h"
+#include "base/Error.h"
+#include "text/PostExtract.h"
+#include "text/ResultFields.h"
+#include "text/TextFields.h"
+
+namespace tavorin {
+
+namespace {
+
+bool IsAlnum(unsigned char b)
+{
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+bool AllAlnum(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return IsAlnum(static_cast<unsigned char>(c)); });
+}
+
+// The numbers that ">" or "＞" followed by them occurs for, anywhere in the
+// line's bytes: every prefix of a digit run after such a mark that is a
+// decimal without leading zeros. The plain rule can only find an anchor to
+// one of these (it may still reject it), so a line without a listed one
+// among them answers only by the hash.
+void PlainCandidates(std::string_view line, std::vector<PostRange>& out)
+{
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        std::size_t digits;
+        if (line[i] == '>') {
+            digits = i + 1;
+        } else if (static_cast<unsigned char>(line[i]) == 0x81 && i + 1 < line.size() &&
+                   static_cast<unsigned char>(line[i + 1]) == 0x84) {
+            digits = i + 2;
+        } else {
+            continue;
+        }
+        long long value = 0;
+        for (std::size_t j = digits; j < line.size() && line[j] >= '0' && line[j] <= '9'; ++j) {
+            value = value * 10 + (line[j] - '0');
+            if (value > 2147483647LL) break;
+            out.push_back({static_cast<int>(value), static_cast<int>(value)});
+            if (value == 0) break;  // "0" only: "01" is no number of the list
+        }
+    }
+}
+
+}  // namespace
+
+AnswerRow AnswerRowOf(std::string_view resultLine)
+{
+    ResultFields fields;
+    fields.Split(resultLine);
+    auto cell = [&](int i) { return i < fields.cells ? fields.field[i] : std::string_view(); };
+    return {cell(0), cell(5), cell(6)};
+}
+
+std::vector<std::string> WarningWords(std::string_view setting)
+{
+    std::vector<std::string> words;
+    while (!setting.empty()) {
+        const std::string_view word = PopWord(setting);
+        if (!word.empty()) words.emplace_back(word);
+    }
+    return words;
+}
+
+AnswerFinder::AnswerFinder(const PostIndex& index, AnchorRule rule, std::vector<std::string> words)
+    : index_(index), rule_(rule), words_(std::move(words)), warnings_(index.Posts().size())
+{
+    const std::size_t lines = index_.LineCount();
+    lineRef_.reserve(lines + 1);
+    for (std::size_t i = 0; i < lines; ++i) {
+        lineRef_.push_back(lineRanges_.size());
+        const PostIndex::Post& post = index_.Posts()[index_.PostOfLine(i)];
+        if (post.hasHeader && post.firstLine == i) continue;  // a header line is never searched
+        const std::size_t from = lineRanges_.size();
+        if (rule_ == AnchorRule::Wide) {
+            for (const AnchorSpan& a : index_.AnchorsOf(i))
+                for (const PostRange& r : index_.RangesOf(a)) lineRanges_.push_back(r);
+        } else {
+            PlainCandidates(index_.Line(i), lineRanges_);
+        }
+        for (std::size_t k = from; k < lineRanges_.size(); ++k) {
+            const PostRange& r = lineRanges_[k];
+            if (r.first == r.last) {
+                refs_.push_back({r.first, index_.PostOfLine(i)});
+            } else {
+                rangeRefs_.push_back({r, index_.PostOfLine(i)});
+            }
+        }
+    }
+    lineRef_.push_back(lineRanges_.size());
+    std::sort(refs_.begin(), refs_.end(), [](const Ref& a, const Ref& b) {
+        return a.number != b.number ? a.number < b.number : a.post < b.post;
+    });
+    refs_.erase(std::unique(refs_.begin(), refs_.end(),
+                            [](const Ref& a, const Ref& b) {
+                                return a.number == b.number && a.post == b.post;
+                            }),
+                refs_.end());
+}
+
+bool AnswerFinder::LineRefersTo(std::size_t line, const std::vector<int>& sorted) const
+{
+    for (std::size_t k = lineRef_[line]; k < lineRef_[line + 1]; ++k) {
+        const PostRange& r = lineRanges_[k];
+        const auto it = std::lower_bound(sorted.begin(), sorted.end(), r.first);
+        if (it != sorted.end() && *it <= r.last) return true;
+    }
+    return false;
+}
+
+// The lines holding each hash, as AnsiPos finds it. A hash of letters and
+// digits only lies inside a run of single-byte letters and digits that starts
+// on a character boundary, so the runs of the capture, read once, give every
+// such hash of the rows; any other hash is searched line by line.
+void AnswerFinder::IndexHashes(const std::vector<std::string_view>& hashes)
+{
+    std::unordered_map<std::size_t, std::unordered_map<std::string_view, std::vector<std::size_t>*>>
+        byLength;
+    for (std::string_view h : hashes) {
+        if (h.empty() || hashLines_.count(std::string(h))) continue;
+        auto& lines = hashLines_[std::string(h)];
+        if (AllAlnum(h)) {
+            byLength[h.size()].emplace(h, &lines);
+        } else {
+            for (std::size_t i = 0; i < index_.LineCount(); ++i)
+                if (AnsiPos(h, index_.Line(i)) != 0) lines.push_back(i);
+        }
+    }
+    if (byLength.empty()) return;
+    std::size_t shortest = SIZE_MAX;
+    for (const auto& entry : byLength) shortest = std::min(shortest, entry.first);
+    for (std::size_t i = 0; i < index_.LineCount(); ++i) {
+        const std::string_view line = index_.Line(i);
+        if (line.size() < shortest) continue;
+        std::size_t j = 0;
+        while (j < line.size()) {
+            const auto b = static_cast<unsigned char>(line[j]);
+            if (!IsAlnum(b)) {
+                j += IsLeadByte(b) ? 2 : 1;
+                continue;
+            }
+            const std::size_t start = j;
+            while (j < line.size() && IsAlnum(static_cast<unsigned char>(line[j]))) ++j;
+            const std::string_view run = line.substr(start, j - start);
+            if (run.size() < shortest) continue;
+            for (auto& [length, map] : byLength) {
+                for (std::size_t k = 0; k + length <= run.size(); ++k) {
+                    const auto it = map.find(run.substr(k, length));
+                    if (it != map.end() && (it->second->empty() || it->second->back() != i))
+                        it->second->push_back(i);
+                }
+            }
+        }
+    }
+}
+
+const std::vector<std::size_t>& AnswerFinder::HashLines(std::string_view hash)
+{
+    static const std::vector<std::size_t> kNone;
+    if (hash.empty()) return kNone;
+    auto it = hashLines_.find(std::string(hash));
+    if (it == hashLines_.end()) {
+        IndexHashes({hash});
+        it = hashLines_.find(std::string(hash));
+    }
+    return it->second;
+}
+
+std::vector<std::size_t> AnswerFinder::Answers(std::string_view postNumber, std::string_view hash)
+{
+    std::vector<std::size_t> answers;
+    // The post viewer shows nothing for these rows.
+    if (postNumber.empty() || postNumber == "000") return answers;
+    int target = 0;
+    try {
+        target = PostNumberFromText(postNumber);
+    } catch (const Error&) {
+        return answers;
+    }
+    const auto& posts = index_.Posts();
+    const std::vector<std::size_t>& hashLines = HashLines(hash);
+    auto isHeader = [&](std::size_t line) {
+        const PostIndex::Post& p = posts[index_.PostOfLine(line)];
+        return p.hasHeader && p.firstLine == line;
+    };
+
+    // Before the selected post: the posts whose lines (not the header) hold
+    // the hash; all of them when the capture has no such post.
+    const std::size_t selected = target < 0 ? PostIndex::npos : index_.FindPost(target);
+    std::size_t h = 0;
+    for (; h < hashLines.size(); ++h) {
+        const std::size_t p = index_.PostOfLine(hashLines[h]);
+        if (selected != PostIndex::npos && p >= selected) break;
+        if (isHeader(hashLines[h])) continue;
+        if (answers.empty() || answers.back() != p) answers.push_back(p);
+    }
+    if (selected == PostIndex::npos) return answers;
+
+    // After it, in file order: the posts that may answer are those holding
+    // the hash and those with an anchor to a listed number; each is decided
+    // once every post before it is, so the list is as the viewer has it then.
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> queue;
+    for (; h < hashLines.size(); ++h) {
+        const std::size_t p = index_.PostOfLine(hashLines[h]);
+        if (p > selected) queue.push(p);
+    }
+    auto pushRefs = [&](int number, std::size_t after) {
+        auto it = std::lower_bound(
+            refs_.begin(), refs_.end(), Ref{number, after + 1}, [](const Ref& a, const Ref& b) {
+                return a.number != b.number ? a.number < b.number : a.post < b.post;
+            });
+        for (; it != refs_.end() && it->number == number; ++it) queue.push(it->post);
+        for (const RangeRef& r : rangeRefs_)
+            if (r.post > after && r.range.first <= number && number <= r.range.last)
+                queue.push(r.post);
+    };
+    pushRefs(target, selected);
+    std::string numbers = std::to_string(target);
+    std::vector<int> listed{target};
+    std::string anchor;
+    std::size_t last = PostIndex::npos;
+    while (!queue.empty()) {
+        const std::size_t p = queue.top();
+        queue.pop();
+        if (p == last) continue;
+        last = p;
+        const PostIndex::Post& post = posts[p];
+        if (post.number == target) continue;  // the selected post's number is never searched
+        LineMark mark = LineMark::None;
+        for (std::size_t i = post.firstLine + 1; i < post.firstLine + post.lineCount; ++i) {
+            const bool holdsHash = std::binary_search(hashLines.begin(), hashLines.end(), i);
+            if (!LineRefersTo(i, listed)) {
+                if (holdsHash) mark = LineMark::Hash;
+            } else if (rule_ == AnchorRule::Wide) {
+                mark = LineMark::Anchor;
+            } else {
+                mark = SearchPlainAnswer(index_.Line(i), numbers, hash, anchor);
+            }
+            if (mark != LineMark::None) break;
+        }
+        if (mark == LineMark::None) continue;
+        answers.push_back(p);
+        if (mark == LineMark::Anchor) {
+            numbers += ' ';
+            numbers += std::to_string(post.number);
+            const auto at = std::lower_bound(listed.begin(), listed.end(), post.number);
+            if (at == listed.end() || *at != post.number) listed.insert(at, post.number);
+            pushRefs(post.number, p);
+        }
+    }
+    return answers;
+}
+
+const AnswerFinder::PostWarnings& AnswerFinder::WarningsOf(std::size_t post)
+{
+    PostWarnings& w = warnings_[post];
+    if (w.known) return w;
+    w.known = true;
+    const PostIndex::Post& p = index_.Posts()[post];
+    for (std::size_t i = p.firstLine; i < p.firstLine + p.lineCount; ++i) {
+        const std::string_view line = index_.Line(i);
+        std::size_t best = 0;  // 1-based position of the first word in the line
+        std::size_t bestWord = 0;
+        for (std::size_t k = 0; k < words_.size(); ++k) {
+            const std::size_t at = AnsiPos(words_[k], line);
+            if (at != 0 && (best == 0 || at < best)) {
+                best = at;
+                bestWord = k;
+            }
+        }
+        if (best == 0) continue;
+        if (w.lines.empty()) w.firstWord = bestWord;
+        w.lines.push_back(i);
+    }
+    return w;
+}
+
+std::vector<WarningSummary> AnswerFinder::Summaries(const std::vector<AnswerRow>& rows)
+{
+    std::vector<std::string_view> hashes;
+    std::unordered_set<std::string_view> seen;
+    for (const AnswerRow& row : rows)
+        if (seen.insert(row.hash).second) hashes.push_back(row.hash);
+    IndexHashes(hashes);
+
+    std::vector<WarningSummary> out(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        WarningSummary& s = out[r];
+        for (std::size_t p : Answers(rows[r].postNumber, rows[r].hash)) {
+            const PostWarnings& w = WarningsOf(p);
+            if (w.lines.empty()) continue;
+            if (s.posts++ == 0) s.firstWord = words_[w.firstWord];
+            const int number = index_.Posts()[p].number;
+            for (std::size_t line : w.lines) s.lines.push_back({number, index_.Line(line)});
+        }
+    }
+    return out;
+}
+
+std::vector<WarningSummary> SummarizeWarnings(const PostIndex& index, AnchorRule rule,
+                                              const std::vector<std::string>& words,
+                                              const std::vector<AnswerRow>& rows)
+{
+    return AnswerFinder(index, rule, words).Summaries(rows);
+}
+
+std::string WarningLabel(std::string_view mark, std::string_view word, int posts)
+{
+    if (posts <= 0) return {};
+    std::string out(mark);
+    out += word;
+    if (posts > 1) out += "(" + std::to_string(posts) + ")";
+    return out;
+}
+
+std::string WarningLabelCp932(const WarningSummary& summary)
+{
+    return WarningLabel(kWarningMarkCp932, summary.firstWord, summary.posts);
+}
+
+std::string WarningTooltip(const WarningSummary& summary)
+{
+    std::string out;
+    for (const WarningLine& l : summary.lines) {
+        if (!out.empty()) out += "\r\n";
+        out += std::to_string(l.post);
+        out += ": ";
+        out += l.line;
+    }
+    return out;
+}
+
+}  // namespace tavorin

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "../../fuzz/AnswersCheck.h"
+#include "Cp932Words.h"
+#include "SjisLiterals.h"
+#include "ThreadGenerator.h"
+#include "base/TextFile.h"
+#include "text/AnswerWarnings.h"
+#include "text/PostExtract.h"
+#include "text/PostIndex.h"
+#include "text/ThreadScan.h"
+
+namespace tavorin {
+namespace {
+
+using namespace test;
+
+std::string Header(int n)
+{
+    return std::to_string(n) + " " + kNamae + kColon + kNanashi + " " + kToukoubi + kColon +
+           "2005/01/01 ID:aaa";
+}
+
+struct Post {
+    int number;
+    std::vector<std::string> lines;  // UTF-8
+};
+
+std::string Capture(const std::vector<Post>& posts)
+{
+    std::string bytes;
+    for (const Post& p : posts) {
+        bytes += Header(p.number) + "\r\n";
+        for (const std::string& l : p.lines) bytes += Sj(l) + "\r\n";
+    }
+    return bytes;
+}
+
+std::vector<int> AnswerNumbers(const PostIndex& index, AnchorRule rule, const std::string& number,
+                               const std::string& hash = H)
+{
+    AnswerFinder finder(index, rule, {});
+    std::vector<int> out;
+    for (std::size_t p : finder.Answers(number, hash)) out.push_back(index.Posts()[p].number);
+    return out;
+}
+
+std::vector<int> ExtractedNumbers(const std::string& bytes, AnchorRule rule,
+                                  const std::string& number, const std::string& hash = H)
+{
+    PostLists lists;
+    ExtractPostsFromBytes(number, hash, bytes, kHeaderRule, lists, rule);
+    std::vector<int> out;
+    for (const std::string& h : lists.answerHeaders) out.push_back(PostNumberOf(0, h, kHeaderRule));
+    return out;
+}
+
+const std::vector<Post> kWideThread = {
+    {12, {"file.avi 123,456 " + H}}, {30, {"＞＞１２"}}, {31, {">>10-13"}},
+    {32, {"1,000円 >>12"}},          {33, {">>123"}},
+};
+
+TEST(WideAnchorRule, AnswersPaneOfPostTwelve)
+{
+    const std::string bytes = Capture(kWideThread);
+    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Wide, "012"), (std::vector<int>{30, 31, 32}));
+    // Off, the plain rule: full-width digits, ranges and a comma before the
+    // anchor are no answers.
+    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Plain, "012"), (std::vector<int>{}));
+
+    const PostIndex index(bytes, kHeaderRule);
+    EXPECT_EQ(AnswerNumbers(index, AnchorRule::Wide, "012"), (std::vector<int>{30, 31, 32}));
+    EXPECT_EQ(AnswerNumbers(index, AnchorRule::Plain, "012"), (std::vector<int>{}));
+}
+
+TEST(WideAnchorRule, OffIsTheViewersPlainExtraction)
+{
+    // The default argument is the plain rule, byte for byte.
+    const std::vector<Post> posts = {
+        {1, {"x.avi 1 " + H}}, {2, {">>1 thx", ">>1"}}, {3, {">>2,>>1"}}, {4, {"1,000円 >>1"}},
+        {5, {"＞1"}},          {6, {">>10 >>1"}},       {7, {H, ">>6"}},  {8, {">>7"}}};
+    const std::string bytes = Capture(posts);
+    PostLists plain, byDefault;
+    ExtractPostsFromBytes("1", H, bytes, kHeaderRule, plain, AnchorRule::Plain);
+    ExtractPostsFromBytes("1", H, bytes, kHeaderRule, byDefault);
+    EXPECT_EQ(plain.answerTexts, byDefault.answerTexts);
+    EXPECT_EQ(plain.answerHeaders, byDefault.answerHeaders);
+    // The plain rule's letter: in ">>2,>>1" and ">>10 >>1" the first ">1"
+    // found is rejected and the rest of the line is lost with it.
+    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Plain, "1"), (std::vector<int>{2, 5, 7}));
+    // Wide: every anchor counts. Neither rule takes 8: it answers 7, which
+    // relates by the hash only and so joins no list.
+    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Wide, "1"), (std::vector<int>{2, 3, 4, 5, 6, 7}));
+}
+
+TEST(WideAnchorRule, OtherRulesStay)
+{
+    // Before: posts with the hash. The selected post never. After: the hash,
+    // answers to answers; a later post with the selected number is not searched.
+    const std::vector<Post> posts = {{5, {"mirror " + H}}, {12, {"file.avi 1 " + H}},
+                                     {13, {">>12-14"}},    {14, {"＞＞１３"}},
+                                     {15, {"again " + H}}, {12, {">>13"}},
+                                     {16, {">>15"}},       {17, {">>16,14"}}};
+    const std::string bytes = Capture(posts);
+    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Wide, "12"),
+              (std::vector<int>{5, 13, 14, 15, 17}));
+    const PostIndex index(bytes, kHeaderRule);
+    EXPECT_EQ(AnswerNumbers(index, AnchorRule::Wide, "12"), (std::vector<int>{5, 13, 14, 15, 17}));
+}
+
+// Only post 117 answers hit 40 with a warning: row 40 warns, no other row.
+TEST(WarningSummary, OnlyTheAnsweredRowWarns)
+{
+    const std::vector<std::string> anchors = {">>40", "＞＞40", ">>41"};
+    for (const std::string& anchor : anchors) {
+        std::vector<Post> posts;
+        for (int n = 1; n <= 120; ++n) {
+            Post p{n, {"chat " + std::to_string(n)}};
+            if (n % 10 == 0) {
+                char hash[40];
+                std::snprintf(hash, sizeof hash, "%s%03d", H1.substr(0, 29).c_str(), n);
+                p.lines.push_back("f" + std::to_string(n) + ".avi 1 " + hash);
+            }
+            if (n == 41) p.lines = {">>40 thanks"};
+            if (n == 117) p.lines = {anchor + " ウイルス入り"};
+            posts.push_back(p);
+        }
+        const std::string bytes = Capture(posts);
+        std::vector<std::string> rowLines;
+        struct Collect : ScanSink {
+            std::vector<std::string>& out;
+            explicit Collect(std::vector<std::string>& o) : out(o) {}
+            void OnResult(const std::string& line, std::string_view) override
+            {
+                out.push_back(line);
+            }
+        } sink(rowLines);
+        ThreadScanner scanner("20060101000000.TXT", kHeaderRule);
+        scanner.FeedText(bytes, sink);
+        ASSERT_EQ(rowLines.size(), 12u);
+        std::vector<AnswerRow> rows;
+        for (const std::string& l : rowLines) rows.push_back(AnswerRowOf(l));
+        EXPECT_EQ(rows[3].postNumber, "040");
+        EXPECT_EQ(rows[3].capture, "20060101000000.TXT");
+
+        const PostIndex index(bytes, kHeaderRule);
+        const auto words = WarningWords(Sj("捏造  偽 ウイルス"));
+        ASSERT_EQ(words.size(), 3u);
+        for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
+            const auto summaries = SummarizeWarnings(index, rule, words, rows);
+            ASSERT_EQ(summaries.size(), rows.size());
+            // Full-width "＞＞" with half-width digits is an anchor for both rules.
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                EXPECT_EQ(summaries[r].Warns(), r == 3) << anchor << " row " << r;
+            }
+            EXPECT_EQ(summaries[3].firstWord, Sj("ウイルス"));
+            EXPECT_EQ(summaries[3].posts, 1);
+            ASSERT_EQ(summaries[3].lines.size(), 1u);
+            EXPECT_EQ(summaries[3].lines[0].post, 117);
+            EXPECT_EQ(WarningLabelCp932(summaries[3]), Sj("※ウイルス"));
+            EXPECT_EQ(WarningTooltip(summaries[3]), "117: " + Sj(anchor + " ウイルス入り"));
+        }
+    }
+}
+
+TEST(WarningSummary, FirstWordCountAndHeaders)
+{
+    // The first word in file order, not in the setting's order; header lines
+    // count; a post with two words counts once.
+    std::vector<Post> posts = {{1, {"a.avi 1 " + H}},
+                               {2, {">>1 偽 and ウイルス", "ウイルス again"}},
+                               {3, {">>1 ok"}},
+                               {4, {">>2 捏造?"}}};
+    std::string bytes = Capture(posts);
+    // A warning word in a header line (the name field).
+    bytes.replace(bytes.find(Header(3)), Header(3).size(),
+                  "3 " + kNamae + kColon + Sj("偽") + " " + kToukoubi + kColon + "x ID:b");
+    const PostIndex index(bytes, kHeaderRule);
+    const auto words = WarningWords(Sj("ウイルス 捏造 偽"));
+    const auto s = SummarizeWarnings(index, AnchorRule::Plain, words, {{"001", H, ""}});
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].firstWord, Sj("偽"));
+    EXPECT_EQ(s[0].posts, 3);
+    ASSERT_EQ(s[0].lines.size(), 4u);
+    EXPECT_EQ(s[0].lines[2].post, 3);
+    EXPECT_EQ(WarningLabel(kWarningMarkUtf8, "X", s[0].posts), "\xE2\x9A\xA0X(3)");
+    EXPECT_EQ(WarningLabelCp932(s[0]), Sj("※偽(3)"));
+    EXPECT_EQ(WarningLabel(kWarningMarkCp932, "X", 0), "");
+
+    // Rows the viewer shows nothing for.
+    const auto none = SummarizeWarnings(index, AnchorRule::Wide, words,
+                                        {{"000", H, ""}, {"", H, ""}, {"x1", H, ""}});
+    for (const WarningSummary& w : none) EXPECT_FALSE(w.Warns());
+}
+
+TEST(WarningWords, CutAtHalfWidthSpaces)
+{
+    EXPECT_EQ(WarningWords(" a  b c "), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(WarningWords(""), (std::vector<std::string>{}));
+}
+
+TEST(PostIndex, PostsRangesAndTooltips)
+{
+    std::string bytes = "before\r\n" + Header(1) + "\r\nline a\r\n\r\n\r\nline b\r\n" + Header(2) +
+                        "\r\n>>1\r\n" + Header(1) + "\r\nagain\n" + Header(3) + "\r\n" +
+                        std::string(30, 'x') + Sj("偽") + "tail\r\n";
+    const PostIndex index(bytes, kHeaderRule);
+    ASSERT_EQ(index.Posts().size(), 5u);
+    EXPECT_FALSE(index.Posts()[0].hasHeader);
+    EXPECT_EQ(index.Posts()[0].lineCount, 1u);
+    EXPECT_EQ(index.FindPost(1), 1u);  // the first post 1
+    EXPECT_EQ(index.FindPost(2), 2u);
+    EXPECT_EQ(index.FindPost(9), PostIndex::npos);
+    const PostIndex::Post& p1 = index.Posts()[1];
+    EXPECT_EQ(bytes.substr(p1.offset, p1.length), Header(1) + "\r\nline a\r\n\r\n\r\nline b");
+    EXPECT_EQ(index.PostText(1), Header(1) + "\r\nline a\r\n\r\nline b");
+    const std::size_t anchorLine = index.Posts()[2].firstLine + 1;
+    ASSERT_NE(index.AnchorAt(anchorLine, 2), nullptr);
+    EXPECT_EQ(index.AnchorAt(anchorLine, 3), nullptr);
+
+    const PostRange one[] = {{1, 1}};
+    EXPECT_EQ(AnchorTooltip(index, one), index.PostText(1));
+    const PostRange several[] = {{3, 3}, {1, 2}, {9, 9}};
+    TooltipLimits limits;
+    limits.maxBytes = Header(3).size() + 2 + 31;  // cuts inside "偽": before it
+    EXPECT_EQ(AnchorTooltip(index, several, limits),
+              Header(3) + "\r\n" + std::string(30, 'x') + Sj("…") + "\r\n\r\n" + Header(1) +
+                  "\r\nline a\r\n\r\nline b\r\n\r\n" + Header(2) + "\r\n>>1");
+    limits = {};
+    limits.maxPosts = 1;
+    limits.maxLines = 2;
+    const PostRange first[] = {{1, 3}};
+    EXPECT_EQ(AnchorTooltip(index, first, limits), Header(1) + "\r\nline a" + Sj("…"));
+    const PostRange missing[] = {{7, 8}};
+    EXPECT_EQ(AnchorTooltip(index, missing), "");
+}
+
+// The summary and the answers against the viewer's own extraction, every row
+// of generated threads, both rules.
+TEST(WarningSummary, EqualsThePostViewerOnGeneratedThreads)
+{
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        bench::ThreadShape shape;
+        shape.bytes = 60u << 10;
+        shape.seed = seed;
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        bench::WriteThread(f, shape);
+        std::rewind(f);
+        std::string bytes;
+        char buf[65536];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) bytes.append(buf, n);
+        std::fclose(f);
+
+        std::vector<std::string> rowLines;
+        struct Collect : ScanSink {
+            std::vector<std::string>& out;
+            explicit Collect(std::vector<std::string>& o) : out(o) {}
+            void OnResult(const std::string& line, std::string_view) override
+            {
+                out.push_back(line);
+            }
+        } sink(rowLines);
+        ThreadScanner scanner("x.TXT", kHeaderRule);
+        scanner.FeedText(bytes, sink);
+        std::vector<AnswerRow> rows;
+        for (const std::string& l : rowLines) rows.push_back(AnswerRowOf(l));
+        // Rows that reach the edges: a post number that names no post, one
+        // of a reply, and a hash the thread never shows.
+        rows.push_back({"99999", rows[0].hash, "x.TXT"});
+        rows.push_back({"7", "", "x.TXT"});
+        rows.push_back({"3", "ffff", "x.TXT"});
+        ASSERT_GT(rows.size(), 50u);
+
+        const PostIndex index(bytes, kHeaderRule);
+        const auto words = WarningWords(Sj("捏造 破損 ウイルス 偽 乙"));
+        for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
+            AnswerFinder finder(index, rule, words);
+            const auto summaries = finder.Summaries(rows);
+            int warned = 0;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                EXPECT_EQ(check::CompareRow(finder, index, bytes, kHeaderRule, rule, words, rows[r],
+                                            summaries[r]),
+                          "")
+                    << "seed " << seed << " row " << r;
+                warned += summaries[r].Warns();
+            }
+            EXPECT_GT(warned, 0);  // the generated chatter says ウイルス and 捏造
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavorin
