@@ -4,6 +4,9 @@
 // - the time from selecting a row to the finished, coloured panes, in a
 //   capture of about 1,000 posts (500 KB) and one of about 10,000 posts,
 //   coloured with the default warning words (goals: 50 ms and 300 ms);
+// - the post extraction alone for the same rows, with the plain and with
+//   the wide anchor rule: the wide rule's display is the window's time plus
+//   the difference of the two, within the same goals;
 // - sorting a grid of 1,000,000 rows by file name (goal: 1 s).
 // Figures only: it never fails on a time.
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
+#include "text/PostExtract.h"
 #include "text/PostHeader.h"
 #include "text/ThreadScan.h"
 
@@ -108,6 +112,33 @@ void BenchPosts(TForm1& form, std::uint64_t bytes, int rows, int reps, const cha
         label[0] == '1' && std::strcmp(label, "1000") == 0 ? "50 ms" : "300 ms",
         leftBytes / 1024.0 / static_cast<double>(times.size()),
         rightBytes / 1024.0 / static_cast<double>(times.size()));
+
+    // The extraction alone, from the capture file as the window reads it.
+    double medians[2] = {0, 0};
+    std::size_t answers[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const auto rule = k == 0 ? tavorin::AnchorRule::Plain : tavorin::AnchorRule::Wide;
+        std::vector<double> extract;
+        for (int rep = 0; rep < reps; ++rep) {
+            for (int i = 0; i < rows; ++i) {
+                const int row = 1 + static_cast<int>((static_cast<long long>(gridRows) * i) / rows);
+                const std::string number(form.Grd->Cell(0, row));
+                const std::string hash(form.Grd->Cell(5, row));
+                tavorin::PostLists lists;
+                const auto t0 = Clock::now();
+                tavorin::ExtractPosts(number, hash, path, form.iniUnit3->ResName, lists, rule);
+                extract.push_back(MsSince(t0));
+                answers[k] += lists.answerTexts.size();
+            }
+        }
+        std::sort(extract.begin(), extract.end());
+        medians[k] = extract[extract.size() / 2];
+    }
+    std::printf(
+        "posts %-6s extraction alone: plain median %6.2f ms, wide median %6.2f ms (%zu and %zu "
+        "answers); wide display about %6.2f ms median (goal %s)\n",
+        label, medians[0], medians[1], answers[0], answers[1], median + medians[1] - medians[0],
+        label[0] == '1' && std::strcmp(label, "1000") == 0 ? "50 ms" : "300 ms");
 }
 
 void BenchSort(TForm1& form, int rowCount)

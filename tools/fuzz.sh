@@ -21,7 +21,7 @@ LIMIT=${1:-60}
 shift || true
 TARGETS=("$@")
 if ((${#TARGETS[@]} == 0)); then
-    TARGETS=(hash_scan post_extract profile lists words_net)
+    TARGETS=(hash_scan post_extract profile lists words_net anchors answers)
 fi
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-5}

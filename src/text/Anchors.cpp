@@ -117,11 +117,26 @@ std::size_t ItemAt(std::string_view s, std::size_t i, bool leadingZero,
 void ReadAnchors(std::string_view line, LineAnchors& out)
 {
     const std::size_t n = line.size();
+    const char* data = line.data();
+    // Marks begin with '>' or 0x81, so the walk jumps from one such byte to
+    // the next and asks only there whether it starts a character: the lead
+    // bytes right before it, back to a known start or a byte that ends a
+    // character, pair off when it does.
+    std::size_t boundary = 0;  // a known character start at or before i
     std::size_t i = 0;
     while (i < n) {
+        while (i < n && data[i] != '>' && static_cast<unsigned char>(data[i]) != 0x81) ++i;
+        if (i == n) break;
+        std::size_t k = i;
+        while (k > boundary && IsLeadByte(At(line, k - 1))) --k;
+        if ((i - k) % 2 != 0) {
+            boundary = ++i;  // a second byte: the character ends here
+            continue;
+        }
         std::size_t markLen = MarkAt(line, i);
         if (markLen == 0) {
             i += CharLength(line, i);
+            boundary = std::min(i, n);
             continue;
         }
         // The run of marks; the anchor starts at the second to last of them.
@@ -136,7 +151,7 @@ void ReadAnchors(std::string_view line, LineAnchors& out)
         const std::size_t firstRange = out.ranges.size();
         std::size_t len = ItemAt(line, j, true, out.ranges);
         if (len == 0) {
-            i = j;
+            i = boundary = j;
             continue;
         }
         std::size_t end = j + len;
@@ -148,7 +163,7 @@ void ReadAnchors(std::string_view line, LineAnchors& out)
             end += sep + len;
         }
         out.anchors.push_back({start, end - start, firstRange, out.ranges.size() - firstRange});
-        i = end;
+        i = boundary = end;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "text/AnswerWarnings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -16,10 +17,17 @@ namespace tavorin {
 
 namespace {
 
-bool IsAlnum(unsigned char b)
-{
-    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
+// Byte classes for the hash runs: 1 a letter or digit, 2 a lead byte.
+constexpr std::array<unsigned char, 256> kClass = [] {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) t[b] = 1;
+        if (IsLeadByte(static_cast<unsigned char>(b))) t[b] = 2;
+    }
+    return t;
+}();
+
+bool IsAlnum(unsigned char b) { return kClass[b] == 1; }
 
 bool AllAlnum(std::string_view s)
 {
@@ -128,11 +136,14 @@ void AnswerFinder::IndexHashes(const std::vector<std::string_view>& hashes)
 {
     std::unordered_map<std::size_t, std::unordered_map<std::string_view, std::vector<std::size_t>*>>
         byLength;
+    hashLines_.reserve(hashLines_.size() + hashes.size());
     for (std::string_view h : hashes) {
-        if (h.empty() || hashLines_.count(std::string(h))) continue;
-        auto& lines = hashLines_[std::string(h)];
+        if (h.empty() || hashLines_.find(h) != hashLines_.end()) continue;
+        auto& lines = hashLines_.emplace(std::string(h), std::vector<std::size_t>()).first->second;
         if (AllAlnum(h)) {
-            byLength[h.size()].emplace(h, &lines);
+            auto& map = byLength[h.size()];
+            if (map.empty()) map.reserve(hashes.size());
+            map.emplace(h, &lines);
         } else {
             for (std::size_t i = 0; i < index_.LineCount(); ++i)
                 if (AnsiPos(h, index_.Line(i)) != 0) lines.push_back(i);
@@ -145,14 +156,17 @@ void AnswerFinder::IndexHashes(const std::vector<std::string_view>& hashes)
         const std::string_view line = index_.Line(i);
         if (line.size() < shortest) continue;
         std::size_t j = 0;
-        while (j < line.size()) {
-            const auto b = static_cast<unsigned char>(line[j]);
-            if (!IsAlnum(b)) {
-                j += IsLeadByte(b) ? 2 : 1;
+        const std::size_t n = line.size();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+        while (j < n) {
+            const unsigned char c = kClass[bytes[j]];
+            if (c != 1) {
+                j += c;  // 0: one byte, 2: a double-byte character
+                if (c == 0) ++j;
                 continue;
             }
             const std::size_t start = j;
-            while (j < line.size() && IsAlnum(static_cast<unsigned char>(line[j]))) ++j;
+            while (j < n && kClass[bytes[j]] == 1) ++j;
             const std::string_view run = line.substr(start, j - start);
             if (run.size() < shortest) continue;
             for (auto& [length, map] : byLength) {
@@ -170,10 +184,10 @@ const std::vector<std::size_t>& AnswerFinder::HashLines(std::string_view hash)
 {
     static const std::vector<std::size_t> kNone;
     if (hash.empty()) return kNone;
-    auto it = hashLines_.find(std::string(hash));
+    auto it = hashLines_.find(hash);
     if (it == hashLines_.end()) {
         IndexHashes({hash});
-        it = hashLines_.find(std::string(hash));
+        it = hashLines_.find(hash);
     }
     return it->second;
 }

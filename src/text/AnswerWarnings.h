@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -85,7 +86,14 @@ private:
     std::vector<PostRange> lineRanges_;
     std::vector<Ref> refs_;            // single numbers, sorted by number then post
     std::vector<RangeRef> rangeRefs_;  // wider ranges, in file order
-    std::unordered_map<std::string, std::vector<std::size_t>> hashLines_;
+    struct ViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept
+        {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, std::vector<std::size_t>, ViewHash, std::equal_to<>> hashLines_;
     std::vector<PostWarnings> warnings_;
 };
 
