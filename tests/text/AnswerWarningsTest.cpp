@@ -238,11 +238,53 @@ TEST(PostIndex, PostsRangesAndTooltips)
     EXPECT_EQ(AnchorTooltip(index, missing), "");
 }
 
+// The generator writes ">>N" and "＞＞N" only; turn its replies into the other
+// ways threads write them, so that the two rules part.
+std::string WriteRepliesOtherwise(const std::string& bytes)
+{
+    std::string out;
+    std::size_t pos = 0;
+    int k = 0;
+    for (;;) {
+        const std::size_t at = bytes.find("\r\n>>", pos);
+        if (at == std::string::npos) break;
+        std::size_t digits = at + 4;
+        std::size_t end = digits;
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+        out.append(bytes, pos, at + 2 - pos);
+        const std::string number = bytes.substr(digits, end - digits);
+        switch (k++ % 6) {
+            case 0:
+                out += Sj("1,000円 >>") + number;
+                break;
+            case 1:
+                out += Sj("≫") + number;
+                break;
+            case 2:
+                out += Sj("＞＞");
+                for (char c : number)
+                    out += Sj("０").substr(0, 1) + static_cast<char>(0x4F + (c - '0'));
+                break;
+            case 3:
+                out += ">>" + number + "-" + std::to_string(std::stoi(number) + 3);
+                break;
+            case 4:
+                out += ">>1, " + number;
+                break;
+            default:
+                out += ">>" + number + "0";  // a longer number
+        }
+        pos = end;
+    }
+    out.append(bytes, pos, std::string::npos);
+    return out;
+}
+
 // The summary and the answers against the viewer's own extraction, every row
 // of generated threads, both rules.
 TEST(WarningSummary, EqualsThePostViewerOnGeneratedThreads)
 {
-    for (std::uint32_t seed : {1u, 2u, 3u}) {
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
         bench::ThreadShape shape;
         shape.bytes = 60u << 10;
         shape.seed = seed;
@@ -254,6 +296,7 @@ TEST(WarningSummary, EqualsThePostViewerOnGeneratedThreads)
         char buf[65536];
         while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) bytes.append(buf, n);
         std::fclose(f);
+        if (seed % 2 == 0) bytes = WriteRepliesOtherwise(bytes);
 
         std::vector<std::string> rowLines;
         struct Collect : ScanSink {
@@ -277,9 +320,13 @@ TEST(WarningSummary, EqualsThePostViewerOnGeneratedThreads)
 
         const PostIndex index(bytes, kHeaderRule);
         const auto words = WarningWords(Sj("捏造 破損 ウイルス 偽 乙"));
+        std::size_t answered[2] = {0, 0};
         for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
             AnswerFinder finder(index, rule, words);
             const auto summaries = finder.Summaries(rows);
+            for (const AnswerRow& row : rows)
+                answered[rule == AnchorRule::Wide] +=
+                    finder.Answers(row.postNumber, row.hash).size();
             int warned = 0;
             for (std::size_t r = 0; r < rows.size(); ++r) {
                 EXPECT_EQ(check::CompareRow(finder, index, bytes, kHeaderRule, rule, words, rows[r],
@@ -289,6 +336,10 @@ TEST(WarningSummary, EqualsThePostViewerOnGeneratedThreads)
                 warned += summaries[r].Warns();
             }
             EXPECT_GT(warned, 0);  // the generated chatter says ウイルス and 捏造
+        }
+        // Rewritten replies: the wide rule finds more.
+        if (seed % 2 == 0) {
+            EXPECT_GT(answered[1], answered[0]) << "seed " << seed;
         }
     }
 }
