@@ -45,8 +45,8 @@ std::vector<std::string> WarningWords(std::string_view setting);
 // The posts the answers pane shows for each row, and their warnings, with
 // the header rule the index was built with and the given anchor rule. Rows
 // must be rows of this capture; a row whose post number is empty or "000" or
-// does not convert shows nothing, and so has nothing. The views of the
-// results point into the index, which must outlive them.
+// does not convert shows nothing, and so has nothing. The warning lines view
+// the index's lines: the index must outlive the summaries.
 class AnswerFinder {
 public:
     AnswerFinder(const PostIndex& index, AnchorRule rule, std::vector<std::string> words);
