@@ -63,7 +63,7 @@ inline WarningSummary PaneWarnings(const PostLists& lists, const std::vector<std
         const std::string& header = lists.answerHeaders[a];
         const int number = header.empty() ? 0 : PostNumberOf(0, header, headerRule);
         for (std::size_t l = 0; l < lines.size(); ++l)
-            if (warns[l]) s.lines.push_back({number, lines[l]});
+            if (warns[l]) s.lines.push_back({number, std::string(lines[l])});
     }
     return s;
 }

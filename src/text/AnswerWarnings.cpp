@@ -317,7 +317,8 @@ std::vector<WarningSummary> AnswerFinder::Summaries(const std::vector<AnswerRow>
             if (w.lines.empty()) continue;
             if (s.posts++ == 0) s.firstWord = words_[w.firstWord];
             const int number = index_.Posts()[p].number;
-            for (std::size_t line : w.lines) s.lines.push_back({number, index_.Line(line)});
+            for (std::size_t line : w.lines)
+                s.lines.push_back({number, std::string(index_.Line(line))});
         }
     }
     return out;
@@ -328,6 +329,28 @@ std::vector<WarningSummary> SummarizeWarnings(const PostIndex& index, AnchorRule
                                               const std::vector<AnswerRow>& rows)
 {
     return AnswerFinder(index, rule, words).Summaries(rows);
+}
+
+std::vector<WarningSummary> SummarizeWarnings(std::string captureBytes, std::string_view headerRule,
+                                              AnchorRule rule,
+                                              const std::vector<std::string>& words,
+                                              const std::vector<AnswerRow>& rows)
+{
+    const PostIndex index(std::move(captureBytes), headerRule);
+    return SummarizeWarnings(index, rule, words, rows);
+}
+
+std::vector<CaptureRows> GroupByCapture(const std::vector<std::string>& resultLines)
+{
+    std::vector<CaptureRows> out;
+    std::unordered_map<std::string_view, std::size_t> at;
+    for (std::size_t i = 0; i < resultLines.size(); ++i) {
+        const std::string_view capture = AnswerRowOf(resultLines[i]).capture;
+        auto [it, fresh] = at.emplace(capture, out.size());
+        if (fresh) out.push_back({std::string(capture), {}});
+        out[it->second].lines.push_back(i);
+    }
+    return out;
 }
 
 std::string WarningLabel(std::string_view mark, std::string_view word, int posts)

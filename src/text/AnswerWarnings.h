@@ -27,8 +27,8 @@ struct AnswerRow {
 AnswerRow AnswerRowOf(std::string_view resultLine);
 
 struct WarningLine {
-    int post;               // the number of the post it belongs to
-    std::string_view line;  // into the index's lines
+    int post;  // the number of the post it belongs to
+    std::string line;
 };
 
 struct WarningSummary {
@@ -45,8 +45,7 @@ std::vector<std::string> WarningWords(std::string_view setting);
 // The posts the answers pane shows for each row, and their warnings, with
 // the header rule the index was built with and the given anchor rule. Rows
 // must be rows of this capture; a row whose post number is empty or "000" or
-// does not convert shows nothing, and so has nothing. The warning lines view
-// the index's lines: the index must outlive the summaries.
+// does not convert shows nothing, and so has nothing.
 class AnswerFinder {
 public:
     AnswerFinder(const PostIndex& index, AnchorRule rule, std::vector<std::string> words);
@@ -102,6 +101,20 @@ private:
 std::vector<WarningSummary> SummarizeWarnings(const PostIndex& index, AnchorRule rule,
                                               const std::vector<std::string>& words,
                                               const std::vector<AnswerRow>& rows);
+
+// The same from the capture's bytes, for a caller that keeps no index.
+std::vector<WarningSummary> SummarizeWarnings(std::string captureBytes, std::string_view headerRule,
+                                              AnchorRule rule,
+                                              const std::vector<std::string>& words,
+                                              const std::vector<AnswerRow>& rows);
+
+// Result lines by capture: each capture file name (the row's capture cell)
+// with the indices of its lines, captures in the order they first appear.
+struct CaptureRows {
+    std::string capture;
+    std::vector<std::size_t> lines;
+};
+std::vector<CaptureRows> GroupByCapture(const std::vector<std::string>& resultLines);
 
 // The mark before the first word: "⚠" in UTF-8 for the window and --utf8,
 // "※" in CP932 for the default Shift_JIS output.

@@ -196,6 +196,28 @@ TEST(WarningSummary, FirstWordCountAndHeaders)
     for (const WarningSummary& w : none) EXPECT_FALSE(w.Warns());
 }
 
+TEST(WarningSummary, RowsOfSeveralCapturesEachUseTheirOwn)
+{
+    const std::string a = Capture({{1, {"a.avi 1 " + H}}, {2, {">>1 偽"}}});
+    const std::string b = Capture({{1, {"b.avi 1 " + H}}, {2, {">>1 ok"}}});
+    const std::vector<std::string> lines = {"001,,a.avi,,1," + H + ",A.TXT,1",
+                                            "001,,b.avi,,1," + H + ",B.TXT,1",
+                                            "001,,a.avi,,1," + H + ",A.TXT,1"};
+    const std::vector<CaptureRows> groups = GroupByCapture(lines);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].capture, "A.TXT");
+    EXPECT_EQ(groups[0].lines, (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(groups[1].lines, (std::vector<std::size_t>{1}));
+    const auto words = WarningWords(Sj("偽"));
+    for (const CaptureRows& g : groups) {
+        std::vector<AnswerRow> rows;
+        for (std::size_t i : g.lines) rows.push_back(AnswerRowOf(lines[i]));
+        const auto s = SummarizeWarnings(g.capture == "A.TXT" ? a : b, kHeaderRule,
+                                         AnchorRule::Plain, words, rows);
+        for (const WarningSummary& w : s) EXPECT_EQ(w.Warns(), g.capture == "A.TXT");
+    }
+}
+
 TEST(WarningWords, CutAtHalfWidthSpaces)
 {
     EXPECT_EQ(WarningWords(" a  b c "), (std::vector<std::string>{"a", "b", "c"}));
