@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ struct Collect : ScanSink {
     void OnResult(const std::string& line, std::string_view) override { results.push_back(line); }
 };
 
+// Processor time of this process: the figure a busy machine disturbs less.
+double CpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -74,10 +78,11 @@ double Median(std::vector<double> v)
 void BenchAnchors(const std::string& capture, int reps)
 {
     const std::vector<std::string> lines = SplitTextFileLines(capture);
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     std::size_t anchors = 0;
     LineAnchors found;
     for (int rep = 0; rep < reps; ++rep) {
+        const double c0 = CpuMs();
         const auto t0 = Clock::now();
         anchors = 0;
         for (const std::string& line : lines) {
@@ -86,9 +91,10 @@ void BenchAnchors(const std::string& capture, int reps)
             anchors += found.anchors.size();
         }
         times.push_back(MsSince(t0));
+        cpu.push_back(CpuMs() - c0);
     }
-    std::printf("anchors  %zu lines, %zu anchors: median %.2f ms (goal 10 ms)\n", lines.size(),
-                anchors, Median(times));
+    std::printf("anchors  %zu lines, %zu anchors: median %.2f ms, processor %.2f ms (goal 10 ms)\n",
+                lines.size(), anchors, Median(times), Median(cpu));
 }
 
 void BenchSummary(const std::string& capture, const char* label, double goal, int reps)
@@ -101,9 +107,10 @@ void BenchSummary(const std::string& capture, const char* label, double goal, in
     const std::vector<std::string> words = WarningWords(kWords);
 
     for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
-        std::vector<double> total, indexTimes, finderTimes;
+        std::vector<double> total, indexTimes, finderTimes, cpu;
         std::size_t posts = 0, warned = 0, answers = 0;
         for (int rep = 0; rep < reps; ++rep) {
+            const double c0 = CpuMs();
             const auto t0 = Clock::now();
             const PostIndex index(capture, kRule);
             indexTimes.push_back(MsSince(t0));
@@ -112,6 +119,7 @@ void BenchSummary(const std::string& capture, const char* label, double goal, in
             finderTimes.push_back(MsSince(t1));
             const std::vector<WarningSummary> summaries = finder.Summaries(rows);
             total.push_back(MsSince(t0));
+            cpu.push_back(CpuMs() - c0);
             posts = index.Posts().size() - 1;
             warned = 0;
             for (const WarningSummary& s : summaries) warned += s.Warns();
@@ -121,10 +129,10 @@ void BenchSummary(const std::string& capture, const char* label, double goal, in
         }
         std::printf(
             "summary  %-5s %s rule: %zu posts, %zu hits, %zu warn, %.1f answers a row: median "
-            "%.2f ms (index %.2f ms, finder %.2f ms) (goal %.0f ms)\n",
+            "%.2f ms, processor %.2f ms (index %.2f ms, finder %.2f ms) (goal %.0f ms)\n",
             label, rule == AnchorRule::Wide ? "wide " : "plain", posts, rows.size(), warned,
             static_cast<double>(answers) / static_cast<double>(rows.size()), Median(total),
-            Median(indexTimes), Median(finderTimes), goal);
+            Median(cpu), Median(indexTimes), Median(finderTimes), goal);
     }
 
     if (std::getenv("BENCH_NO_EXTRACT")) return;

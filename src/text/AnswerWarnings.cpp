@@ -39,8 +39,10 @@ bool AllAlnum(std::string_view s)
 // line's bytes: every prefix of a digit run after such a mark that is a
 // decimal without leading zeros. The plain rule can only find an anchor to
 // one of these (it may still reject it), so a line without a listed one
-// among them answers only by the hash.
-void PlainCandidates(std::string_view line, std::vector<PostRange>& out)
+// among them answers only by the hash. whole receives those that are a
+// whole run, not followed by another digit.
+void PlainCandidates(std::string_view line, std::vector<PostRange>& out,
+                     std::vector<PostRange>& whole)
 {
     for (std::size_t i = 0; i < line.size(); ++i) {
         std::size_t digits;
@@ -53,13 +55,31 @@ void PlainCandidates(std::string_view line, std::vector<PostRange>& out)
             continue;
         }
         long long value = 0;
-        for (std::size_t j = digits; j < line.size() && line[j] >= '0' && line[j] <= '9'; ++j) {
+        std::size_t j = digits;
+        for (; j < line.size() && line[j] >= '0' && line[j] <= '9'; ++j) {
             value = value * 10 + (line[j] - '0');
             if (value > 2147483647LL) break;
             out.push_back({static_cast<int>(value), static_cast<int>(value)});
-            if (value == 0) break;  // "0" only: "01" is no number of the list
+            if (value == 0) {  // "0" only: "01" is no number of the list
+                ++j;
+                break;
+            }
         }
+        if (j > digits && (j == line.size() || line[j] < '0' || line[j] > '9') &&
+            value <= 2147483647LL)
+            whole.push_back(out.back());
     }
+}
+
+// A line shorter than any hash of this length and without a comma. There a
+// found anchor followed by another digit is always rejected, the line left
+// without a mark for the later numbers, and the hash cannot be in what is
+// left of it: only anchors to whole numbers can make it answer.
+constexpr std::size_t kShortLine = 32;
+
+bool IsShortPlainLine(std::string_view line)
+{
+    return line.size() < kShortLine && line.find(',') == std::string_view::npos;
 }
 
 }  // namespace
@@ -87,41 +107,60 @@ AnswerFinder::AnswerFinder(const PostIndex& index, AnchorRule rule, std::vector<
 {
     const std::size_t lines = index_.LineCount();
     lineRef_.reserve(lines + 1);
+    lineWhole_.reserve(lines + 1);
+    shortLine_.reserve(lines);
+    std::vector<PostRange> whole;
     for (std::size_t i = 0; i < lines; ++i) {
         lineRef_.push_back(lineRanges_.size());
-        const PostIndex::Post& post = index_.Posts()[index_.PostOfLine(i)];
-        if (post.hasHeader && post.firstLine == i) continue;  // a header line is never searched
+        lineWhole_.push_back(wholeRanges_.size());
+        const std::string_view line = index_.Line(i);
+        const std::size_t post = index_.PostOfLine(i);
+        shortLine_.push_back(rule_ == AnchorRule::Plain && IsShortPlainLine(line));
+        const PostIndex::Post& p = index_.Posts()[post];
+        if (p.hasHeader && p.firstLine == i) continue;  // a header line is never searched
         const std::size_t from = lineRanges_.size();
         if (rule_ == AnchorRule::Wide) {
             for (const AnchorSpan& a : index_.AnchorsOf(i))
                 for (const PostRange& r : index_.RangesOf(a)) lineRanges_.push_back(r);
         } else {
-            PlainCandidates(index_.Line(i), lineRanges_);
+            PlainCandidates(line, lineRanges_, wholeRanges_);
         }
         for (std::size_t k = from; k < lineRanges_.size(); ++k) {
             const PostRange& r = lineRanges_[k];
             if (r.first == r.last) {
-                refs_.push_back({r.first, index_.PostOfLine(i)});
+                refs_.push_back({r.first, post});
+                if (!shortLine_[i]) shortRefs_.push_back({r.first, post});
             } else {
-                rangeRefs_.push_back({r, index_.PostOfLine(i)});
+                rangeRefs_.push_back({r, post});
             }
         }
+        if (shortLine_[i])
+            for (std::size_t k = lineWhole_[i]; k < wholeRanges_.size(); ++k)
+                shortRefs_.push_back({wholeRanges_[k].first, post});
     }
     lineRef_.push_back(lineRanges_.size());
-    std::sort(refs_.begin(), refs_.end(), [](const Ref& a, const Ref& b) {
-        return a.number != b.number ? a.number < b.number : a.post < b.post;
-    });
-    refs_.erase(std::unique(refs_.begin(), refs_.end(),
-                            [](const Ref& a, const Ref& b) {
-                                return a.number == b.number && a.post == b.post;
-                            }),
-                refs_.end());
+    lineWhole_.push_back(wholeRanges_.size());
+    for (std::vector<Ref>* refs : {&refs_, &shortRefs_}) {
+        std::sort(refs->begin(), refs->end(), [](const Ref& a, const Ref& b) {
+            return a.number != b.number ? a.number < b.number : a.post < b.post;
+        });
+        refs->erase(std::unique(refs->begin(), refs->end(),
+                                [](const Ref& a, const Ref& b) {
+                                    return a.number == b.number && a.post == b.post;
+                                }),
+                    refs->end());
+    }
 }
 
-bool AnswerFinder::LineRefersTo(std::size_t line, const std::vector<int>& sorted) const
+bool AnswerFinder::LineRefersTo(std::size_t line, const std::vector<int>& sorted,
+                                bool shortCut) const
 {
-    for (std::size_t k = lineRef_[line]; k < lineRef_[line + 1]; ++k) {
-        const PostRange& r = lineRanges_[k];
+    const bool whole = shortCut && shortLine_[line];
+    const std::vector<PostRange>& ranges = whole ? wholeRanges_ : lineRanges_;
+    const std::size_t from = whole ? lineWhole_[line] : lineRef_[line];
+    const std::size_t to = whole ? lineWhole_[line + 1] : lineRef_[line + 1];
+    for (std::size_t k = from; k < to; ++k) {
+        const PostRange& r = ranges[k];
         const auto it = std::lower_bound(sorted.begin(), sorted.end(), r.first);
         if (it != sorted.end() && *it <= r.last) return true;
     }
@@ -230,12 +269,16 @@ std::vector<std::size_t> AnswerFinder::Answers(std::string_view postNumber, std:
         const std::size_t p = index_.PostOfLine(hashLines[h]);
         if (p > selected) queue.push(p);
     }
+    // With a hash no short line can hold, short lines answer only by whole
+    // numbers (see IsShortPlainLine).
+    const bool shortCut = rule_ == AnchorRule::Plain && (hash.empty() || hash.size() >= kShortLine);
+    const std::vector<Ref>& refs = shortCut ? shortRefs_ : refs_;
     auto pushRefs = [&](int number, std::size_t after) {
         auto it = std::lower_bound(
-            refs_.begin(), refs_.end(), Ref{number, after + 1}, [](const Ref& a, const Ref& b) {
+            refs.begin(), refs.end(), Ref{number, after + 1}, [](const Ref& a, const Ref& b) {
                 return a.number != b.number ? a.number < b.number : a.post < b.post;
             });
-        for (; it != refs_.end() && it->number == number; ++it) queue.push(it->post);
+        for (; it != refs.end() && it->number == number; ++it) queue.push(it->post);
         for (const RangeRef& r : rangeRefs_)
             if (r.post > after && r.range.first <= number && number <= r.range.last)
                 queue.push(r.post);
@@ -255,7 +298,7 @@ std::vector<std::size_t> AnswerFinder::Answers(std::string_view postNumber, std:
         LineMark mark = LineMark::None;
         for (std::size_t i = post.firstLine + 1; i < post.firstLine + post.lineCount; ++i) {
             const bool holdsHash = std::binary_search(hashLines.begin(), hashLines.end(), i);
-            if (!LineRefersTo(i, listed)) {
+            if (!LineRefersTo(i, listed, shortCut)) {
                 if (holdsHash) mark = LineMark::Hash;
             } else if (rule_ == AnchorRule::Wide) {
                 mark = LineMark::Anchor;

@@ -74,7 +74,7 @@ private:
 
     void IndexHashes(const std::vector<std::string_view>& hashes);
     const std::vector<std::size_t>& HashLines(std::string_view hash);
-    bool LineRefersTo(std::size_t line, const std::vector<int>& sorted) const;
+    bool LineRefersTo(std::size_t line, const std::vector<int>& sorted, bool shortCut) const;
     const PostWarnings& WarningsOf(std::size_t post);
 
     const PostIndex& index_;
@@ -83,7 +83,13 @@ private:
     // The numbers each line may answer: line i's are refs of lineRef_[i]..
     std::vector<std::size_t> lineRef_;
     std::vector<PostRange> lineRanges_;
-    std::vector<Ref> refs_;            // single numbers, sorted by number then post
+    std::vector<Ref> refs_;  // single numbers, sorted by number then post
+    // The plain rule's short lines: only their whole numbers count while the
+    // row's hash is too long for them.
+    std::vector<char> shortLine_;
+    std::vector<std::size_t> lineWhole_;
+    std::vector<PostRange> wholeRanges_;
+    std::vector<Ref> shortRefs_;       // refs_ with only the whole numbers of short lines
     std::vector<RangeRef> rangeRefs_;  // wider ranges, in file order
     struct ViewHash {
         using is_transparent = void;
