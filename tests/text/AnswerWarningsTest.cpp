@@ -111,6 +111,37 @@ TEST(WideAnchorRule, OtherRulesStay)
     EXPECT_EQ(AnswerNumbers(index, AnchorRule::Wide, "12"), (std::vector<int>{5, 13, 14, 15, 17}));
 }
 
+// The index's answers are the extraction's, quirks of the plain rule
+// included, for a hash no short line can hold and for a short one.
+TEST(AnswerFinder, AgreesWithTheViewerOnThePlainRulesQuirks)
+{
+    const std::vector<Post> posts = {
+        {12, {"a.avi 1 " + H + " ab"}},
+        {13, {"a,b >>123"}},   // a comma before: the rest after it is no digit
+        {14, {">>120 >>13"}},  // 12 rejected first, 13 lost with it
+        {15, {">>13"}},
+        {16, {">>120 >>15"}},
+        {17, {">>1234567 >>16"}},
+        {18, {">>0 >>17"}},
+        {19, {"x>ab>>19"}},
+        {20, {">>12>>12"}},
+        {21, {">>2,>>12"}},
+        {22, {"ok ab"}},
+        {23, {">>22"}},
+    };
+    const std::string bytes = Capture(posts);
+    const PostIndex index(bytes, kHeaderRule);
+    for (const std::string& hash : {H, std::string("ab"), std::string()}) {
+        for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
+            EXPECT_EQ(AnswerNumbers(index, rule, "12", hash),
+                      ExtractedNumbers(bytes, rule, "12", hash))
+                << hash << " " << (rule == AnchorRule::Wide);
+        }
+    }
+    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Plain, "12"),
+              (std::vector<int>{13, 15}));  // 16: 12 is tried first, rejected
+}
+
 // Only post 117 answers hit 40 with a warning: row 40 warns, no other row.
 TEST(WarningSummary, OnlyTheAnsweredRowWarns)
 {
