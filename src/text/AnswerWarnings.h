@@ -32,7 +32,7 @@ struct WarningLine {
 };
 
 struct WarningSummary {
-    std::string_view firstWord;      // empty: no answer carries a warning word
+    std::string firstWord;           // empty: no answer carries a warning word
     int posts = 0;                   // answers that carry one
     std::vector<WarningLine> lines;  // every line of those that carries one, in file order
     bool Warns() const noexcept { return posts > 0; }
