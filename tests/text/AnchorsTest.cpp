@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "SjisLiterals.h"
+#include "support/SjisLiterals.h"
 #include "text/Anchors.h"
 
 namespace tavorin {
 namespace {
 
-using namespace test;
+using namespace testing;
 
 std::vector<int> Range(int first, int last)
 {

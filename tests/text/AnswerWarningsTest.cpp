@@ -4,10 +4,10 @@
 #include <random>
 
 #include "../../fuzz/AnswersCheck.h"
-#include "Cp932Words.h"
-#include "SjisLiterals.h"
 #include "ThreadGenerator.h"
 #include "base/TextFile.h"
+#include "support/Cp932Words.h"
+#include "support/SjisLiterals.h"
 #include "text/AnswerWarnings.h"
 #include "text/PostExtract.h"
 #include "text/PostIndex.h"
@@ -16,7 +16,7 @@
 namespace tavorin {
 namespace {
 
-using namespace test;
+using namespace testing;
 
 std::string Header(int n)
 {

@@ -6,7 +6,7 @@
 // characters the anchor and warning tests use (each checked with iconv), so
 // that a table of cases stays readable. ASCII passes through; any other
 // character fails the test run loudly.
-namespace tavorin::test {
+namespace tavorin::testing {
 
 inline std::string Sj(std::string_view utf8)
 {
@@ -48,4 +48,4 @@ inline std::string Sj(std::string_view utf8)
     return out;
 }
 
-}  // namespace tavorin::test
+}  // namespace tavorin::testing
