@@ -19,6 +19,7 @@
 
 #include "base/Error.h"
 #include "text/HashLine.h"
+#include "text/ParallelScan.h"
 #include "text/TextFields.h"
 
 namespace tavorin {
@@ -166,6 +167,12 @@ ThreadScanner::ThreadScanner(std::string captureName, std::string headerRule)
 {
 }
 
+void ThreadScanner::Resume(int postNumber, std::string_view previousLine)
+{
+    post_ = postNumber;
+    previous_.assign(previousLine);
+}
+
 void ThreadScanner::Feed(std::string_view rawLine, ScanSink& sink)
 {
     sink.OnLine();
@@ -286,11 +293,14 @@ void ThreadScanner::Examine(std::string_view line, std::string_view previous, bo
 }
 
 bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,
-                     const std::string& headerRule, ScanSink& sink)
+                     const std::string& headerRule, ScanSink& sink, const ScanPlan& plan)
 {
     // find, not memchr: an empty view may have no data pointer at all.
     if (const auto eof = bytes.find(kEndOfFile); eof != std::string_view::npos) {
         bytes = bytes.substr(0, eof);
+    }
+    if (parallel::UsesThreads(plan, bytes.size())) {
+        return parallel::ScanBytes(bytes, captureName, headerRule, sink, plan);
     }
     ThreadScanner scanner(captureName, headerRule);
     scanner.FeedText(bytes, sink, true);
@@ -298,13 +308,18 @@ bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,
 }
 
 bool ScanThreadFile(const std::string& path, const std::string& captureName,
-                    const std::string& headerRule, ScanSink& sink)
+                    const std::string& headerRule, ScanSink& sink, const ScanPlan& plan)
 {
     FileHandle file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) ThrowFileError("ファイルを開けません", path, errno);
     struct stat st {};
     if (::fstat(file.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ThrowFileError("ファイルを開けません", path, EISDIR);
+    }
+    // Only a regular file tells its size beforehand; a pipe is read as it comes.
+    if (S_ISREG(st.st_mode) &&
+        parallel::UsesThreads(plan, static_cast<std::uint64_t>(st.st_size))) {
+        return parallel::ScanFile(file.fd, path, captureName, headerRule, sink, plan);
     }
 
     ThreadScanner scanner(captureName, headerRule);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,8 @@
 // batch mode and the benchmarks all scan through this one implementation.
 namespace tavorin {
 
-// Callbacks of one scan.
+// Callbacks of one scan. They always come on the thread that called the
+// scan, in the order of the lines, also when the scan runs on several threads.
 struct ScanSink {
     virtual ~ScanSink() = default;
     // Once per line, before the line is examined; paces the meter.
@@ -35,6 +37,10 @@ public:
     // ends the capture, so its last line is not kept for a next call.
     void FeedText(std::string_view text, ScanSink& sink, bool last = false);
 
+    // Goes on from the middle of a capture: the post number so far and the
+    // line before the next one fed, as read (its CRs dropped).
+    void Resume(int postNumber, std::string_view previousLine);
+
     // True once some line carried a hash.
     bool Hit() const noexcept { return hit_; }
     int PostNumber() const noexcept { return post_; }
@@ -55,15 +61,41 @@ private:
     std::string result_;
 };
 
+class WorkerPool;
+
+// How a scan uses the processors. A capture of at least sequentialBelow bytes
+// is cut into chunks at line starts, the chunks are scanned on the pool and
+// joined in order, so that the sink sees exactly the calls of a scan on one
+// thread. Below the threshold, or with one thread, the scan runs on the
+// calling thread alone.
+struct ScanPlan {
+    // Below about a megabyte the threads cost more than they save.
+    static constexpr std::size_t kSequentialBelow = 1 << 20;
+    static constexpr std::size_t kChunkBytes = 512 << 10;
+
+    WorkerPool* pool = nullptr;  // nullptr: the process's shared pool
+    unsigned threads = 0;        // 0: the pool's; 1: sequential
+    std::size_t chunkBytes = kChunkBytes;
+    std::size_t sequentialBelow = kSequentialBelow;
+
+    static ScanPlan Sequential()
+    {
+        ScanPlan plan;
+        plan.threads = 1;
+        return plan;
+    }
+};
+
 // Reads the file by the text-file rule (0x1A ends it) in chunks and scans it;
-// memory grows with the longest line, not with the file. Throws Error when
-// the file cannot be opened or read. Returns the hit flag.
+// memory grows with the longest line and the chunks in flight, not with the
+// file. Throws Error when the file cannot be opened or read, after the lines
+// before the failing read were given to the sink. Returns the hit flag.
 bool ScanThreadFile(const std::string& path, const std::string& captureName,
-                    const std::string& headerRule, ScanSink& sink);
+                    const std::string& headerRule, ScanSink& sink, const ScanPlan& plan = {});
 
 // The same over bytes in memory.
 bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,
-                     const std::string& headerRule, ScanSink& sink);
+                     const std::string& headerRule, ScanSink& sink, const ScanPlan& plan = {});
 
 // "%.3d" of a post number: 0 gives "000", 1000 gives "1000".
 std::string FormatPostNumber(int number);

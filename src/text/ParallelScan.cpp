@@ -1,0 +1,260 @@
+#include "text/ParallelScan.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/Error.h"
+#include "text/TextFields.h"
+#include "text/WorkerPool.h"
+
+namespace tavorin::parallel {
+
+namespace {
+
+constexpr char kEndOfFile = 0x1A;
+// A chunk starts without knowing its post number; no number read from a
+// header is negative, so this one cannot be confused with a real one.
+constexpr int kUnknownPost = -1;
+
+struct Chunk {
+    std::unique_ptr<char[]> owned;  // the bytes, when read from a file
+    std::string_view text;          // whole lines, the last one ended by LF
+                                    // unless it is the end of the capture
+    std::string previous;           // the line before text, CRs dropped
+
+    // What the worker found.
+    struct Result {
+        std::size_t end;    // in results
+        std::size_t lines;  // lines seen up to and including the result's own
+        bool numbered;      // a header of the chunk gave the post number
+    };
+    std::string results;  // the result lines back to back
+    std::vector<Result> found;
+    std::size_t lines = 0;
+    int lastPost = kUnknownPost;
+    bool hit = false;
+    std::exception_ptr error;
+    std::atomic<bool> done{false};
+};
+
+struct Context {
+    std::string captureName;
+    std::string headerRule;
+};
+
+class ChunkSink : public ScanSink {
+public:
+    ChunkSink(Chunk& chunk, const ThreadScanner& scanner) : chunk_(chunk), scanner_(scanner) {}
+    void OnLine() override { ++chunk_.lines; }
+    void OnResult(const std::string& resultLine, std::string_view) override
+    {
+        chunk_.results += resultLine;
+        chunk_.found.push_back(
+            {chunk_.results.size(), chunk_.lines, scanner_.PostNumber() != kUnknownPost});
+    }
+
+private:
+    Chunk& chunk_;
+    const ThreadScanner& scanner_;
+};
+
+void ScanChunk(Chunk& chunk, const Context& context) noexcept
+{
+    try {
+        ThreadScanner scanner(context.captureName, context.headerRule);
+        scanner.Resume(kUnknownPost, chunk.previous);
+        ChunkSink sink(chunk, scanner);
+        scanner.FeedText(chunk.text, sink);
+        chunk.lastPost = scanner.PostNumber();
+        chunk.hit = scanner.Hit();
+    } catch (...) {
+        chunk.error = std::current_exception();
+    }
+    chunk.done.store(true, std::memory_order_release);
+    chunk.done.notify_all();
+}
+
+void WaitFor(const Chunk& chunk) { chunk.done.wait(false, std::memory_order_acquire); }
+
+// Chunks go to the pool in the order of the text and come back to the sink
+// in the same order, with the post number carried from the chunks before.
+// At most a few chunks per thread are in flight, so memory stays bounded.
+class Pipeline {
+public:
+    Pipeline(const std::string& captureName, const std::string& headerRule, ScanSink& sink,
+             const ScanPlan& plan)
+        : context_(std::make_shared<Context>(Context{captureName, headerRule})),
+          sink_(sink),
+          pool_(plan.pool ? *plan.pool : WorkerPool::Shared())
+    {
+        const unsigned threads = plan.threads ? plan.threads : pool_.Threads();
+        mostInFlight_ = 2 * static_cast<std::size_t>(std::max(1u, threads));
+    }
+
+    // Workers may still read the caller's bytes: never leave before them.
+    ~Pipeline()
+    {
+        for (const auto& chunk : inFlight_) WaitFor(*chunk);
+    }
+
+    void Push(std::shared_ptr<Chunk> chunk)
+    {
+        if (inFlight_.size() >= mostInFlight_) DeliverFront();
+        pool_.Submit([chunk, context = context_] { ScanChunk(*chunk, *context); });
+        inFlight_.push_back(std::move(chunk));
+        // Hand on what is ready already, so the meter keeps moving.
+        while (!inFlight_.empty() && inFlight_.front()->done.load(std::memory_order_acquire)) {
+            DeliverFront();
+        }
+    }
+
+    bool Finish()
+    {
+        while (!inFlight_.empty()) DeliverFront();
+        return hit_;
+    }
+
+private:
+    void DeliverFront()
+    {
+        const std::shared_ptr<Chunk> chunk = std::move(inFlight_.front());
+        inFlight_.pop_front();
+        WaitFor(*chunk);
+        if (chunk->error) std::rethrow_exception(chunk->error);
+
+        std::size_t lines = 0;
+        std::size_t begin = 0;
+        for (const Chunk::Result& r : chunk->found) {
+            for (; lines < r.lines; ++lines) sink_.OnLine();
+            const std::string_view found(chunk->results.data() + begin, r.end - begin);
+            begin = r.end;
+            if (r.numbered) {
+                line_.assign(found);
+            } else {
+                line_ = FormatPostNumber(post_);
+                line_.append(found.substr(found.find(',')));
+            }
+            sink_.OnResult(line_, NthFieldView(line_, 4));
+        }
+        for (; lines < chunk->lines; ++lines) sink_.OnLine();
+        if (chunk->lastPost != kUnknownPost) post_ = chunk->lastPost;
+        hit_ = hit_ || chunk->hit;
+    }
+
+    std::shared_ptr<const Context> context_;
+    ScanSink& sink_;
+    WorkerPool& pool_;
+    std::size_t mostInFlight_;
+    std::deque<std::shared_ptr<Chunk>> inFlight_;
+    int post_ = 0;
+    bool hit_ = false;
+    std::string line_;
+};
+
+// The last line of text, which ends with LF, as the scanner keeps it.
+std::string LastLine(std::string_view text)
+{
+    text.remove_suffix(1);
+    if (const std::size_t lf = text.rfind('\n'); lf != std::string_view::npos) {
+        text.remove_prefix(lf + 1);
+    }
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text) {
+        if (c != '\r') line.push_back(c);
+    }
+    return line;
+}
+
+}  // namespace
+
+bool UsesThreads(const ScanPlan& plan, std::uint64_t size)
+{
+    if (size < plan.sequentialBelow || plan.threads == 1) return false;
+    if (plan.threads > 1) return true;
+    return (plan.pool ? *plan.pool : WorkerPool::Shared()).Threads() > 1;
+}
+
+bool ScanBytes(std::string_view bytes, const std::string& captureName,
+               const std::string& headerRule, ScanSink& sink, const ScanPlan& plan)
+{
+    const std::size_t step = std::max<std::size_t>(1, plan.chunkBytes);
+    Pipeline pipeline(captureName, headerRule, sink, plan);
+    std::string previous;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t cut = bytes.size();
+        if (bytes.size() - start > step) {
+            const std::size_t lf = bytes.find('\n', start + step - 1);
+            if (lf != std::string_view::npos) cut = lf + 1;
+        }
+        auto chunk = std::make_shared<Chunk>();
+        chunk->text = bytes.substr(start, cut - start);
+        chunk->previous = std::move(previous);
+        if (cut < bytes.size()) previous = LastLine(chunk->text);
+        pipeline.Push(std::move(chunk));
+        start = cut;
+    }
+    return pipeline.Finish();
+}
+
+bool ScanFile(int fd, const std::string& path, const std::string& captureName,
+              const std::string& headerRule, ScanSink& sink, const ScanPlan& plan)
+{
+    const std::size_t step = std::max<std::size_t>(1, plan.chunkBytes);
+    Pipeline pipeline(captureName, headerRule, sink, plan);
+    std::string previous;
+    std::string carry;  // an unfinished line from the read before
+    bool atEnd = false;
+    int failure = 0;
+    while (!atEnd && failure == 0) {
+        // A line longer than a chunk makes the next buffer grow geometrically.
+        const std::size_t capacity = carry.size() + std::max(step, carry.size());
+        auto storage = std::make_unique_for_overwrite<char[]>(capacity);
+        std::memcpy(storage.get(), carry.data(), carry.size());
+        std::size_t have = carry.size();
+        while (have < capacity && !atEnd) {
+            const ssize_t n = ::read(fd, storage.get() + have, capacity - have);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                failure = errno;
+                break;
+            }
+            std::size_t got = static_cast<std::size_t>(n);
+            if (got == 0) atEnd = true;
+            if (const void* eof = std::memchr(storage.get() + have, kEndOfFile, got)) {
+                got = static_cast<std::size_t>(static_cast<const char*>(eof) -
+                                               (storage.get() + have));
+                atEnd = true;
+            }
+            have += got;
+        }
+        std::size_t complete = have;
+        if (!atEnd) {
+            const void* lf = have ? memrchr(storage.get(), '\n', have) : nullptr;
+            complete =
+                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - storage.get()) + 1 : 0;
+        }
+        carry.assign(storage.get() + complete, have - complete);
+        if (complete == 0) continue;
+        auto chunk = std::make_shared<Chunk>();
+        chunk->owned = std::move(storage);
+        chunk->text = std::string_view(chunk->owned.get(), complete);
+        chunk->previous = std::move(previous);
+        if (!atEnd) previous = LastLine(chunk->text);
+        pipeline.Push(std::move(chunk));
+    }
+    const bool hit = pipeline.Finish();
+    if (failure != 0) ThrowFileError("ファイルを読み込めません", path, failure);
+    return hit;
+}
+
+}  // namespace tavorin::parallel

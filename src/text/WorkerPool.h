@@ -1,0 +1,39 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A fixed set of worker threads taking tasks in the order given. Tasks must
+// not throw: they keep their own errors for whoever waits on them.
+namespace tavorin {
+
+class WorkerPool {
+public:
+    explicit WorkerPool(unsigned threads);
+    // Runs the tasks still queued, then joins the workers.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    unsigned Threads() const noexcept { return static_cast<unsigned>(workers_.size()); }
+    void Submit(std::function<void()> task);
+
+    // The processors this process may run on (taskset counts), 1 to 16.
+    static unsigned MachineThreads();
+    // One pool of MachineThreads() workers for the whole process, made on
+    // first use.
+    static WorkerPool& Shared();
+
+private:
+    void Work(std::stop_token stop);
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<std::function<void()>> tasks_;
+    std::vector<std::jthread> workers_;
+};
+
+}  // namespace tavorin
