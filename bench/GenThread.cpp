@@ -1,4 +1,5 @@
-// gen_thread OUT [MEGABYTES] [SEED] [--no-hash]: writes a synthetic hash thread.
+// gen_thread OUT [MEGABYTES] [SEED] [--no-hash] [--dense]: writes a synthetic
+// hash thread.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +9,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: gen_thread OUT [MEGABYTES] [SEED] [--no-hash]\n");
+        std::fprintf(stderr, "usage: gen_thread OUT [MEGABYTES] [SEED] [--no-hash] [--dense]\n");
         return 2;
     }
     tavorin::bench::ThreadShape shape;
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-hash") == 0) {
             shape.hashes = false;
+        } else if (std::strcmp(argv[i], "--dense") == 0) {
+            shape.dense = true;
         } else if (positional++ == 0) {
             shape.bytes = static_cast<std::uint64_t>(std::atof(argv[i]) * (1 << 20));
         } else {

@@ -249,10 +249,29 @@ private:
     void Post(std::string& s, int post)
     {
         Header(s, post);
+        if (shape_.dense) {
+            DensePost(s, post);
+            return;
+        }
         bool hashPost = shape_.hashes && Below(5) < 2;
         int body = 1 + static_cast<int>(Below(hashPost ? 12 : 5));
         for (int i = 0; i < body; ++i) {
             if (hashPost && Below(4) != 0) {
+                HashLine(s);
+            } else {
+                Chatter(s, post);
+            }
+        }
+        End(s);
+    }
+
+    void DensePost(std::string& s, int post)
+    {
+        Header(s, post);
+        bool hashPost = shape_.hashes;
+        int body = 1 + static_cast<int>(Below(5));
+        for (int i = 0; i < body; ++i) {
+            if (hashPost && Below(20) != 0) {
                 HashLine(s);
             } else {
                 Chatter(s, post);

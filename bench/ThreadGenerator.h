@@ -13,6 +13,9 @@ struct ThreadShape {
     std::uint64_t bytes = 40u << 20;  // stop after the post that passes this size
     std::uint32_t seed = 1;
     bool hashes = true;  // false: no line carries a hash (nor any 32-digit hex run)
+    // Shorter posts, nearly all with hash lines: about 275,000 result lines
+    // in 220,000 posts for 42 MB, against 213,000 in 125,000 otherwise.
+    bool dense = false;
 };
 
 // Writes the thread to out; returns the number of bytes written.

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <ostream>
 
 #include "base/Error.h"
@@ -9,29 +13,61 @@
 #include "platform/Cp932Codec.h"
 #include "settings/Unit3.h"
 #include "text/ThreadScan.h"
+#include "text/WorkerPool.h"
 
 namespace tavorin::app {
 
 namespace {
 
-// Writes each result line as soon as it is found, so a big log streams.
+// Writes the result lines in pieces of 64 KB as they are found, so a big log
+// streams; without a stream it keeps them for a file scanned on a worker.
 class OutputSink : public ScanSink {
 public:
-    OutputSink(std::ostream& out, bool utf8) : out_(out), utf8_(utf8) {}
+    OutputSink(std::ostream* out, bool utf8) : out_(out), utf8_(utf8) {}
 
+    void OnLines(std::size_t) override {}
     void OnResult(const std::string& resultLine, std::string_view) override
     {
         if (utf8_) {
-            out_ << platform::FromCp932(resultLine).toStdString() << '\n';
+            const QByteArray line = platform::FromCp932(resultLine).toUtf8();
+            text_.append(line.constData(), static_cast<std::size_t>(line.size()));
+            text_.push_back('\n');
         } else {
-            out_ << resultLine << "\r\n";
+            text_ += resultLine;
+            text_ += "\r\n";
         }
+        if (out_ && text_.size() >= (64 << 10)) Flush();
     }
 
+    void Flush()
+    {
+        out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+    std::string& Text() { return text_; }
+
 private:
-    std::ostream& out_;
+    std::ostream* out_;
     bool utf8_;
+    std::string text_;
 };
+
+// A file scanned whole on a worker, waiting for its turn to be printed.
+struct FileScan {
+    std::string output;
+    std::string error;
+    bool hit = false;
+    std::atomic<bool> done{false};
+};
+
+// Below the size where one file is worth cutting into chunks, files are
+// better scanned side by side, one per worker.
+bool ScannedWhole(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<std::uint64_t>(st.st_size) < ScanPlan::kSequentialBelow;
+}
 
 // The capture name of a file: its base name in CP932, as the window's
 // captures are named. A comma would split the result line's fields, so it
@@ -105,18 +141,57 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         rule = TiniUnit3::kDefaultResName;
     }
 
-    OutputSink sink(out, utf8);
+    // Small files go to the workers a few at a time and are printed in the
+    // order given as they come back; a big file is scanned on all of them in
+    // chunks and streams. Memory holds the output of the files in flight only.
+    WorkerPool& pool = WorkerPool::Shared();
+    const std::size_t mostInFlight = 2 * pool.Threads();
+    std::deque<std::shared_ptr<FileScan>> inFlight;
     bool anyHit = false;
     bool anyFailed = false;
+    auto printFront = [&] {
+        const std::shared_ptr<FileScan> scan = std::move(inFlight.front());
+        inFlight.pop_front();
+        scan->done.wait(false, std::memory_order_acquire);
+        out.write(scan->output.data(), static_cast<std::streamsize>(scan->output.size()));
+        if (!scan->error.empty()) {
+            err << "tavorin scan: " << scan->error << "\n";
+            anyFailed = true;
+        }
+        anyHit = anyHit || scan->hit;
+    };
     for (const std::string& file : files) {
+        if (files.size() > 1 && pool.Threads() > 1 && ScannedWhole(file)) {
+            if (inFlight.size() >= mostInFlight) printFront();
+            auto scan = std::make_shared<FileScan>();
+            pool.Submit([scan, file, name = CaptureNameOf(file), rule, utf8] {
+                OutputSink sink(nullptr, utf8);
+                try {
+                    RefuseIfNotRegularFile(file);
+                    scan->hit = ScanThreadFile(file, name, rule, sink, ScanPlan::Sequential());
+                } catch (const std::exception& e) {
+                    scan->error = e.what();
+                }
+                scan->output = std::move(sink.Text());
+                scan->done.store(true, std::memory_order_release);
+                scan->done.notify_all();
+            });
+            inFlight.push_back(std::move(scan));
+            continue;
+        }
+        while (!inFlight.empty()) printFront();
+        OutputSink sink(&out, utf8);
         try {
             RefuseIfNotRegularFile(file);
             anyHit = ScanThreadFile(file, CaptureNameOf(file), rule, sink) || anyHit;
+            sink.Flush();
         } catch (const std::exception& e) {
+            sink.Flush();
             err << "tavorin scan: " << e.what() << "\n";
             anyFailed = true;
         }
     }
+    while (!inFlight.empty()) printFront();
     out.flush();
     if (anyFailed) return kBatchFailed;
     return anyHit ? kBatchHit : kBatchNoHit;

@@ -27,6 +27,7 @@ constexpr int kUnknownPost = -1;
 
 struct Chunk {
     std::unique_ptr<char[]> owned;  // the bytes, when read from a file
+    std::size_t capacity = 0;       // of owned
     std::string_view text;          // whole lines, the last one ended by LF
                                     // unless it is the end of the capture
     std::string previous;           // the line before text, CRs dropped
@@ -94,7 +95,8 @@ public:
              const ScanPlan& plan)
         : context_(std::make_shared<Context>(Context{captureName, headerRule})),
           sink_(sink),
-          pool_(plan.pool ? *plan.pool : WorkerPool::Shared())
+          pool_(plan.pool ? *plan.pool : WorkerPool::Shared()),
+          step_(std::max<std::size_t>(1, plan.chunkBytes))
     {
         const unsigned threads = plan.threads ? plan.threads : pool_.Threads();
         mostInFlight_ = 2 * static_cast<std::size_t>(std::max(1u, threads));
@@ -134,7 +136,8 @@ private:
         std::size_t lines = 0;
         std::size_t begin = 0;
         for (const Chunk::Result& r : chunk->found) {
-            for (; lines < r.lines; ++lines) sink_.OnLine();
+            if (r.lines > lines) sink_.OnLines(r.lines - lines);
+            lines = r.lines;
             const std::string_view found(chunk->results.data() + begin, r.end - begin);
             begin = r.end;
             if (r.numbered) {
@@ -145,14 +148,37 @@ private:
             }
             sink_.OnResult(line_, NthFieldView(line_, 4));
         }
-        for (; lines < chunk->lines; ++lines) sink_.OnLine();
+        if (chunk->lines > lines) sink_.OnLines(chunk->lines - lines);
         if (chunk->lastPost != kUnknownPost) post_ = chunk->lastPost;
         hit_ = hit_ || chunk->hit;
+        if (chunk->owned && chunk->capacity <= 2 * step_) {
+            spare_.push_back({std::move(chunk->owned), chunk->capacity});
+        }
     }
+
+public:
+    // A buffer of at least capacity bytes; the ones of delivered chunks come
+    // back, so that a big file does not fault in fresh pages for every chunk.
+    std::unique_ptr<char[]> Buffer(std::size_t& capacity)
+    {
+        for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+            if (it->second >= capacity) {
+                capacity = it->second;
+                std::unique_ptr<char[]> buffer = std::move(it->first);
+                spare_.erase(it);
+                return buffer;
+            }
+        }
+        return std::make_unique_for_overwrite<char[]>(capacity);
+    }
+
+private:
+    std::vector<std::pair<std::unique_ptr<char[]>, std::size_t>> spare_;
 
     std::shared_ptr<const Context> context_;
     ScanSink& sink_;
     WorkerPool& pool_;
+    std::size_t step_;
     std::size_t mostInFlight_;
     std::deque<std::shared_ptr<Chunk>> inFlight_;
     int post_ = 0;
@@ -217,8 +243,8 @@ bool ScanFile(int fd, const std::string& path, const std::string& captureName,
     int failure = 0;
     while (!atEnd && failure == 0) {
         // A line longer than a chunk makes the next buffer grow geometrically.
-        const std::size_t capacity = carry.size() + std::max(step, carry.size());
-        auto storage = std::make_unique_for_overwrite<char[]>(capacity);
+        std::size_t capacity = carry.size() + std::max(step, carry.size());
+        auto storage = pipeline.Buffer(capacity);
         std::memcpy(storage.get(), carry.data(), carry.size());
         std::size_t have = carry.size();
         while (have < capacity && !atEnd) {
@@ -247,6 +273,7 @@ bool ScanFile(int fd, const std::string& path, const std::string& captureName,
         if (complete == 0) continue;
         auto chunk = std::make_shared<Chunk>();
         chunk->owned = std::move(storage);
+        chunk->capacity = capacity;
         chunk->text = std::string_view(chunk->owned.get(), complete);
         chunk->previous = std::move(previous);
         if (!atEnd) previous = LastLine(chunk->text);

@@ -17,6 +17,12 @@ struct ScanSink {
     virtual ~ScanSink() = default;
     // Once per line, before the line is examined; paces the meter.
     virtual void OnLine() {}
+    // count lines at once, from a scan that ran on worker threads; as many
+    // calls of OnLine unless a sink does better.
+    virtual void OnLines(std::size_t count)
+    {
+        for (; count > 0; --count) OnLine();
+    }
     // Each result line, in the order found; trip is its field 4 (may be
     // empty). Both are valid only during the call. Trips repeat: the caller
     // keeps the first appearance of each.

@@ -109,3 +109,37 @@ TEST(BatchScan, GivesTheWindowsLinesForTheSameCapture)
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(tavorin::SplitStringList(run.out), form.ResultList);
 }
+
+TEST(BatchScan, ManyFilesPrintInArgumentOrder)
+{
+    // Small files are scanned side by side and a big one in chunks; the
+    // output must still be each file's lines in the order given, with the
+    // failures reported in that order too.
+    TempHome home;
+    std::vector<std::string> args;
+    std::string expectedOut;
+    std::string expectedErr;
+    for (int i = 0; i < 60; ++i) {
+        const std::string path = home.Path("t" + std::to_string(i) + ".txt");
+        if (i == 17 || i == 41) {
+            args.push_back(path);  // missing
+            const ScanRun alone = Scan(home, {path});
+            expectedErr += alone.err;
+            continue;
+        }
+        std::string text;
+        const int posts = i == 30 ? 20000 : 1 + i % 7;  // file 30 is over a megabyte
+        for (int p = 1; p <= posts; ++p) {
+            text += std::to_string(p) + kHeaderTail + "\r\n";
+            text += "f" + std::to_string(i) + "_" + std::to_string(p) + ".avi\r\n" + kHash + "\r\n";
+        }
+        WriteBytes(path, text);
+        args.push_back(path);
+        expectedOut += Scan(home, {path}).out;
+    }
+    ASSERT_GT(expectedOut.size(), 1u << 20);
+    const ScanRun all = Scan(home, args);
+    EXPECT_EQ(all.code, 2);
+    EXPECT_EQ(all.out, expectedOut);
+    EXPECT_EQ(all.err, expectedErr);
+}

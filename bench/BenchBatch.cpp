@@ -1,0 +1,252 @@
+// bench_batch [--reps N] [--files N] [--kb N] [--mb N] [--skip-files]
+//
+// Times the real `tavorin scan` on a generated 42 MB thread and on a denser
+// one of the same size, each beside `rg -o -a '[0-9A-Fa-f]{32}'` on the same
+// file, then on 2,000 thread files of 500 KB beside `rg -o -a -j N` with N the
+// cores this process may use. It also times the scan in this process cut into
+// chunks beside the scan on one thread, with output formatted as the batch
+// mode formats it. Run it under `taskset -c 0,1` for the figures with two
+// cores. Best of N runs; the page cache is warmed first. Figures only.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ThreadGenerator.h"
+#include "text/ThreadScan.h"
+#include "text/WorkerPool.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The default post header rule: 名前 投稿日 ID.
+const std::string kHeaderRule = "\x96\xbc\x91\x4f \x93\x8a\x8d\x65\x93\xfa ID";
+
+// Runs argv with stdout drained through a pipe; the wall time in seconds, or
+// a negative value when the program cannot be started.
+double RunDrained(const std::vector<std::string>& args, std::size_t* bytesOut = nullptr)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    static char buf[1 << 16];
+    std::size_t total = 0;
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        total += static_cast<std::size_t>(n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const auto stop = Clock::now();
+    if (bytesOut) *bytesOut = total;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
+    return std::chrono::duration<double>(stop - start).count();
+}
+
+double Best(int reps, const std::function<double()>& run)
+{
+    double best = 1e30;
+    for (int i = 0; i < reps; ++i) {
+        const double t = run();
+        if (t < 0) return -1;
+        best = std::min(best, t);
+    }
+    return best;
+}
+
+void WarmPageCache(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    static char buf[1 << 20];
+    while (::read(fd, buf, sizeof buf) > 0) {
+    }
+    ::close(fd);
+}
+
+bool HaveRg() { return RunDrained({"rg", "--version"}) >= 0; }
+
+void Ratio(const char* what, double ours, double theirs, double goal, const char* condition)
+{
+    if (theirs < 0) {
+        std::printf("  %-34s rg not found: ratio skipped\n", what);
+        return;
+    }
+    const double r = ours / theirs;
+    std::printf("  %-34s %.3f  goal <= %.2f %s  %s\n", what, r, goal, condition,
+                r <= goal ? "met" : "NOT met");
+}
+
+// Formats the result lines as the batch mode writes them, CP932 with CR LF.
+struct FormatSink : tavorin::ScanSink {
+    std::string text;
+    std::size_t results = 0;
+    void OnLines(std::size_t) override {}
+    void OnResult(const std::string& line, std::string_view) override
+    {
+        ++results;
+        text += line;
+        text += "\r\n";
+        if (text.size() > (64 << 10)) text.clear();
+    }
+};
+
+double InProcess(const std::string& path, const tavorin::ScanPlan& plan, int reps)
+{
+    return Best(reps, [&] {
+        FormatSink sink;
+        const auto a = Clock::now();
+        tavorin::ScanThreadFile(path, "20050101123456.TXT", kHeaderRule, sink, plan);
+        return std::chrono::duration<double>(Clock::now() - a).count();
+    });
+}
+
+void BigThread(const std::string& label, const std::string& path, const std::string& home, int reps,
+               bool rg)
+{
+    WarmPageCache(path);
+    const double mb = static_cast<double>(fs::file_size(path)) / 1e6;
+    std::size_t out = 0;
+    const double ours = Best(reps, [&] {
+        return RunDrained({TAVORIN_EXE, "--home", home, "scan", path}, &out);
+    });
+    const double theirs =
+        rg ? Best(reps,
+                  [&] {
+                      return RunDrained({"rg", "-o", "-a", "[0-9A-Fa-f]{32}", path});
+                  })
+           : -1;
+    const double sequential = InProcess(path, tavorin::ScanPlan::Sequential(), reps);
+    const double parallel = InProcess(path, tavorin::ScanPlan{}, reps);
+    std::printf("%s: %.1f MB, %.1f MB of output\n", label.c_str(), mb, out / 1e6);
+    std::printf("  tavorin scan %8.1f ms\n", ours * 1e3);
+    if (theirs >= 0) std::printf("  rg           %8.1f ms\n", theirs * 1e3);
+    Ratio("tavorin scan / rg:", ours, theirs, 0.25, "(>= 4 cores)");
+    std::printf("  in process: one thread %.1f ms, in chunks %.1f ms\n", sequential * 1e3,
+                parallel * 1e3);
+    std::printf("  %-34s %.3f  goal <= 1.00 (2 cores)  %s\n",
+                "in chunks / one thread:", parallel / sequential,
+                parallel <= sequential ? "met" : "NOT met");
+}
+
+void ManyFiles(const fs::path& dir, const std::string& home, int files, int kb, int reps, bool rg)
+{
+    const fs::path sub = dir / "files";
+    fs::create_directories(sub);
+    std::vector<std::string> paths;
+    for (int i = 0; i < files; ++i) {
+        // A few distinct threads, repeated: the generator is slower than the scan.
+        const std::string path = (sub / ("thread" + std::to_string(i) + ".TXT")).string();
+        if (i < 16) {
+            tavorin::bench::ThreadShape shape;
+            shape.bytes = static_cast<std::uint64_t>(kb) << 10;
+            shape.seed = static_cast<std::uint32_t>(100 + i);
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            if (!f) return;
+            tavorin::bench::WriteThread(f, shape);
+            std::fclose(f);
+        } else {
+            fs::copy_file(paths[static_cast<std::size_t>(i % 16)], path);
+        }
+        paths.push_back(path);
+    }
+    for (const std::string& p : paths) WarmPageCache(p);
+    const unsigned n = tavorin::WorkerPool::MachineThreads();
+    std::vector<std::string> ours{TAVORIN_EXE, "--home", home, "scan"};
+    ours.insert(ours.end(), paths.begin(), paths.end());
+    std::vector<std::string> theirs{"rg", "-o", "-a", "-j", std::to_string(n), "[0-9A-Fa-f]{32}"};
+    theirs.insert(theirs.end(), paths.begin(), paths.end());
+    std::size_t out = 0;
+    const double t = Best(reps, [&] { return RunDrained(ours, &out); });
+    const double r = rg ? Best(reps, [&] { return RunDrained(theirs); }) : -1;
+    std::printf("%d files of %d KB (%.0f MB), %u threads, %.1f MB of output\n", files, kb,
+                files * kb / 1024.0, n, out / 1e6);
+    std::printf("  tavorin scan %8.1f ms\n", t * 1e3);
+    if (r >= 0) std::printf("  rg -j %-6u %8.1f ms\n", n, r * 1e3);
+    Ratio("tavorin scan / rg -j N:", t, r, 0.5, "");
+    fs::remove_all(sub);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int reps = 5;
+    int files = 2000;
+    int kb = 500;
+    double mb = 40;
+    bool skipFiles = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--reps" && i + 1 < argc) {
+            reps = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--files" && i + 1 < argc) {
+            files = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--kb" && i + 1 < argc) {
+            kb = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--mb" && i + 1 < argc) {
+            mb = std::atof(argv[++i]);
+        } else if (a == "--skip-files") {
+            skipFiles = true;
+        }
+    }
+    const bool rg = HaveRg();
+    std::printf("cores this process may use: %u (workers: %u)%s\n",
+                static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)),
+                tavorin::WorkerPool::MachineThreads(), rg ? "" : "; rg not found");
+    const fs::path dir =
+        fs::temp_directory_path() / ("tavorin_bench_batch_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "home");
+    const std::string home = (dir / "home").string();
+    try {
+        for (bool dense : {false, true}) {
+            const std::string path = (dir / (dense ? "dense.TXT" : "thread.TXT")).string();
+            tavorin::bench::ThreadShape shape;
+            shape.bytes = static_cast<std::uint64_t>(mb * (1 << 20));
+            shape.dense = dense;
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            if (!f) {
+                std::perror(path.c_str());
+                break;
+            }
+            tavorin::bench::WriteThread(f, shape);
+            std::fclose(f);
+            BigThread(dense ? "dense thread" : "thread", path, home, reps, rg);
+            fs::remove(path);
+        }
+        if (!skipFiles) ManyFiles(dir, home, files, kb, std::max(1, reps / 2), rg);
+    } catch (const std::exception& e) {
+        std::printf("%s\n", e.what());
+    }
+    fs::remove_all(dir);
+    return 0;
+}
