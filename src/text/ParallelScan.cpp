@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/Error.h"
-#include "text/TextFields.h"
 #include "text/WorkerPool.h"
 
 namespace tavorin::parallel {
@@ -34,9 +33,11 @@ struct Chunk {
 
     // What the worker found.
     struct Result {
-        std::size_t end;    // in results
-        std::size_t lines;  // lines seen up to and including the result's own
-        bool numbered;      // a header of the chunk gave the post number
+        std::size_t end;          // in results
+        std::size_t lines;        // lines seen up to and including the result's own
+        std::size_t tripFromEnd;  // where field 4 starts, counted from the end
+        std::size_t tripSize;
+        bool numbered;  // a header of the chunk gave the post number
     };
     std::string results;  // the result lines back to back
     std::vector<Result> found;
@@ -56,11 +57,17 @@ class ChunkSink : public ScanSink {
 public:
     ChunkSink(Chunk& chunk, const ThreadScanner& scanner) : chunk_(chunk), scanner_(scanner) {}
     void OnLine() override { ++chunk_.lines; }
-    void OnResult(const std::string& resultLine, std::string_view) override
+    void OnResult(const std::string& resultLine, std::string_view trip) override
     {
+        // The trip is kept as a place from the end of the line: only the
+        // post number in front may change when the chunk is joined.
+        const std::size_t fromEnd =
+            trip.empty()
+                ? 0
+                : static_cast<std::size_t>(resultLine.data() + resultLine.size() - trip.data());
         chunk_.results += resultLine;
-        chunk_.found.push_back(
-            {chunk_.results.size(), chunk_.lines, scanner_.PostNumber() != kUnknownPost});
+        chunk_.found.push_back({chunk_.results.size(), chunk_.lines, fromEnd, trip.size(),
+                                scanner_.PostNumber() != kUnknownPost});
     }
 
 private:
@@ -146,7 +153,8 @@ private:
                 line_ = FormatPostNumber(post_);
                 line_.append(found.substr(found.find(',')));
             }
-            sink_.OnResult(line_, NthFieldView(line_, 4));
+            sink_.OnResult(
+                line_, std::string_view(line_).substr(line_.size() - r.tripFromEnd, r.tripSize));
         }
         if (chunk->lines > lines) sink_.OnLines(chunk->lines - lines);
         if (chunk->lastPost != kUnknownPost) post_ = chunk->lastPost;
