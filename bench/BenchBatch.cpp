@@ -153,9 +153,40 @@ void BigThread(const std::string& label, const std::string& path, const std::str
     Ratio("tavorin scan / rg:", ours, theirs, 0.25, "(>= 4 cores)");
     std::printf("  in process: one thread %.1f ms, in chunks %.1f ms\n", sequential * 1e3,
                 parallel * 1e3);
+    std::printf("  in process, chunk size:");
+    for (std::size_t kb : {128, 256, 512, 1024, 2048}) {
+        tavorin::ScanPlan plan;
+        plan.chunkBytes = kb << 10;
+        std::printf("  %zu KB %.1f ms", kb, InProcess(path, plan, reps) * 1e3);
+    }
+    std::printf("\n");
     std::printf("  %-34s %.3f  goal <= 1.00 (2 cores)  %s\n",
                 "in chunks / one thread:", parallel / sequential,
                 parallel <= sequential ? "met" : "NOT met");
+}
+
+// Where the threads start to pay: small captures, one thread against chunks.
+void Threshold(const fs::path& dir, int reps)
+{
+    std::printf("threshold (default chunks):");
+    for (std::size_t kb : {128, 256, 512, 1024, 2048, 4096}) {
+        const std::string path = (dir / "small.TXT").string();
+        tavorin::bench::ThreadShape shape;
+        shape.bytes = kb << 10;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        tavorin::bench::WriteThread(f, shape);
+        std::fclose(f);
+        tavorin::ScanPlan chunked;
+        chunked.sequentialBelow = 0;
+        chunked.chunkBytes = std::min<std::size_t>(tavorin::ScanPlan::kChunkBytes, (kb << 10) / 8);
+        const double one = InProcess(path, tavorin::ScanPlan::Sequential(), reps * 4);
+        const double many = InProcess(path, chunked, reps * 4);
+        std::printf("  %zu KB %.2f/%.2f ms", kb, one * 1e3, many * 1e3);
+        fs::remove(path);
+    }
+    std::printf("  (one thread/chunks; threads used from %zu KB)\n",
+                tavorin::ScanPlan::kSequentialBelow >> 10);
 }
 
 void ManyFiles(const fs::path& dir, const std::string& home, int files, int kb, int reps, bool rg)
@@ -220,9 +251,8 @@ int main(int argc, char** argv)
         }
     }
     const bool rg = HaveRg();
-    std::printf("cores this process may use: %u (workers: %u)%s\n",
-                static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)),
-                tavorin::WorkerPool::MachineThreads(), rg ? "" : "; rg not found");
+    std::printf("cores this process may use: %u of %ld%s\n", tavorin::WorkerPool::MachineThreads(),
+                sysconf(_SC_NPROCESSORS_ONLN), rg ? "" : "; rg not found");
     const fs::path dir =
         fs::temp_directory_path() / ("tavorin_bench_batch_" + std::to_string(::getpid()));
     fs::create_directories(dir / "home");
@@ -243,6 +273,7 @@ int main(int argc, char** argv)
             BigThread(dense ? "dense thread" : "thread", path, home, reps, rg);
             fs::remove(path);
         }
+        Threshold(dir, reps);
         if (!skipFiles) ManyFiles(dir, home, files, kb, std::max(1, reps / 2), rg);
     } catch (const std::exception& e) {
         std::printf("%s\n", e.what());

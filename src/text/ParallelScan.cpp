@@ -162,11 +162,30 @@ private:
         if (chunk->owned && chunk->capacity <= 2 * step_) {
             spare_.push_back({std::move(chunk->owned), chunk->capacity});
         }
+        spareChunks_.push_back(chunk);
     }
 
 public:
-    // A buffer of at least capacity bytes; the ones of delivered chunks come
-    // back, so that a big file does not fault in fresh pages for every chunk.
+    // A chunk to fill; delivered ones come back with their result buffers,
+    // so that a big file does not fault in fresh pages for every chunk.
+    std::shared_ptr<Chunk> NewChunk()
+    {
+        if (spareChunks_.empty()) return std::make_shared<Chunk>();
+        std::shared_ptr<Chunk> chunk = std::move(spareChunks_.back());
+        spareChunks_.pop_back();
+        chunk->text = {};
+        chunk->results.clear();
+        chunk->found.clear();
+        chunk->lines = 0;
+        chunk->lastPost = kUnknownPost;
+        chunk->hit = false;
+        chunk->error = nullptr;
+        chunk->done.store(false, std::memory_order_relaxed);
+        return chunk;
+    }
+
+public:
+    // A buffer of at least capacity bytes, also from delivered chunks.
     std::unique_ptr<char[]> Buffer(std::size_t& capacity)
     {
         for (auto it = spare_.begin(); it != spare_.end(); ++it) {
@@ -182,6 +201,7 @@ public:
 
 private:
     std::vector<std::pair<std::unique_ptr<char[]>, std::size_t>> spare_;
+    std::vector<std::shared_ptr<Chunk>> spareChunks_;
 
     std::shared_ptr<const Context> context_;
     ScanSink& sink_;
@@ -230,7 +250,7 @@ bool ScanBytes(std::string_view bytes, const std::string& captureName,
             const std::size_t lf = bytes.find('\n', start + step - 1);
             if (lf != std::string_view::npos) cut = lf + 1;
         }
-        auto chunk = std::make_shared<Chunk>();
+        auto chunk = pipeline.NewChunk();
         chunk->text = bytes.substr(start, cut - start);
         chunk->previous = std::move(previous);
         if (cut < bytes.size()) previous = LastLine(chunk->text);
@@ -279,7 +299,7 @@ bool ScanFile(int fd, const std::string& path, const std::string& captureName,
         }
         carry.assign(storage.get() + complete, have - complete);
         if (complete == 0) continue;
-        auto chunk = std::make_shared<Chunk>();
+        auto chunk = pipeline.NewChunk();
         chunk->owned = std::move(storage);
         chunk->capacity = capacity;
         chunk->text = std::string_view(chunk->owned.get(), complete);
