@@ -1,0 +1,96 @@
+#include "text/ResultFilter.h"
+
+#include <algorithm>
+#include <exception>
+#include <latch>
+
+#include "text/PostHeader.h"
+#include "text/ResultFields.h"
+#include "text/WorkerPool.h"
+
+namespace tavorin {
+
+namespace {
+// Lines per task: big enough that a task costs far more than its hand-over.
+constexpr std::size_t kBlock = 16384;
+}  // namespace
+
+template <class Work>
+void ResultFilter::InBlocks(std::size_t count, Work work) const
+{
+    const std::size_t blocks = (count + kBlock - 1) / kBlock;
+    WorkerPool& pool = pool_ ? *pool_ : WorkerPool::Shared();
+    if (count < sequentialBelow_ || blocks < 2 || pool.Threads() < 2) {
+        for (std::size_t b = 0; b < blocks; ++b)
+            work(b, b * kBlock, std::min(count, (b + 1) * kBlock));
+        return;
+    }
+    std::latch finished(static_cast<std::ptrdiff_t>(blocks));
+    std::vector<std::exception_ptr> errors(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        pool.Submit([&, b] {
+            try {
+                work(b, b * kBlock, std::min(count, (b + 1) * kBlock));
+            } catch (...) {
+                errors[b] = std::current_exception();
+            }
+            finished.count_down();
+        });
+    }
+    finished.wait();
+    for (const std::exception_ptr& e : errors) {
+        if (e) std::rethrow_exception(e);
+    }
+}
+
+ResultFilter::ResultFilter(const std::vector<std::string>& lines, WorkerPool* pool,
+                           std::size_t sequentialBelow)
+    : lines_(lines), pool_(pool), sequentialBelow_(sequentialBelow), split_(lines.size())
+{
+    InBlocks(lines.size(), [this](std::size_t, std::size_t begin, std::size_t end) {
+        ResultFields fields;
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::string& line = lines_[i];
+            fields.Split(line);
+            const std::string_view trip = fields.Nth(4);
+            split_[i] = {trip.empty() ? 0 : static_cast<std::uint32_t>(trip.data() - line.data()),
+                         static_cast<std::uint32_t>(trip.size()), fields.Nth(8) == "1"};
+        }
+    });
+}
+
+ResultFilter::Kept ResultFilter::Filter(std::string_view keyword, std::string_view trip) const
+{
+    const WordRule rule(keyword);
+    const std::size_t blocks = (lines_.size() + kBlock - 1) / kBlock;
+    std::vector<Kept> parts(blocks);
+    // Each block keeps its own lists; the memory of one is never touched by
+    // another worker, and joining them in block order keeps the list order.
+    InBlocks(lines_.size(), [&](std::size_t b, std::size_t begin, std::size_t end) {
+        Kept& part = parts[b];
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::string& line = lines_[i];
+            if (!keyword.empty() && !rule.Matches(line)) continue;
+            const Line& s = split_[i];
+            if (!trip.empty() && std::string_view(line).substr(s.tripBegin, s.tripSize) != trip)
+                continue;
+            (s.winny ? part.winny : part.share).push_back(static_cast<std::uint32_t>(i));
+        }
+    });
+    Kept kept;
+    std::size_t winny = 0;
+    std::size_t share = 0;
+    for (const Kept& part : parts) {
+        winny += part.winny.size();
+        share += part.share.size();
+    }
+    kept.winny.reserve(winny);
+    kept.share.reserve(share);
+    for (const Kept& part : parts) {
+        kept.winny.insert(kept.winny.end(), part.winny.begin(), part.winny.end());
+        kept.share.insert(kept.share.end(), part.share.begin(), part.share.end());
+    }
+    return kept;
+}
+
+}  // namespace tavorin

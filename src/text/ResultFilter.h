@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The filter of the result grids over result lines cut into fields once: a
+// filter after the scan only tests the lines and returns the indexes of the
+// kept ones, on the worker threads for a big list.
+namespace tavorin {
+
+class WorkerPool;
+
+class ResultFilter {
+public:
+    // The kept lines in list order, split as the grids are: kind "1" (field
+    // 8) to the Winny grid, every other line to the Share grid.
+    struct Kept {
+        std::vector<std::uint32_t> winny;
+        std::vector<std::uint32_t> share;
+    };
+
+    // lines must stay as they are while the filter is used. pool: nullptr
+    // for the process's shared pool. Below sequentialBelow lines the work
+    // stays on the calling thread.
+    static constexpr std::size_t kSequentialBelow = 20000;
+    explicit ResultFilter(const std::vector<std::string>& lines, WorkerPool* pool = nullptr,
+                          std::size_t sequentialBelow = kSequentialBelow);
+
+    // What the grids keep: lines passing keyword as a word rule (when not
+    // empty) whose trip (field 4) is trip (when not empty). Call it from a
+    // thread that is not one of the pool's workers.
+    Kept Filter(std::string_view keyword, std::string_view trip) const;
+
+private:
+    struct Line {
+        std::uint32_t tripBegin;
+        std::uint32_t tripSize;
+        bool winny;
+    };
+    template <class Work>
+    void InBlocks(std::size_t count, Work work) const;
+
+    const std::vector<std::string>& lines_;
+    WorkerPool* pool_;
+    std::size_t sequentialBelow_;
+    std::vector<Line> split_;
+};
+
+}  // namespace tavorin

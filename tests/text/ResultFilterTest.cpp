@@ -1,0 +1,102 @@
+// The filter over lines split once must keep exactly the lines, in the same
+// order and on the same grid, that the grids' own loop keeps today.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "Cp932Words.h"
+#include "ThreadGenerator.h"
+#include "text/PostHeader.h"
+#include "text/ResultFields.h"
+#include "text/ResultFilter.h"
+#include "text/ThreadScan.h"
+#include "text/WorkerPool.h"
+
+namespace tavorin {
+namespace {
+
+using namespace test;
+
+// The grids' loop: the keyword as a word rule, then the trip, then the kind.
+ResultFilter::Kept TodaysFilter(const std::vector<std::string>& lines, const std::string& keyword,
+                                const std::string& trip)
+{
+    ResultFilter::Kept kept;
+    const WordRule rule(keyword);
+    ResultFields fields;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!keyword.empty() && !rule.Matches(lines[i])) continue;
+        fields.Split(lines[i]);
+        if (!trip.empty() && fields.Nth(4) != trip) continue;
+        (fields.Nth(8) == "1" ? kept.winny : kept.share).push_back(static_cast<std::uint32_t>(i));
+    }
+    return kept;
+}
+
+std::vector<std::string> GeneratedResults()
+{
+    struct Keep : ScanSink {
+        std::vector<std::string> lines;
+        void OnResult(const std::string& line, std::string_view) override { lines.push_back(line); }
+    } keep;
+    for (std::uint32_t seed : {7u, 8u}) {
+        bench::ThreadShape shape;
+        shape.bytes = 600 << 10;
+        shape.seed = seed;
+        char* data = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&data, &size);
+        bench::WriteThread(out, shape);
+        std::fclose(out);
+        ScanThreadBytes(std::string_view(data, size),
+                        "2005010112345" + std::to_string(seed) + ".TXT", kHeaderRule, keep);
+        std::free(data);
+    }
+    // Lines the scan does not make but a saved set or a hand-edited list may
+    // hold: too few fields, empty, a double-byte character over a comma.
+    keep.lines.insert(keep.lines.begin() + 5, "");
+    keep.lines.insert(keep.lines.begin() + 9, "001,,only.avi");
+    keep.lines.insert(keep.lines.begin() + 13, "002,,x.avi,\x81,trip,1," + H + ",C.TXT,1");
+    keep.lines.push_back("003,,y.zip,," + H + ",C.TXT,2");
+    return keep.lines;
+}
+
+TEST(ResultFilter, KeepsWhatTheGridsKeep)
+{
+    const std::vector<std::string> lines = GeneratedResults();
+    ASSERT_GT(lines.size(), 1000u);
+    // A trip that occurs, taken from the lines themselves.
+    std::string someTrip;
+    ResultFields fields;
+    for (const std::string& line : lines) {
+        fields.Split(line);
+        if (!fields.Nth(4).empty()) {
+            someTrip = std::string(fields.Nth(4));
+            break;
+        }
+    }
+    ASSERT_FALSE(someTrip.empty());
+
+    WorkerPool pool(3);
+    const ResultFilter onThreads(lines, &pool, 0);
+    const ResultFilter alone(lines, &pool, lines.size() + 1);
+    const std::string keywords[] = {"",      "avi",  "avi -" + kDai + "01", "-zip", kDiamond,
+                                    "mpg 1", " avi", "no-such-word",        ","};
+    const std::string trips[] = {"", someTrip, "trip", "no-such-trip"};
+    int kept = 0;
+    for (const std::string& keyword : keywords) {
+        for (const std::string& trip : trips) {
+            const ResultFilter::Kept expected = TodaysFilter(lines, keyword, trip);
+            for (const ResultFilter* filter : {&onThreads, &alone}) {
+                const ResultFilter::Kept got = filter->Filter(keyword, trip);
+                EXPECT_EQ(got.winny, expected.winny) << keyword << " / " << trip;
+                EXPECT_EQ(got.share, expected.share) << keyword << " / " << trip;
+            }
+            kept += !expected.winny.empty() && expected.winny.size() < lines.size() / 2 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(kept, 3) << "the cases must keep some lines and drop others";
+}
+
+}  // namespace
+}  // namespace tavorin
