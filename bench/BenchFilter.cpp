@@ -1,0 +1,139 @@
+// bench_filter [--lines N] [--reps N]
+//
+// A filter-only pass over a million result lines (scanned from generated
+// threads): the keyword of the candidates below that keeps closest to half of
+// them, and the same with a trip. Prints the time of the grids' loop of today,
+// of the filter over lines split once on one thread and on the worker
+// threads, and the one-time split, beside the goal. Figures only.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ThreadGenerator.h"
+#include "text/PostHeader.h"
+#include "text/ResultFields.h"
+#include "text/ResultFilter.h"
+#include "text/ThreadScan.h"
+#include "text/WorkerPool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const std::string kHeaderRule = "\x96\xbc\x91\x4f \x93\x8a\x8d\x65\x93\xfa ID";
+
+double Best(int reps, const std::function<void()>& run)
+{
+    double best = 1e30;
+    for (int i = 0; i < reps; ++i) {
+        const auto a = Clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - a).count());
+    }
+    return best;
+}
+
+std::vector<std::string> Lines(std::size_t want)
+{
+    struct Keep : tavorin::ScanSink {
+        std::vector<std::string> lines;
+        void OnResult(const std::string& line, std::string_view) override { lines.push_back(line); }
+    } keep;
+    tavorin::bench::ThreadShape shape;
+    shape.bytes = 40u << 20;
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    tavorin::bench::WriteThread(out, shape);
+    std::fclose(out);
+    // Several captures of the same thread, as after a few presses of 検索.
+    for (int capture = 0; keep.lines.size() < want; ++capture) {
+        tavorin::ScanThreadBytes(std::string_view(data, size),
+                                 "2005010112" + std::to_string(1000 + capture) + ".TXT",
+                                 kHeaderRule, keep);
+    }
+    std::free(data);
+    keep.lines.resize(want);
+    return keep.lines;
+}
+
+// The grids' loop of today, counting the rows it would fill.
+std::size_t TodaysLoop(const std::vector<std::string>& lines, const std::string& keyword,
+                       const std::string& trip)
+{
+    const tavorin::WordRule rule(keyword);
+    tavorin::ResultFields fields;
+    std::size_t rows = 0;
+    for (const std::string& line : lines) {
+        if (!keyword.empty() && !rule.Matches(line)) continue;
+        fields.Split(line);
+        if (!trip.empty() && fields.Nth(4) != trip) continue;
+        ++rows;
+    }
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::size_t want = 1000000;
+    int reps = 10;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--lines" && i + 1 < argc) want = std::strtoul(argv[++i], nullptr, 10);
+        if (a == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
+    }
+    const std::vector<std::string> lines = Lines(want);
+    std::printf("%zu result lines, %u worker threads\n", lines.size(),
+                tavorin::WorkerPool::MachineThreads());
+
+    // File name extensions and ◆: the candidate keeping closest to half.
+    const std::vector<std::string> candidates = {"avi",      "zip",       "mpg", "-avi", "-zip",
+                                                 "\x81\x9f", "-\x81\x9f", "rar", "-rar", "1"};
+    std::string keyword;
+    double bestShare = 2;
+    for (const std::string& k : candidates) {
+        const double share = static_cast<double>(TodaysLoop(lines, k, "")) / lines.size();
+        if (std::abs(share - 0.5) < std::abs(bestShare - 0.5)) {
+            bestShare = share;
+            keyword = k;
+        }
+    }
+    std::string trip;
+    {
+        tavorin::ResultFields fields;
+        for (const std::string& line : lines) {
+            fields.Split(line);
+            if (!fields.Nth(4).empty()) {
+                trip = std::string(fields.Nth(4));
+                break;
+            }
+        }
+    }
+
+    std::unique_ptr<tavorin::ResultFilter> filter;
+    const double split = Best(1, [&] { filter = std::make_unique<tavorin::ResultFilter>(lines); });
+    const tavorin::ResultFilter alone(lines, nullptr, lines.size() + 1);
+    std::printf("split once into fields: %.1f ms (at the scan, not per filter)\n", split * 1e3);
+    for (const std::string& t : {std::string(), trip}) {
+        std::size_t kept = 0;
+        const double today = Best(reps, [&] { kept = TodaysLoop(lines, keyword, t); });
+        const double one = Best(reps, [&] { (void)alone.Filter(keyword, t); });
+        tavorin::ResultFilter::Kept rows;
+        const double many = Best(reps, [&] { rows = filter->Filter(keyword, t); });
+        std::printf("keyword keeping %.0f%%%s: %zu rows\n", 100.0 * kept / lines.size(),
+                    t.empty() ? "" : ", and a trip", rows.winny.size() + rows.share.size());
+        std::printf("  today's loop (test only)  %7.1f ms\n", today * 1e3);
+        std::printf("  split once, one thread    %7.1f ms\n", one * 1e3);
+        std::printf(
+            "  split once, all workers   %7.1f ms   goal <= 60 ms from the last key to "
+            "the swapped rows  %s\n",
+            many * 1e3, many <= 0.060 ? "(filter part within it)" : "(filter alone over it)");
+    }
+    return 0;
+}
