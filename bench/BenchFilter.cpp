@@ -93,8 +93,8 @@ int main(int argc, char** argv)
                 tavorin::WorkerPool::MachineThreads());
 
     // File name extensions and ◆: the candidate keeping closest to half.
-    const std::vector<std::string> candidates = {"avi",      "zip",       "mpg", "-avi", "-zip",
-                                                 "\x81\x9f", "-\x81\x9f", "rar", "-rar", "1"};
+    const std::vector<std::string> candidates = {
+        "avi", "-avi -mpg -zip", "-zip -rar", "-avi -ogm -rar", "\x81\x9f", "-\x81\x9f"};
     std::string keyword;
     double bestShare = 2;
     for (const std::string& k : candidates) {
