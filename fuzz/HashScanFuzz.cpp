@@ -13,6 +13,7 @@
 #include "text/PlainRules.h"
 #include "text/TextFields.h"
 #include "text/ThreadScan.h"
+#include "text/WorkerPool.h"
 
 namespace {
 
@@ -76,6 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines) scanner.Feed(line, fed);
     FUZZ_CHECK(fed.results == fast.results);
     FUZZ_CHECK(scanner.Hit() == hit);
+
+    // Cut into chunks on worker threads, the scan must make the same calls;
+    // the chunk size comes from the input so that every cut gets tried.
+    static WorkerPool pool(2);
+    ScanPlan plan;
+    plan.pool = &pool;
+    plan.threads = 2;
+    plan.sequentialBelow = 0;
+    plan.chunkBytes = 1 + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % 97);
+    CollectSink chunked;
+    FUZZ_CHECK(ScanThreadBytes(bytes, "20240101120000.TXT", rule, chunked, plan) == hit);
+    FUZZ_CHECK(chunked.results == fast.results);
+    FUZZ_CHECK(chunked.trips == fast.trips);
+    FUZZ_CHECK(chunked.lines == fast.lines);
 
     // Every result line ends with the capture name and the kind. (A hash or
     // file name ending in a lone lead byte swallows the comma after it by
