@@ -6,8 +6,10 @@
 // cores this process may use. It also times the scan in this process cut into
 // chunks beside the scan on one thread, with output formatted as the batch
 // mode formats it. Run it under `taskset -c 0,1` for the figures with two
-// cores. Best of N runs; the page cache is warmed first. Figures only.
+// cores; `tavorin scan` bound to one core stands for the sequential scan.
+// Best of N runs; the page cache is warmed first. Figures only.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +95,27 @@ void WarmPageCache(const std::string& path)
     ::close(fd);
 }
 
+// The same run with the child bound to the first core of ours: its scan then
+// has one worker and runs as the sequential scan did before the threads.
+double RunOnOneCore(const std::vector<std::string>& args, std::size_t* bytesOut = nullptr)
+{
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    if (sched_getaffinity(0, sizeof mine, &mine) != 0) return -1;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &mine)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    sched_setaffinity(0, sizeof one, &one);  // the child inherits it
+    const double t = RunDrained(args, bytesOut);
+    sched_setaffinity(0, sizeof mine, &mine);
+    return t;
+}
+
 bool HaveRg() { return RunDrained({"rg", "--version"}) >= 0; }
 
 void Ratio(const char* what, double ours, double theirs, double goal, const char* condition)
@@ -139,6 +162,9 @@ void BigThread(const std::string& label, const std::string& path, const std::str
     const double ours = Best(reps, [&] {
         return RunDrained({TAVORIN_EXE, "--home", home, "scan", path}, &out);
     });
+    const double oneCore = Best(reps, [&] {
+        return RunOnOneCore({TAVORIN_EXE, "--home", home, "scan", path});
+    });
     const double theirs =
         rg ? Best(reps,
                   [&] {
@@ -148,9 +174,12 @@ void BigThread(const std::string& label, const std::string& path, const std::str
     const double sequential = InProcess(path, tavorin::ScanPlan::Sequential(), reps);
     const double parallel = InProcess(path, tavorin::ScanPlan{}, reps);
     std::printf("%s: %.1f MB, %.1f MB of output\n", label.c_str(), mb, out / 1e6);
-    std::printf("  tavorin scan %8.1f ms\n", ours * 1e3);
+    std::printf("  tavorin scan %8.1f ms, bound to one core (the sequential scan) %.1f ms\n",
+                ours * 1e3, oneCore * 1e3);
     if (theirs >= 0) std::printf("  rg           %8.1f ms\n", theirs * 1e3);
     Ratio("tavorin scan / rg:", ours, theirs, 0.25, "(>= 4 cores)");
+    std::printf("  %-34s %.3f  goal <= 1.00 (2 cores)  %s\n",
+                "tavorin scan / one core:", ours / oneCore, ours <= oneCore ? "met" : "NOT met");
     std::printf("  in process: one thread %.1f ms, in chunks %.1f ms\n", sequential * 1e3,
                 parallel * 1e3);
     std::printf("  in process, chunk size:");
