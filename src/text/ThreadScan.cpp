@@ -324,10 +324,10 @@ bool ScanThreadFile(const std::string& path, const std::string& captureName,
 
     ThreadScanner scanner(captureName, headerRule);
     // A small file needs no megabyte of zeros: batches of many files feel it.
-    LineBuffer buf(
-        S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) < kChunk
-            ? std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 4096)
-            : kChunk);
+    LineBuffer buf(S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                           static_cast<std::uint64_t>(st.st_size) < kChunk
+                       ? std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 4096)
+                       : kChunk);
     // What is left of a regular file, so that a long line's buffer grows to
     // the line and not to twice of it.
     off_t left = S_ISREG(st.st_mode) ? st.st_size : -1;
