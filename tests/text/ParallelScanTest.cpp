@@ -9,15 +9,15 @@
 #include <iterator>
 #include <thread>
 
-#include "Cp932Words.h"
 #include "ThreadGenerator.h"
+#include "support/Cp932Words.h"
 #include "text/ThreadScan.h"
 #include "text/WorkerPool.h"
 
 namespace tavorin {
 namespace {
 
-using namespace test;
+using namespace testing;
 
 const std::string kCapture = "20050101123456.TXT";
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "Cp932Words.h"
 #include "ThreadGenerator.h"
+#include "support/Cp932Words.h"
 #include "text/PostHeader.h"
 #include "text/ResultFields.h"
 #include "text/ResultFilter.h"
@@ -15,7 +15,7 @@
 namespace tavorin {
 namespace {
 
-using namespace test;
+using namespace testing;
 
 // The grids' loop: the keyword as a word rule, then the trip, then the kind.
 ResultFilter::Kept TodaysFilter(const std::vector<std::string>& lines, const std::string& keyword,
