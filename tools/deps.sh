@@ -8,6 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev libicu-dev
     libxml2-dev libuchardet-dev
+    libsqlite3-dev
     fonts-ipafont
     xvfb xdotool xclip libx11-dev
     clang-format

@@ -1,0 +1,360 @@
+// The reading side of the hash memory: labels for grid rows and the history
+// search.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <unordered_map>
+
+#include "memory/Encoding.h"
+#include "memory/HashMemory.h"
+#include "memory/Sqlite.h"
+#include "text/PostHeader.h"
+#include "text/ResultFields.h"
+#include "text/TextFields.h"
+
+namespace tavorin {
+
+namespace {
+
+struct Capture {
+    std::string name;
+    std::int64_t taken = 0;
+};
+
+// Every capture by id: a few thousand rows, read whole.
+std::vector<Capture> LoadCaptures(sqlite3* db, const std::string& path)
+{
+    std::vector<Capture> captures;
+    sql::Statement all(db, "SELECT id, name, taken FROM captures", path);
+    while (all.Step()) {
+        const auto id = static_cast<std::size_t>(all.Int(0));
+        if (id >= captures.size()) captures.resize(id + 1);
+        captures[id] = {std::string(all.Bytes(1)), all.Int(2)};
+    }
+    return captures;
+}
+
+struct HashInfo {
+    bool found = false;
+    std::int64_t names = 0;
+    bool hasSig = false;
+    std::uint64_t sig = 0;
+    std::string captures;
+    std::int64_t appended = 0;
+};
+
+// Looks up sorted hashes [begin, end) on a connection of its own, so that
+// several threads read the file at once (the log lets readers run side by side).
+void LookUp(const std::string& path, const std::vector<std::string_view>& hashes, std::size_t begin,
+            std::size_t end, std::vector<HashInfo>& infos, const std::vector<std::uint32_t>& order,
+            std::string& error)
+{
+    sqlite3* db = nullptr;
+    try {
+        const int rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) sql::Throw(db, rc, path);
+        sqlite3_busy_timeout(db, 2000);
+        // Reads through the mapping spare a copy of every page touched.
+        sql::Exec(db, "PRAGMA mmap_size=4294967296", path);
+        sql::Statement get(
+            db, "SELECT names, name_sig, captures, appended FROM hashes WHERE hash = ?1", path);
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::uint32_t k = order[i];
+            get.Bind(1, hashes[k]);
+            if (get.Step()) {
+                HashInfo& info = infos[k];
+                info.found = true;
+                info.names = get.Int(0);
+                info.hasSig = !get.IsNull(1);
+                info.sig = static_cast<std::uint64_t>(get.Int(1));
+                info.captures.assign(get.Bytes(2));
+                info.appended = get.IsNull(3) ? 0 : get.Int(3);
+            }
+            get.Reset();
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    sqlite3_close_v2(db);
+}
+
+struct NameDates {
+    std::string name;
+    std::int64_t first = INT64_MAX;
+    std::int64_t last = INT64_MIN;
+};
+
+}  // namespace
+
+std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string>& lines)
+{
+    std::vector<std::string_view> views(lines.begin(), lines.end());
+    return Labels(views);
+}
+
+std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>& lines)
+{
+    std::vector<MemoryLabel> labels(lines.size());
+    struct Row {
+        std::string_view name, capture;
+        std::uint32_t key = UINT32_MAX;
+    };
+    std::vector<Row> rows(lines.size());
+    std::vector<std::string_view> distinct;
+    {
+        std::unordered_map<std::string_view, std::uint32_t> index;
+        index.reserve(lines.size());
+        ResultFields f;
+        for (std::size_t r = 0; r < lines.size(); ++r) {
+            f.Split(lines[r]);
+            const std::string_view hash = f.Nth(6);
+            if (f.count < 6 || hash.empty()) continue;
+            auto [it, added] = index.try_emplace(hash, static_cast<std::uint32_t>(distinct.size()));
+            if (added) distinct.push_back(hash);
+            rows[r] = {f.Nth(3), f.Nth(7), it->second};
+        }
+    }
+    if (distinct.empty()) return labels;
+
+    // In byte order the lookups of one thread walk neighbouring pages.
+    std::vector<std::uint32_t> order(distinct.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
+    std::vector<HashInfo> infos(distinct.size());
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
+                                distinct.size() / 20000 + 1);
+    std::vector<std::string> errors(threads);
+    {
+        std::vector<std::thread> pool;
+        const std::size_t chunk = (order.size() + threads - 1) / threads;
+        for (std::size_t t = 0; t < threads; ++t) {
+            const std::size_t begin = std::min(order.size(), t * chunk);
+            const std::size_t end = std::min(order.size(), begin + chunk);
+            pool.emplace_back(LookUp, std::cref(path_), std::cref(distinct), begin, end,
+                              std::ref(infos), std::cref(order), std::ref(errors[t]));
+        }
+        for (std::thread& t : pool) t.join();
+    }
+    for (const std::string& e : errors)
+        if (!e.empty()) throw Error(e);
+
+    const std::vector<Capture> captures = LoadCaptures(db_, path_);
+    auto takenOf = [&](std::uint32_t id) {
+        return id < captures.size() ? captures[id].taken : INT64_MAX;
+    };
+    std::unordered_map<std::string_view, std::int64_t> captureTimes;
+    for (const Capture& c : captures)
+        if (!c.name.empty()) captureTimes.emplace(c.name, c.taken);
+
+    // The names of a hash with their dates, read once per hash that needs them.
+    std::unordered_map<std::uint32_t, std::vector<NameDates>> namesOf;
+    sql::Statement getNames(
+        db_, "SELECT name, first_capture, last_capture FROM sightings WHERE hash = ?1", path_);
+    auto names = [&](std::uint32_t key) -> const std::vector<NameDates>& {
+        auto [it, added] = namesOf.try_emplace(key);
+        if (added) {
+            getNames.Reset();
+            getNames.Bind(1, distinct[key]);
+            while (getNames.Step()) {
+                const std::string_view name = getNames.Bytes(0);
+                auto nd = std::find_if(it->second.begin(), it->second.end(),
+                                       [&](const NameDates& d) { return d.name == name; });
+                if (nd == it->second.end())
+                    nd = it->second.insert(it->second.end(), {std::string(name)});
+                nd->first =
+                    std::min(nd->first, takenOf(static_cast<std::uint32_t>(getNames.Int(1))));
+                nd->last = std::max(nd->last, takenOf(static_cast<std::uint32_t>(getNames.Int(2))));
+            }
+            getNames.Reset();
+        }
+        return it->second;
+    };
+
+    std::string_view lastCapture;
+    std::int64_t lastTaken = INT64_MAX;
+    bool haveLast = false;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        if (row.key == UINT32_MAX) continue;
+        const HashInfo& info = infos[row.key];
+        if (!info.found) continue;
+        MemoryLabel& label = labels[r];
+        if (info.appended > 0) {
+            label.kind = MemoryLabel::Kind::Fetched;
+            label.time = info.appended;
+            label.text = LabelText(label);
+            continue;
+        }
+        const bool mayHaveOthers =
+            info.names >= 2 ||
+            (info.names == 1 && (!info.hasSig || info.sig != memory::NameSignature(row.name)));
+        if (mayHaveOthers) {
+            std::string hover;
+            int others = 0;
+            for (const NameDates& d : names(row.key)) {
+                if (d.name == row.name) continue;
+                ++others;
+                if (!hover.empty()) hover += "\n";
+                hover += d.name + "  " + FormatWallClock(d.first) + " - " + FormatWallClock(d.last);
+            }
+            if (others > 0) {
+                label.kind = MemoryLabel::Kind::Alias;
+                label.count = others;
+                label.hover = std::move(hover);
+                label.text = LabelText(label);
+                continue;
+            }
+        }
+        if (!haveLast || row.capture != lastCapture) {
+            auto it = captureTimes.find(row.capture);
+            if (it != captureTimes.end()) {
+                lastTaken = it->second;
+            } else {
+                const std::int64_t fromName = CaptureTime(row.capture);
+                lastTaken = fromName < 0 ? INT64_MAX : fromName;
+            }
+            lastCapture = row.capture;
+            haveLast = true;
+        }
+        int earlier = 0;
+        for (std::size_t i = 0; i < memory::CaptureCount(info.captures); ++i)
+            if (takenOf(memory::CaptureAt(info.captures, i)) < lastTaken) ++earlier;
+        if (earlier > 0) {
+            label.kind = MemoryLabel::Kind::Seen;
+            label.count = earlier;
+            label.text = LabelText(label);
+        }
+    }
+    return labels;
+}
+
+struct HistoryQuery::State {
+    sqlite3* db;
+    std::string path;
+    std::vector<Capture> captures;
+    std::unique_ptr<sql::Statement> rows;
+    std::unique_ptr<sql::Statement> hash;
+    std::unique_ptr<WordRule> rule;  // null: by hash
+    std::string bound;
+};
+
+HistoryQuery::HistoryQuery(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HistoryQuery::HistoryQuery(HistoryQuery&&) noexcept = default;
+HistoryQuery& HistoryQuery::operator=(HistoryQuery&&) noexcept = default;
+HistoryQuery::~HistoryQuery() = default;
+
+HistoryQuery HashMemory::Search(std::string_view text)
+{
+    // Typed as in the keyword box: a full-width space parts words too.
+    const std::string rule = ReplaceAll(text, "\x81\x40", " ");
+    auto state = std::make_unique<HistoryQuery::State>();
+    state->db = db_;
+    state->path = path_;
+    state->captures = LoadCaptures(db_, path_);
+    state->hash = std::make_unique<sql::Statement>(
+        db_, "SELECT kind, appended FROM hashes WHERE hash = ?1", path_);
+
+    bool byHash = false;
+    if (!rule.empty() && rule.find(' ') == std::string::npos && rule[0] != '-') {
+        state->hash->Bind(1, std::string_view(rule));
+        byHash = state->hash->Step();
+        state->hash->Reset();
+    }
+    if (byHash) {
+        state->rows = std::make_unique<sql::Statement>(
+            db_,
+            "SELECT h.hash, s.name, s.size, s.trip, s.first_capture, s.last_capture "
+            "FROM hashes h LEFT JOIN sightings s ON s.hash = h.hash WHERE h.hash = ?1",
+            path_);
+        // The statement keeps a view of the bound bytes.
+        state->bound = rule;
+        state->rows->Bind(1, std::string_view(state->bound));
+    } else {
+        state->rule = std::make_unique<WordRule>(rule);
+        state->rows = std::make_unique<sql::Statement>(
+            db_, "SELECT hash, name, size, trip, first_capture, last_capture FROM sightings",
+            path_);
+    }
+    return HistoryQuery(std::move(state));
+}
+
+std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
+{
+    std::vector<HistoryRow> out;
+    if (done_ || !state_) return out;
+    State& s = *state_;
+    auto capture = [&](std::int64_t id) -> const Capture* {
+        return id >= 0 && static_cast<std::size_t>(id) < s.captures.size() ? &s.captures[id]
+                                                                           : nullptr;
+    };
+    while (out.size() < max) {
+        if (!s.rows->Step()) {
+            done_ = true;
+            s.rows->Reset();
+            break;
+        }
+        const std::string_view name = s.rows->Bytes(1);
+        if (s.rule && !s.rule->Matches(name)) continue;
+        HistoryRow row;
+        row.hash.assign(s.rows->Bytes(0));
+        row.name.assign(name);
+        row.size.assign(s.rows->Bytes(2));
+        row.trip.assign(s.rows->Bytes(3));
+        if (!s.rows->IsNull(4)) {
+            if (const Capture* c = capture(s.rows->Int(4))) {
+                row.firstSeen = c->taken;
+                row.firstCapture = c->name;
+            }
+            if (const Capture* c = capture(s.rows->Int(5))) {
+                row.lastSeen = c->taken;
+                row.lastCapture = c->name;
+            }
+        }
+        s.hash->Bind(1, std::string_view(row.hash));
+        if (s.hash->Step()) {
+            row.kind = s.hash->Int(0) == 1 ? '1' : '2';
+            row.appended = s.hash->IsNull(1) ? 0 : s.hash->Int(1);
+        }
+        s.hash->Reset();
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+void HashMemory::Clear()
+{
+    {
+        sql::Transaction t(db_, path_);
+        sql::Exec(db_, "DELETE FROM sightings; DELETE FROM hashes; DELETE FROM captures;", path_);
+        t.Commit();
+    }
+    // What the user looked at must really go: the file is rebuilt without the
+    // freed pages and the log is emptied.
+    sql::Exec(db_, "VACUUM", path_);
+    sql::Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", path_);
+}
+
+MemoryStats HashMemory::Stats()
+{
+    MemoryStats stats;
+    auto size = [](const std::string& p) {
+        struct stat st;
+        return ::stat(p.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+    };
+    stats.bytes = size(path_) + size(path_ + "-wal");
+    sql::Statement hashes(db_, "SELECT count(*) FROM hashes", path_);
+    hashes.Step();
+    stats.hashes = hashes.Int(0);
+    sql::Statement sightings(db_, "SELECT count(*) FROM sightings", path_);
+    sightings.Step();
+    stats.sightings = sightings.Int(0);
+    return stats;
+}
+
+}  // namespace tavorin

@@ -1,0 +1,81 @@
+#include "memory/Schema.h"
+
+#include "memory/Sqlite.h"
+
+namespace tavorin::schema {
+
+namespace {
+
+// Version 1. Text columns are BLOBs of CP932 bytes. Times are wall-clock
+// seconds (see WallClock). hashes.captures is the list of capture ids the
+// hash was seen in, 4 bytes each, little-endian, in recording order: one
+// small row per hash is what keeps a lookup per grid row cheap. names is the
+// number of distinct file names, name_sig the 64-bit FNV-1a of the only one
+// while there is one.
+constexpr const char* kVersion1 = R"sql(
+CREATE TABLE schema_version(version INTEGER NOT NULL);
+CREATE TABLE captures(
+    id INTEGER PRIMARY KEY,
+    name BLOB NOT NULL UNIQUE,
+    taken INTEGER NOT NULL);
+CREATE TABLE hashes(
+    hash BLOB PRIMARY KEY,
+    kind INTEGER NOT NULL,
+    names INTEGER NOT NULL,
+    name_sig INTEGER,
+    captures BLOB NOT NULL,
+    appended INTEGER) WITHOUT ROWID;
+CREATE TABLE sightings(
+    hash BLOB NOT NULL,
+    name BLOB NOT NULL,
+    size BLOB NOT NULL,
+    trip BLOB NOT NULL,
+    first_capture INTEGER NOT NULL,
+    last_capture INTEGER NOT NULL,
+    PRIMARY KEY(hash, name, size, trip)) WITHOUT ROWID;
+INSERT INTO schema_version(version) VALUES(1);
+)sql";
+
+}  // namespace
+
+const std::vector<Migration>& Migrations()
+{
+    static const std::vector<Migration> steps = {};
+    return steps;
+}
+
+int VersionOf(sqlite3* db, const std::string& path)
+{
+    sql::Statement tables(db, "SELECT count(*) FROM sqlite_schema", path);
+    tables.Step();
+    if (tables.Int(0) == 0) return 0;
+    sql::Statement ours(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1",
+                        path);
+    ours.BindText(1, "schema_version");
+    ours.Step();
+    if (ours.Int(0) == 0) return -1;
+    sql::Statement version(db, "SELECT max(version) FROM schema_version", path);
+    if (!version.Step() || version.IsNull(0)) return -1;
+    return static_cast<int>(version.Int(0));
+}
+
+void CreateVersion1(sqlite3* db, const std::string& path)
+{
+    sql::Transaction t(db, path);
+    sql::Exec(db, kVersion1, path);
+    t.Commit();
+}
+
+void Migrate(sqlite3* db, const std::string& path, int from, const std::vector<Migration>& steps)
+{
+    for (int v = from; v - 1 < static_cast<int>(steps.size()); ++v) {
+        sql::Transaction t(db, path);
+        steps[static_cast<std::size_t>(v - 1)](db, path);
+        sql::Statement bump(db, "UPDATE schema_version SET version = ?1", path);
+        bump.Bind(1, std::int64_t{v + 1});
+        bump.Step();
+        t.Commit();
+    }
+}
+
+}  // namespace tavorin::schema

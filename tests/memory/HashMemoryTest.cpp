@@ -1,0 +1,340 @@
+// The hash memory: what a scan and an append leave behind, the labels of the
+// grid rows, the history search, clearing, and the schema's versions.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "MemoryTestSupport.h"
+#include "base/Error.h"
+#include "memory/Schema.h"
+#include "memory/Sqlite.h"
+
+namespace tavorin::test {
+namespace {
+
+TEST(HashMemory, KeepsTheBytesOfEveryFieldExactly)
+{
+    TempDir home;
+    // A lone lead byte, bytes that are no Shift_JIS at all, a NUL, and 作品.
+    const std::string odd =
+        std::string("a\x81", 2) + std::string("\xff\xfe\x00z", 4) + "\x8d\xec\x95\x69";
+    const std::string trip = std::string("\xa0\x80", 2);
+    {
+        auto memory = HashMemory::Open(home.Dir());
+        memory->RecordScan(kDay1, {ResultLine(odd, kH1, kDay1, trip, "1.5")});
+    }
+    auto memory = HashMemory::Open(home.Dir());
+    const std::vector<HistoryRow> rows = SearchAll(*memory, kH1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, odd);
+    EXPECT_EQ(rows[0].trip, trip);
+    EXPECT_EQ(rows[0].size, "1.5");
+    EXPECT_EQ(rows[0].hash, kH1);
+    EXPECT_EQ(rows[0].firstCapture, kDay1);
+    EXPECT_EQ(FormatWallClock(rows[0].firstSeen), "2026/01/01 12:00:00");
+    EXPECT_EQ(rows[0].kind, '1');
+    EXPECT_EQ(rows[0].appended, 0);
+}
+
+TEST(HashMemory, FileIsInWriteAheadLogMode)
+{
+    TempDir home;
+    {
+        HashMemory::Open(home.Dir());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home / "Tavorin.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST(HashMemory, WithoutCreateAMissingFileIsAnErrorAndNoneIsMade)
+{
+    TempDir home;
+    HashMemory::Options options;
+    options.create = false;
+    try {
+        HashMemory::Open(home.Dir(), options);
+        FAIL() << "opened a missing file";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(home / "Tavorin.db"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / "Tavorin.db"));
+}
+
+// "Earlier" is measured against each row's own capture: the remembered
+// captures holding the row's hash whose date and time are strictly before
+// the row's capture's.
+TEST(HashMemory, SeenCountsTheCapturesBeforeTheRowsOwn)
+{
+    TempDir home;
+    auto memory = HashMemory::Open(home.Dir());
+    memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
+    memory->RecordScan(kDay2, {ResultLine("a.avi", kH1, kDay2), ResultLine("b.avi", kH2, kDay2)});
+    // The same capture recorded twice (a reloaded set) counts once.
+    memory->RecordScan(kDay2, {ResultLine("a.avi", kH1, kDay2)});
+
+    struct Case {
+        std::string line;
+        std::string label;
+    } cases[] = {
+        {ResultLine("a.avi", kH1, kDay1), ""},  // its first capture: nothing earlier
+        {ResultLine("a.avi", kH1, kDay2), Seen(1)},
+        {ResultLine("a.avi", kH1, kDay3), Seen(2)},  // a capture not recorded yet
+        {ResultLine("b.avi", kH2, kDay2), ""},
+        {ResultLine("b.avi", kH2, kDay3), Seen(1)},
+        // a capture between the two by its name's date
+        {ResultLine("a.avi", kH1, "20260101180000.TXT"), Seen(1)},
+        // a name without a date (a batch scan's file) comes after all
+        {ResultLine("a.avi", kH1, "thread.txt"), Seen(2)},
+        {ResultLine("c.avi", kH3, kDay3), ""},  // never seen
+        // the same hash in another case is another hash
+        {ResultLine("a.avi", "0123456789ABCDEF0123456789abcdef", kDay3), ""},
+        {"not a result line", ""},
+    };
+    std::vector<std::string> lines;
+    std::vector<std::string> want;
+    for (const Case& c : cases) {
+        lines.push_back(c.line);
+        want.push_back(c.label);
+    }
+    EXPECT_EQ(Texts(memory->Labels(lines)), want);
+}
+
+TEST(HashMemory, LabelsByPriorityFetchedThenAliasThenSeen)
+{
+    TempDir home;
+    auto memory = HashMemory::Open(home.Dir());
+    memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1), ResultLine("x.avi", kH2, kDay1),
+                               ResultLine("y.avi", kH3, kDay1)});
+    // kH2 again under a second name, and with another size under the same.
+    memory->RecordScan(kDay2, {ResultLine("a.avi", kH1, kDay2), ResultLine("z.avi", kH2, kDay2),
+                               ResultLine("x.avi", kH2, kDay2, "", "800"),
+                               ResultLine("y.avi", kH3, kDay2), ResultLine("w.avi", kH3, kDay2)});
+    memory->RecordAppends({"y.avi,,0,0," + kH3 + ",1"}, LocalTime(2026, 3, 4, 10, 0));
+    memory->RecordAppends({"y.avi,,0,0," + kH3 + ",1"}, LocalTime(2026, 2, 1, 10, 0));
+
+    const std::vector<MemoryLabel> labels = memory->Labels(
+        std::vector<std::string>{ResultLine("a.avi", kH1, kDay2), ResultLine("x.avi", kH2, kDay2),
+                                 ResultLine("z.avi", kH2, kDay2), ResultLine("new.avi", kH2, kDay3),
+                                 ResultLine("y.avi", kH3, kDay2)});
+    EXPECT_EQ(Texts(labels),
+              (std::vector<std::string>{Seen(1), Alias(1), Alias(1), Alias(2), Fetched("03/04")}));
+    EXPECT_EQ(labels[1].hover, "z.avi  2026/01/02 12:00:00 - 2026/01/02 12:00:00");
+    EXPECT_EQ(labels[2].hover, "x.avi  2026/01/01 12:00:00 - 2026/01/02 12:00:00");
+    EXPECT_EQ(labels[4].kind, MemoryLabel::Kind::Fetched);
+    EXPECT_TRUE(labels[0].hover.empty());
+}
+
+TEST(HashMemory, AnAppendIsRememberedAfterTheLineLeftTheList)
+{
+    TempDir home;
+    {
+        auto memory = HashMemory::Open(home.Dir());
+        memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
+        // Casting-net lines have no hash and are passed over.
+        memory->RecordAppends({"a.avi,,0,0," + kH1 + ",1", "title,,0,0,,1", ""},
+                              LocalTime(2026, 12, 31, 23, 59));
+    }
+    auto memory = HashMemory::Open(home.Dir());
+    EXPECT_EQ(Texts(memory->Labels(std::vector<std::string>{ResultLine("a.avi", kH1, kDay3)})),
+              (std::vector<std::string>{Fetched("12/31")}));
+    EXPECT_EQ(memory->Stats().hashes, 1);
+    // A hash appended that no scan had shown is found by the search too.
+    memory->RecordAppends({"b.avi,,0,0," + kH2 + ",1"}, LocalTime(2026, 5, 6, 7, 8));
+    const std::vector<HistoryRow> rows = SearchAll(*memory, kH2);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].hash, kH2);
+    EXPECT_EQ(FormatWallClock(rows[0].appended), "2026/05/06 07:08:00");
+    EXPECT_EQ(rows[0].firstSeen, 0);
+}
+
+TEST(HashMemory, FirstAndLastSeenFollowTheCapturesDates)
+{
+    TempDir home;
+    auto memory = HashMemory::Open(home.Dir());
+    memory->RecordScan(kDay2, {ResultLine("a.avi", kH1, kDay2)});
+    memory->RecordScan(kDay3, {ResultLine("a.avi", kH1, kDay3)});
+    memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});  // an old set loaded late
+    const std::vector<HistoryRow> rows = SearchAll(*memory, "a.avi");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].firstCapture, kDay1);
+    EXPECT_EQ(rows[0].lastCapture, kDay3);
+}
+
+TEST(HashMemory, SearchByWordsOfTheKeywordRuleOrByHash)
+{
+    TempDir home;
+    auto memory = HashMemory::Open(home.Dir());
+    const std::string sakuhin = "\x8d\xec\x95\x69";  // 作品
+    memory->RecordScan(
+        kDay1, {ResultLine(sakuhin + " 01.avi", kH1, kDay1),
+                ResultLine(sakuhin + " 02.avi", kH2, kDay1), ResultLine("other 01.mp4", kH3, kDay1),
+                ResultLine("share.avi", kShare, kDay1, "", "9", "2"),
+                ResultLine(sakuhin + ".txt", kH4, kDay1)});
+    memory->RecordAppends({"x,,0,0," + kH2 + ",1"}, LocalTime(2026, 1, 5, 0, 0));
+
+    auto names = [&](const std::string& text) {
+        std::vector<std::string> found;
+        for (const HistoryRow& r : SearchAll(*memory, text)) found.push_back(r.name);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    auto V = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(names(sakuhin), V({sakuhin + " 01.avi", sakuhin + " 02.avi", sakuhin + ".txt"}));
+    EXPECT_EQ(names("avi -02"), V({sakuhin + " 01.avi", "share.avi"}));
+    EXPECT_EQ(names("01 avi"), V({sakuhin + " 01.avi"}));
+    // A full-width space parts words as in the keyword box.
+    EXPECT_EQ(names("01\x81\x40"
+                    "avi"),
+              V({sakuhin + " 01.avi"}));
+    // Words never match from the second byte of a double-byte character:
+    // 0x95 0x69 ends 作品, but "i" alone (0x69) must not be found inside it.
+    EXPECT_EQ(names("\x69 -avi"), V({}));
+    EXPECT_EQ(names("-avi"), V({"other 01.mp4", sakuhin + ".txt"}));
+    EXPECT_EQ(names("nothing"), V({}));
+    EXPECT_EQ(names("").size(), 5u);
+    // The hash: its row, also when no name holds its text.
+    const std::vector<HistoryRow> byHash = SearchAll(*memory, kH2);
+    ASSERT_EQ(byHash.size(), 1u);
+    EXPECT_EQ(byHash[0].name, sakuhin + " 02.avi");
+    EXPECT_GT(byHash[0].appended, 0);
+    const std::vector<HistoryRow> share = SearchAll(*memory, kShare);
+    ASSERT_EQ(share.size(), 1u);
+    EXPECT_EQ(share[0].kind, '2');
+}
+
+TEST(HashMemory, SearchStreamsPageByPage)
+{
+    TempDir home;
+    auto memory = HashMemory::Open(home.Dir());
+    std::vector<std::string> lines;
+    for (int i = 0; i < 25; ++i) {
+        char hash[33];
+        std::snprintf(hash, sizeof hash, "%032x", i);
+        lines.push_back(ResultLine("file" + std::to_string(i) + ".avi", hash, kDay1));
+    }
+    memory->RecordScan(kDay1, lines);
+    HistoryQuery q = memory->Search("file");
+    EXPECT_EQ(q.Next(10).size(), 10u);
+    EXPECT_FALSE(q.Done());
+    EXPECT_EQ(q.Next(10).size(), 10u);
+    EXPECT_EQ(q.Next(10).size(), 5u);
+    EXPECT_TRUE(q.Done());
+    EXPECT_TRUE(q.Next(10).empty());
+}
+
+TEST(HashMemory, ClearEmptiesAndStatsCount)
+{
+    TempDir home;
+    auto memory = HashMemory::Open(home.Dir());
+    memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1), ResultLine("b.avi", kH1, kDay1),
+                               ResultLine("c.avi", kH2, kDay1), ResultLine("c.avi", kH2, kDay1)});
+    MemoryStats stats = memory->Stats();
+    EXPECT_EQ(stats.hashes, 2);
+    EXPECT_EQ(stats.sightings, 3);
+    EXPECT_GT(stats.bytes, 0);
+    memory->Clear();
+    stats = memory->Stats();
+    EXPECT_EQ(stats.hashes, 0);
+    EXPECT_EQ(stats.sightings, 0);
+    EXPECT_TRUE(SearchAll(*memory, "").empty());
+    EXPECT_EQ(Texts(memory->Labels(std::vector<std::string>{ResultLine("a.avi", kH1, kDay2)})),
+              (std::vector<std::string>{""}));
+    // The names are gone from the file itself, not only from the tables.
+    memory.reset();
+    EXPECT_EQ(ReadBytes(home / "Tavorin.db").find("b.avi"), std::string::npos);
+}
+
+// A file written by the first version of the schema, made here with that
+// version's own statements, opens and reads.
+TEST(HashMemorySchema, OpensAVersion1File)
+{
+    TempDir home;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home / "Tavorin.db").c_str(), &db), SQLITE_OK);
+    const char* v1 = R"sql(
+        PRAGMA journal_mode=WAL;
+        CREATE TABLE schema_version(version INTEGER NOT NULL);
+        CREATE TABLE captures(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,
+            taken INTEGER NOT NULL);
+        CREATE TABLE hashes(hash BLOB PRIMARY KEY, kind INTEGER NOT NULL,
+            names INTEGER NOT NULL, name_sig INTEGER, captures BLOB NOT NULL,
+            appended INTEGER) WITHOUT ROWID;
+        CREATE TABLE sightings(hash BLOB NOT NULL, name BLOB NOT NULL, size BLOB NOT NULL,
+            trip BLOB NOT NULL, first_capture INTEGER NOT NULL, last_capture INTEGER NOT NULL,
+            PRIMARY KEY(hash, name, size, trip)) WITHOUT ROWID;
+        INSERT INTO schema_version(version) VALUES(1);
+        INSERT INTO captures VALUES(1, CAST('20260101120000.TXT' AS BLOB), 1767268800);
+        INSERT INTO hashes VALUES(CAST('0123456789abcdef0123456789abcdef' AS BLOB), 1, 1, NULL,
+            x'01000000', NULL);
+        INSERT INTO sightings VALUES(CAST('0123456789abcdef0123456789abcdef' AS BLOB),
+            CAST('a.avi' AS BLOB), CAST('700' AS BLOB), CAST('' AS BLOB), 1, 1);
+    )sql";
+    ASSERT_EQ(sqlite3_exec(db, v1, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    auto memory = HashMemory::Open(home.Dir());
+    const std::vector<HistoryRow> rows = SearchAll(*memory, "a.avi");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].hash, kH1);
+    EXPECT_EQ(FormatWallClock(rows[0].firstSeen), "2026/01/01 12:00:00");
+    // No name signature written: the lookup reads the names instead.
+    EXPECT_EQ(Texts(memory->Labels(std::vector<std::string>{ResultLine("a.avi", kH1, kDay2),
+                                                            ResultLine("b.avi", kH1, kDay2)})),
+              (std::vector<std::string>{Seen(1), Alias(1)}));
+    memory->RecordScan(kDay2, {ResultLine("a.avi", kH1, kDay2)});
+    EXPECT_EQ(memory->Stats().sightings, 1);
+}
+
+// The migration steps run in order, each with its version bump in one
+// transaction: a failing step leaves the last complete version.
+TEST(HashMemorySchema, MigrationStepsRunInOrderAndStopWhole)
+{
+    TempDir home;
+    const std::string path = home / "m.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    schema::CreateVersion1(db, path);
+    EXPECT_EQ(schema::VersionOf(db, path), 1);
+
+    static std::vector<int> ran;
+    ran.clear();
+    const std::vector<schema::Migration> steps = {
+        [](sqlite3* d, const std::string& p) {
+            ran.push_back(2);
+            sql::Exec(d, "ALTER TABLE captures ADD COLUMN note BLOB", p);
+        },
+        [](sqlite3* d, const std::string& p) {
+            ran.push_back(3);
+            sql::Exec(d, "CREATE TABLE half(x)", p);
+            sql::Exec(d, "SELECT * FROM no_such_table", p);
+        },
+    };
+    EXPECT_THROW(schema::Migrate(db, path, 1, steps), Error);
+    EXPECT_EQ(ran, (std::vector<int>{2, 3}));
+    EXPECT_EQ(schema::VersionOf(db, path), 2);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_NE(sqlite3_prepare_v2(db, "SELECT * FROM half", -1, &st, nullptr), SQLITE_OK);
+    sqlite3_finalize(st);
+    // From the version reached, only the missing steps run.
+    ran.clear();
+    EXPECT_THROW(schema::Migrate(db, path, 2, steps), Error);
+    EXPECT_EQ(ran, (std::vector<int>{3}));
+    sqlite3_close(db);
+    EXPECT_TRUE(schema::Migrations().size() + 1 ==
+                static_cast<std::size_t>(HashMemory::kSchemaVersion));
+}
+
+}  // namespace
+}  // namespace tavorin::test
