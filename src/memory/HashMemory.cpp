@@ -15,6 +15,7 @@
 
 #include "base/Error.h"
 #include "memory/Encoding.h"
+#include "memory/LabelCache.h"
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
 #include "text/HashLine.h"
@@ -156,7 +157,7 @@ std::unique_ptr<HashMemory> HashMemory::Open(const std::string& dir, Options opt
 }
 
 HashMemory::HashMemory(std::string path, Options options)
-    : path_(std::move(path)), options_(std::move(options))
+    : path_(std::move(path)), options_(std::move(options)), cache_(new memory::LabelCache)
 {
 }
 
@@ -224,6 +225,12 @@ void HashMemory::PrepareSchema()
     // A crash of the program loses nothing committed; a power cut at most
     // the last transaction, never the file.
     sql::Exec(db_, "PRAGMA synchronous=NORMAL", path_);
+    // A scan's transaction grows the log; after the checkpoint it shrinks
+    // back, so the file's size is what the memory holds.
+    sql::Exec(db_, "PRAGMA journal_size_limit=16777216", path_);
+    // Recording walks B-trees at random hash positions: a larger page cache
+    // saves most of the reads.
+    sql::Exec(db_, "PRAGMA cache_size=-65536", path_);
     if (version == 0) schema::CreateVersion1(db_, path_);
     schema::Migrate(db_, path_, version == 0 ? 1 : version, schema::Migrations());
     // A deep fault shows only when the page is read; the file's structure is
@@ -264,17 +271,22 @@ void HashMemory::RecordScan(std::string_view captureName,
 
     sql::Transaction t(db_, path_);
     const std::int64_t capture = CaptureId(captureName, taken);
-    sql::Statement getHash(db_, "SELECT names, name_sig, captures FROM hashes WHERE hash = ?1",
-                           path_);
+    sql::Statement getHash(
+        db_, "SELECT names, name_sig, captures, appended FROM hashes WHERE hash = ?1", path_);
     sql::Statement getNames(db_, "SELECT DISTINCT name FROM sightings WHERE hash = ?1", path_);
-    sql::Statement putHash(db_,
-                           "INSERT OR REPLACE INTO hashes(hash, kind, names, name_sig, captures, "
-                           "appended) VALUES(?1, ?2, ?3, ?4, ?5, "
-                           "(SELECT appended FROM hashes WHERE hash = ?1))",
+    sql::Statement newHash(db_,
+                           "INSERT INTO hashes(hash, kind, names, name_sig, captures) "
+                           "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING",
                            path_);
+    sql::Statement oldHash(
+        db_, "UPDATE hashes SET names = ?2, name_sig = ?3, captures = ?4 WHERE hash = ?1", path_);
+    sql::Statement newSighting(db_,
+                               "INSERT INTO sightings(hash, name, size, trip, first_capture, "
+                               "last_capture) VALUES(?1, ?2, ?3, ?4, ?5, ?5)",
+                               path_);
     // First and last seen follow the captures' dates, so recording an old
     // capture late does not make it the last one.
-    sql::Statement putSighting(
+    sql::Statement oldSighting(
         db_,
         "INSERT INTO sightings(hash, name, size, trip, first_capture, last_capture) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?5) ON CONFLICT DO UPDATE SET "
@@ -284,6 +296,10 @@ void HashMemory::RecordScan(std::string_view captureName,
         "THEN ?5 ELSE last_capture END",
         path_);
 
+    // The labels of the coming rebuild are these hashes': they go to the
+    // cache once the transaction holds.
+    std::vector<std::pair<std::string_view, memory::HashInfo>> recorded;
+    recorded.reserve(sightings.size());
     std::vector<std::string> names;
     std::string captures;
     const std::size_t half = sightings.size() / 2;
@@ -295,41 +311,74 @@ void HashMemory::RecordScan(std::string_view captureName,
 
         names.clear();
         captures.clear();
-        getHash.Reset();
-        getHash.Bind(1, hash);
-        if (getHash.Step()) {
-            captures.assign(getHash.Bytes(2));
-            if (getHash.Int(0) > 0) {
-                getNames.Reset();
-                getNames.Bind(1, hash);
-                while (getNames.Step()) names.emplace_back(getNames.Bytes(0));
-            }
-        }
-        getHash.Reset();
-        for (std::size_t k = i; k < end; ++k) {
+        for (std::size_t k = i; k < end; ++k)
             if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
                 names.emplace_back(sightings[k].name);
-            putSighting.Reset();
-            putSighting.Bind(1, hash);
-            putSighting.Bind(2, sightings[k].name);
-            putSighting.Bind(3, sightings[k].size);
-            putSighting.Bind(4, sightings[k].trip);
-            putSighting.Bind(5, capture);
-            putSighting.Bind(6, taken);
-            putSighting.Step();
-        }
         memory::AddCapture(captures, static_cast<std::uint32_t>(capture));
-        putHash.Reset();
-        putHash.Bind(1, hash);
-        putHash.Bind(2, KindOf(std::string_view(&sightings[i].kind, 1)));
-        putHash.Bind(3, static_cast<std::int64_t>(names.size()));
-        if (names.size() == 1) {
-            putHash.Bind(4, static_cast<std::int64_t>(memory::NameSignature(names.front())));
+        memory::HashInfo info;
+        info.found = true;
+        auto describe = [&] {
+            info.names = static_cast<std::int64_t>(names.size());
+            info.hasSig = names.size() == 1;
+            info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
+            info.captures = captures;
+        };
+        describe();
+        // Most hashes of a thread are new: one insert tells, and a known hash
+        // is read and updated instead.
+        newHash.Bind(1, hash);
+        newHash.Bind(2, KindOf(std::string_view(&sightings[i].kind, 1)));
+        newHash.Bind(3, info.names);
+        if (info.hasSig) {
+            newHash.Bind(4, static_cast<std::int64_t>(info.sig));
         } else {
-            putHash.BindNull(4);
+            newHash.BindNull(4);
         }
-        putHash.Bind(5, std::string_view(captures));
-        putHash.Step();
+        newHash.Bind(5, std::string_view(captures));
+        newHash.Step();
+        newHash.Reset();
+        const bool known = sqlite3_changes(db_) == 0;
+        if (known) {
+            names.clear();
+            getHash.Bind(1, hash);
+            getHash.Step();
+            captures.assign(getHash.Bytes(2));
+            info.appended = getHash.IsNull(3) ? 0 : getHash.Int(3);
+            const bool hadNames = getHash.Int(0) > 0;
+            getHash.Reset();
+            if (hadNames) {
+                getNames.Bind(1, hash);
+                while (getNames.Step()) names.emplace_back(getNames.Bytes(0));
+                getNames.Reset();
+            }
+            for (std::size_t k = i; k < end; ++k)
+                if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
+                    names.emplace_back(sightings[k].name);
+            memory::AddCapture(captures, static_cast<std::uint32_t>(capture));
+            describe();
+            oldHash.Bind(1, hash);
+            oldHash.Bind(2, info.names);
+            if (info.hasSig) {
+                oldHash.Bind(3, static_cast<std::int64_t>(info.sig));
+            } else {
+                oldHash.BindNull(3);
+            }
+            oldHash.Bind(4, std::string_view(captures));
+            oldHash.Step();
+            oldHash.Reset();
+        }
+        sql::Statement& put = known ? oldSighting : newSighting;
+        for (std::size_t k = i; k < end; ++k) {
+            put.Bind(1, hash);
+            put.Bind(2, sightings[k].name);
+            put.Bind(3, sightings[k].size);
+            put.Bind(4, sightings[k].trip);
+            put.Bind(5, capture);
+            if (known) put.Bind(6, taken);
+            put.Step();
+            put.Reset();
+        }
+        recorded.emplace_back(hash, std::move(info));
         i = end;
         if (!halfDone && i >= half && options_.midRecord) {
             halfDone = true;
@@ -337,6 +386,28 @@ void HashMemory::RecordScan(std::string_view captureName,
         }
     }
     t.Commit();
+    SyncCache();
+    cache_->Trim();
+    for (auto& [hash, info] : recorded) cache_->Put(hash, std::move(info));
+    Checkpoint();
+}
+
+void HashMemory::SyncCache()
+{
+    // Our own commits change nothing here; another connection's do.
+    sql::Statement version(db_, "PRAGMA data_version", path_);
+    version.Step();
+    if (version.Int(0) != cache_->dataVersion) {
+        cache_->hashes.clear();
+        cache_->dataVersion = version.Int(0);
+    }
+}
+
+void HashMemory::Checkpoint()
+{
+    // Readers of the labels then find every page in the file, not in the log.
+    // Best effort: another copy reading at the moment only delays it.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, std::time_t when)
@@ -360,6 +431,16 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
         put.Step();
     }
     t.Commit();
+    SyncCache();
+    for (const std::string& line : downloadLines) {
+        const std::string hash = NthField(line, 5);
+        if (hash.empty()) continue;
+        if (memory::HashInfo* info = cache_->Find(hash)) {
+            info->found = true;
+            info->appended = std::max(info->appended, wall);
+        }
+    }
+    Checkpoint();
 }
 
 }  // namespace tavorin

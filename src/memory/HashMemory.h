@@ -55,6 +55,9 @@ struct MemoryStats {
 };
 
 class HistoryQuery;
+namespace memory {
+struct LabelCache;
+}
 
 class HashMemory {
 public:
@@ -129,12 +132,15 @@ private:
     HashMemory(std::string path, Options options);
     void OpenOrRecover();
     void PrepareSchema();
+    void Checkpoint();
+    void SyncCache();
     std::int64_t CaptureId(std::string_view name, std::int64_t taken);
 
     std::string path_;
     Options options_;
     std::string movedAside_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<memory::LabelCache> cache_;
 };
 
 // Rows of one history search, fetched a page at a time. Must not outlive

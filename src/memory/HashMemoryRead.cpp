@@ -10,6 +10,7 @@
 
 #include "memory/Encoding.h"
 #include "memory/HashMemory.h"
+#include "memory/LabelCache.h"
 #include "memory/Sqlite.h"
 #include "text/PostHeader.h"
 #include "text/ResultFields.h"
@@ -37,20 +38,11 @@ std::vector<Capture> LoadCaptures(sqlite3* db, const std::string& path)
     return captures;
 }
 
-struct HashInfo {
-    bool found = false;
-    std::int64_t names = 0;
-    bool hasSig = false;
-    std::uint64_t sig = 0;
-    std::string captures;
-    std::int64_t appended = 0;
-};
-
 // Looks up sorted hashes [begin, end) on a connection of its own, so that
 // several threads read the file at once (the log lets readers run side by side).
 void LookUp(const std::string& path, const std::vector<std::string_view>& hashes, std::size_t begin,
-            std::size_t end, std::vector<HashInfo>& infos, const std::vector<std::uint32_t>& order,
-            std::string& error)
+            std::size_t end, std::vector<memory::HashInfo>& infos,
+            const std::vector<std::uint32_t>& order, std::string& error)
 {
     sqlite3* db = nullptr;
     try {
@@ -66,7 +58,7 @@ void LookUp(const std::string& path, const std::vector<std::string_view>& hashes
             const std::uint32_t k = order[i];
             get.Bind(1, hashes[k]);
             if (get.Step()) {
-                HashInfo& info = infos[k];
+                memory::HashInfo& info = infos[k];
                 info.found = true;
                 info.names = get.Int(0);
                 info.hasSig = !get.IsNull(1);
@@ -82,12 +74,6 @@ void LookUp(const std::string& path, const std::vector<std::string_view>& hashes
     sqlite3_close_v2(db);
 }
 
-struct NameDates {
-    std::string name;
-    std::int64_t first = INT64_MAX;
-    std::int64_t last = INT64_MIN;
-};
-
 }  // namespace
 
 std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string>& lines)
@@ -98,51 +84,59 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string>& line
 
 std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>& lines)
 {
+    using memory::HashInfo;
+    using memory::NameDates;
     std::vector<MemoryLabel> labels(lines.size());
+    SyncCache();
+    cache_->Trim();
+
+    // The hashes the cache does not hold yet, each once.
     struct Row {
-        std::string_view name, capture;
-        std::uint32_t key = UINT32_MAX;
+        std::string_view hash, name, capture;
+        HashInfo* info = nullptr;
     };
     std::vector<Row> rows(lines.size());
-    std::vector<std::string_view> distinct;
+    std::vector<std::string_view> missing;
     {
-        std::unordered_map<std::string_view, std::uint32_t> index;
-        index.reserve(lines.size());
+        std::unordered_map<std::string_view, std::uint32_t> seen;
         ResultFields f;
         for (std::size_t r = 0; r < lines.size(); ++r) {
             f.Split(lines[r]);
             const std::string_view hash = f.Nth(6);
             if (f.count < 6 || hash.empty()) continue;
-            auto [it, added] = index.try_emplace(hash, static_cast<std::uint32_t>(distinct.size()));
-            if (added) distinct.push_back(hash);
-            rows[r] = {f.Nth(3), f.Nth(7), it->second};
+            rows[r] = {hash, f.Nth(3), f.Nth(7), cache_->Find(hash)};
+            if (!rows[r].info && seen.try_emplace(hash, 0).second) missing.push_back(hash);
         }
     }
-    if (distinct.empty()) return labels;
-
-    // In byte order the lookups of one thread walk neighbouring pages.
-    std::vector<std::uint32_t> order(distinct.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
-    std::vector<HashInfo> infos(distinct.size());
-    const std::size_t threads =
-        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
-                                distinct.size() / 20000 + 1);
-    std::vector<std::string> errors(threads);
-    {
-        std::vector<std::thread> pool;
-        const std::size_t chunk = (order.size() + threads - 1) / threads;
-        for (std::size_t t = 0; t < threads; ++t) {
-            const std::size_t begin = std::min(order.size(), t * chunk);
-            const std::size_t end = std::min(order.size(), begin + chunk);
-            pool.emplace_back(LookUp, std::cref(path_), std::cref(distinct), begin, end,
-                              std::ref(infos), std::cref(order), std::ref(errors[t]));
+    if (!missing.empty()) {
+        // In byte order the lookups of one thread walk neighbouring pages.
+        std::vector<std::uint32_t> order(missing.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return missing[a] < missing[b]; });
+        std::vector<HashInfo> infos(missing.size());
+        const std::size_t threads =
+            std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8),
+                                    1, missing.size() / 20000 + 1);
+        std::vector<std::string> errors(threads);
+        {
+            std::vector<std::thread> pool;
+            const std::size_t chunk = (order.size() + threads - 1) / threads;
+            for (std::size_t t = 0; t < threads; ++t) {
+                const std::size_t begin = std::min(order.size(), t * chunk);
+                const std::size_t end = std::min(order.size(), begin + chunk);
+                pool.emplace_back(LookUp, std::cref(path_), std::cref(missing), begin, end,
+                                  std::ref(infos), std::cref(order), std::ref(errors[t]));
+            }
+            for (std::thread& t : pool) t.join();
         }
-        for (std::thread& t : pool) t.join();
+        for (const std::string& e : errors)
+            if (!e.empty()) throw Error(e);
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            cache_->Put(missing[i], std::move(infos[i]));
+        for (Row& row : rows)
+            if (!row.info && !row.hash.empty()) row.info = cache_->Find(row.hash);
     }
-    for (const std::string& e : errors)
-        if (!e.empty()) throw Error(e);
 
     const std::vector<Capture> captures = LoadCaptures(db_, path_);
     auto takenOf = [&](std::uint32_t id) {
@@ -152,28 +146,26 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
     for (const Capture& c : captures)
         if (!c.name.empty()) captureTimes.emplace(c.name, c.taken);
 
-    // The names of a hash with their dates, read once per hash that needs them.
-    std::unordered_map<std::uint32_t, std::vector<NameDates>> namesOf;
     sql::Statement getNames(
         db_, "SELECT name, first_capture, last_capture FROM sightings WHERE hash = ?1", path_);
-    auto names = [&](std::uint32_t key) -> const std::vector<NameDates>& {
-        auto [it, added] = namesOf.try_emplace(key);
-        if (added) {
-            getNames.Reset();
-            getNames.Bind(1, distinct[key]);
+    auto names = [&](std::string_view hash, HashInfo& info) -> const std::vector<NameDates>& {
+        if (!info.namesRead) {
+            info.nameDates.clear();
+            getNames.Bind(1, hash);
             while (getNames.Step()) {
                 const std::string_view name = getNames.Bytes(0);
-                auto nd = std::find_if(it->second.begin(), it->second.end(),
+                auto nd = std::find_if(info.nameDates.begin(), info.nameDates.end(),
                                        [&](const NameDates& d) { return d.name == name; });
-                if (nd == it->second.end())
-                    nd = it->second.insert(it->second.end(), {std::string(name)});
+                if (nd == info.nameDates.end())
+                    nd = info.nameDates.insert(info.nameDates.end(), {std::string(name)});
                 nd->first =
                     std::min(nd->first, takenOf(static_cast<std::uint32_t>(getNames.Int(1))));
                 nd->last = std::max(nd->last, takenOf(static_cast<std::uint32_t>(getNames.Int(2))));
             }
             getNames.Reset();
+            info.namesRead = true;
         }
-        return it->second;
+        return info.nameDates;
     };
 
     std::string_view lastCapture;
@@ -181,9 +173,8 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
     bool haveLast = false;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
-        if (row.key == UINT32_MAX) continue;
-        const HashInfo& info = infos[row.key];
-        if (!info.found) continue;
+        if (!row.info || !row.info->found) continue;
+        HashInfo& info = *row.info;
         MemoryLabel& label = labels[r];
         if (info.appended > 0) {
             label.kind = MemoryLabel::Kind::Fetched;
@@ -197,7 +188,7 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
         if (mayHaveOthers) {
             std::string hover;
             int others = 0;
-            for (const NameDates& d : names(row.key)) {
+            for (const NameDates& d : names(row.hash, info)) {
                 if (d.name == row.name) continue;
                 ++others;
                 if (!hover.empty()) hover += "\n";
@@ -334,6 +325,7 @@ void HashMemory::Clear()
         sql::Exec(db_, "DELETE FROM sightings; DELETE FROM hashes; DELETE FROM captures;", path_);
         t.Commit();
     }
+    cache_->hashes.clear();
     // What the user looked at must really go: the file is rebuilt without the
     // freed pages and the log is emptied.
     sql::Exec(db_, "VACUUM", path_);

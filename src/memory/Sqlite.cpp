@@ -88,8 +88,8 @@ bool Statement::Step()
 
 void Statement::Reset()
 {
+    // Every caller binds every value again, so the old ones stay bound.
     sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
 }
 
 std::string_view Statement::Bytes(int column) const

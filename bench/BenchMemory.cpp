@@ -1,0 +1,258 @@
+// bench_memory [--hashes N] [--rows N] [--lines N] [--mb N] [--dir DIR] [--keep]
+//
+// Fills a hash memory with N remembered hashes (default 10,000,000), then
+// measures, each beside its goal:
+//   - recording the hash lines of a generated thread (default 270,000 lines
+//     from 42 MB threads) into it, on top of the scan;
+//   - the labels of a rebuild of --rows result lines (default 1,000,000),
+//     half of them remembered;
+//   - the first page of the history search;
+//   - the bytes of the file per remembered sighting, indexes included.
+// The database is made in DIR (default a fresh directory under /tmp, removed
+// afterwards unless --keep); small sizes make a quick run, e.g.
+// bench_memory --hashes 100000 --rows 10000 --lines 20000 --mb 4.
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ThreadGenerator.h"
+#include "memory/HashMemory.h"
+#include "text/ThreadScan.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The default post header rule: 名前 投稿日 ID.
+const std::string kHeaderRule = "\x96\xbc\x91\x4f \x93\x8a\x8d\x65\x93\xfa ID";
+
+// Words of the generated names, CP932: 劇場版 名探偵 機動戦士 作品 [全巻] 第 話
+const char* const kTitles[] = {"\x8c\x80\x8f\xea\x94\xc5", "\x96\xbc\x92\x54\x92\xe3",
+                               "\x8b\x40\x93\xae\x90\xed\x8e\x6d", "\x8d\xec\x95\x69"};
+const std::string kAll = "[\x91\x53\x8a\xaa] ";
+const std::string kDai = "\x91\xe6";
+const std::string kWa = "\x98\x62";
+const char* const kExt[] = {".avi", ".zip", ".ogm", ".mkv", ".mp4"};
+
+// A result line as the scan writes it, with a random hash of mixed case
+// and a name like those of the generated threads.
+std::string MakeLine(std::mt19937_64& rng, const std::string& capture, std::string* hashOut)
+{
+    static const char kHex[] = "0123456789abcdefABCDEF";
+    std::string hash(32, '0');
+    std::uint64_t r = rng();
+    for (int i = 0; i < 32; ++i) {
+        if (i % 10 == 0) r = rng();
+        hash[i] = kHex[r % 22];
+        r /= 22;
+    }
+    const std::uint64_t n = rng();
+    std::string name = (n & 1 ? kAll : std::string()) + kTitles[(n >> 1) % 4] + " " +
+                       std::to_string((n >> 3) % 5000) + " " + kDai +
+                       std::to_string((n >> 16) % 60 + 1) + kWa + kExt[(n >> 24) % 5];
+    const std::string trip = (n >> 30) % 5 == 0 ? "4YQu2PH8ON" : "";
+    const std::string size = std::to_string(100 + (n >> 33) % 1400) + "." +
+                             std::to_string(100 + (n >> 40) % 900) + "." +
+                             std::to_string(100 + (n >> 50) % 900);
+    if (hashOut) *hashOut = hash;
+    return "001,," + name + "," + trip + "," + size + "," + hash + "," + capture + ",1";
+}
+
+std::string CaptureName(int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "2026%02d%02d%02d0000.TXT", 1 + i / 600 % 12, 1 + i / 24 % 25,
+                  i % 24);
+    return name;
+}
+
+// Field n (from 1) of a comma record.
+std::string Field(const std::string& line, int n)
+{
+    std::size_t begin = 0;
+    for (int i = 1; i < n; ++i) begin = line.find(',', begin) + 1;
+    return line.substr(begin, line.find(',', begin) - begin);
+}
+
+struct CollectSink : tavorin::ScanSink {
+    std::vector<std::string>* lines;
+    std::size_t max;
+    void OnResult(const std::string& line, std::string_view) override
+    {
+        if (lines->size() < max) lines->push_back(line);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long long hashes = 10'000'000;
+    long long rows = 1'000'000;
+    long long lineGoal = 270'000;
+    double mb = 42;
+    std::string dir;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", argv[i]);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (!std::strcmp(argv[i], "--hashes"))
+            hashes = std::atoll(value());
+        else if (!std::strcmp(argv[i], "--rows"))
+            rows = std::atoll(value());
+        else if (!std::strcmp(argv[i], "--lines"))
+            lineGoal = std::atoll(value());
+        else if (!std::strcmp(argv[i], "--mb"))
+            mb = std::atof(value());
+        else if (!std::strcmp(argv[i], "--dir"))
+            dir = value();
+        else if (!std::strcmp(argv[i], "--keep"))
+            keep = true;
+        else {
+            std::fprintf(stderr, "unknown argument %s (see the head of BenchMemory.cpp)\n",
+                         argv[i]);
+            return 2;
+        }
+    }
+    if (dir.empty()) {
+        char tmpl[] = "/tmp/tavorin-bench-memory-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+    } else {
+        std::filesystem::create_directories(dir);
+    }
+    dir += "/";
+    std::printf("hash memory in %s\n", dir.c_str());
+
+    try {
+        auto memory = tavorin::HashMemory::Open(dir);
+        std::mt19937_64 rng(1);
+
+        // Fill: batches of 500,000 lines, each its own capture, as scans would.
+        std::vector<std::string> sample;  // every 10th remembered hash line
+        const long long batch = 500'000;
+        const auto fillStart = Clock::now();
+        long long filled = memory->Stats().hashes;
+        for (int c = 0; filled < hashes; ++c) {
+            std::vector<std::string> lines;
+            const std::string capture = CaptureName(c);
+            for (long long i = 0; i < batch && filled + i < hashes; ++i) {
+                lines.push_back(MakeLine(rng, capture, nullptr));
+                if (i % 10 == 0) sample.push_back(lines.back());
+            }
+            memory->RecordScan(capture, lines);
+            filled += static_cast<long long>(lines.size());
+            std::fprintf(stderr, "\r  filled %lld hashes", filled);
+        }
+        std::fprintf(stderr, "\n");
+        const tavorin::MemoryStats filledStats = memory->Stats();
+        std::printf("filled %lld remembered hashes (%lld sightings) in %.1f s\n",
+                    static_cast<long long>(filledStats.hashes),
+                    static_cast<long long>(filledStats.sightings),
+                    Seconds(fillStart, Clock::now()));
+
+        // Recording the hash lines of generated threads, scanned first.
+        std::vector<std::string> scanned;
+        double scanSeconds = 0;
+        for (std::uint32_t seed = 1; static_cast<long long>(scanned.size()) < lineGoal; ++seed) {
+            const std::string thread = dir + "thread.txt";
+            std::FILE* out = std::fopen(thread.c_str(), "wb");
+            tavorin::bench::ThreadShape shape;
+            shape.bytes = static_cast<std::uint64_t>(mb * (1 << 20));
+            shape.seed = seed;
+            tavorin::bench::WriteThread(out, shape);
+            std::fclose(out);
+            CollectSink sink;
+            sink.lines = &scanned;
+            sink.max = static_cast<std::size_t>(lineGoal);
+            const auto a = Clock::now();
+            tavorin::ScanThreadFile(thread, "20261231120000.TXT", kHeaderRule, sink);
+            scanSeconds += Seconds(a, Clock::now());
+            std::filesystem::remove(thread);
+        }
+        const auto recordStart = Clock::now();
+        memory->RecordScan("20261231120000.TXT", scanned);
+        const double record = Seconds(recordStart, Clock::now());
+        std::printf(
+            "recording %zu hash lines (%.0f MB threads, scan %.2f s): %.3f s   goal <= 1 s\n",
+            scanned.size(), mb, scanSeconds, record);
+        // The same capture again (a second press of 検索 over the same text).
+        const auto again = Clock::now();
+        memory->RecordScan("20261231130000.TXT", scanned);
+        std::printf("recording the same lines again as a new capture: %.3f s   goal <= 1 s\n",
+                    Seconds(again, Clock::now()));
+
+        // Labels of a rebuild: half the rows remembered, half new.
+        std::vector<std::string> grid;
+        grid.reserve(static_cast<std::size_t>(rows));
+        std::mt19937_64 pick(7);
+        for (long long i = 0; i < rows; ++i) {
+            if (i % 2 == 0 && !sample.empty()) {
+                // A remembered line as a later capture shows it again.
+                const std::string& line = sample[pick() % sample.size()];
+                const std::size_t capture = line.rfind(',', line.size() - 3);
+                grid.push_back(line.substr(0, capture + 1) + "20261231120000.TXT,1");
+            } else {
+                grid.push_back(MakeLine(pick, "20261231120000.TXT", nullptr));
+            }
+        }
+        for (int rep = 0; rep < 3; ++rep) {
+            const auto a = Clock::now();
+            const std::vector<tavorin::MemoryLabel> labels = memory->Labels(grid);
+            const double s = Seconds(a, Clock::now());
+            std::size_t labelled = 0;
+            for (const auto& l : labels) labelled += !l.text.empty();
+            std::printf(
+                "labels for %lld rows (%zu labelled) against %lld hashes: %.3f s   goal <= 0.3 s\n",
+                rows, labelled, static_cast<long long>(filledStats.hashes), s);
+        }
+
+        // The history search: the first page (what the dialog shows first).
+        struct Query {
+            const char* what;
+            std::string text;
+        } queries[] = {
+            {"a common word", kTitles[3]},
+            {"two words and an exclusion", std::string(kTitles[1]) + " .avi -" + kAll.substr(0, 5)},
+            {"a hash", sample.empty() ? std::string("x") : Field(sample.back(), 6)},
+            {"a word in no name", "nothing-like-this"},
+        };
+        for (const Query& q : queries) {
+            const auto a = Clock::now();
+            tavorin::HistoryQuery query = memory->Search(q.text);
+            const std::vector<tavorin::HistoryRow> first = query.Next(100);
+            const double s = Seconds(a, Clock::now());
+            std::printf("history search, %s: first %zu rows in %.1f ms   goal <= 200 ms\n", q.what,
+                        first.size(), s * 1e3);
+        }
+
+        const tavorin::MemoryStats stats = memory->Stats();
+        std::printf(
+            "database: %.1f MB for %lld hashes, %lld sightings: %.0f bytes per sighting   "
+            "goal <= 200\n",
+            stats.bytes / 1048576.0, static_cast<long long>(stats.hashes),
+            static_cast<long long>(stats.sightings),
+            stats.sightings ? static_cast<double>(stats.bytes) / stats.sightings : 0.0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_memory: %s\n", e.what());
+        return 1;
+    }
+    if (!keep) std::filesystem::remove_all(dir);
+    return 0;
+}
