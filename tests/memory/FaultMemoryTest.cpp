@@ -1,0 +1,310 @@
+// Faults of the hash memory's file, one row of the table each: the message
+// the user gets (Japanese, naming the file), that the caller can go on
+// without the memory, and that nothing remembered is lost: a damaged file is
+// moved aside with its bytes, a refused one is left as it was, and a scan
+// whose recording fails or dies half way leaves the memory as before it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+
+#include "../support/FileSizeLimit.h"
+#include "MemoryTestSupport.h"
+#include "base/Error.h"
+
+namespace tavorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Outcome {
+    Works,         // opens and records
+    MovedAside,    // the file is renamed with its bytes and a new one made
+    Refused,       // Open throws; the file stays as it was
+    WriteRefused,  // the recording throws; the memory is as before the scan
+    AsBefore,      // the recording died with the process; the memory is as before
+};
+
+struct Fault {
+    const char* name;
+    // Makes the home; returns a reason to skip, or empty.
+    std::function<std::string(const std::string& dir)> prepare;
+    Outcome outcome;
+    const char* says = "";  // part of the message, UTF-8
+    // Runs the recording of the new scan; the default just calls it.
+    std::function<void(const std::string& dir, const std::function<void()>& record)> during =
+        nullptr;
+};
+
+std::string DbPath(const std::string& dir) { return dir + "Tavorin.db"; }
+
+// A memory holding kH1 from the first day: what must survive.
+void Remember(const std::string& dir, int lines = 1)
+{
+    auto memory = HashMemory::Open(dir);
+    std::vector<std::string> scan = {ResultLine("kept.avi", kH1, kDay1)};
+    for (int i = 1; i < lines; ++i) {
+        char hash[33];
+        std::snprintf(hash, sizeof hash, "%032x", i);
+        scan.push_back(ResultLine("filler" + std::to_string(i) + ".avi", hash, kDay1));
+    }
+    memory->RecordScan(kDay1, scan);
+}
+
+std::string RememberedOk(const std::string& dir)
+{
+    Remember(dir);
+    return "";
+}
+
+bool Root() { return ::geteuid() == 0; }
+
+// The new scan: kH2 on the second day, and enough lines to need new pages.
+std::vector<std::string> NewScan()
+{
+    std::vector<std::string> lines = {ResultLine("new.avi", kH2, kDay2)};
+    for (int i = 0; i < 3000; ++i) {
+        char hash[40];
+        std::snprintf(hash, sizeof hash, "%030xab", i);
+        lines.push_back(ResultLine(std::string(60, 'n') + std::to_string(i), hash, kDay2));
+    }
+    return lines;
+}
+
+std::size_t Found(HashMemory& memory, const std::string& hash)
+{
+    return SearchAll(memory, hash).size();
+}
+
+const Fault kFaults[] = {
+    {"a fresh home", [](const std::string&) { return std::string(); }, Outcome::Works},
+    {"an empty file (a new database)",
+     [](const std::string& dir) {
+         WriteBytes(DbPath(dir), "");
+         return std::string();
+     },
+     Outcome::Works},
+    {"not a database",
+     [](const std::string& dir) {
+         WriteBytes(DbPath(dir), std::string(5000, 'x') + "\r\nnot sqlite\r\n");
+         return std::string();
+     },
+     Outcome::MovedAside},
+    {"the first bytes of a database only",
+     [](const std::string& dir) {
+         Remember(dir);
+         fs::resize_file(DbPath(dir), 40);
+         return std::string();
+     },
+     Outcome::MovedAside},
+    {"a database cut off half way",
+     [](const std::string& dir) {
+         Remember(dir, 3000);
+         fs::resize_file(DbPath(dir), fs::file_size(DbPath(dir)) / 2);
+         return std::string();
+     },
+     Outcome::MovedAside},
+    {"another program's database",
+     [](const std::string& dir) {
+         sqlite3* db = nullptr;
+         sqlite3_open(DbPath(dir).c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+         return std::string();
+     },
+     Outcome::MovedAside},
+    {"a newer schema",
+     [](const std::string& dir) {
+         Remember(dir);
+         sqlite3* db = nullptr;
+         sqlite3_open(DbPath(dir).c_str(), &db);
+         sqlite3_exec(db, "UPDATE schema_version SET version = 2; PRAGMA wal_checkpoint(TRUNCATE);",
+                      nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+         return std::string();
+     },
+     Outcome::Refused, "新しい版"},
+    {"a directory in its place",
+     [](const std::string& dir) {
+         fs::create_directory(DbPath(dir));
+         return std::string();
+     },
+     Outcome::Refused, "開けません"},
+    {"a read-only file",
+     [](const std::string& dir) {
+         Remember(dir);
+         ::chmod(DbPath(dir).c_str(), 0444);
+         return Root() ? std::string("root may write a read-only file") : std::string();
+     },
+     Outcome::Refused, "読み取り専用"},
+    {"a read-only directory without the file",
+     [](const std::string& dir) {
+         ::chmod(dir.c_str(), 0555);
+         return Root() ? std::string("root may write a read-only directory") : std::string();
+     },
+     Outcome::Refused, "開けません"},
+    {"locked by another connection", RememberedOk, Outcome::WriteRefused, "使用中",
+     [](const std::string& dir, const std::function<void()>& record) {
+         sqlite3* other = nullptr;
+         sqlite3_open(DbPath(dir).c_str(), &other);
+         sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM captures WHERE id < 0;", nullptr,
+                      nullptr, nullptr);
+         try {
+             record();
+         } catch (...) {
+             sqlite3_close(other);  // rolls its transaction back
+             throw;
+         }
+         sqlite3_close(other);
+     }},
+    {"locked by another process", RememberedOk, Outcome::WriteRefused, "使用中",
+     [](const std::string& dir, const std::function<void()>& record) {
+         int ready[2];
+         int done[2];
+         ASSERT_EQ(::pipe(ready), 0);
+         ASSERT_EQ(::pipe(done), 0);
+         const pid_t child = ::fork();
+         if (child == 0) {
+             sqlite3* other = nullptr;
+             sqlite3_open(DbPath(dir).c_str(), &other);
+             sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+             char c = 'r';
+             (void)!::write(ready[1], &c, 1);
+             (void)!::read(done[0], &c, 1);
+             ::_exit(0);
+         }
+         char c;
+         ASSERT_EQ(::read(ready[0], &c, 1), 1);
+         auto release = [&] {
+             (void)!::write(done[1], &c, 1);
+             int status = 0;
+             ::waitpid(child, &status, 0);
+             for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+         };
+         try {
+             record();
+         } catch (...) {
+             release();
+             throw;
+         }
+         release();
+     }},
+    {"a full disk", RememberedOk, Outcome::WriteRefused, "ハッシュ履歴",
+     [](const std::string& dir, const std::function<void()>& record) {
+         const auto size = fs::file_size(DbPath(dir));
+         testing::FileSizeLimit full(size + 8192);
+         record();
+     }},
+    {"the process dies in the middle of the recording", RememberedOk, Outcome::AsBefore, "",
+     [](const std::string& dir, const std::function<void()>&) {
+         const pid_t child = ::fork();
+         if (child == 0) {
+             HashMemory::Options options;
+             options.midRecord = [] { ::_exit(7); };
+             auto memory = HashMemory::Open(dir, options);
+             memory->RecordScan(kDay2, NewScan());
+             ::_exit(0);  // not reached when the hook runs
+         }
+         int status = 0;
+         ::waitpid(child, &status, 0);
+         ASSERT_TRUE(WIFEXITED(status));
+         ASSERT_EQ(WEXITSTATUS(status), 7) << "the recording did not reach its middle";
+     }},
+};
+
+class MemoryFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
+{
+    const Fault& fault = GetParam();
+    TempDir home;
+    const std::string dir = home.Dir();
+    const std::string skip = fault.prepare(dir);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    const std::string path = DbPath(dir);
+    const bool hadFile = fs::is_regular_file(path);
+    const std::string before = hadFile ? ReadBytes(path) : std::string();
+
+    HashMemory::Options options;
+    options.busyMilliseconds = 100;
+    std::unique_ptr<HashMemory> memory;
+    std::string message;
+    try {
+        memory = HashMemory::Open(dir, options);
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    if (fault.outcome == Outcome::Refused) {
+        ASSERT_FALSE(memory) << fault.name;
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(fault.says), std::string::npos) << message;
+        if (hadFile) {
+            EXPECT_EQ(ReadBytes(path), before);
+        }
+        for (const auto& e : fs::directory_iterator(home / ""))
+            EXPECT_EQ(e.path().string().find(".broken"), std::string::npos) << e.path();
+        ::chmod(dir.c_str(), 0700);
+        ::chmod(path.c_str(), 0600);
+        return;
+    }
+    ASSERT_TRUE(memory) << fault.name << ": " << message;
+
+    if (fault.outcome == Outcome::MovedAside) {
+        ASSERT_FALSE(memory->MovedAside().empty());
+        EXPECT_EQ(ReadBytes(memory->MovedAside()), before) << "the damaged file keeps its bytes";
+        EXPECT_NE(memory->MovedAsideMessage().find(memory->MovedAside()), std::string::npos);
+        EXPECT_NE(memory->MovedAside().find("Tavorin.db."), std::string::npos);
+    } else {
+        EXPECT_TRUE(memory->MovedAside().empty()) << memory->MovedAside();
+    }
+
+    const std::vector<std::string> scan = NewScan();
+    auto record = [&] { memory->RecordScan(kDay2, scan); };
+    std::string recordMessage;
+    try {
+        if (fault.during) {
+            fault.during(dir, record);
+        } else {
+            record();
+        }
+    } catch (const Error& e) {
+        recordMessage = e.what();
+    }
+    if (fault.outcome == Outcome::WriteRefused) {
+        EXPECT_NE(recordMessage.find(path), std::string::npos) << recordMessage;
+        EXPECT_NE(recordMessage.find(fault.says), std::string::npos) << recordMessage;
+    } else {
+        EXPECT_TRUE(recordMessage.empty()) << recordMessage;
+    }
+
+    // Afresh, as the next start would see it.
+    memory.reset();
+    auto again = HashMemory::Open(dir, options);
+    EXPECT_TRUE(again->MovedAside().empty());
+    const bool asBefore =
+        fault.outcome == Outcome::WriteRefused || fault.outcome == Outcome::AsBefore;
+    EXPECT_EQ(Found(*again, kH2), asBefore ? 0u : 1u) << fault.name;
+    if (asBefore) {
+        EXPECT_EQ(Found(*again, kH1), 1u) << "what was remembered before the scan is kept";
+        EXPECT_EQ(again->Stats().hashes, 1);
+        // And the memory still records.
+        again->RecordScan(kDay3, {ResultLine("later.avi", kH3, kDay3)});
+        EXPECT_EQ(Found(*again, kH3), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MemoryFault, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace tavorin::test
