@@ -8,6 +8,7 @@
 
 #include "app/BatchScan.h"
 #include "app/HomeLock.h"
+#include "app/HistoryCommand.h"
 #include "app/Unit1.h"
 #include "app/Unit1Fonts.h"
 #include "platform/AppDir.h"
@@ -24,7 +25,7 @@ void PrintHelp()
                  "  tavorin [--home DIR]\n"
                  "      Opens the window. Copy a hash thread and press 検索.\n"
                  "      ウィンドウを開きます。スレをコピーして「検索」を押して下さい。\n"
-              << tavorin::app::BatchScanUsage()
+              << tavorin::app::BatchScanUsage() << tavorin::app::HistoryCommandUsage()
               << "\n"
                  "Options / オプション:\n"
                  "  --home DIR   keep settings, histories and captures in DIR\n"
@@ -35,11 +36,11 @@ void PrintHelp()
                  "  --help       print this help / このヘルプを表示\n";
 }
 
-enum class Mode { Window, Scan, Help, Version, Wrong };
+enum class Mode { Window, Scan, History, Help, Version, Wrong };
 
 struct Command {
     Mode mode = Mode::Window;
-    std::vector<std::string> scanArgs;  // after "scan"
+    std::vector<std::string> scanArgs;  // after "scan" or "history"
     std::string wrong;                  // the argument that made no sense
 };
 
@@ -55,8 +56,8 @@ Command ParseArguments(const std::vector<std::string>& args)
         if (arg == "--home") {
             if (++i == args.size()) return {Mode::Wrong, {}, arg};
         } else if (arg.rfind("--home=", 0) == 0) {
-        } else if (arg == "scan") {
-            command.mode = Mode::Scan;
+        } else if (arg == "scan" || arg == "history") {
+            command.mode = arg == "scan" ? Mode::Scan : Mode::History;
             command.scanArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             return command;
         } else {
@@ -118,6 +119,9 @@ int main(int argc, char** argv)
         std::ios::sync_with_stdio(false);
         return tavorin::app::RunBatchScan(appDir, early.scanArgs, std::cout, std::cerr);
     }
+
+    if (early.mode == Mode::History)
+        return tavorin::app::RunHistoryCommand(appDir, early.scanArgs, std::cout, std::cerr);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavorin"));

@@ -176,9 +176,11 @@ void HashMemory::OpenOrRecover()
     try {
         PrepareSchema();
         return;
-    } catch (const sql::CorruptError&) {
+    } catch (const sql::CorruptError& e) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        // A reader that may not create (the history command) only says so.
+        if (!options_.create) throw Error(e.what());
     }
     // Kept, not deleted: the user may want it back. The log goes with it;
     // the shared-memory index is only a cache of the log and is dropped.
