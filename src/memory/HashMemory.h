@@ -102,7 +102,10 @@ public:
     // given time, in one transaction. Lines without a hash are passed over.
     void RecordAppends(const std::vector<std::string>& downloadLines, std::time_t when);
 
-    // The labels of result lines (8 fields), one per line in order. "Earlier"
+    // The labels of result lines (8 fields), one per line in order. The
+    // hashes of the rows are kept in memory (those of RecordScan too), so a
+    // rebuild after a search or a filter change reads nothing from the file;
+    // a commit by another copy of the program drops them. "Earlier"
     // captures of a row are the remembered captures holding its hash whose
     // date and time are strictly before those of the row's own capture
     // (field 7); the row's own capture never counts. A row whose capture the
@@ -112,11 +115,12 @@ public:
     std::vector<MemoryLabel> Labels(const std::vector<std::string>& resultLines);
 
     // The history search. text is a word rule as in the keyword filter
-    // (required words, "-" before a word that must be absent), tested against
-    // each remembered file name; a text that is exactly one remembered hash
-    // finds that hash instead. Rows come newest hash first, as they are
-    // found: the query streams, so the first rows come at once even over
-    // millions of hashes.
+    // (required words, "-" before a word that must be absent; a full-width
+    // space parts words too), tested against each remembered file name; a
+    // text that is exactly one remembered hash finds that hash instead. Rows
+    // come in the byte order of their hashes, as they are found: the query
+    // streams, so the first page comes at once even over millions of hashes
+    // when the words are common; words that match nothing read every name.
     HistoryQuery Search(std::string_view text);
 
     // Empties the memory (the file stays, smaller).

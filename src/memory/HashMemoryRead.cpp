@@ -11,6 +11,7 @@
 #include "memory/Encoding.h"
 #include "memory/HashMemory.h"
 #include "memory/LabelCache.h"
+#include "memory/Schema.h"
 #include "memory/Sqlite.h"
 #include "text/PostHeader.h"
 #include "text/ResultFields.h"
@@ -320,15 +321,21 @@ std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
 
 void HashMemory::Clear()
 {
-    {
-        sql::Transaction t(db_, path_);
-        sql::Exec(db_, "DELETE FROM sightings; DELETE FROM hashes; DELETE FROM captures;", path_);
-        t.Commit();
+    // Deleting millions of rows would copy them all through the log; the
+    // reset empties the file at once, and what the user looked at is gone
+    // from its pages, not only from the tables.
+    int done = 0;
+    sql::Check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, 1, &done), path_);
+    try {
+        sql::Exec(db_, "VACUUM", path_);
+    } catch (...) {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, 0, &done);
+        throw;
     }
+    sql::Check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, 0, &done), path_);
+    schema::CreateVersion1(db_, path_);
+    schema::Migrate(db_, path_, 1, schema::Migrations());
     cache_->hashes.clear();
-    // What the user looked at must really go: the file is rebuilt without the
-    // freed pages and the log is emptied.
-    sql::Exec(db_, "VACUUM", path_);
     sql::Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", path_);
 }
 
