@@ -97,17 +97,35 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
         HashInfo* info = nullptr;
     };
     std::vector<Row> rows(lines.size());
-    std::vector<std::string_view> missing;
-    {
-        std::unordered_map<std::string_view, std::uint32_t> seen;
+    // A million rows are cut and looked up in the cache by several threads:
+    // they only read it.
+    const std::size_t workers = std::clamp<std::size_t>(
+        std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, lines.size() / 50000 + 1);
+    auto inChunks = [&](auto&& work) {
+        const std::size_t chunk = (lines.size() + workers - 1) / workers;
+        std::vector<std::thread> pool;
+        for (std::size_t t = 1; t < workers; ++t) {
+            const std::size_t begin = std::min(lines.size(), t * chunk);
+            pool.emplace_back(work, t, begin, std::min(lines.size(), begin + chunk));
+        }
+        work(std::size_t{0}, std::size_t{0}, std::min(lines.size(), chunk));
+        for (std::thread& t : pool) t.join();
+    };
+    inChunks([&](std::size_t, std::size_t begin, std::size_t end) {
         ResultFields f;
-        for (std::size_t r = 0; r < lines.size(); ++r) {
+        for (std::size_t r = begin; r < end; ++r) {
             f.Split(lines[r]);
             const std::string_view hash = f.Nth(6);
             if (f.count < 6 || hash.empty()) continue;
             rows[r] = {hash, f.Nth(3), f.Nth(7), cache_->Find(hash)};
-            if (!rows[r].info && seen.try_emplace(hash, 0).second) missing.push_back(hash);
         }
+    });
+    std::vector<std::string_view> missing;
+    {
+        std::unordered_map<std::string_view, std::uint32_t> seen;
+        for (const Row& row : rows)
+            if (!row.info && !row.hash.empty() && seen.try_emplace(row.hash, 0).second)
+                missing.push_back(row.hash);
     }
     if (!missing.empty()) {
         // In byte order the lookups of one thread walk neighbouring pages.
@@ -169,24 +187,29 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
         return info.nameDates;
     };
 
-    std::string_view lastCapture;
-    std::int64_t lastTaken = INT64_MAX;
-    bool haveLast = false;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    // One row's label; false when it needs the names of its hash and may not
+    // read them (the parallel pass leaves those to the serial one).
+    struct CaptureMemo {
+        std::string_view name;
+        std::int64_t taken = INT64_MAX;
+        bool valid = false;
+    };
+    auto labelRow = [&](std::size_t r, bool mayRead, CaptureMemo& memo) {
         const Row& row = rows[r];
-        if (!row.info || !row.info->found) continue;
+        if (!row.info || !row.info->found) return true;
         HashInfo& info = *row.info;
         MemoryLabel& label = labels[r];
         if (info.appended > 0) {
             label.kind = MemoryLabel::Kind::Fetched;
             label.time = info.appended;
             label.text = LabelText(label);
-            continue;
+            return true;
         }
         const bool mayHaveOthers =
             info.names >= 2 ||
             (info.names == 1 && (!info.hasSig || info.sig != memory::NameSignature(row.name)));
         if (mayHaveOthers) {
+            if (!info.namesRead && !mayRead) return false;
             std::string hover;
             int others = 0;
             for (const NameDates& d : names(row.hash, info)) {
@@ -200,29 +223,39 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
                 label.count = others;
                 label.hover = std::move(hover);
                 label.text = LabelText(label);
-                continue;
+                return true;
             }
         }
-        if (!haveLast || row.capture != lastCapture) {
+        if (!memo.valid || row.capture != memo.name) {
             auto it = captureTimes.find(row.capture);
             if (it != captureTimes.end()) {
-                lastTaken = it->second;
+                memo.taken = it->second;
             } else {
                 const std::int64_t fromName = CaptureTime(row.capture);
-                lastTaken = fromName < 0 ? INT64_MAX : fromName;
+                memo.taken = fromName < 0 ? INT64_MAX : fromName;
             }
-            lastCapture = row.capture;
-            haveLast = true;
+            memo.name = row.capture;
+            memo.valid = true;
         }
         int earlier = 0;
         for (std::size_t i = 0; i < memory::CaptureCount(info.captures); ++i)
-            if (takenOf(memory::CaptureAt(info.captures, i)) < lastTaken) ++earlier;
+            if (takenOf(memory::CaptureAt(info.captures, i)) < memo.taken) ++earlier;
         if (earlier > 0) {
             label.kind = MemoryLabel::Kind::Seen;
             label.count = earlier;
             label.text = LabelText(label);
         }
-    }
+        return true;
+    };
+    std::vector<std::vector<std::size_t>> deferred(workers);
+    inChunks([&](std::size_t t, std::size_t begin, std::size_t end) {
+        CaptureMemo memo;
+        for (std::size_t r = begin; r < end; ++r)
+            if (!labelRow(r, false, memo)) deferred[t].push_back(r);
+    });
+    CaptureMemo memo;
+    for (const std::vector<std::size_t>& list : deferred)
+        for (std::size_t r : list) labelRow(r, true, memo);
     return labels;
 }
 
