@@ -338,3 +338,51 @@ TEST(HashMemorySchema, MigrationStepsRunInOrderAndStopWhole)
 
 }  // namespace
 }  // namespace tavorin::test
+
+namespace tavorin::test {
+namespace {
+
+// The labels come from memory after the first lookup; what another copy of
+// the program records meanwhile still shows at the next rebuild.
+TEST(HashMemory, LabelsFollowWhatAnotherCopyRecords)
+{
+    TempDir home;
+    auto window = HashMemory::Open(home.Dir());
+    window->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
+    const std::vector<std::string> rows = {ResultLine("a.avi", kH1, kDay2),
+                                           ResultLine("b.avi", kH2, kDay2)};
+    EXPECT_EQ(Texts(window->Labels(rows)), (std::vector<std::string>{Seen(1), ""}));
+
+    auto other = HashMemory::Open(home.Dir());
+    other->RecordAppends({"a.avi,,0,0," + kH1 + ",1"}, LocalTime(2026, 7, 8, 9, 0));
+    other->RecordScan(kDay1, {ResultLine("b.avi", kH2, kDay1)});
+    EXPECT_EQ(Texts(window->Labels(rows)), (std::vector<std::string>{Fetched("07/08"), Seen(1)}));
+}
+
+// Enough rows for the work to be shared among threads: each row gets the
+// label it gets alone.
+TEST(HashMemory, ManyRowsGetTheLabelsOfFew)
+{
+    TempDir home;
+    auto memory = HashMemory::Open(home.Dir());
+    memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1), ResultLine("x.avi", kH2, kDay1),
+                               ResultLine("y.avi", kH3, kDay1)});
+    memory->RecordScan(kDay2, {ResultLine("z.avi", kH2, kDay2)});
+    memory->RecordAppends({"y.avi,,0,0," + kH3 + ",1"}, LocalTime(2026, 3, 4, 10, 0));
+    const std::vector<std::string> few = {
+        ResultLine("a.avi", kH1, kDay2), ResultLine("x.avi", kH2, kDay2),
+        ResultLine("y.avi", kH3, kDay2), ResultLine("c.avi", kH4, kDay2)};
+    const std::vector<std::string> want = {Seen(1), Alias(1), Fetched("03/04"), ""};
+    std::vector<std::string> many;
+    for (int i = 0; i < 40000; ++i) many.insert(many.end(), few.begin(), few.end());
+    const std::vector<MemoryLabel> labels = memory->Labels(many);
+    ASSERT_EQ(labels.size(), many.size());
+    for (std::size_t r = 0; r < labels.size(); ++r) {
+        ASSERT_EQ(labels[r].text, want[r % 4]) << "row " << r;
+    }
+    EXPECT_EQ(labels[1].hover, "z.avi  2026/01/02 12:00:00 - 2026/01/02 12:00:00");
+    EXPECT_EQ(labels[labels.size() - 3].hover, labels[1].hover);
+}
+
+}  // namespace
+}  // namespace tavorin::test
