@@ -99,6 +99,8 @@ struct CollectSink : tavorin::ScanSink {
 
 int main(int argc, char** argv)
 {
+    // Figures survive an interrupted run.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     long long hashes = 10'000'000;
     long long rows = 1'000'000;
     long long lineGoal = 270'000;
