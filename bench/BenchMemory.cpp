@@ -144,13 +144,14 @@ int main(int argc, char** argv)
 
     try {
         auto memory = tavorin::HashMemory::Open(dir);
-        std::mt19937_64 rng(1);
+        long long filled = memory->Stats().hashes;
+        // A kept database grows by new hashes, not by the ones it holds.
+        std::mt19937_64 rng(1 + static_cast<std::uint64_t>(filled));
 
         // Fill: batches of 500,000 lines, each its own capture, as scans would.
         std::vector<std::string> sample;  // every 10th remembered hash line
         const long long batch = 500'000;
         const auto fillStart = Clock::now();
-        long long filled = memory->Stats().hashes;
         for (int c = 0; filled < hashes; ++c) {
             std::vector<std::string> lines;
             const std::string capture = CaptureName(c);
