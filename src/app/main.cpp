@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/BatchScan.h"
-#include "app/HomeLock.h"
 #include "app/HistoryCommand.h"
+#include "app/HomeLock.h"
 #include "app/Unit1.h"
 #include "app/Unit1Fonts.h"
 #include "platform/AppDir.h"

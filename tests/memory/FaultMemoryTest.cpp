@@ -14,10 +14,10 @@
 #include <functional>
 
 #include "../support/FileSizeLimit.h"
-#include "MemoryTestSupport.h"
 #include "base/Error.h"
+#include "support/HashMemory.h"
 
-namespace tavorin::test {
+namespace tavorin::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -307,4 +307,4 @@ INSTANTIATE_TEST_SUITE_P(Table, MemoryFault, ::testing::ValuesIn(kFaults),
                          });
 
 }  // namespace
-}  // namespace tavorin::test
+}  // namespace tavorin::testing

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "MemoryTestSupport.h"
 #include "base/Error.h"
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
+#include "support/HashMemory.h"
 
-namespace tavorin::test {
+namespace tavorin::testing {
 namespace {
 
 TEST(HashMemory, KeepsTheBytesOfEveryFieldExactly)
@@ -337,9 +337,9 @@ TEST(HashMemorySchema, MigrationStepsRunInOrderAndStopWhole)
 }
 
 }  // namespace
-}  // namespace tavorin::test
+}  // namespace tavorin::testing
 
-namespace tavorin::test {
+namespace tavorin::testing {
 namespace {
 
 // The labels come from memory after the first lookup; what another copy of
@@ -385,4 +385,4 @@ TEST(HashMemory, ManyRowsGetTheLabelsOfFew)
 }
 
 }  // namespace
-}  // namespace tavorin::test
+}  // namespace tavorin::testing

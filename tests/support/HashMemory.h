@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "../base/TempDir.h"
 #include "memory/HashMemory.h"
+#include "support/TempDir.h"
 
-namespace tavorin::test {
+namespace tavorin::testing {
 
 const std::string kH1 = "0123456789abcdef0123456789abcdef";
 const std::string kH2 = "FEDCBA9876543210FEDCBA9876543210";
@@ -68,4 +68,4 @@ inline std::time_t LocalTime(int y, int mo, int d, int h, int mi)
     return std::mktime(&tm);
 }
 
-}  // namespace tavorin::test
+}  // namespace tavorin::testing
