@@ -3,5 +3,5 @@
 # the build or the tests on a time.
 if(TAVORIN_GUI)
   add_executable(bench_rebuild ${CMAKE_CURRENT_LIST_DIR}/bench_rebuild.cpp)
-  target_link_libraries(bench_rebuild PRIVATE tavorin_forms)
+  target_link_libraries(bench_rebuild PRIVATE tavorin_app)
 endif()

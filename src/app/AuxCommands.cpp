@@ -2,7 +2,6 @@
 // opening the download list, and exporting the Winny grid.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QStringList>
 #include <memory>
 
@@ -15,17 +14,10 @@
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
-#include "text/TextFields.h"
+#include "view/ResultView.h"
 
 using tavorin::platform::Dialogs;
 using tavorin::platform::MsgIcon;
-
-namespace {
-
-// SaveDlg remembers the name chosen last, as a save dialog of the window does.
-constexpr const char* kRememberedName = "tavorinFileName";
-
-}  // namespace
 
 void TForm1::N7Click(QObject*)
 {
@@ -77,30 +69,19 @@ void TForm1::DownLoadTXT1Click(QObject*)
 
 void TForm1::FileOutClick(QObject*)
 {
-    QString initial;
-    if (SaveDlg) initial = SaveDlg->property(kRememberedName).toString();
-    if (initial.isEmpty()) initial = QStringLiteral("Tavorin.txt");
+    // The name chosen last, as a save dialog of the window remembers it.
+    const QString initial =
+        ExportFileName.isEmpty() ? QStringLiteral("Tavorin.txt") : ExportFileName;
     const std::optional<QString> chosen =
         Dialogs().SaveFile(this, QStringLiteral(u"名前を付けて保存"), initial,
                            QStringLiteral("*.TXT (*.TXT);;*.* (*)"), QStringLiteral("txt"));
     if (!chosen) return;
-    if (SaveDlg) {
-        SaveDlg->setProperty(kRememberedName, *chosen);
-        SaveDlg->selectFile(*chosen);
-    }
+    ExportFileName = *chosen;
 
     // The rows as the grid shows them now: filtered and in its sort order.
     tavorin::StringList lines;
-    for (int r = 1; r < Grd->RowCount(); ++r) {
-        std::string line(Grd->Cell(2, r));
-        line += ' ';
-        line += Grd->Cell(3, r);
-        line += ' ';
-        line += tavorin::ReplaceAll(Grd->Cell(4, r), ".", ",");
-        line += ' ';
-        line += Grd->Cell(5, r);
-        lines.push_back(std::move(line));
-    }
+    for (int r = 1; r < Grd->RowCount(); ++r)
+        lines.push_back(tavorin::view::ResultView::RowSummary(*Grd, r));
     tavorin::WriteFileAtomic(tavorin::platform::NativePathFromQString(*chosen),
                              tavorin::JoinCrLf(lines));
     Dialogs().Message(this, QStringLiteral(u"保存しました。"), MsgIcon::Information);

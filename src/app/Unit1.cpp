@@ -1,7 +1,6 @@
 // The main window's start-up, capture and close.
 #include "app/Unit1.h"
 
-#include <QByteArray>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
@@ -16,15 +15,21 @@
 #include "base/FileSystem.h"
 #include "base/FileWrite.h"
 #include "base/StringList.h"
+#include "download/CastingNetPage.h"
+#include "download/DownloadListFile.h"
 #include "platform/Clipboard.h"
+#include "platform/ComboItems.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/LampMeter.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
+#include "settings/TripMenu.h"
 #include "settings/Unit3.h"
 #include "text/FileRoutines.h"
-#include "view/ComboItems.h"
+#include "view/PostViewer.h"
+#include "view/ResultView.h"
 
 TForm1* Form1 = nullptr;
 
@@ -43,63 +48,12 @@ constexpr const char* kToami2History = "Toami2.TXT";
 // close: writing the empty box over it would lose the user's words.
 constexpr const char* kKeepHistoryFile = "tavorinKeepHistoryFile";
 
-// Each item read from a history keeps its bytes beside the shown text, which
-// cannot hold every byte sequence: what the user did not change is written
-// back exactly as it was read.
-void KeepItemBytes(QComboBox* box, const tavorin::StringList& items)
-{
-    for (int i = 0; i < box->count(); ++i) {
-        const std::string& bytes = items[static_cast<std::size_t>(i)];
-        box->setItemData(i, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                         Qt::UserRole);
-    }
-}
-
-// The kept bytes while the item still shows them; an item typed or changed
-// in the window is converted from its text.
-std::string ItemBytesToSave(const QComboBox* box, int i)
-{
-    const std::string bytes = ItemBytes(box, i);
-    const QString text = box->itemText(i);
-    return p::FromCp932(bytes) == text ? bytes : p::ToCp932(text);
-}
-
-// Replaces the items of an editable box; its edit text stays as it was (Qt
-// would put the first new item there).
-void ReplaceItems(QComboBox* box, const tavorin::StringList& items)
-{
-    const QString text = box->currentText();
-    QStringList list;
-    list.reserve(static_cast<qsizetype>(items.size()));
-    for (const std::string& item : items) list.push_back(p::FromCp932(item));
-    box->clear();
-    box->addItems(list);
-    KeepItemBytes(box, items);
-    box->setEditText(text);
-}
-
-tavorin::StringList ItemsOf(const QComboBox* box)
-{
-    tavorin::StringList items;
-    items.reserve(static_cast<std::size_t>(box->count()));
-    for (int i = 0; i < box->count(); ++i) items.push_back(ItemBytesToSave(box, i));
-    return items;
-}
-
 QString CaptureName(const QDateTime& time)
 {
     return time.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".TXT");
 }
 
 }  // namespace
-
-int TagOf(const QObject* object)
-{
-    if (!object) return 0;
-    if (auto* grid = qobject_cast<const StringGrid*>(object)) return grid->Tag;
-    if (auto* pane = qobject_cast<const RichPane*>(object)) return pane->Tag;
-    return object->property("tag").toInt();
-}
 
 TForm1::TForm1(std::string appDir, QWidget* parent)
     : TForm1(appDir, tavorin::app::LockHome(appDir).lock, parent)
@@ -120,6 +74,7 @@ TForm1::TForm1(std::string appDir, std::unique_ptr<QLockFile> homeLock, QWidget*
     BuildControls();
     BuildMenu();
     WireEvents();
+    Meter = std::make_unique<p::LampMeter>(std::to_array(MCnt));
     FormCreate();
 }
 
@@ -141,6 +96,27 @@ TForm1::~TForm1()
 
 std::string TForm1::TempDir() const { return AppDir + kTempName + "/"; }
 
+void TForm1::BuildSubsystems()
+{
+    namespace d = tavorin::download;
+    namespace v = tavorin::view;
+    DownloadList = std::make_unique<d::DownloadListFile>(*iniUnit3);
+    Posts = std::make_unique<v::PostViewer>(v::PostViewerWidgets{MemoRes1, MemoRes2, PnlBottom},
+                                            *iniUnit3, TempDir(), Updating);
+    Results = std::make_unique<v::ResultView>(
+        v::ResultViewWidgets{PageControl1, TabSheet1Main, PageControl2, TabNy, TabShare, Grd, Grd2,
+                             EdtView, CmbKensaku, CmbTrip, BtnGo, BtnClear, PnlMeter, lblToamiMsg,
+                             std::to_array(View)},
+        *iniUnit3, *Meter, *DownloadList, *Posts, TempDir(), Updating);
+    CastingNet = std::make_unique<d::CastingNetPage>(
+        d::CastingNetWidgets{CmbToami1, EdtToami15, EdtToami2, EdtToami3, EdtToami4, EdtToami5,
+                             EdtToami6, CmbToamiTrip, ChkDownTXTDelToami, BtnToamiMake,
+                             BtnToamiDownAdd, MemoToami, lblToamiMsg},
+        this, *DownloadList);
+    Trips = std::make_unique<tavorin::settings::TripMenu>(std::to_array(MenuTrip), MenuTripAdd,
+                                                          *iniUnit3, this);
+}
+
 void TForm1::FormCreate()
 {
     // 1, 2: AppDir came with the constructor (main resolves it).
@@ -161,6 +137,8 @@ void TForm1::FormCreate()
             p::MsgIcon::Error);
     }
 
+    BuildSubsystems();
+
     // 5
     p::Guarded(this, [this] { RefreshTripMenu(); });
     // 6
@@ -172,10 +150,7 @@ void TForm1::FormCreate()
         {std::max(1, Splitter1->height() - iniUnit3->ResHeight), std::max(0, iniUnit3->ResHeight)});
 
     // 8, 9
-    const char* headers[6] = {"ﾚｽ№", "ｺﾒﾝﾄ", "ファイル名", "トリップ", "サイズ", "ハッシュ"};
-    for (int col = 0; col < 6; ++col) Grd->SetCell(col, 0, p::Cp932FromUtf8(headers[col]));
-    for (int col = 0; col < 6; ++col) Grd2->SetCell(col, 0, Grd->Cell(col, 0));
-    Grd2->SetCell(1, 0, "");
+    Results->SetHeaders();
 
     // 10
     p::Guarded(this, [this] { ClearResultView(); });
@@ -196,7 +171,7 @@ void TForm1::FormCreate()
         const std::string path = AppDir + file;
         if (!tavorin::FileExists(path)) continue;
         try {
-            ReplaceItems(box, tavorin::LoadStringList(path));
+            p::ReplaceItems(box, tavorin::LoadStringList(path));
         } catch (const std::exception& e) {
             box->setProperty(kKeepHistoryFile, true);
             p::Dialogs().Message(
@@ -267,7 +242,7 @@ void TForm1::FormClose()
     for (const auto& [box, file] : histories) {
         if (box->property(kKeepHistoryFile).toBool()) continue;
         const std::string path = AppDir + file;
-        p::Guarded(this, [&] { tavorin::SaveStringList(path, ItemsOf(box)); });
+        p::Guarded(this, [&] { tavorin::SaveStringList(path, p::ItemsOf(box)); });
     }
 
     // A hidden pane keeps its height, which is what is stored.
@@ -282,21 +257,11 @@ void TForm1::Exit2Click(QObject*) { close(); }
 void TForm1::StepMeter(int& count, int& lamp, bool reset, int step)
 {
     if (reset) {
-        count = 1;
-        lamp = 1;
-        for (QToolButton* each : MCnt) {
-            each->hide();
-            // The lamp is gone; its black socket must show at once.
-            each->parentWidget()->repaint();
-        }
-        return;
+        Meter->StartPaced(step);
+    } else {
+        Meter->SetPace(step);
+        Meter->Step();
     }
-    ++count;
-    if (count == step && lamp <= 5) {
-        QToolButton* each = MCnt[lamp - 1];
-        each->show();
-        each->repaint();
-        ++lamp;
-        count = 1;
-    }
+    count = Meter->Count();
+    lamp = Meter->Lamp();
 }

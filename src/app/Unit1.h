@@ -1,12 +1,9 @@
 #pragma once
-// The main window. One class, whose methods are defined in the folder of the
-// subsystem they belong to:
-//   src/app/       construction and layout, start-up, capture, close, meter,
-//                  auxiliary commands (Unit1*.cpp, AuxCommands.cpp)
-//   src/view/      grids and filters, marks, layout and sort, posts, clicks
-//   src/download/  adding rows to the download list, the casting-net page
-//   src/settings/  OptionClick and the registered-trip menu
-//   src/saved/     N1Click (saved result sets)
+// The main window: the form and the go-between of the subsystems. Its
+// handlers hand the work to the subsystem objects below (each the class of
+// its own folder, knowing nothing of this form); the flows that cross
+// subsystems (row clicks, choosing a registered trip, loading a saved set)
+// are written here.
 #include <QColor>
 #include <QMainWindow>
 #include <memory>
@@ -14,11 +11,11 @@
 #include <vector>
 
 #include "base/StringList.h"
+#include "platform/Tags.h"
 
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -38,11 +35,24 @@ class RichPane;
 class StringGrid;
 }  // namespace tavorin::platform
 
+namespace tavorin::platform {
+class LampMeter;
+}
+namespace tavorin::download {
+class CastingNetPage;
+class DownloadListFile;
+}  // namespace tavorin::download
+namespace tavorin::view {
+class PostViewer;
+class ResultView;
+}  // namespace tavorin::view
+namespace tavorin::settings {
+class TripMenu;
+}
+
 using tavorin::platform::RichPane;
 using tavorin::platform::StringGrid;
-
-// The Tag of a control or menu item (set at construction as the "tag" property).
-int TagOf(const QObject* object);
+using tavorin::platform::TagOf;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -62,11 +72,8 @@ public:
     // Held while the window runs: no other copy can own this home's files.
     std::unique_ptr<QLockFile> HomeLockFile;
 
-    // The grid clicked last and whose current row's trip MenuTripAdd names.
-    StringGrid* LastTripGrid = nullptr;
-    // The trip that MenuTripAdd's caption names (CP932), kept with the caption
-    // so that a sort of the grid afterwards cannot change what is registered.
-    std::string LastTripText;
+    // The file name the export was saved under last (its next suggestion).
+    QString ExportFileName;
     // Whether the close query has released ResultList (the close is final).
     bool Closing = false;
 
@@ -123,7 +130,6 @@ public:
     QPlainTextEdit* MemoToami = nullptr;
     QFrame* PnlMeter = nullptr;
     QToolButton* MCnt[5] = {};  // MCnt1 ... MCnt5 (object names too)
-    QFileDialog* SaveDlg = nullptr;
 
     // ---- menu -------------------------------------------------------------
     QMenuBar* Menu = nullptr;
@@ -149,12 +155,23 @@ public:
     QAction* utorial1 = nullptr;
     QAction* N7 = nullptr;
 
+    // ---- the subsystems (the meter with the controls, the others once the
+    // settings are read) ---------------------------------------------------
+    std::unique_ptr<tavorin::platform::LampMeter> Meter;
+    std::unique_ptr<tavorin::download::DownloadListFile> DownloadList;
+    std::unique_ptr<tavorin::view::PostViewer> Posts;
+    std::unique_ptr<tavorin::view::ResultView> Results;
+    std::unique_ptr<tavorin::download::CastingNetPage> CastingNet;
+    std::unique_ptr<tavorin::settings::TripMenu> Trips;
+
     // ---- app: start-up, capture, close, meter ----------------------------
     void FormCreate();
     void BtnGoClick(QObject* Sender);
     void FormCloseQuery(bool& CanClose);
     void FormClose();
     void Exit2Click(QObject* Sender);
+    // The meter paced by hand: reset starts a run lighting a lamp every step
+    // items; count and lamp report the meter's counters.
     void StepMeter(int& count, int& lamp, bool reset, int step);
     // Writes the capture of the clipboard text; its bare name (empty when the
     // clipboard held no text) and its number of lines.
@@ -192,7 +209,7 @@ public:
     void GrdDblClick(QObject* Sender);
     void GrdMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                       int Y);
-    // The double-click or right-click action (DClick/RClick) on a grid.
+    // The double-click or right-click action (a TiniUnit3::ClickAction) on a grid.
     void RunClickAction(QObject* Sender, int action);
 
     // ---- download: adding rows, casting-net page -------------------------
@@ -224,6 +241,7 @@ private:
     void BuildControls();
     void BuildMenu();
     void WireEvents();
+    void BuildSubsystems();
 };
 
 // The one main window of the run (set by its constructor).

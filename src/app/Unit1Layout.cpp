@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -23,7 +22,8 @@
 #include <QVBoxLayout>
 
 #include "app/Unit1.h"
-#include "app/Unit1Fonts.h"
+#include "download/CastingNetPage.h"
+#include "platform/Fonts.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 
@@ -31,7 +31,7 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void SetTag(QObject* object, int tag) { object->setProperty("tag", tag); }
+void SetTag(QObject* object, int tag) { object->setProperty(tavorin::platform::kTagProperty, tag); }
 
 template <typename W>
 W* Named(W* widget, const char* name)
@@ -135,7 +135,7 @@ RichPane* NewPostPane(QWidget* parent, const char* name)
     SetTag(pane, 1);
     pane->setReadOnly(true);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pane->setFont(tavorin::app::PGothicFont(11));
+    pane->setFont(tavorin::platform::PGothicFont(11));
     return pane;
 }
 
@@ -143,7 +143,7 @@ RichPane* NewPostPane(QWidget* parent, const char* name)
 
 void TForm1::BuildControls()
 {
-    setFont(tavorin::app::PGothicFont(12));
+    setFont(tavorin::platform::PGothicFont(12));
 
     auto* central = Named(new QWidget(this), "Form1Client");
     setCentralWidget(central);
@@ -182,7 +182,7 @@ void TForm1::BuildControls()
     CmbKensaku = NewCombo(PnlTop, "CmbKensaku", 192, 6, 241);
     Label3 = NewLabel(PnlTop, "Label3", "Tripで絞込み", 450, 10);
     CmbTrip = NewCombo(PnlTop, "CmbTrip", 522, 6, 145);
-    CmbTrip->setFont(tavorin::app::GothicFont(12));
+    CmbTrip->setFont(tavorin::platform::GothicFont(12));
     BtnKensaku = NewButton(PnlTop, "BtnKensaku", "絞込み", 680, 6, 60, 20);
     EdtView = NewEdit(PnlTop, "EdtView", 0, 34, 550);
     EdtView->setFixedHeight(15);
@@ -283,11 +283,11 @@ void TForm1::BuildControls()
     ChkDownTXTDelToami->setChecked(true);
 
     MemoToami = Named(new QPlainTextEdit(TabSheet6), "MemoToami");
-    MemoToami->setFont(tavorin::app::GothicFont(12));
+    MemoToami->setFont(tavorin::platform::GothicFont(12));
     MemoToami->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoToami->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoToami->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoToami->setPlainText(U("タイトル、話数を入力し、作成ボタンをクリック"));
+    MemoToami->setPlainText(U(tavorin::download::kCastingNetHint));
     net->addWidget(MemoToami, 1);
 
     // ---- the meter at the bottom edge -------------------------------------
@@ -313,15 +313,6 @@ void TForm1::BuildControls()
         MCnt[i]->setIcon(lamp);
         MCnt[i]->setIconSize(QSize(43, 43));
     }
-
-    // ---- the export dialog, kept so that it remembers the last name --------
-    SaveDlg = Named(new QFileDialog(this), "SaveDlg");
-    SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDlg->setFileMode(QFileDialog::AnyFile);
-    SaveDlg->setOption(QFileDialog::DontConfirmOverwrite, true);
-    SaveDlg->setDefaultSuffix(QStringLiteral("txt"));
-    SaveDlg->setNameFilters({QStringLiteral("*.TXT (*.TXT)"), QStringLiteral("*.* (*)")});
-    SaveDlg->selectFile(QStringLiteral("Tavorin.txt"));
 
     // ---- tab order, within each panel as drawn ----------------------------
     const QList<QWidget*> order = {

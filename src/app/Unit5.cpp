@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "app/Unit1Fonts.h"
+#include "platform/Fonts.h"
 #include "platform/Guard.h"
 
 TForm5* Form5 = nullptr;
@@ -37,7 +37,7 @@ TForm5::TForm5(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral(u"Tavorin　バージョン"));
     // The design font, with the installed Japanese fonts standing in for it.
-    setFont(tavorin::app::PGothicFont(12));
+    setFont(tavorin::platform::PGothicFont(12));
     resize(432, 200);
     setSizeGripEnabled(true);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -10,8 +10,8 @@
 #include "app/HistoryCommand.h"
 #include "app/HomeLock.h"
 #include "app/Unit1.h"
-#include "app/Unit1Fonts.h"
 #include "platform/AppDir.h"
+#include "platform/Fonts.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tavorin"));
     QApplication::setDesktopFileName(QStringLiteral("tavorin"));
     // Message boxes and file dialogs take the window's Japanese font too.
-    QApplication::setFont(tavorin::app::PGothicFont(12));
+    QApplication::setFont(tavorin::platform::PGothicFont(12));
     const QStringList arguments = QApplication::arguments();
     const Command command = ParseArguments(ArgumentsOf(arguments));
     if (command.mode != Mode::Window) {

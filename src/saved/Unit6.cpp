@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/Unit1Fonts.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/WriteLeftovers.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/Guard.h"
 #include "text/FileRoutines.h"
 #include "text/SavedSetNames.h"
@@ -102,7 +102,7 @@ void TForm6::BuildControls()
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral(u"保存/読込"));
     // The design font, with the installed Japanese fonts standing in for it.
-    setFont(tavorin::app::PGothicFont(12));
+    setFont(tavorin::platform::PGothicFont(12));
     resize(368, 434);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -14,12 +14,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/Unit1Fonts.h"
 #include "base/Cp932.h"
 #include "base/FileSystem.h"
 #include "base/StringList.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/Guard.h"
 #include "settings/Unit3.h"
 #include "text/TextFields.h"
@@ -34,9 +34,6 @@ TForm2* Form2 = nullptr;
 const QString TForm2::kOpenDlgFilter = QStringLiteral("*.txt (*.txt);;*.* (*)");
 
 namespace {
-
-constexpr int kMaxTrips = 10;
-const std::string kFullWidthSpace = "\x81\x40";
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -125,7 +122,7 @@ void TForm2::BuildControls()
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(U("設定"));
-    setFont(tavorin::app::PGothicFont(12));
+    setFont(tavorin::platform::PGothicFont(12));
     resize(612, 357);
 
     auto* outer = new QVBoxLayout(this);
@@ -305,7 +302,7 @@ void TForm2::FormCreate()
     EdtResName->setText(FromCp932(ini_.ResName));
     ChkIrowake->setChecked(ini_.Irowake == 1);
     QStringList trips;
-    for (int i = 0; i < kMaxTrips; ++i) trips << FromCp932(ini_.FTrip(i));
+    for (int i = 0; i < TiniUnit3::kTripSlots; ++i) trips << FromCp932(ini_.FTrip(i));
     SetMemoLines(MemoTrip, trips);
     RdgDClick->SetItemIndex(ini_.DClick);
     RdgRClick->SetItemIndex(ini_.RClick);
@@ -335,7 +332,7 @@ bool TForm2::SaveSettings()
         return false;
     }
     const StringList trips = MemoLines(MemoTrip);
-    if (trips.size() > kMaxTrips) {
+    if (trips.size() > static_cast<std::size_t>(TiniUnit3::kTripSlots)) {
         Dialogs().Message(this, U("登録できるTripは最大で10個です。"),
                           platform::MsgIcon::Information);
         return false;
@@ -352,7 +349,7 @@ bool TForm2::SaveSettings()
     ini_.LiveFilter = ChkLiveFilter->isChecked() ? 1 : 0;
     ini_.ClipboardWatch = ChkClipboardWatch->isChecked() ? 1 : 0;
     ini_.HashMemory = ChkHashMemory->isChecked() ? 1 : 0;
-    for (int i = 0; i < kMaxTrips; ++i) {
+    for (int i = 0; i < TiniUnit3::kTripSlots; ++i) {
         std::string trip =
             i < static_cast<int>(trips.size()) ? trips[static_cast<std::size_t>(i)] : std::string();
         // The readers take the first word only; one closing full-width space

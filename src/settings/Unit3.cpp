@@ -64,7 +64,8 @@ void TiniUnit3::Load()
     NetuZoWord = ini.ReadString("Color", "NetuZoWord", kDefaultNetuZoWord);
     DClick = ini.ReadInteger("Click", "DClick", 0);
     RClick = ini.ReadInteger("Click", "RClick", 0);
-    for (int i = 0; i < 10; ++i) FTrip(i) = ini.ReadString("Trip", "FTrip" + std::to_string(i), "");
+    for (int i = 0; i < kTripSlots; ++i)
+        FTrip(i) = ini.ReadString("Trip", "FTrip" + std::to_string(i), "");
 
     WarnSummary = ini.ReadInteger(kExtensionSection, "WarnSummary", 0);
     WideAnchors = ini.ReadInteger(kExtensionSection, "WideAnchors", 0);
@@ -96,7 +97,8 @@ void TiniUnit3::Save()
     ini.WriteString("Color", "NetuZoWord", NetuZoWord);
     ini.WriteInteger("Click", "DClick", DClick);
     ini.WriteInteger("Click", "RClick", RClick);
-    for (int i = 0; i < 10; ++i) ini.WriteString("Trip", "FTrip" + std::to_string(i), FTrip(i));
+    for (int i = 0; i < kTripSlots; ++i)
+        ini.WriteString("Trip", "FTrip" + std::to_string(i), FTrip(i));
     // A user who never touched the extensions keeps a file with exactly the
     // classic keys; once the section exists it is kept up to date.
     if (!ExtensionAtDefaults() || ini.HasSection(kExtensionSection)) {

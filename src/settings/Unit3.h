@@ -6,6 +6,8 @@
 class TiniUnit3 {
 public:
     static constexpr const char* kIniName = "Tavorin.INI";
+    // The registered trips FTrip0..FTrip9: the slots of the trip menu.
+    static constexpr int kTripSlots = 10;
 
     // appDir is the program's directory, ending with "/". Loads at once.
     explicit TiniUnit3(std::string appDir);
@@ -52,8 +54,22 @@ public:
     std::string FTrip7;
     std::string FTrip8;
     std::string FTrip9;
-    int DClick = 0;
-    int RClick = 0;
+    int DClick = 0;  // a ClickAction
+    int RClick = 0;  // a ClickAction
+
+    // What a double click (DClick) or a right click (RClick) on a result row
+    // does; any other stored value does nothing.
+    enum ClickAction : int {
+        kClickNone = 0,
+        kClickAdd = 1,          // adds the selected rows to the download list
+        kClickShowPosts = 2,    // shows the row's posts
+        kClickTogglePanel = 3,  // shows or hides the post panes
+    };
+    // With a click action that shows posts, only that action shows them.
+    bool ClickActionShowsPosts() const
+    {
+        return DClick == kClickShowPosts || RClick == kClickShowPosts;
+    }
 
     // Section "Extension": the switches of the features beyond the classic
     // window, each on exactly when its value is 1 (as Irowake), all off by

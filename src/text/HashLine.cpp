@@ -95,7 +95,7 @@ bool MayHoldHash(std::string_view line) noexcept { return FindHexRun(line, 0) !=
 
 std::string_view ConvertFullWidthSpaces(std::string_view line, std::string& scratch)
 {
-    std::size_t p = AnsiPos("\x81\x40", line);
+    std::size_t p = AnsiPos(kFullWidthSpace, line);
     if (p == 0) return line;
     // ReplaceAll's loop, into a buffer that keeps its capacity between lines.
     scratch.clear();
@@ -103,7 +103,7 @@ std::string_view ConvertFullWidthSpaces(std::string_view line, std::string& scra
         scratch.append(line.substr(0, p - 1));
         scratch.push_back(' ');
         line.remove_prefix(p + 1);
-    } while ((p = AnsiPos("\x81\x40", line)) != 0);
+    } while ((p = AnsiPos(kFullWidthSpace, line)) != 0);
     scratch.append(line);
     return scratch;
 }

@@ -9,8 +9,6 @@ namespace tavorin {
 
 namespace {
 
-constexpr std::string_view kFullWidthSpace = "\x81\x40";
-
 bool Lead(char c) noexcept { return IsLeadByte(static_cast<unsigned char>(c)); }
 
 // Cuts at the separator found at 1-based position p (0: none).

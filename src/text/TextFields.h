@@ -7,6 +7,9 @@
 // text. Positions are 1-based byte positions; no routine fails on any input.
 namespace tavorin {
 
+// The full-width space of CP932 (U+3000), which word rules take for a space.
+inline constexpr std::string_view kFullWidthSpace = "\x81\x40";
+
 // 1-based position of the first occurrence of sub in text that does not
 // begin on the second byte of a double-byte character; 0 when there is none
 // or when either text is empty. A NUL byte is an ordinary byte here.

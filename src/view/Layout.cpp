@@ -1,28 +1,22 @@
 // The layout of the result view (column widths from the settings, the file
-// name column taking the rest), the column menu and the sort menu.
+// name column taking the rest), the column menu and the sort.
 #include <QAction>
-#include <QFrame>
-#include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 #include <vector>
 
-#include "app/Unit1.h"
-#include "platform/Cp932Codec.h"
-#include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
-#include "view/GridColumns.h"
+#include "text/ResultColumns.h"
+#include "view/ResultView.h"
 #include "view/SortKeys.h"
 
-using namespace tavorin::view;
+namespace tavorin::view {
 
 namespace p = tavorin::platform;
+using p::StringGrid;
 
 namespace {
 
-constexpr int kColumns = 7;
-constexpr int kSetColumns = 6;  // columns 0 to 5 have settings; 6 is always 0
 constexpr int kShare2HashWidth = 300;
 // Room left for the grids' borders and vertical scroll bar.
 constexpr int kGridMargin = 50;
@@ -41,52 +35,45 @@ void FillFileColumn(StringGrid* grid, int available)
 
 }  // namespace
 
-void TForm1::FormResize(QObject*)
+void ResultView::LayOutColumns(int availableWidth)
 {
-    // Before the settings exist (resize events of construction) there is
-    // nothing to lay out from.
-    if (Updating || !iniUnit3) return;
-
-    EdtView->resize(PnlTop->width() - 5, EdtView->height());
-    BtnClose->move(PnlTop->width() - BtnClose->width() - 30, BtnClose->y());
-    BtnClose2->move(BtnClose->x(), BtnClose2->y());
-    MemoRes2->setFixedWidth(PnlTopTop->width() / 2);
-
-    for (int i = 0; i < kSetColumns; ++i) Grd->SetColWidth(i, iniUnit3->GridWidth(i));
-    Grd->SetColWidth(kCaptureCol, 0);
-    if (iniUnit3->GridWidth2 == 0) FillFileColumn(Grd, PnlMain->width());
-    for (int i = 0; i < kSetColumns; ++i) View[i]->setChecked(Grd->ColWidth(i) != 0);
+    StringGrid* const winny = w_.winny;
+    StringGrid* const share = w_.share;
+    for (int i = 0; i < kSetColumns; ++i) winny->SetColWidth(i, settings_.GridWidth(i));
+    winny->SetColWidth(kCaptureCol, 0);
+    if (settings_.GridWidth2 == 0) FillFileColumn(winny, availableWidth);
+    for (int i = 0; i < kSetColumns; ++i)
+        w_.columnItems[static_cast<std::size_t>(i)]->setChecked(winny->ColWidth(i) != 0);
 
     // The Share grid has no comments and longer hashes.
-    for (int i = 0; i < kColumns; ++i) Grd2->SetColWidth(i, Grd->ColWidth(i));
-    Grd2->SetColWidth(kHashCol, kShare2HashWidth);
-    Grd2->SetColWidth(kFileCol, 0);
-    Grd2->SetColWidth(kCommentCol, 0);
-    FillFileColumn(Grd2, PnlMain->width());
+    for (int i = 0; i < kGridColumns; ++i) share->SetColWidth(i, winny->ColWidth(i));
+    share->SetColWidth(kHashCol, kShare2HashWidth);
+    share->SetColWidth(kFileCol, 0);
+    share->SetColWidth(kCommentCol, 0);
+    FillFileColumn(share, availableWidth);
 }
 
-void TForm1::Veiw1Clik(QObject* Sender)
+void ResultView::ColumnItemToggled(int tag)
 {
-    const int tag = TagOf(Sender);
     if (tag < 0 || tag >= kSetColumns) return;
     // The item has ticked or unticked itself before this runs.
-    iniUnit3->GridWidth(tag) = View[tag]->isChecked() ? kShownWidths[tag] : 0;
-    FormResize(this);
+    settings_.GridWidth(tag) =
+        w_.columnItems[static_cast<std::size_t>(tag)]->isChecked() ? kShownWidths[tag] : 0;
 }
 
-void TForm1::SortClick(QObject* Sender) { SortGridByColumn(Grd, TagOf(Sender)); }
-
-void TForm1::SortGridByColumn(StringGrid* grid, int column)
+void ResultView::SortByColumn(StringGrid& grid, int column)
 {
-    const int dataRows = grid->RowCount() - 1;
-    if (dataRows < 2 || column < 0 || column >= grid->ColCount()) return;
+    const int dataRows = grid.RowCount() - 1;
+    if (dataRows < 2 || column < 0 || column >= grid.ColCount()) return;
 
     // Locale-aware and blind to letter case, as the user's sort order is.
     std::vector<std::string_view> texts;
     texts.reserve(static_cast<std::size_t>(dataRows));
-    for (int r = 1; r <= dataRows; ++r) texts.push_back(grid->Cell(column, r));
-    std::vector<int> order = tavorin::view::CollationOrder(texts);
+    for (int r = 1; r <= dataRows; ++r) texts.push_back(grid.Cell(column, r));
+    std::vector<int> order = CollationOrder(texts);
     for (int& row : order) ++row;  // data rows are 1-based
     // Whole rows move, all seven cells with their marks.
-    grid->PermuteDataRows(order);
+    grid.PermuteDataRows(order);
 }
+
+}  // namespace tavorin::view

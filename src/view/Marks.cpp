@@ -3,46 +3,48 @@
 #include <string>
 #include <vector>
 
-#include "app/Unit1.h"
+#include "download/DownloadListFile.h"
 #include "platform/Cp932Codec.h"
+#include "platform/ProgressMeter.h"
 #include "platform/StringGrid.h"
 #include "text/RepeatMarks.h"
-#include "view/GridColumns.h"
+#include "text/ResultColumns.h"
+#include "view/ResultView.h"
 
-using namespace tavorin::view;
+namespace tavorin::view {
 
 namespace p = tavorin::platform;
 
-void TForm1::MarkRepeatsAndAdded()
+void ResultView::MarkRepeatsAndAdded()
 {
-    const int rowCount = Grd->RowCount();
+    p::StringGrid* const grid = w_.winny;
+    const int rowCount = grid->RowCount();
 
     // Old comments go first, so that a download list that cannot be read
     // leaves the column empty rather than half marked.
     for (int r = 1; r < rowCount; ++r) {
-        if (!Grd->Cell(kCommentCol, r).empty()) Grd->SetCell(kCommentCol, r, "");
+        if (!grid->Cell(kCommentCol, r).empty()) grid->SetCell(kCommentCol, r, "");
     }
 
-    tavorin::StringList hashes;
-    ReadDownloadHashes(hashes);
+    StringList hashes;
+    downloadList_.ReadHashes(hashes);
 
-    std::vector<tavorin::MarkRow> rows;
+    std::vector<MarkRow> rows;
     rows.reserve(static_cast<std::size_t>(rowCount - 1));
-    for (int r = 1; r < rowCount; ++r) rows.push_back({Grd->Cell(0, r), Grd->Cell(5, r)});
+    for (int r = 1; r < rowCount; ++r)
+        rows.push_back({grid->Cell(kPostCol, r), grid->Cell(kHashCol, r)});
     const std::string repeat = p::Cp932FromUtf8("で既出");
-    const std::string added = p::Cp932FromUtf8("追加済");
+    const std::string added = p::Cp932FromUtf8(download::kAddedMark);
     // The views into the grid die with the first cell written below.
-    const std::vector<std::string> comments =
-        tavorin::ComputeRepeatMarks(rows, hashes, {repeat, added});
+    const std::vector<std::string> comments = ComputeRepeatMarks(rows, hashes, {repeat, added});
     rows.clear();
 
-    int count = 0;
-    int lamp = 0;
-    const int step = rowCount / 5;
-    StepMeter(count, lamp, true, step);
+    meter_.Start(static_cast<std::size_t>(rowCount));
     for (int r = 1; r < rowCount; ++r) {
-        StepMeter(count, lamp, false, step);
+        meter_.Step();
         const std::string& comment = comments[static_cast<std::size_t>(r - 1)];
-        if (!comment.empty()) Grd->SetCell(kCommentCol, r, comment);
+        if (!comment.empty()) grid->SetCell(kCommentCol, r, comment);
     }
 }
+
+}  // namespace tavorin::view

@@ -1,24 +1,24 @@
-// The post viewer: the post that carries the selected row's hash with the
-// five posts after it on the left, the posts that relate to it on the right,
-// coloured; and the command that shows and hides the panel of the panes.
+#include "view/PostViewer.h"
+
 #include <QColor>
 #include <QFrame>
+#include <QScopeGuard>
 #include <string>
 #include <vector>
 
-#include "app/Unit1.h"
 #include "base/Error.h"
 #include "platform/Cp932Codec.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
 #include "text/PostExtract.h"
+#include "text/ResultColumns.h"
 #include "text/TextFields.h"
-#include "view/GridColumns.h"
 
-using namespace tavorin::view;
+namespace tavorin::view {
 
 namespace p = tavorin::platform;
+using p::RichPane;
 
 namespace {
 
@@ -33,107 +33,83 @@ std::string CapturePath(const std::string& tempDir, const std::string& name)
 {
     if (name.empty() || name.find('/') != std::string::npos ||
         name.find('\\') != std::string::npos || name == "." || name == "..") {
-        throw tavorin::Error("キャプチャファイルの名前が正しくありません: " +
-                             p::NativePathFromCp932(name));
+        throw Error("キャプチャファイルの名前が正しくありません: " + p::NativePathFromCp932(name));
     }
     return tempDir + p::NativePathFromCp932(name);
 }
 
 }  // namespace
 
-void TForm1::ShowPosts(StringGrid* grid)
+PostViewer::PostViewer(const PostViewerWidgets& widgets, const TiniUnit3& settings,
+                       std::string tempDir, const bool& updating)
+    : w_(widgets), settings_(settings), tempDir_(std::move(tempDir)), updating_(updating)
 {
-    if (Updating) return;
-    MemoRes1->Clear();
-    MemoRes2->Clear();
-    if (PnlBottom->isHidden()) return;
+}
 
-    const int r = grid->Row();
-    const std::string number(grid->Cell(kPostCol, r));
+void PostViewer::Clear()
+{
+    w_.left->Clear();
+    w_.right->Clear();
+}
+
+void PostViewer::Show(const p::StringGrid& grid)
+{
+    if (updating_) return;
+    Clear();
+    if (w_.panel->isHidden()) return;
+
+    const int r = grid.Row();
+    const std::string number(grid.Cell(kPostCol, r));
     // "000": the hash stood before the first header line of its capture.
     if (number.empty() || number == "000") return;
-    const std::string fileName(grid->Cell(kFileCol, r));
-    const std::string hash(grid->Cell(kHashCol, r));
+    const std::string fileName(grid.Cell(kFileCol, r));
+    const std::string hash(grid.Cell(kHashCol, r));
 
     // The user sees only finished panes; they come back however this ends.
-    MemoRes1->hide();
-    MemoRes2->hide();
-    struct ShowPanes {
-        TForm1& form;
-        ~ShowPanes()
-        {
-            form.MemoRes1->show();
-            form.MemoRes2->setVisible(form.MemoRes2->LineCount() > 0);
-        }
-    } showPanes{*this};
+    w_.left->hide();
+    w_.right->hide();
+    const auto showPanes = qScopeGuard([this] {
+        w_.left->show();
+        w_.right->setVisible(w_.right->LineCount() > 0);
+    });
 
-    tavorin::PostLists lists;
-    tavorin::ExtractPosts(number, hash,
-                          CapturePath(TempDir(), std::string(grid->Cell(kCaptureCol, r))),
-                          iniUnit3->ResName, lists);
-    for (const std::string& text : lists.selectedTexts) MemoRes1->AddLines(text);
-    for (const std::string& text : lists.answerTexts) MemoRes2->AddLines(text);
+    PostLists lists;
+    ExtractPosts(number, hash, CapturePath(tempDir_, std::string(grid.Cell(kCaptureCol, r))),
+                 settings_.ResName, lists);
+    for (const std::string& text : lists.selectedTexts) w_.left->AddLines(text);
+    for (const std::string& text : lists.answerTexts) w_.right->AddLines(text);
 
-    if (iniUnit3->Irowake == 1) {
+    if (settings_.Irowake == 1) {
         // Later colourings win where two overlap: headers over warning words,
         // the file name and the hash over both.
-        for (RichPane* pane : {MemoRes1, MemoRes2}) {
-            std::string words = iniUnit3->NetuZoWord;
-            while (!words.empty()) HighlightWord(pane, tavorin::PopWord(words), kWarningColor);
+        for (RichPane* pane : {w_.left, w_.right}) {
+            std::string words = settings_.NetuZoWord;
+            while (!words.empty()) HighlightWord(pane, PopWord(words), kWarningColor);
         }
-        MemoRes1->ShowBothScrollBars();
+        w_.left->ShowBothScrollBars();
         for (const std::string& header : lists.selectedHeaders)
-            HighlightWord(MemoRes1, header, kHeaderColor);
+            HighlightWord(w_.left, header, kHeaderColor);
         for (const std::string& header : lists.answerHeaders)
-            HighlightWord(MemoRes2, header, kHeaderColor);
-        for (RichPane* pane : {MemoRes1, MemoRes2}) {
+            HighlightWord(w_.right, header, kHeaderColor);
+        for (RichPane* pane : {w_.left, w_.right}) {
             HighlightWord(pane, fileName, kFileColor);
             HighlightWord(pane, hash, kHashColor);
         }
     }
-    MemoRes1->ScrollLines(-MemoRes1->LineCount());
-    MemoRes2->ScrollLines(-MemoRes2->LineCount());
+    w_.left->ScrollLines(-w_.left->LineCount());
+    w_.right->ScrollLines(-w_.right->LineCount());
 }
 
-void TForm1::HighlightWord(RichPane* pane, const std::string& word, const QColor& color)
+void PostViewer::HighlightWord(RichPane* pane, const std::string& word, const QColor& color)
 {
     if (word.empty()) return;
     // Every occurrence is coloured, however many: the table grows with them.
     std::vector<std::size_t> offsets;
-    if (tavorin::FindAllOccurrences(pane->Text(), word, offsets) > 0) {
+    if (FindAllOccurrences(pane->Text(), word, offsets) > 0) {
         RichPane::ColoringScope scope(pane);
         for (std::size_t offset : offsets) pane->ColorBytes(offset, word.size(), color);
     }
     pane->ScrollCaretIntoView();
 }
 
-void TForm1::N4Click(QObject* Sender)
-{
-    {
-        // The row moves below raise click events that must show no posts.
-        Updating = true;
-        struct ClearUpdating {
-            bool& flag;
-            ~ClearUpdating() { flag = false; }
-        } clear{Updating};
-
-        PnlBottom->setVisible(PnlBottom->isHidden());
-        // Moving the selection away and back brings the selected row into view.
-        if (Grd->Row() >= 2) {
-            Grd->SetRow(Grd->Row() - 1);
-            Grd->SetRow(Grd->Row() + 1);
-        }
-    }
-    if (PnlBottom->isHidden()) return;
-    // The menu command (Tag 0) shows the panel without refilling it.
-    switch (TagOf(Sender)) {
-        case 1:
-            ShowPosts(Grd);
-            break;
-        case 2:
-            ShowPosts(Grd2);
-            break;
-        default:
-            break;
-    }
-}
+}  // namespace tavorin::view

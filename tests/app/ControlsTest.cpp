@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -123,15 +122,4 @@ TEST(Controls, MenuStatesAtStart)
     for (QAction* command : {form.N3, form.DownLoadTXT1, form.N4})
         EXPECT_TRUE(form.Menu->actions().contains(command));
     EXPECT_TRUE(form.PnlMeter->isHidden());
-}
-
-TEST(Controls, SaveDialogAsDrawn)
-{
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
-    EXPECT_EQ(form.SaveDlg->defaultSuffix(), QStringLiteral("txt"));
-    EXPECT_TRUE(form.SaveDlg->testOption(QFileDialog::DontConfirmOverwrite));
-    EXPECT_EQ(form.SaveDlg->nameFilters().size(), 2);
-    EXPECT_EQ(form.SaveDlg->acceptMode(), QFileDialog::AcceptSave);
 }

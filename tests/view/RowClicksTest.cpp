@@ -49,7 +49,6 @@ TEST_F(RowClicks, SelectedRowLineAndTripMenuItem)
     EXPECT_EQ(Edt(form), "作品 第01話.avi AbCdEfGhIj 123,456 " + kH2);
     EXPECT_EQ(form.MenuTripAdd->text().toStdString(), "選択中のTrip ( AbCdEfGhIj ) を登録");
     EXPECT_TRUE(form.MenuTripAdd->isEnabled());
-    EXPECT_EQ(form.LastTripGrid, form.Grd);
 
     form.Grd->SetRow(1);
     EXPECT_EQ(Edt(form), "a.avi  100 " + kH1);
@@ -60,7 +59,6 @@ TEST_F(RowClicks, SelectedRowLineAndTripMenuItem)
     form.Grd2->SetRowCount(3);
     form.Grd2->SetRow(2);
     EXPECT_EQ(Edt(form), "   ");
-    EXPECT_EQ(form.LastTripGrid, form.Grd2);
 }
 
 // What a double click and a right click do, by the action code, on each grid.

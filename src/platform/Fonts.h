@@ -4,11 +4,11 @@
 // the same kind stand in, so the design pixel sizes still fit.
 #include <QFont>
 
-namespace tavorin::app {
+namespace tavorin::platform {
 
 // Proportional gothic ("ＭＳ Ｐゴシック"), character height in pixels.
 QFont PGothicFont(int pixelSize);
 // Fixed-pitch gothic ("ＭＳ ゴシック"), character height in pixels.
 QFont GothicFont(int pixelSize);
 
-}  // namespace tavorin::app
+}  // namespace tavorin::platform

@@ -1,8 +1,8 @@
-#include "app/Unit1Fonts.h"
+#include "platform/Fonts.h"
 
 #include <QStringList>
 
-namespace tavorin::app {
+namespace tavorin::platform {
 
 namespace {
 
@@ -33,4 +33,4 @@ QFont GothicFont(int pixelSize)
                   QFont::Monospace, pixelSize);
 }
 
-}  // namespace tavorin::app
+}  // namespace tavorin::platform

@@ -1,0 +1,51 @@
+// Handing rows of the Winny grid to Winny through its download list.
+#include "download/DownloadListFile.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/Cp932Codec.h"
+#include "platform/StringGrid.h"
+#include "settings/Unit3.h"
+#include "text/DownloadList.h"
+#include "text/ResultColumns.h"
+
+namespace tavorin::download {
+
+namespace p = tavorin::platform;
+
+DownloadListFile::DownloadListFile(const TiniUnit3& settings) : settings_(settings) {}
+
+std::string DownloadListFile::Path() const { return p::NativePathFromCp932(settings_.DFileName); }
+
+void DownloadListFile::ReadHashes(StringList& hashes) const
+{
+    ReadDownloadListHashes(Path(), hashes);
+}
+
+void DownloadListFile::Append(const StringList& lines) const { AppendDownloadLines(Path(), lines); }
+
+void DownloadListFile::AddRows(p::StringGrid& grid, int firstRow, int lastRow) const
+{
+    StringList hashSet;
+    ReadHashes(hashSet);
+
+    StringList lines;
+    std::vector<int> marked;
+    for (int r = std::max(firstRow, 1); r <= lastRow && r < grid.RowCount(); ++r) {
+        const std::string_view hash = grid.Cell(kHashCol, r);
+        if (hash.empty()) continue;
+        lines.push_back(DownloadLineForRow(grid.Cell(kFileCol, r), hash));
+        marked.push_back(r);
+    }
+    LeaveOutKnownHashes(lines, hashSet);
+    Append(lines);
+
+    // Only now: a row says "added" when its hash really is in the file.
+    const std::string added = p::Cp932FromUtf8(kAddedMark);
+    for (int r : marked)
+        grid.SetCell(kCommentCol, r, std::string(grid.Cell(kCommentCol, r)) + added);
+}
+
+}  // namespace tavorin::download

@@ -1,0 +1,38 @@
+#pragma once
+// Winny's download list as the window uses it: the hashes it holds, lines
+// appended to it, and rows of the Winny grid handed to it. The file is
+// Winny's: it is read whole or appended to, never rewritten.
+#include <string>
+
+#include "base/StringList.h"
+
+class TiniUnit3;
+
+namespace tavorin::platform {
+class StringGrid;
+}
+
+namespace tavorin::download {
+
+// The comment that marks a row whose hash the download list holds (UTF-8).
+inline constexpr const char* kAddedMark = "追加済";
+
+class DownloadListFile {
+public:
+    // The path is DFileName of the settings, read at each use: the settings
+    // dialog may change it at any time.
+    explicit DownloadListFile(const TiniUnit3& settings);
+
+    std::string Path() const;
+    // The hash field of every line, in file order.
+    void ReadHashes(StringList& hashes) const;
+    void Append(const StringList& lines) const;
+    // Appends the rows firstRow..lastRow of the Winny grid whose hashes the
+    // list does not hold yet, then marks each of those rows "追加済".
+    void AddRows(platform::StringGrid& grid, int firstRow, int lastRow) const;
+
+private:
+    const TiniUnit3& settings_;
+};
+
+}  // namespace tavorin::download

@@ -1,0 +1,183 @@
+// The result list and its two grids: the scan of a new capture, the rebuild
+// through the keyword and trip filters, and the page captions.
+#include "view/ResultView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "base/FileSystem.h"
+#include "platform/ComboItems.h"
+#include "platform/Cp932Codec.h"
+#include "platform/ProgressMeter.h"
+#include "platform/StringGrid.h"
+#include "settings/Unit3.h"
+#include "text/PostHeader.h"
+#include "text/ResultFields.h"
+#include "text/ThreadScan.h"
+#include "view/PostViewer.h"
+
+namespace tavorin::view {
+
+namespace p = tavorin::platform;
+using p::StringGrid;
+
+namespace {
+
+bool HoldsHits(const StringGrid* grid) { return !grid->Cell(kHashCol, 1).empty(); }
+
+int HitCount(const StringGrid* grid) { return HoldsHits(grid) ? grid->RowCount() - 1 : 0; }
+
+void SetPageCaption(QTabWidget* pages, QWidget* page, const QString& caption)
+{
+    pages->setTabText(pages->indexOf(page), caption);
+}
+
+}  // namespace
+
+ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
+                       p::ProgressMeter& meter, const download::DownloadListFile& downloadList,
+                       PostViewer& posts, std::string tempDir, bool& updating)
+    : w_(widgets),
+      settings_(settings),
+      meter_(meter),
+      downloadList_(downloadList),
+      posts_(posts),
+      tempDir_(std::move(tempDir)),
+      updating_(updating)
+{
+}
+
+void ResultView::SetHeaders()
+{
+    for (int col = 0; col < kSetColumns; ++col)
+        w_.winny->SetCell(col, 0, p::Cp932FromUtf8(kColumnHeaders[col]));
+    for (int col = 0; col < kSetColumns; ++col) w_.share->SetCell(col, 0, w_.winny->Cell(col, 0));
+    // Share hashes carry no comments.
+    w_.share->SetCell(kCommentCol, 0, "");
+}
+
+bool ResultView::Scan(StringList& results, const std::string& name, int lineCount)
+{
+    // Results go straight into the list, so lines found before a read error
+    // stay there, and each trip is offered once per scan.
+    struct Sink : ScanSink {
+        Sink(StringList& r, QComboBox* t, p::ProgressMeter& m) : results(r), tripBox(t), meter(m) {}
+        void OnLine() override { meter.Step(); }
+        void OnResult(const std::string& resultLine, std::string_view trip) override
+        {
+            results.push_back(resultLine);
+            if (!trip.empty() && offered.emplace(trip).second)
+                p::AddUniqueItem(tripBox, std::string(trip), false);
+        }
+        StringList& results;
+        QComboBox* tripBox;
+        p::ProgressMeter& meter;
+        std::unordered_set<std::string> offered;
+    };
+
+    Sink sink(results, w_.tripBox, meter_);
+    meter_.Start(static_cast<std::size_t>(std::max(lineCount, 0)));
+    // The post header rule may have changed in the settings since the last scan.
+    return ScanThreadFile(tempDir_ + name, name, settings_.ResName, sink);
+}
+
+void ResultView::Show(StringList& results, const std::string& name, int lineCount)
+{
+    if (results.empty() && lineCount == 0) return;
+
+    {
+        // The window comes back also when the scan, the filling or the marks
+        // fail on the way; an error then leaves before the selection below.
+        const auto restore = qScopeGuard([this] {
+            SetPageCaption(w_.gridPages, w_.sharePage,
+                           QStringLiteral("Share？ %1件").arg(HitCount(w_.share)));
+            w_.meterPanel->hide();
+            w_.goButton->setEnabled(true);
+            w_.goButton->setFocus();
+            w_.winny->show();
+        });
+
+        w_.winny->hide();
+        w_.goButton->setEnabled(false);
+        {
+            // One reset of each view for the whole rebuild instead of a signal
+            // per row.
+            StringGrid::UpdateScope winnyUpdate(w_.winny);
+            StringGrid::UpdateScope shareUpdate(w_.share);
+            Clear();
+            meter_.Start(0);  // dark lamps before the meter shows
+            w_.meterPanel->show();
+
+            if (!name.empty() && !Scan(results, name, lineCount))
+                DeleteFileNoThrow(tempDir_ + name);
+
+            Rebuild(results);
+            SetPageCaption(w_.gridPages, w_.winnyPage,
+                           QStringLiteral("検索結果  %1件").arg(HitCount(w_.winny)));
+            MarkRepeatsAndAdded();
+        }
+    }
+
+    // The last row's click fills the selected-row line and the trip menu,
+    // while the posts are shown once, below.
+    {
+        const QScopedValueRollback<bool> quiet(updating_, true);
+        w_.winny->SetRow(w_.winny->RowCount() - 1);
+    }
+    if (!settings_.ClickActionShowsPosts()) posts_.Show(*w_.winny);
+}
+
+void ResultView::Rebuild(const StringList& results)
+{
+    meter_.Start(results.size());
+
+    const std::string keyword = p::ToCp932(w_.keywordBox->currentText());
+    const std::string trip = p::ToCp932(w_.tripBox->currentText());
+    const WordRule rule(keyword);
+    ResultFields fields;
+    for (const std::string& line : results) {
+        meter_.Step();
+        if (!keyword.empty() && !rule.Matches(line)) continue;
+        fields.Split(line);
+        if (!trip.empty() && fields.Nth(kTripField) != trip) continue;
+        StringGrid* grid = fields.Nth(kWinnyField) == kWinnyMark ? w_.winny : w_.share;
+        if (!grid->Cell(kHashCol, grid->RowCount() - 1).empty())
+            grid->SetRowCount(grid->RowCount() + 1);
+        grid->SetRowCells(grid->RowCount() - 1, fields.field, fields.cells);
+    }
+}
+
+void ResultView::Clear()
+{
+    const auto enable = qScopeGuard([this] { w_.clearButton->setEnabled(true); });
+    w_.clearButton->setEnabled(false);
+
+    w_.pages->setCurrentWidget(w_.mainPage);
+    w_.gridPages->setCurrentWidget(w_.winnyPage);
+    posts_.Clear();
+    w_.castingNetMessage->clear();
+    SetPageCaption(w_.gridPages, w_.sharePage, QStringLiteral("Share？"));
+    SetPageCaption(w_.gridPages, w_.winnyPage, QStringLiteral("検索結果"));
+    w_.rowLine->clear();
+    for (StringGrid* grid : {w_.winny, w_.share}) {
+        grid->SetRowCount(2);
+        grid->ClearRow(1);
+    }
+}
+
+std::string ResultView::RowSummary(const StringGrid& grid, int row)
+{
+    return RowSummaryLine(grid.Cell(kFileCol, row), grid.Cell(kTripCol, row),
+                          grid.Cell(kSizeCol, row), grid.Cell(kHashCol, row));
+}
+
+}  // namespace tavorin::view

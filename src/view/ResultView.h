@@ -1,0 +1,101 @@
+#pragma once
+// The result view: the two result grids (Winny and Share) filled from the
+// result lines through the keyword and trip filters, their page captions,
+// the comment marks, the column layout and the sort. It owns the grids'
+// columns: their headers, widths and menu items all come from
+// text/ResultColumns.h.
+#include <array>
+#include <string>
+
+#include "base/StringList.h"
+#include "text/ResultColumns.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TiniUnit3;
+
+namespace tavorin::platform {
+class ProgressMeter;
+class StringGrid;
+}  // namespace tavorin::platform
+
+namespace tavorin::download {
+class DownloadListFile;
+}
+
+namespace tavorin::view {
+
+class PostViewer;
+
+struct ResultViewWidgets {
+    QTabWidget* pages;                              // PageControl1
+    QWidget* mainPage;                              // TabSheet1Main
+    QTabWidget* gridPages;                          // PageControl2
+    QWidget* winnyPage;                             // TabNy
+    QWidget* sharePage;                             // TabShare
+    platform::StringGrid* winny;                    // Grd
+    platform::StringGrid* share;                    // Grd2
+    QLineEdit* rowLine;                             // EdtView, the selected row's summary
+    QComboBox* keywordBox;                          // CmbKensaku
+    QComboBox* tripBox;                             // CmbTrip
+    QPushButton* goButton;                          // BtnGo
+    QPushButton* clearButton;                       // BtnClear
+    QFrame* meterPanel;                             // PnlMeter
+    QLabel* castingNetMessage;                      // lblToamiMsg, cleared with the view
+    std::array<QAction*, kSetColumns> columnItems;  // View0..View5
+};
+
+class ResultView {
+public:
+    // tempDir holds the captures (native, ending with "/"); updating is the
+    // window's flag that keeps row clicks from showing posts while set.
+    ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
+               platform::ProgressMeter& meter, const download::DownloadListFile& downloadList,
+               PostViewer& posts, std::string tempDir, bool& updating);
+
+    // The header row of both grids.
+    void SetHeaders();
+    // Empties both grids, the panes and the captions.
+    void Clear();
+    // Scans the capture name (lineCount lines, in tempDir) into results and
+    // offers each new trip in the trip box; false when it found no hash.
+    bool Scan(StringList& results, const std::string& name, int lineCount);
+    // The whole 検索: the capture scanned when a name is given (a capture
+    // without hits is deleted), then the grids rebuilt from results through
+    // the filters, marked, the last row selected and its posts shown.
+    void Show(StringList& results, const std::string& name, int lineCount);
+    // The comment column of the Winny grid: repeats and hashes already in the
+    // download list.
+    void MarkRepeatsAndAdded();
+
+    // Column widths from the settings for a grid area of the given width (the
+    // file name column takes what the others leave); ticks the column items.
+    void LayOutColumns(int availableWidth);
+    // The column item with the given Tag has been ticked or unticked: the
+    // column's width setting follows (LayOutColumns shows it).
+    void ColumnItemToggled(int tag);
+    // Sorts the data rows of grid by column, in the user's collation.
+    static void SortByColumn(platform::StringGrid& grid, int column);
+
+    // The summary line of the grid's row, as the row line shows it.
+    static std::string RowSummary(const platform::StringGrid& grid, int row);
+
+private:
+    void Rebuild(const StringList& results);
+
+    ResultViewWidgets w_;
+    TiniUnit3& settings_;
+    platform::ProgressMeter& meter_;
+    const download::DownloadListFile& downloadList_;
+    PostViewer& posts_;
+    std::string tempDir_;
+    bool& updating_;
+};
+
+}  // namespace tavorin::view
