@@ -10,7 +10,7 @@
 #include "FuzzInput.h"
 #include "base/TextFile.h"
 #include "text/HashLine.h"
-#include "text/PlainRules.h"
+#include "support/PlainRules.h"
 #include "text/TextFields.h"
 #include "text/ThreadScan.h"
 #include "text/WorkerPool.h"

@@ -11,7 +11,7 @@
 #include "base/Cp932.h"
 #include "base/Error.h"
 #include "text/CastingNet.h"
-#include "text/PlainRules.h"
+#include "support/PlainRules.h"
 #include "text/PostHeader.h"
 #include "text/TextFields.h"
 

@@ -10,7 +10,7 @@
 #include "base/TextFile.h"
 #include "support/Cp932Words.h"
 #include "support/TempDir.h"
-#include "text/PlainRules.h"
+#include "support/PlainRules.h"
 #include "text/ThreadScan.h"
 
 namespace tavorin {

@@ -4,8 +4,8 @@
 #include <vector>
 
 // The text rules written out step by step, slow and obviously right. The
-// tests hold the fast routines against these on random input; nothing in the
-// program calls them.
+// tests and the fuzzers hold the fast routines of text/ against these on
+// random input; the program never calls them.
 namespace tavorin::plain {
 
 std::size_t AnsiPos(const std::string& sub, const std::string& text);

@@ -1,4 +1,4 @@
-#include "text/PlainRules.h"
+#include "support/PlainRules.h"
 
 #include <climits>
 #include <cstdio>
