@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QUrl>
 #include <cstdio>
 
@@ -219,13 +220,9 @@ int ScriptedDialogs::RunModal(QDialog& dialog)
     // caller has already run.
     dialog.setResult(QDialog::Rejected);
     dialog.show();
-    struct CloseIfOpen {
-        QDialog& dialog;
-        ~CloseIfOpen()
-        {
-            if (dialog.isVisible()) dialog.done(QDialog::Rejected);
-        }
-    } closer{dialog};
+    const auto closer = qScopeGuard([&dialog] {
+        if (dialog.isVisible()) dialog.done(QDialog::Rejected);
+    });
     if (auto action = PopOr(modalActions, std::function<void(QDialog&)>())) action(dialog);
     if (dialog.isVisible()) dialog.done(QDialog::Rejected);
     return dialog.result();

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "base/Cp932.h"
 #include "base/FileSystem.h"
@@ -118,6 +119,127 @@ TForm2::~TForm2()
     if (Form2 == this) Form2 = nullptr;
 }
 
+QWidget* TForm2::BuildBasicPage()
+{
+    TabSheet1 = Named(new QWidget, "TabSheet1");
+    auto* layout = new QVBoxLayout(TabSheet1);
+    Label1 = Named(new QLabel(U("Winnyのdownload.txtファイル"), TabSheet1), "Label1");
+    Label1->setStyleSheet(QStringLiteral("color: red"));
+    layout->addWidget(Label1);
+    auto* row = new QHBoxLayout;
+    EdtDFilePath = Named(new QLineEdit(TabSheet1), "EdtDFilePath");
+    EdtDFilePath->setFixedWidth(450);
+    BtnDFileOpen = Named(new QPushButton(U("参照"), TabSheet1), "BtnDFileOpen");
+    BtnDFileOpen->setAutoDefault(false);
+    row->addWidget(EdtDFilePath);
+    row->addWidget(BtnDFileOpen);
+    row->addStretch();
+    layout->addLayout(row);
+    Label3 =
+        Named(new QLabel(U("以下の全ての文字を含む行を名前欄と判断する"), TabSheet1), "Label3");
+    Label4 = Named(new QLabel(U("（２ちゃんビュアを使っている環境では、このルールが間違ってない"
+                                "か確認してください）"),
+                              TabSheet1),
+                   "Label4");
+    EdtResName = Named(new QLineEdit(TabSheet1), "EdtResName");
+    EdtResName->setFixedWidth(450);
+    layout->addWidget(Label3);
+    layout->addWidget(Label4);
+    layout->addWidget(EdtResName);
+    layout->addStretch();
+    return TabSheet1;
+}
+
+QWidget* TForm2::BuildColourPage()
+{
+    TabSheet2 = Named(new QWidget, "TabSheet2");
+    auto* layout = new QVBoxLayout(TabSheet2);
+    ChkIrowake =
+        Named(new QCheckBox(U("名前、ハッシュ、ファイル名、及び以下の文字に色を付けて表示する"),
+                            TabSheet2),
+              "ChkIrowake");
+    EdtNetuZoWord = Named(new QLineEdit(TabSheet2), "EdtNetuZoWord");
+    EdtNetuZoWord->setFixedWidth(508);
+    layout->addWidget(ChkIrowake);
+    layout->addWidget(EdtNetuZoWord);
+    layout->addStretch();
+    return TabSheet2;
+}
+
+QWidget* TForm2::BuildTripPage()
+{
+    TabSheetTrip = Named(new QWidget, "TabSheetTrip");
+    auto* layout = new QVBoxLayout(TabSheetTrip);
+    Panel3 = Named(new QFrame(TabSheetTrip), "Panel3");
+    Panel3->setFixedHeight(33);
+    auto* strip = new QHBoxLayout(Panel3);
+    Label2 = Named(new QLabel(U("お気に入りの職人のTripを登録できます。"), Panel3), "Label2");
+    strip->addWidget(Label2);
+    layout->addWidget(Panel3);
+
+    PageControlTrip = Named(new QTabWidget(TabSheetTrip), "PageControlTrip");
+    TabSheetTripMain = Named(new QWidget, "TabSheetTripMain");
+    auto* mainLayout = new QVBoxLayout(TabSheetTripMain);
+    MemoTrip = Named(new QPlainTextEdit(TabSheetTripMain), "MemoTrip");
+    MemoTrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mainLayout->addWidget(MemoTrip);
+    PageControlTrip->addTab(TabSheetTripMain, U("登録画面"));
+
+    TabSheetTripHelp = Named(new QWidget, "TabSheetTripHelp");
+    auto* helpLayout = new QHBoxLayout(TabSheetTripHelp);
+    MemoTripHelp1 = Named(
+        ReadOnlyMemo({U("TripAxxx"), U("TripBxxx　コメント"), U("TripCxxx　コメント"), QString()},
+                     TabSheetTripHelp),
+        "MemoTripHelp1");
+    MemoTripHelp1->setFixedWidth(177);
+    MemoTripHelp2 =
+        Named(ReadOnlyMemo(
+                  {U("①　左のように、Tripの一覧を手入力します。"),
+                   U("（またはメイン画面でハッシュ検索を行い、"),
+                   U("　[登録Tripで絞込み]→[選択されているTripを登録]からでも、登録できます）"),
+                   U("　※Tripの右側にスペースを空け、コメントを書いておくこともできます。"),
+                   U("②保存して終了します。"), U("③メイン画面の[登録Tripで絞込み]で選択すると、"),
+                   U("　選択されたTripのハッシュ一覧が表示されます。"), QString(),
+                   U("※登録できるTripは最大で10個です。")},
+                  TabSheetTripHelp),
+              "MemoTripHelp2");
+    helpLayout->addWidget(MemoTripHelp1);
+    helpLayout->addWidget(MemoTripHelp2, 1);
+    PageControlTrip->addTab(TabSheetTripHelp, U("使い方"));
+    layout->addWidget(PageControlTrip, 1);
+    return TabSheetTrip;
+}
+
+QWidget* TForm2::BuildClickPage()
+{
+    TabSheet4 = Named(new QWidget, "TabSheet4");
+    auto* layout = new QVBoxLayout(TabSheet4);
+    Panel4 = Named(new QFrame(TabSheet4), "Panel4");
+    Panel4->setFixedHeight(137);
+    auto* strip = new QHBoxLayout(Panel4);
+    strip->setContentsMargins(0, 0, 0, 0);
+    const QStringList actions = {U("何もしない"), U("DownLoad.TXTに追加する"),
+                                 U("そのハッシュに対するレスを表示する"),
+                                 U("レス欄の表示<>非表示を切り替える")};
+    RdgDClick =
+        Named(new RadioGroup(U("一覧をダブルクリックした時の処理"), actions, Panel4), "RdgDClick");
+    RdgDClick->setFixedWidth(296);
+    RdgRClick =
+        Named(new RadioGroup(U("一覧を右クリックした時の処理"), actions, Panel4), "RdgRClick");
+    strip->addWidget(RdgDClick);
+    strip->addWidget(RdgRClick, 1);
+    layout->addWidget(Panel4);
+    Memo1 =
+        Named(ReadOnlyMemo(
+                  {U("ダブルクリックか、右クリックで"), U("[そのハッシュに対するレスを表示する]"),
+                   U("を選択した場合、一覧をクリックしただけではレスが表示されなくなります。"),
+                   U("毎回レスが表示されるのが邪魔な場合には"), U("試してみて下さい。")},
+                  TabSheet4),
+              "Memo1");
+    layout->addWidget(Memo1, 1);
+    return TabSheet4;
+}
+
 void TForm2::BuildControls()
 {
     setObjectName(QStringLiteral("Form2"));
@@ -135,126 +257,16 @@ void TForm2::BuildControls()
     panel1Layout->addWidget(PageControlMain);
     outer->addWidget(Panel1, 1);
 
-    // 基本設定
-    TabSheet1 = Named(new QWidget, "TabSheet1");
-    {
-        auto* layout = new QVBoxLayout(TabSheet1);
-        Label1 = Named(new QLabel(U("Winnyのdownload.txtファイル"), TabSheet1), "Label1");
-        Label1->setStyleSheet(QStringLiteral("color: red"));
-        layout->addWidget(Label1);
-        auto* row = new QHBoxLayout;
-        EdtDFilePath = Named(new QLineEdit(TabSheet1), "EdtDFilePath");
-        EdtDFilePath->setFixedWidth(450);
-        BtnDFileOpen = Named(new QPushButton(U("参照"), TabSheet1), "BtnDFileOpen");
-        BtnDFileOpen->setAutoDefault(false);
-        row->addWidget(EdtDFilePath);
-        row->addWidget(BtnDFileOpen);
-        row->addStretch();
-        layout->addLayout(row);
-        Label3 =
-            Named(new QLabel(U("以下の全ての文字を含む行を名前欄と判断する"), TabSheet1), "Label3");
-        Label4 = Named(new QLabel(U("（２ちゃんビュアを使っている環境では、このルールが間違ってない"
-                                    "か確認してください）"),
-                                  TabSheet1),
-                       "Label4");
-        EdtResName = Named(new QLineEdit(TabSheet1), "EdtResName");
-        EdtResName->setFixedWidth(450);
-        layout->addWidget(Label3);
-        layout->addWidget(Label4);
-        layout->addWidget(EdtResName);
-        layout->addStretch();
-    }
-    PageControlMain->addTab(TabSheet1, U("基本設定"));
-
-    // 色の設定
-    TabSheet2 = Named(new QWidget, "TabSheet2");
-    {
-        auto* layout = new QVBoxLayout(TabSheet2);
-        ChkIrowake =
-            Named(new QCheckBox(U("名前、ハッシュ、ファイル名、及び以下の文字に色を付けて表示する"),
-                                TabSheet2),
-                  "ChkIrowake");
-        EdtNetuZoWord = Named(new QLineEdit(TabSheet2), "EdtNetuZoWord");
-        EdtNetuZoWord->setFixedWidth(508);
-        layout->addWidget(ChkIrowake);
-        layout->addWidget(EdtNetuZoWord);
-        layout->addStretch();
-    }
-    PageControlMain->addTab(TabSheet2, U("色の設定"));
-
-    // Tripを登録
-    TabSheetTrip = Named(new QWidget, "TabSheetTrip");
-    {
-        auto* layout = new QVBoxLayout(TabSheetTrip);
-        Panel3 = Named(new QFrame(TabSheetTrip), "Panel3");
-        Panel3->setFixedHeight(33);
-        auto* strip = new QHBoxLayout(Panel3);
-        Label2 = Named(new QLabel(U("お気に入りの職人のTripを登録できます。"), Panel3), "Label2");
-        strip->addWidget(Label2);
-        layout->addWidget(Panel3);
-
-        PageControlTrip = Named(new QTabWidget(TabSheetTrip), "PageControlTrip");
-        TabSheetTripMain = Named(new QWidget, "TabSheetTripMain");
-        auto* mainLayout = new QVBoxLayout(TabSheetTripMain);
-        MemoTrip = Named(new QPlainTextEdit(TabSheetTripMain), "MemoTrip");
-        MemoTrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        mainLayout->addWidget(MemoTrip);
-        PageControlTrip->addTab(TabSheetTripMain, U("登録画面"));
-
-        TabSheetTripHelp = Named(new QWidget, "TabSheetTripHelp");
-        auto* helpLayout = new QHBoxLayout(TabSheetTripHelp);
-        MemoTripHelp1 = Named(ReadOnlyMemo({U("TripAxxx"), U("TripBxxx　コメント"),
-                                            U("TripCxxx　コメント"), QString()},
-                                           TabSheetTripHelp),
-                              "MemoTripHelp1");
-        MemoTripHelp1->setFixedWidth(177);
-        MemoTripHelp2 = Named(
-            ReadOnlyMemo(
-                {U("①　左のように、Tripの一覧を手入力します。"),
-                 U("（またはメイン画面でハッシュ検索を行い、"),
-                 U("　[登録Tripで絞込み]→[選択されているTripを登録]からでも、登録できます）"),
-                 U("　※Tripの右側にスペースを空け、コメントを書いておくこともできます。"),
-                 U("②保存して終了します。"), U("③メイン画面の[登録Tripで絞込み]で選択すると、"),
-                 U("　選択されたTripのハッシュ一覧が表示されます。"), QString(),
-                 U("※登録できるTripは最大で10個です。")},
-                TabSheetTripHelp),
-            "MemoTripHelp2");
-        helpLayout->addWidget(MemoTripHelp1);
-        helpLayout->addWidget(MemoTripHelp2, 1);
-        PageControlTrip->addTab(TabSheetTripHelp, U("使い方"));
-        layout->addWidget(PageControlTrip, 1);
-    }
-    PageControlMain->addTab(TabSheetTrip, U("Tripを登録"));
-
-    // クリック時のアクション
-    TabSheet4 = Named(new QWidget, "TabSheet4");
-    {
-        auto* layout = new QVBoxLayout(TabSheet4);
-        Panel4 = Named(new QFrame(TabSheet4), "Panel4");
-        Panel4->setFixedHeight(137);
-        auto* strip = new QHBoxLayout(Panel4);
-        strip->setContentsMargins(0, 0, 0, 0);
-        const QStringList actions = {U("何もしない"), U("DownLoad.TXTに追加する"),
-                                     U("そのハッシュに対するレスを表示する"),
-                                     U("レス欄の表示<>非表示を切り替える")};
-        RdgDClick = Named(new RadioGroup(U("一覧をダブルクリックした時の処理"), actions, Panel4),
-                          "RdgDClick");
-        RdgDClick->setFixedWidth(296);
-        RdgRClick =
-            Named(new RadioGroup(U("一覧を右クリックした時の処理"), actions, Panel4), "RdgRClick");
-        strip->addWidget(RdgDClick);
-        strip->addWidget(RdgRClick, 1);
-        layout->addWidget(Panel4);
-        Memo1 = Named(
-            ReadOnlyMemo(
-                {U("ダブルクリックか、右クリックで"), U("[そのハッシュに対するレスを表示する]"),
-                 U("を選択した場合、一覧をクリックしただけではレスが表示されなくなります。"),
-                 U("毎回レスが表示されるのが邪魔な場合には"), U("試してみて下さい。")},
-                TabSheet4),
-            "Memo1");
-        layout->addWidget(Memo1, 1);
-    }
-    PageControlMain->addTab(TabSheet4, U("クリック時のアクション"));
+    // The pages in their order: a new page is one builder and one line here.
+    using PageBuilder = QWidget* (TForm2::*)();
+    const std::pair<PageBuilder, const char*> pages[] = {
+        {&TForm2::BuildBasicPage, "基本設定"},
+        {&TForm2::BuildColourPage, "色の設定"},
+        {&TForm2::BuildTripPage, "Tripを登録"},
+        {&TForm2::BuildClickPage, "クリック時のアクション"},
+    };
+    for (const auto& [build, caption] : pages)
+        PageControlMain->addTab((this->*build)(), U(caption));
 
     // 拡張
     TabSheetExt = Named(new QWidget, "TabSheetExt");

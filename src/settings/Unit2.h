@@ -96,6 +96,11 @@ protected:
 
 private:
     void BuildControls();
+    // One builder per page of PageControlMain (BuildControls lists them).
+    QWidget* BuildBasicPage();
+    QWidget* BuildColourPage();
+    QWidget* BuildTripPage();
+    QWidget* BuildClickPage();
     // The path as CP932: the stored bytes while the box still shows them, so
     // a path the codec cannot round-trip is not taken for a change.
     std::string PathBytes() const;
