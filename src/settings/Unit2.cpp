@@ -240,6 +240,24 @@ QWidget* TForm2::BuildClickPage()
     return TabSheet4;
 }
 
+QWidget* TForm2::BuildExtensionPage()
+{
+    TabSheetExt = Named(new QWidget, "TabSheetExt");
+    auto* layout = new QVBoxLayout(TabSheetExt);
+    const auto check = [&](const char* caption, const char* name) {
+        auto* box = Named(new QCheckBox(U(caption), TabSheetExt), name);
+        layout->addWidget(box);
+        return box;
+    };
+    ChkWarnSummary = check("回答の警告語を一覧に表示する", "ChkWarnSummary");
+    ChkWideAnchors = check("返信の判定を拡張する", "ChkWideAnchors");
+    ChkLiveFilter = check("入力しながら絞込む", "ChkLiveFilter");
+    ChkClipboardWatch = check("クリップボードを監視", "ChkClipboardWatch");
+    ChkHashMemory = check("ハッシュ履歴を記録する", "ChkHashMemory");
+    layout->addStretch();
+    return TabSheetExt;
+}
+
 void TForm2::BuildControls()
 {
     setObjectName(QStringLiteral("Form2"));
@@ -260,31 +278,12 @@ void TForm2::BuildControls()
     // The pages in their order: a new page is one builder and one line here.
     using PageBuilder = QWidget* (TForm2::*)();
     const std::pair<PageBuilder, const char*> pages[] = {
-        {&TForm2::BuildBasicPage, "基本設定"},
-        {&TForm2::BuildColourPage, "色の設定"},
-        {&TForm2::BuildTripPage, "Tripを登録"},
-        {&TForm2::BuildClickPage, "クリック時のアクション"},
+        {&TForm2::BuildBasicPage, "基本設定"},  {&TForm2::BuildColourPage, "色の設定"},
+        {&TForm2::BuildTripPage, "Tripを登録"}, {&TForm2::BuildClickPage, "クリック時のアクション"},
+        {&TForm2::BuildExtensionPage, "拡張"},
     };
     for (const auto& [build, caption] : pages)
         PageControlMain->addTab((this->*build)(), U(caption));
-
-    // 拡張
-    TabSheetExt = Named(new QWidget, "TabSheetExt");
-    {
-        auto* layout = new QVBoxLayout(TabSheetExt);
-        const auto check = [&](const char* caption, const char* name) {
-            auto* box = Named(new QCheckBox(U(caption), TabSheetExt), name);
-            layout->addWidget(box);
-            return box;
-        };
-        ChkWarnSummary = check("回答の警告語を一覧に表示する", "ChkWarnSummary");
-        ChkWideAnchors = check("返信の判定を拡張する", "ChkWideAnchors");
-        ChkLiveFilter = check("入力しながら絞込む", "ChkLiveFilter");
-        ChkClipboardWatch = check("クリップボードを監視", "ChkClipboardWatch");
-        ChkHashMemory = check("ハッシュ履歴を記録する", "ChkHashMemory");
-        layout->addStretch();
-    }
-    PageControlMain->addTab(TabSheetExt, U("拡張"));
 
     Panel2 = Named(new QFrame(this), "Panel2");
     Panel2->setFixedHeight(44);

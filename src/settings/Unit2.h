@@ -101,6 +101,7 @@ private:
     QWidget* BuildColourPage();
     QWidget* BuildTripPage();
     QWidget* BuildClickPage();
+    QWidget* BuildExtensionPage();
     // The path as CP932: the stored bytes while the box still shows them, so
     // a path the codec cannot round-trip is not taken for a change.
     std::string PathBytes() const;
