@@ -221,7 +221,7 @@ void TForm1::BtnGoClick(QObject*)
 {
     int lineCount = 0;
     const std::string name = WriteCapture(p::ClipboardTextCp932(), lineCount);
-    ShowResults(name, lineCount);
+    Results->Show(ResultList, name, lineCount);
 }
 
 void TForm1::FormCloseQuery(bool& CanClose)

@@ -12,6 +12,7 @@
 
 #include "base/StringList.h"
 #include "platform/Tags.h"
+#include "settings/Unit3.h"
 
 class QAction;
 class QCheckBox;
@@ -28,7 +29,6 @@ class QSplitter;
 class QTabWidget;
 class QToolButton;
 class QWidget;
-class TiniUnit3;
 
 namespace tavorin::platform {
 class RichPane;
@@ -148,7 +148,7 @@ public:
     QAction* MenuTripAdd = nullptr;
     QAction* MenuTripHelp = nullptr;
     QAction* N2 = nullptr;
-    QAction* MenuTrip[10] = {};  // MenuTrip0 ... MenuTrip9
+    QAction* MenuTrip[TiniUnit3::kTripSlots] = {};  // MenuTrip0 ... MenuTrip9
     QAction* DownLoadTXT1 = nullptr;
     QAction* N4 = nullptr;
     QMenu* Help1 = nullptr;

@@ -378,7 +378,7 @@ void TForm1::BuildMenu()
     MenuTripAdd->setEnabled(false);
     MenuTripHelp = action(rip1->addAction(U("この機能の説明を見る")), "MenuTripHelp");
     N2 = action(rip1->addSeparator(), "N2");
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < TiniUnit3::kTripSlots; ++i) {
         const QString name = QStringLiteral("MenuTrip%1").arg(i);
         MenuTrip[i] = rip1->addAction(name);
         MenuTrip[i]->setObjectName(name);
