@@ -9,8 +9,8 @@
 
 #include "FuzzInput.h"
 #include "base/TextFile.h"
-#include "text/HashLine.h"
 #include "support/PlainRules.h"
+#include "text/HashLine.h"
 #include "text/TextFields.h"
 #include "text/ThreadScan.h"
 #include "text/WorkerPool.h"

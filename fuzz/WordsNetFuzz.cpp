@@ -10,8 +10,8 @@
 #include "FuzzInput.h"
 #include "base/Cp932.h"
 #include "base/Error.h"
-#include "text/CastingNet.h"
 #include "support/PlainRules.h"
+#include "text/CastingNet.h"
 #include "text/PostHeader.h"
 #include "text/TextFields.h"
 

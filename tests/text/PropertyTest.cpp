@@ -6,8 +6,8 @@
 
 #include "base/TextFile.h"
 #include "support/Cp932Words.h"
-#include "text/HashLine.h"
 #include "support/PlainRules.h"
+#include "text/HashLine.h"
 #include "text/PostHeader.h"
 #include "text/TextFields.h"
 #include "text/ThreadScan.h"

@@ -9,8 +9,8 @@
 #include "base/Error.h"
 #include "base/TextFile.h"
 #include "support/Cp932Words.h"
-#include "support/TempDir.h"
 #include "support/PlainRules.h"
+#include "support/TempDir.h"
 #include "text/ThreadScan.h"
 
 namespace tavorin {
