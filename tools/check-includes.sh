@@ -12,6 +12,7 @@ declare -A allowed=(
     [text]="base text"
     [settings_store]="base text settings/Unit3.h"
     [import]="base import"
+    [memory]="base text memory"
     [platform]="base platform"
     [settings]="base text platform settings"
     [download]="base text platform settings/Unit3.h download"
@@ -20,7 +21,7 @@ declare -A allowed=(
     [app]="*"
 )
 # Folders whose files link no Qt at all.
-no_qt="base text import settings_store"
+no_qt="base text import memory settings_store"
 
 status=0
 while IFS= read -r -d '' file; do
