@@ -7,8 +7,20 @@
 #include "platform/Cp932Codec.h"
 #include "settings/TripMenu.h"
 #include "settings/Unit2.h"
+#include "view/ResultView.h"
 
-void TForm1::OptionClick(QObject*) { Trips->RunSettingsDialog(); }
+void TForm1::OptionClick(QObject*)
+{
+    Trips->RunSettingsDialog();
+    SettingsChanged();
+}
+
+void TForm1::SettingsChanged()
+{
+    // Switches of the 拡張 page take effect at once, as the other settings do.
+    Results->RefreshNotes();
+    FormResize(this);
+}
 
 void TForm1::RefreshTripMenu() { Trips->Refresh(); }
 
@@ -28,4 +40,5 @@ void TForm1::MenuTripHelpClick(QObject*)
         dialog.PageControlMain->setCurrentWidget(dialog.TabSheetTrip);
         dialog.PageControlTrip->setCurrentWidget(dialog.TabSheetTripHelp);
     });
+    SettingsChanged();
 }

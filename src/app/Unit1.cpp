@@ -106,7 +106,7 @@ void TForm1::BuildSubsystems()
     Results = std::make_unique<v::ResultView>(
         v::ResultViewWidgets{PageControl1, TabSheet1Main, PageControl2, TabNy, TabShare, Grd, Grd2,
                              EdtView, CmbKensaku, CmbTrip, BtnGo, BtnClear, PnlMeter, lblToamiMsg,
-                             std::to_array(View)},
+                             std::to_array(View), ViewNote, MenuSortNote},
         *iniUnit3, *Meter, *DownloadList, *Posts, TempDir(), Updating);
     CastingNet = std::make_unique<d::CastingNetPage>(
         d::CastingNetWidgets{CmbToami1, EdtToami15, EdtToami2, EdtToami3, EdtToami4, EdtToami5,
@@ -154,6 +154,8 @@ void TForm1::FormCreate()
 
     // 10
     p::Guarded(this, [this] { ClearResultView(); });
+    // The 注意 column is there from the start when a feature that fills it is on.
+    p::Guarded(this, [this] { Results->RefreshNotes(); });
 
     // 11: whatever cannot be deleted stays, in silence; directories stay.
     tavorin::StringList leftOver;

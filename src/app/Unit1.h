@@ -140,9 +140,11 @@ public:
     QAction* Exit2 = nullptr;
     QAction* N3 = nullptr;
     QMenu* Show2 = nullptr;
-    QAction* View[6] = {};  // View0 ... View5
+    QAction* View[6] = {};        // View0 ... View5
+    QAction* ViewNote = nullptr;  // the 注意 column, there while a feature fills it
     QMenu* N6 = nullptr;
     QAction* MenuSort[5] = {};  // MenuSort1 ... MenuSort5
+    QAction* MenuSortNote = nullptr;
     QAction* N8 = nullptr;
     QMenu* rip1 = nullptr;
     QAction* MenuTripAdd = nullptr;
@@ -224,6 +226,8 @@ public:
 
     // ---- settings: dialog and registered trips ---------------------------
     void OptionClick(QObject* Sender);
+    // After the settings dialog: what its switches turn on or off shows now.
+    void SettingsChanged();
     void RefreshTripMenu();
     void MenuTripClick(QObject* Sender);
     void MenuTripAddClick(QObject* Sender);

@@ -83,6 +83,8 @@ void TForm1::WireEvents()
     onTrigger(Exit2, &TForm1::Exit2Click);
     onTrigger(N3, &TForm1::OptionClick);
     for (QAction* view : View) onTrigger(view, &TForm1::Veiw1Clik);
+    onTrigger(ViewNote, &TForm1::Veiw1Clik);
+    onTrigger(MenuSortNote, &TForm1::SortClick);
     for (QAction* sort : MenuSort) onTrigger(sort, &TForm1::SortClick);
     onTrigger(N8, &TForm1::SortClick);  // "ハッシュ" sorts by the hash column like the others
     onTrigger(MenuTripAdd, &TForm1::MenuTripAddClick);

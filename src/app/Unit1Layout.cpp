@@ -26,6 +26,7 @@
 #include "platform/Fonts.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
+#include "text/ResultColumns.h"
 
 namespace {
 
@@ -359,6 +360,9 @@ void TForm1::BuildMenu()
         View[i]->setChecked(true);
     }
     View[2]->setEnabled(false);
+    ViewNote = action(Show2->addAction(U(tavorin::kNoteHeader)), "ViewNote", tavorin::kNoteCol);
+    ViewNote->setCheckable(true);
+    ViewNote->setVisible(false);
 
     N6 = menu("N6", "ソート(&S)");
     auto* sortGroup = new QActionGroup(N6);
@@ -372,6 +376,11 @@ void TForm1::BuildMenu()
         MenuSort[i]->setActionGroup(sortGroup);
     }
     N8 = action(N6->addAction(U("ハッシュ")), "N8", 5);
+    MenuSortNote =
+        action(N6->addAction(U(tavorin::kNoteHeader)), "MenuSortNote", tavorin::kNoteCol);
+    MenuSortNote->setCheckable(true);
+    MenuSortNote->setActionGroup(sortGroup);
+    MenuSortNote->setVisible(false);
 
     rip1 = menu("rip1", "登録Tripで絞込み");
     MenuTripAdd = action(rip1->addAction(U("選択されているTripを登録")), "MenuTripAdd");

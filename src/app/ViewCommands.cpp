@@ -79,7 +79,7 @@ void TForm1::FormResize(QObject*)
 void TForm1::Veiw1Clik(QObject* Sender)
 {
     const int tag = TagOf(Sender);
-    if (tag < 0 || tag >= tavorin::kSetColumns) return;
+    if ((tag < 0 || tag >= tavorin::kSetColumns) && tag != tavorin::kNoteCol) return;
     Results->ColumnItemToggled(tag);
     FormResize(this);
 }

@@ -26,6 +26,10 @@ inline constexpr int kCaptureCol = 6;  // always hidden: the capture of the row
 inline constexpr int kGridColumns = 7;
 // Columns 0 to 5 have a width setting and an item in the column menu.
 inline constexpr int kSetColumns = 6;
+// The 注意 column, after the grid's own columns, there only while a feature
+// that fills it is on (view/NoteSource.h); its width is NoteWidth.
+inline constexpr int kNoteCol = kGridColumns;
+inline constexpr const char* kNoteHeader = "注意";
 
 // The header captions (UTF-8) of the columns with a setting, in order.
 inline constexpr const char* kColumnHeaders[kSetColumns] = {"ﾚｽ№",      "ｺﾒﾝﾄ",   "ファイル名",

@@ -30,6 +30,7 @@ void FillFileColumn(StringGrid* grid, int available)
 {
     int sum = 0;
     for (int i = 0; i < kSetColumns; ++i) sum += i == kFileCol ? 0 : grid->ColWidth(i);
+    if (grid->HasNoteColumn()) sum += std::max(0, grid->ColWidth(kNoteCol));
     grid->SetColWidth(kFileCol, std::max(0, available - sum - kGridMargin));
 }
 
@@ -41,6 +42,11 @@ void ResultView::LayOutColumns(int availableWidth)
     StringGrid* const share = w_.share;
     for (int i = 0; i < kSetColumns; ++i) winny->SetColWidth(i, settings_.GridWidth(i));
     winny->SetColWidth(kCaptureCol, 0);
+    if (winny->HasNoteColumn()) {
+        winny->SetColWidth(kNoteCol, settings_.NoteWidth);
+        share->SetColWidth(kNoteCol, settings_.NoteWidth);
+        w_.noteItem->setChecked(settings_.NoteWidth != 0);
+    }
     if (settings_.GridWidth2 == 0) FillFileColumn(winny, availableWidth);
     for (int i = 0; i < kSetColumns; ++i)
         w_.columnItems[static_cast<std::size_t>(i)]->setChecked(winny->ColWidth(i) != 0);
@@ -55,6 +61,10 @@ void ResultView::LayOutColumns(int availableWidth)
 
 void ResultView::ColumnItemToggled(int tag)
 {
+    if (tag == kNoteCol) {
+        settings_.NoteWidth = w_.noteItem->isChecked() ? TiniUnit3::kDefaultNoteWidth : 0;
+        return;
+    }
     if (tag < 0 || tag >= kSetColumns) return;
     // The item has ticked or unticked itself before this runs.
     settings_.GridWidth(tag) =

@@ -2,6 +2,8 @@
 // through the keyword and trip filters, and the page captions.
 #include "view/ResultView.h"
 
+#include <QAction>
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include "text/PostHeader.h"
 #include "text/ResultFields.h"
 #include "text/ThreadScan.h"
+#include "view/NoteSource.h"
 #include "view/PostViewer.h"
 
 namespace tavorin::view {
@@ -124,6 +127,7 @@ void ResultView::Show(StringList& results, const std::string& name, int lineCoun
             SetPageCaption(w_.gridPages, w_.winnyPage,
                            QStringLiteral("検索結果  %1件").arg(HitCount(w_.winny)));
             MarkRepeatsAndAdded();
+            RefreshNotes();
         }
     }
 
@@ -171,6 +175,57 @@ void ResultView::Clear()
     for (StringGrid* grid : {w_.winny, w_.share}) {
         grid->SetRowCount(2);
         grid->ClearRow(1);
+    }
+}
+
+void ResultView::AddNoteSource(NoteSource* source) { noteSources_.push_back(source); }
+
+bool ResultView::NotesOn() const
+{
+    return std::any_of(noteSources_.begin(), noteSources_.end(),
+                       [](const NoteSource* s) { return s->Enabled(); });
+}
+
+void ResultView::RefreshNotes()
+{
+    const bool on = NotesOn();
+    w_.noteItem->setVisible(on);
+    w_.noteSortItem->setVisible(on);
+    w_.noteItem->setChecked(on && settings_.NoteWidth != 0);
+    const std::string header = on ? p::Cp932FromUtf8(kNoteHeader) : std::string();
+    for (StringGrid* grid : {w_.winny, w_.share}) {
+        grid->SetNoteColumn(on, header);
+        if (!on) continue;
+        grid->SetNoteAlertColor(settings_.Irowake == 1 ? QColor(Qt::red) : QColor());
+        // A grid showing only its blank row has nothing to note.
+        if (!HoldsHits(grid)) {
+            grid->SetNote(1, {}, {});
+            continue;
+        }
+        const int rows = grid->RowCount() - 1;
+        std::vector<RowNote> parts(static_cast<std::size_t>(rows));
+        std::vector<RowNote> cells(static_cast<std::size_t>(rows));
+        for (NoteSource* source : noteSources_) {
+            if (!source->Enabled()) continue;
+            for (RowNote& part : parts) part = RowNote{};
+            source->Annotate(*grid, parts);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                // One cell holds every feature's part: texts side by side,
+                // tips one below the other.
+                if (!parts[i].text.empty()) {
+                    if (!cells[i].text.empty()) cells[i].text += ' ';
+                    cells[i].text += parts[i].text;
+                }
+                if (!parts[i].tip.empty()) {
+                    if (!cells[i].tip.empty()) cells[i].tip += "\r\n\r\n";
+                    cells[i].tip += parts[i].tip;
+                }
+            }
+        }
+        for (int r = 1; r <= rows; ++r) {
+            const RowNote& cell = cells[static_cast<std::size_t>(r - 1)];
+            grid->SetNote(r, cell.text, cell.tip);
+        }
     }
 }
 

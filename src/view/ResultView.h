@@ -6,6 +6,7 @@
 // text/ResultColumns.h.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/StringList.h"
 #include "text/ResultColumns.h"
@@ -49,7 +50,11 @@ struct ResultViewWidgets {
     QFrame* meterPanel;                             // PnlMeter
     QLabel* castingNetMessage;                      // lblToamiMsg, cleared with the view
     std::array<QAction*, kSetColumns> columnItems;  // View0..View5
+    QAction* noteItem;                              // ViewNote, the 注意 column
+    QAction* noteSortItem;                          // MenuSortNote
 };
+
+class NoteSource;
 
 class ResultView {
 public:
@@ -83,6 +88,15 @@ public:
     // Sorts the data rows of grid by column, in the user's collation.
     static void SortByColumn(platform::StringGrid& grid, int column);
 
+    // Sources of the 注意 column, asked in the order added (not owned).
+    void AddNoteSource(NoteSource* source);
+    // Whether any source is enabled, so that the column is there.
+    bool NotesOn() const;
+    // The 注意 column of both grids: there while a source is enabled, and
+    // filled anew from the enabled sources; gone otherwise. Runs at the end
+    // of every rebuild and after the settings changed.
+    void RefreshNotes();
+
     // The summary line of the grid's row, as the row line shows it.
     static std::string RowSummary(const platform::StringGrid& grid, int row);
 
@@ -96,6 +110,7 @@ private:
     PostViewer& posts_;
     std::string tempDir_;
     bool& updating_;
+    std::vector<NoteSource*> noteSources_;
 };
 
 }  // namespace tavorin::view
