@@ -1,8 +1,11 @@
 #include "app/BatchScan.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -10,6 +13,7 @@
 
 #include "base/Error.h"
 #include "base/ProfileFile.h"
+#include "import/ThreadImport.h"
 #include "platform/Cp932Codec.h"
 #include "settings/Unit3.h"
 #include "text/ThreadScan.h"
@@ -56,6 +60,7 @@ private:
 struct FileScan {
     std::string output;
     std::string error;
+    std::string warnings;  // lines for err, each ended
     bool hit = false;
     std::atomic<bool> done{false};
 };
@@ -92,18 +97,56 @@ void RefuseIfNotRegularFile(const std::string& path)
         throw Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
 }
 
+// The first bytes of a file, enough to tell its form; empty when it cannot be
+// read, which the scan then reports with its reason.
+std::string HeadOf(const std::string& path)
+{
+    constexpr std::size_t kHead = 64 << 10;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    std::string head(kHead, '\0');
+    std::size_t have = 0;
+    while (have < kHead) {
+        const ssize_t n = ::read(fd, head.data() + have, kHead - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    head.resize(have);
+    return head;
+}
+
+// One file as a capture. A plain Shift_JIS text is scanned from the file as
+// it always was (its lines, lone CRs and end-of-file byte by the text-file
+// rule); a page, a .dat log or a UTF-8 or UTF-16 text is first turned into
+// the text of a copied thread, and what the conversion passed over goes to
+// warnings.
+bool ScanOneFile(const std::string& file, const std::string& name, const std::string& rule,
+                 ScanSink& sink, const ScanPlan& plan, std::string& warnings)
+{
+    RefuseIfNotRegularFile(file);
+    if (IsPlainShiftJisText(HeadOf(file))) return ScanThreadFile(file, name, rule, sink, plan);
+    const ImportResult imported = ImportThreadFile(file, file);
+    for (const std::string& warning : imported.warnings)
+        warnings += "tavorin scan: " + warning + "\n";
+    return ScanThreadBytes(imported.text, name, rule, sink, plan);
+}
+
 }  // namespace
 
 const char* BatchScanUsage()
 {
     return "  tavorin [--home DIR] scan [--utf8] FILE...\n"
-           "      Scans each FILE (a saved thread text, Shift_JIS) as a capture and\n"
-           "      writes the result lines to standard output: Shift_JIS with CR LF,\n"
+           "      Scans each FILE (a saved thread: a text in Shift_JIS, UTF-8 or\n"
+           "      UTF-16, a page saved from the browser, or a .dat log) as a capture\n"
+           "      and writes the result lines to standard output: Shift_JIS with CR LF,\n"
            "      or UTF-8 with LF when --utf8 is given. The post header rule is\n"
            "      ResName of Tavorin.INI in the program's directory (read only).\n"
            "      Exit status: 0 some file had a hash line, 1 none had, 2 a file\n"
            "      could not be read.\n"
-           "      各ファイルを取り込みとして検索し、結果行を標準出力に書きます。\n"
+           "      各ファイル（テキスト、保存したページ、dat ログ）を取り込みとして検索し、\n"
+           "      結果行を標準出力に書きます。\n"
            "      終了コード: 0 ハッシュあり、1 なし、2 読めないファイルあり。\n";
 }
 
@@ -154,6 +197,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         inFlight.pop_front();
         scan->done.wait(false, std::memory_order_acquire);
         out.write(scan->output.data(), static_cast<std::streamsize>(scan->output.size()));
+        err << scan->warnings;
         if (!scan->error.empty()) {
             err << "tavorin scan: " << scan->error << "\n";
             anyFailed = true;
@@ -167,8 +211,8 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             pool.Submit([scan, file, name = CaptureNameOf(file), rule, utf8] {
                 OutputSink sink(nullptr, utf8);
                 try {
-                    RefuseIfNotRegularFile(file);
-                    scan->hit = ScanThreadFile(file, name, rule, sink, ScanPlan::Sequential());
+                    scan->hit =
+                        ScanOneFile(file, name, rule, sink, ScanPlan::Sequential(), scan->warnings);
                 } catch (const std::exception& e) {
                     scan->error = e.what();
                 }
@@ -181,12 +225,15 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         }
         while (!inFlight.empty()) printFront();
         OutputSink sink(&out, utf8);
+        std::string warnings;
         try {
-            RefuseIfNotRegularFile(file);
-            anyHit = ScanThreadFile(file, CaptureNameOf(file), rule, sink) || anyHit;
+            anyHit =
+                ScanOneFile(file, CaptureNameOf(file), rule, sink, ScanPlan{}, warnings) || anyHit;
             sink.Flush();
+            err << warnings;
         } catch (const std::exception& e) {
             sink.Flush();
+            err << warnings;
             err << "tavorin scan: " << e.what() << "\n";
             anyFailed = true;
         }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QTabWidget>
 
+#include "app/ImportCommands.h"
 #include "app/Unit1.h"
 #include "platform/Cp932Codec.h"
 #include "settings/TripMenu.h"
@@ -19,6 +20,7 @@ void TForm1::SettingsChanged()
 {
     // Switches of the 拡張 page take effect at once, as the other settings do.
     Results->RefreshNotes();
+    Imports->FollowSetting();
     FormResize(this);
 }
 

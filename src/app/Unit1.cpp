@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/HomeLock.h"
+#include "app/ImportCommands.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/FileWrite.h"
@@ -115,6 +116,7 @@ void TForm1::BuildSubsystems()
         this, *DownloadList);
     Trips = std::make_unique<tavorin::settings::TripMenu>(std::to_array(MenuTrip), MenuTripAdd,
                                                           *iniUnit3, this);
+    Imports = std::make_unique<tavorin::app::ImportCommands>(*this);
 }
 
 void TForm1::FormCreate()

@@ -6,6 +6,7 @@
 // are written here.
 #include <QColor>
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ class ResultView;
 }  // namespace tavorin::view
 namespace tavorin::settings {
 class TripMenu;
+}
+namespace tavorin::app {
+class ImportCommands;
 }
 
 using tavorin::platform::RichPane;
@@ -136,6 +140,8 @@ public:
     QMenu* Exit1 = nullptr;
     QAction* N1 = nullptr;
     QAction* FileOut = nullptr;
+    QAction* MenuOpenThread = nullptr;      // スレッドファイルを開く…
+    QAction* MenuClipboardWatch = nullptr;  // クリップボードを監視 (checkable)
     QAction* N5 = nullptr;
     QAction* Exit2 = nullptr;
     QAction* N3 = nullptr;
@@ -165,6 +171,8 @@ public:
     std::unique_ptr<tavorin::view::ResultView> Results;
     std::unique_ptr<tavorin::download::CastingNetPage> CastingNet;
     std::unique_ptr<tavorin::settings::TripMenu> Trips;
+    // Thread files by menu and drop, and the clipboard watch.
+    std::unique_ptr<tavorin::app::ImportCommands> Imports;
 
     // ---- app: start-up, capture, close, meter ----------------------------
     void FormCreate();
@@ -233,6 +241,13 @@ public:
     void MenuTripAddClick(QObject* Sender);
     void MenuTripHelpClick(QObject* Sender);
 
+    // ---- app: thread files and the clipboard watch -----------------------
+    void OpenThreadFileClick(QObject* Sender);
+    void ClipboardWatchClick(QObject* Sender);
+    // Each file (native paths, in order) becomes a capture scanned as 検索
+    // does; the problems of all files are told in one message at the end.
+    void ImportThreadFiles(const QStringList& paths);
+
     // ---- saved: result sets ----------------------------------------------
     void N1Click(QObject* Sender);
 
@@ -246,6 +261,7 @@ private:
     void BuildMenu();
     void WireEvents();
     void BuildSubsystems();
+    void BuildImportItems();
 };
 
 // The one main window of the run (set by its constructor).

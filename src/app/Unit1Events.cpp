@@ -81,6 +81,8 @@ void TForm1::WireEvents()
     onTrigger(N1, &TForm1::N1Click);
     onTrigger(FileOut, &TForm1::FileOutClick);
     onTrigger(Exit2, &TForm1::Exit2Click);
+    onTrigger(MenuOpenThread, &TForm1::OpenThreadFileClick);
+    onTrigger(MenuClipboardWatch, &TForm1::ClipboardWatchClick);
     onTrigger(N3, &TForm1::OptionClick);
     for (QAction* view : View) onTrigger(view, &TForm1::Veiw1Clik);
     onTrigger(ViewNote, &TForm1::Veiw1Clik);

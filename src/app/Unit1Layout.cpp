@@ -346,6 +346,7 @@ void TForm1::BuildMenu()
     FileOut = action(Exit1->addAction(U("一覧をファイルへ出力")), "FileOut");
     N5 = action(Exit1->addSeparator(), "N5");
     Exit2 = action(Exit1->addAction(U("終了")), "Exit2");
+    BuildImportItems();
 
     N3 = action(Menu->addAction(U("《設定(&O)》")), "N3");
 

@@ -200,6 +200,13 @@ ImportResult ImportThreadBytes(std::string_view bytes, std::string_view displayN
     return result;
 }
 
+bool IsPlainShiftJisText(std::string_view head)
+{
+    const DetectedEncoding detected = DetectEncoding(head);
+    if (detected.encoding != TextEncoding::Cp932 || detected.bomLength != 0) return false;
+    return !LooksLikeHtml(head) && !LooksLikeDat(head);
+}
+
 ImportResult ImportThreadFile(const std::string& path, std::string_view displayName)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

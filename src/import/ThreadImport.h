@@ -41,6 +41,12 @@ struct ImportResult {
 // files catches per file and goes on with the next.
 ImportResult ImportThreadBytes(std::string_view bytes, std::string_view displayName);
 
+// Whether a file beginning with these bytes (its first few kilobytes are
+// enough) is a plain Shift_JIS text, which needs no conversion: no byte order
+// mark, not UTF-8, no page markup, no .dat fields. An empty or binary head
+// counts as plain text too, so that such a file is read as it always was.
+bool IsPlainShiftJisText(std::string_view head);
+
 // Reads the file at path (native, UTF-8) and converts it. Throws Error as
 // above, and when the file cannot be opened or read, is a directory or is
 // larger than kThreadFileMaxBytes (checked before reading).

@@ -116,6 +116,19 @@ public:
         return Chosen(dialog);
     }
 
+    QStringList OpenFiles(QWidget* parent, const QString& title, const QString& initialPath,
+                          const QString& filter) override
+    {
+        if (!HasGui()) return {};
+        QFileDialog dialog(OwnerOr(parent), title, initialPath, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        QStringList files = dialog.selectedFiles();
+        files.removeAll(QString());
+        return files;
+    }
+
     void OpenWithDesktop(const QString& path) override
     {
         // The desktop's own association, never a command line built from a path.
@@ -204,6 +217,13 @@ std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const QString& title,
 {
     calls.push_back({QStringLiteral("SaveFile"), title, MsgIcon::Information});
     return PopFile(files);
+}
+
+QStringList ScriptedDialogs::OpenFiles(QWidget*, const QString& title, const QString&,
+                                       const QString&)
+{
+    calls.push_back({QStringLiteral("OpenFiles"), title, MsgIcon::Information});
+    return PopOr(fileLists, QStringList());
 }
 
 void ScriptedDialogs::OpenWithDesktop(const QString& path)

@@ -33,6 +33,10 @@ public:
     virtual std::optional<QString> SaveFile(QWidget* parent, const QString& title,
                                             const QString& initialPath, const QString& filter,
                                             const QString& defaultSuffix) = 0;
+    // The open dialog for several existing files: the chosen paths in the
+    // dialog's order, empty when cancelled.
+    virtual QStringList OpenFiles(QWidget* parent, const QString& title, const QString& initialPath,
+                                  const QString& filter) = 0;
     // Hands a file to the desktop's associated program; the answer is not
     // looked at by the program.
     virtual void OpenWithDesktop(const QString& path) = 0;
@@ -58,7 +62,8 @@ QString AppTitle();
 class ScriptedDialogs : public DialogService {
 public:
     struct Call {
-        QString kind;  // "Message", "Ask", "InputBox", "OpenFile", "SaveFile", "Open", "Modal"
+        QString kind;  // "Message", "Ask", "InputBox", "OpenFile", "SaveFile", "OpenFiles",
+                       // "Open", "Modal"
         QString text;  // message, prompt, title or path
         MsgIcon icon = MsgIcon::Information;
     };
@@ -67,6 +72,7 @@ public:
     std::deque<Answer> answers;                 // for Ask; default Yes
     std::deque<std::optional<QString>> inputs;  // for InputBox; nullopt = cancel
     std::deque<std::optional<QString>> files;   // for OpenFile/SaveFile; nullopt = cancel
+    std::deque<QStringList> fileLists;          // for OpenFiles; empty = cancel
     std::deque<std::function<void(QDialog&)>> modalActions;
     std::vector<QString> opened;  // paths handed to the desktop
 
@@ -79,6 +85,8 @@ public:
     std::optional<QString> SaveFile(QWidget* parent, const QString& title,
                                     const QString& initialPath, const QString& filter,
                                     const QString& defaultSuffix) override;
+    QStringList OpenFiles(QWidget* parent, const QString& title, const QString& initialPath,
+                          const QString& filter) override;
     void OpenWithDesktop(const QString& path) override;
     int RunModal(QDialog& dialog) override;
 

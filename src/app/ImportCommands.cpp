@@ -1,0 +1,253 @@
+// Thread files by the open dialog and by drag and drop, and the clipboard
+// watch: flows that cross the window, the import core and the result view.
+#include "app/ImportCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QUrl>
+#include <exception>
+
+#include "app/Unit1.h"
+#include "import/ThreadImport.h"
+#include "platform/Clipboard.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "text/HashLine.h"
+#include "view/ResultView.h"
+
+namespace tavorin::app {
+namespace {
+
+namespace p = tavorin::platform;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A message box of hundreds of lines helps nobody: the first ones and a count.
+constexpr qsizetype kMostProblemLines = 30;
+
+QString ProblemList(const QStringList& lines)
+{
+    QStringList shown = lines.mid(0, kMostProblemLines);
+    if (lines.size() > kMostProblemLines)
+        shown.append(U("ほか %1 件").arg(lines.size() - kMostProblemLines));
+    return shown.join(QStringLiteral("\r\n"));
+}
+
+// The local files of a drop, in the order given; other addresses are named.
+QStringList LocalFiles(const QMimeData& data, QStringList& notLocal)
+{
+    QStringList files;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+        else
+            notLocal.append(url.toDisplayString());
+    }
+    return files;
+}
+
+}  // namespace
+
+bool HoldsHashLine(const std::string& cp932)
+{
+    std::string scratch;
+    std::size_t start = 0;
+    while (start < cp932.size()) {
+        std::size_t end = cp932.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = cp932.size();
+        const std::string_view line(cp932.data() + start, end - start);
+        if (MayHoldHash(line)) {
+            std::string_view token;
+            if (FindHashToken(ConvertFullWidthSpaces(line, scratch), token) != '0') return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+ImportCommands::ImportCommands(TForm1& form) : form_(form)
+{
+    form_.setAcceptDrops(true);
+    form_.installEventFilter(this);
+    FollowSetting();
+}
+
+bool ImportCommands::Busy() const { return importing_ || !form_.BtnGo->isEnabled(); }
+
+void ImportCommands::OpenFiles()
+{
+    const QString start = lastDir_.isEmpty() ? QDir::homePath() : lastDir_;
+    const QStringList files = p::Dialogs().OpenFiles(
+        &form_, U("スレッドファイルを開く"), start,
+        U("スレッドファイル (*.txt *.TXT *.dat *.DAT *.html *.htm *.HTML *.HTM);;"
+          "すべてのファイル (*)"));
+    if (files.isEmpty()) return;
+    Import(files);
+}
+
+void ImportCommands::Import(const QStringList& paths)
+{
+    if (paths.isEmpty()) return;
+    const QScopedValueRollback<bool> busy(importing_, true);
+    lastDir_ = QFileInfo(paths.front()).absolutePath();
+
+    QStringList failed;
+    QStringList passedOver;
+    for (const QString& path : paths) {
+        const QString shown = QDir::toNativeSeparators(path);
+        ImportResult imported;
+        try {
+            imported = ImportThreadFile(QFile::encodeName(path).toStdString(),
+                                        shown.toUtf8().toStdString());
+        } catch (const std::exception& e) {
+            failed.append(QString::fromUtf8(e.what()));
+            continue;
+        }
+        for (const std::string& warning : imported.warnings)
+            passedOver.append(QString::fromUtf8(warning));
+        // Its own capture, named by the clock as a copied text's is: the
+        // file's own name never becomes a path in TEMP. A failure here (a full
+        // disk) leaves the earlier captures and results as they are.
+        try {
+            int lineCount = 0;
+            const std::string name = form_.WriteCapture(imported.text, lineCount);
+            form_.Results->Show(form_.ResultList, name, lineCount);
+        } catch (const std::exception& e) {
+            failed.append(shown + U(": ") + QString::fromUtf8(e.what()));
+        }
+    }
+
+    if (failed.isEmpty() && passedOver.isEmpty()) return;
+    QStringList parts;
+    if (!failed.isEmpty())
+        parts.append(U("次のファイルは取り込めませんでした。\r\n") + ProblemList(failed));
+    if (!passedOver.isEmpty())
+        parts.append(U("次の箇所は読み飛ばして取り込みました。\r\n") + ProblemList(passedOver));
+    if (failed.size() < paths.size()) parts.append(U("ほかのファイルは取り込みました。"));
+    p::Dialogs().Message(&form_, parts.join(QStringLiteral("\r\n\r\n")),
+                         failed.isEmpty() ? p::MsgIcon::Warning : p::MsgIcon::Error);
+}
+
+void ImportCommands::WatchToggled(bool on)
+{
+    form_.iniUnit3->ClipboardWatch = on ? 1 : 0;
+    StartWatch(on);
+}
+
+void ImportCommands::FollowSetting()
+{
+    const bool on = form_.iniUnit3->ClipboardWatch == 1;
+    form_.MenuClipboardWatch->setChecked(on);
+    StartWatch(on);
+}
+
+void ImportCommands::StartWatch(bool on)
+{
+    if (on == watching_) return;
+    watching_ = on;
+    // The first look: what the clipboard holds when the watch starts was
+    // copied before and is not taken.
+    lastSeen_ = on ? p::ClipboardTextCp932() : std::string();
+}
+
+void ImportCommands::LookAtClipboard()
+{
+    // Never behind a dialog's back, nor in the middle of a rebuild: the
+    // clipboard stays unseen until the window is active again.
+    if (!watching_ || Busy() || QApplication::activeModalWidget() != nullptr) return;
+    std::string text = p::ClipboardTextCp932();
+    if (text == lastSeen_) return;
+    lastSeen_ = std::move(text);
+    if (!HoldsHashLine(lastSeen_)) return;
+    form_.BtnGoClick(form_.BtnGo);
+}
+
+void ImportCommands::Dropped(const QDropEvent& event)
+{
+    QStringList notLocal;
+    const QStringList files = LocalFiles(*event.mimeData(), notLocal);
+    // The work runs once the drop has returned: the dragging program waits
+    // for the answer, and a message box must not hold it.
+    QTimer::singleShot(0, this, [this, files, notLocal] {
+        p::Guarded(&form_, [&] {
+            if (Busy()) {
+                p::Dialogs().Message(&form_,
+                                     U("検索中のため、ファイルを受け付けられません。\r\n"
+                                       "検索が終わってから、もう一度ドロップしてください。"),
+                                     p::MsgIcon::Warning);
+                return;
+            }
+            if (!notLocal.isEmpty()) {
+                p::Dialogs().Message(
+                    &form_,
+                    U("このコンピューターのファイルではないため、取り込めません。\r\n") +
+                        ProblemList(notLocal),
+                    p::MsgIcon::Warning);
+            }
+            Import(files);
+        });
+    });
+}
+
+bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != &form_) return false;
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (drag->mimeData() != nullptr && drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (drop->mimeData() == nullptr || !drop->mimeData()->hasUrls()) return false;
+            drop->acceptProposedAction();
+            Dropped(*drop);
+            return true;
+        }
+        case QEvent::WindowActivate:
+            p::Guarded(&form_, [this] { LookAtClipboard(); });
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace tavorin::app
+
+void TForm1::BuildImportItems()
+{
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    separator->setObjectName(QStringLiteral("NImport"));
+    MenuOpenThread = new QAction(QString::fromUtf8("スレッドファイルを開く…"), this);
+    MenuOpenThread->setObjectName(QStringLiteral("MenuOpenThread"));
+    MenuClipboardWatch = new QAction(QString::fromUtf8("クリップボードを監視"), this);
+    MenuClipboardWatch->setObjectName(QStringLiteral("MenuClipboardWatch"));
+    MenuClipboardWatch->setCheckable(true);
+    Exit1->insertActions(N5, {separator, MenuOpenThread, MenuClipboardWatch});
+}
+
+void TForm1::OpenThreadFileClick(QObject*) { Imports->OpenFiles(); }
+
+void TForm1::ClipboardWatchClick(QObject*)
+{
+    Imports->WatchToggled(MenuClipboardWatch->isChecked());
+}
+
+void TForm1::ImportThreadFiles(const QStringList& paths) { Imports->Import(paths); }
