@@ -1,0 +1,505 @@
+// Thread files into the real window by the open dialog and by drops, the
+// clipboard watch, and tavorin scan over the same forms.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+#include "app/BatchScan.h"
+#include "app/ImportCommands.h"
+#include "base/FileSystem.h"
+#include "platform/Clipboard.h"
+#include "platform/RichPane.h"
+#include "settings/Unit2.h"
+#include "support/ResultGrids.h"
+#include "text/ResultColumns.h"
+
+namespace tavorin::testing {
+namespace {
+
+const std::string kDir = TAVORIN_TEST_DATA "/import/";
+constexpr int kHashCol = 5;
+
+std::string PaneText(const RichPane* pane)
+{
+    return platform::FromCp932(pane->Text()).toStdString();
+}
+
+// What the window shows of a thread: the cells of both grids, and for each
+// Winny row the posts and answers its click shows.
+struct WindowLook {
+    std::vector<Strings> winny;
+    std::vector<Strings> share;
+    std::vector<std::pair<std::string, std::string>> posts;
+};
+
+std::vector<Strings> Rows(const StringGrid* grid)
+{
+    std::vector<Strings> rows;
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        Strings cells;
+        // The shown columns; the capture's own name differs by the clock.
+        for (int c = 0; c < std::min(grid->ColCount(), kSetColumns); ++c)
+            cells.push_back(platform::FromCp932(grid->Cell(c, r)).toStdString());
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+WindowLook Look(TForm1& form)
+{
+    WindowLook look{Rows(form.Grd), Rows(form.Grd2), {}};
+    for (int r = 1; r < form.Grd->RowCount(); ++r) {
+        form.Grd->SetRow(r);
+        form.ShowPosts(form.Grd);
+        look.posts.emplace_back(PaneText(form.MemoRes1), PaneText(form.MemoRes2));
+    }
+    return look;
+}
+
+Strings Captures(const FormFixture& f)
+{
+    Strings names;
+    for (const DirEntry& e : ListDirectory(f.home.Path("TEMP")))
+        if (!e.isDirectory) names.push_back(e.name);
+    return names;
+}
+
+bool Has(const Strings& cells, const std::string& hash)
+{
+    return std::find(cells.begin(), cells.end(), hash) != cells.end();
+}
+
+// A drop of local files as a file manager sends it: enter, then drop; the
+// work runs once the event loop comes round.
+bool Drop(TForm1& form, const QStringList& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &drop);
+    QCoreApplication::processEvents();
+    return enter.isAccepted() && drop.isAccepted();
+}
+
+void Activate(TForm1& form)
+{
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&form, &activate);
+}
+
+// A small thread of one post holding one hash (UTF-8).
+std::string OnePostThread(int number, const std::string& file, const std::string& hash)
+{
+    return Header(number) + file + " 100 " + hash + "\n";
+}
+
+void WriteSjis(const std::string& path, const std::string& utf8)
+{
+    WriteBytes(path, Cp(utf8.c_str()));
+}
+
+// The same as a .dat log line (UTF-8): name, mail, date and ID, body, title.
+std::string DatLine(const std::string& file, const std::string& hash)
+{
+    return "名無しさん<><>2006/01/01 ID:abc<> " + file + " 100 " + hash + " <br> 以上 <>スレ\n";
+}
+
+QString Q8(const std::string& native) { return QString::fromStdString(native); }
+
+TEST(ImportForms, EveryFormGivesTheRowsPostsAndAnswersOfTheCopiedThread)
+{
+    WindowLook copied;
+    {
+        FormFixture f;
+        f.home.PrepareDownloadList();
+        TForm1& form = f.Start();
+        f.Search(platform::FromCp932(ReadBytes(kDir + "thread-copied.txt")));
+        copied = Look(form);
+    }
+    // The fixture thread: four Winny rows and one Share row, posts answered.
+    ASSERT_EQ(copied.winny.size(), 4u);
+    ASSERT_EQ(copied.share.size(), 1u);
+    ASSERT_FALSE(copied.posts.front().second.empty());
+
+    const char* forms[] = {"thread-copied.txt",   "thread-sjis-lf.txt", "thread-utf8.txt",
+                           "thread-utf8-bom.txt", "thread-utf16le.txt", "thread-utf16be.txt",
+                           "thread-dtdd.html",    "thread-posts.html",  "thread.dat"};
+    for (const char* file : forms) {
+        FormFixture f;
+        f.home.PrepareDownloadList();
+        TForm1& form = f.Start();
+        f.dialogs.script.fileLists.push_back({Q8(kDir + file)});
+        form.MenuOpenThread->trigger();
+        EXPECT_TRUE(f.dialogs.script.Messages().isEmpty()) << file;
+        EXPECT_EQ(Captures(f).size(), 1u) << file;
+        const WindowLook look = Look(form);
+        EXPECT_EQ(look.winny, copied.winny) << file;
+        EXPECT_EQ(look.share, copied.share) << file;
+        EXPECT_EQ(look.posts, copied.posts) << file;
+    }
+}
+
+TEST(ImportMenu, ItemsUnderFileAndCancelDoesNothing)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    const QList<QAction*> items = form.Exit1->actions();
+    ASSERT_TRUE(items.contains(form.MenuOpenThread));
+    ASSERT_TRUE(items.contains(form.MenuClipboardWatch));
+    EXPECT_EQ(form.MenuOpenThread->text(), QString::fromUtf8("スレッドファイルを開く…"));
+    EXPECT_EQ(form.MenuClipboardWatch->text(), QString::fromUtf8("クリップボードを監視"));
+    EXPECT_TRUE(form.MenuClipboardWatch->isCheckable());
+    EXPECT_FALSE(form.MenuClipboardWatch->isChecked());
+    // 終了 stays the last item.
+    EXPECT_EQ(items.back(), form.Exit2);
+
+    form.MenuOpenThread->trigger();  // the dialog cancelled
+    ASSERT_EQ(f.dialogs.script.calls.size(), 1u);
+    EXPECT_EQ(f.dialogs.script.calls[0].kind, QStringLiteral("OpenFiles"));
+    EXPECT_TRUE(Captures(f).empty());
+    EXPECT_EQ(Rows(form.Grd).size(), 1u);
+    EXPECT_TRUE(Rows(form.Grd)[0][kHashCol].empty());
+}
+
+TEST(ImportDrop, ThreeFilesGiveThreeCapturesAndTheResultsOfAll)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    TempDir files;
+    // A name that would leave TEMP if it were ever used for the capture.
+    const std::string a = files.Dir() + "..a.txt";
+    const std::string b = files.Dir() + "b.dat";
+    const std::string c = files.Dir() + "c.txt";
+    WriteSjis(a, OnePostThread(1, "a.avi", kH1));
+    WriteBytes(b, DatLine("b.avi", kH2));
+    WriteSjis(c, OnePostThread(7, "c.avi", kH3));
+
+    ASSERT_TRUE(Drop(form, {Q8(a), Q8(b), Q8(c)}));
+    EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
+    const Strings captures = Captures(f);
+    ASSERT_EQ(captures.size(), 3u);
+    for (const std::string& name : captures)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\.TXT$"))
+                        .match(QString::fromStdString(name))
+                        .hasMatch())
+            << name;
+    // In the order given, as three presses of 検索 would list them.
+    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2, kH3}));
+    EXPECT_EQ(Column(form.Grd, 0), (Strings{"001", "001", "007"}));
+}
+
+TEST(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;  // part of the message
+        bool goesIn;         // the file itself still gives rows
+    };
+    const Case cases[] = {
+        {"empty.txt", [](const std::string& p) { WriteBytes(p, ""); }, "空のファイル", false},
+        {"folder.txt", [](const std::string& p) { CreateDirectories(p); }, "フォルダー", false},
+        {"missing.txt", [](const std::string&) {}, "スレッドファイルを読み込めません", false},
+        {"binary.dat",
+         [](const std::string& p) {
+             WriteBytes(p, std::string("\x7f"
+                                       "ELF\0\0\1\2\0\0",
+                                       10) +
+                               std::string(200, '\0'));
+         },
+         "バイナリ", false},
+        {"huge.txt",
+         [](const std::string& p) {
+             WriteBytes(p, "");
+             ASSERT_EQ(::truncate(p.c_str(), off_t{200} << 20), 0);
+         },
+         "スレッドファイルを読み込めません", false},
+        {"noposts.html",
+         [](const std::string& p) {
+             WriteBytes(p, "<html><body><p>" + kH4 + "</p></body></html>");
+         },
+         "書き込みがありません", false},
+        {"broken.dat",
+         [](const std::string& p) {
+             WriteBytes(p, DatLine("x.avi", kH4) + "壊れた行<>だけ\n" + DatLine("y.avi", kS1));
+         },
+         "2 行目", true},
+    };
+    for (const Case& c : cases) {
+        FormFixture f;
+        f.home.PrepareDownloadList();
+        TForm1& form = f.Start();
+        // An earlier capture and its results stay.
+        f.Search(Q(OnePostThread(1, "old.avi", kH3)));
+        TempDir files;
+        const std::string good1 = files.Dir() + "good1.txt";
+        const std::string bad = files.Dir() + (c.name);
+        const std::string good2 = files.Dir() + "good2.txt";
+        WriteSjis(good1, OnePostThread(2, "g1.avi", kH1));
+        c.make(bad);
+        WriteSjis(good2, OnePostThread(3, "g2.avi", kH2));
+
+        ASSERT_TRUE(Drop(form, {Q8(good1), Q8(bad), Q8(good2)})) << c.name;
+        const QStringList messages = f.dialogs.script.Messages();
+        ASSERT_EQ(messages.size(), 1) << c.name;
+        EXPECT_TRUE(messages[0].contains(Q8(bad))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.reason))) << messages[0].toStdString();
+        const Strings hashes = Column(form.Grd, kHashCol);
+        EXPECT_TRUE(Has(hashes, kH3) && Has(hashes, kH1) && Has(hashes, kH2)) << c.name;
+        EXPECT_EQ(Has(hashes, kH4), c.goesIn) << c.name;
+        EXPECT_EQ(Captures(f).size(), c.goesIn ? 4u : 3u) << c.name;
+    }
+}
+
+TEST(ImportDrop, RefusedWhileARebuildRuns)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    TempDir files;
+    const std::string a = files.Dir() + "a.txt";
+    WriteSjis(a, OnePostThread(1, "a.avi", kH1));
+
+    // 検索 is off while the grids are rebuilt.
+    form.BtnGo->setEnabled(false);
+    Drop(form, {Q8(a)});
+    form.BtnGo->setEnabled(true);
+    const QStringList messages = f.dialogs.script.Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QString::fromUtf8("検索中"))) << messages[0].toStdString();
+    EXPECT_TRUE(Captures(f).empty());
+
+    Drop(form, {Q8(a)});
+    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+}
+
+TEST(ImportDrop, NothingButUrlsIsNotTaken)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    QMimeData data;
+    data.setText(QStringLiteral("plain words"));
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+class ClipboardWatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.home.PrepareDownloadList();
+        platform::SetClipboardText(Q(OnePostThread(1, "before.avi", kH4)));
+        f.Start();
+    }
+    void TearDown() override { platform::ClearClipboard(); }
+
+    FormFixture f;
+};
+
+TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
+{
+    TForm1& form = f.Form();
+    form.MenuClipboardWatch->trigger();
+    ASSERT_TRUE(form.MenuClipboardWatch->isChecked());
+    EXPECT_EQ(form.iniUnit3->ClipboardWatch, 1);
+
+    // What the clipboard held when the watch started is not taken.
+    Activate(form);
+    EXPECT_TRUE(Captures(f).empty());
+
+    platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
+    Activate(form);
+    EXPECT_EQ(Captures(f).size(), 1u);
+    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+
+    // No new copy: nothing more.
+    Activate(form);
+    EXPECT_EQ(Captures(f).size(), 1u);
+    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+
+    // A copy without any hash line is not taken; the next thread is.
+    platform::SetClipboardText(QStringLiteral("just words, no hash"));
+    Activate(form);
+    EXPECT_EQ(Captures(f).size(), 1u);
+    platform::SetClipboardText(Q(OnePostThread(6, "next.avi", kH2)));
+    Activate(form);
+    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2}));
+    EXPECT_TRUE(f.dialogs.script.calls.empty());
+
+    // The setting is kept at the next save.
+    f.Close();
+    EXPECT_NE(ReadBytes(f.home.Path("Tavorin.INI")).find("ClipboardWatch=1"), std::string::npos);
+}
+
+TEST_F(ClipboardWatch, OffNothingHappens)
+{
+    TForm1& form = f.Form();
+    platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
+    Activate(form);
+    EXPECT_TRUE(Captures(f).empty());
+
+    form.MenuClipboardWatch->trigger();
+    form.MenuClipboardWatch->trigger();  // on and off again
+    EXPECT_EQ(form.iniUnit3->ClipboardWatch, 0);
+    platform::SetClipboardText(Q(OnePostThread(6, "next.avi", kH2)));
+    Activate(form);
+    EXPECT_TRUE(Captures(f).empty());
+    EXPECT_EQ(Rows(form.Grd).size(), 1u);
+}
+
+TEST_F(ClipboardWatch, NeverWhileADialogIsOpen)
+{
+    TForm1& form = f.Form();
+    form.MenuClipboardWatch->trigger();
+    platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
+    {
+        QDialog dialog(&form);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+        Activate(form);
+        EXPECT_TRUE(Captures(f).empty());
+    }
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    Activate(form);
+    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+}
+
+TEST_F(ClipboardWatch, TheSettingsPageTurnsItOnAndTheMenuFollows)
+{
+    TForm1& form = f.Form();
+    f.dialogs.script.modalActions.push_back([](QDialog& d) {
+        auto& dialog = static_cast<TForm2&>(d);
+        dialog.ChkClipboardWatch->setChecked(true);
+        dialog.BtnSave->click();
+    });
+    form.N3->trigger();
+    EXPECT_EQ(form.iniUnit3->ClipboardWatch, 1);
+    EXPECT_TRUE(form.MenuClipboardWatch->isChecked());
+    // The watch started with the dialog's close: the old copy stays unseen.
+    Activate(form);
+    EXPECT_TRUE(Captures(f).empty());
+    platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
+    Activate(form);
+    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+}
+
+TEST(ClipboardWatchStart, OnAtStartUpLooksFirstAndTakesOnlyANewCopy)
+{
+    FormFixture f;
+    const std::string list = f.home.Path("download.txt");
+    WriteBytes(list, "");
+    WriteBytes(f.home.Path("Tavorin.INI"),
+               "[Main]\r\nDFileName=" + list + "\r\n[Extension]\r\nClipboardWatch=1\r\n");
+    platform::SetClipboardText(Q(OnePostThread(1, "before.avi", kH4)));
+    TForm1& form = f.Start();
+    EXPECT_TRUE(form.MenuClipboardWatch->isChecked());
+    Activate(form);
+    EXPECT_TRUE(Captures(f).empty());
+    platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
+    Activate(form);
+    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    platform::ClearClipboard();
+}
+
+TEST(HoldsHashLine, TellsAThreadWithAHashFromOtherText)
+{
+    EXPECT_TRUE(app::HoldsHashLine("x\r\na.avi 100 " + kH1 + "\r\n"));
+    EXPECT_TRUE(app::HoldsHashLine("a.avi " + kS1));
+    EXPECT_FALSE(app::HoldsHashLine(""));
+    EXPECT_FALSE(app::HoldsHashLine("no hash here\r\n" + kH1.substr(0, 31)));
+}
+
+struct ScanRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+ScanRun BatchScan(const TempHome& home, const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = app::RunBatchScan(home.Dir(), args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(ImportBatchScan, EveryFormGivesTheLinesOfTheCopiedThread)
+{
+    TempHome home;
+    // One capture name for all, so that the result lines can be compared whole.
+    auto scanAs = [&](const char* fixture, bool utf8) {
+        TempDir dir;
+        const std::string path = dir.Dir() + "thread.TXT";
+        WriteBytes(path, ReadBytes(kDir + fixture));
+        return BatchScan(home, utf8 ? Strings{"--utf8", path} : Strings{path});
+    };
+    for (bool utf8 : {false, true}) {
+        const ScanRun copied = scanAs("thread-copied.txt", utf8);
+        ASSERT_EQ(copied.code, app::kBatchHit);
+        ASSERT_FALSE(copied.out.empty());
+        for (const char* file : {"thread-utf8.txt", "thread-utf16le.txt", "thread-dtdd.html",
+                                 "thread-posts.html", "thread.dat", "thread-sjis-lf.txt"}) {
+            const ScanRun run = scanAs(file, utf8);
+            EXPECT_EQ(run.code, app::kBatchHit) << file;
+            EXPECT_EQ(run.out, copied.out) << file;
+            EXPECT_EQ(run.err, "") << file;
+        }
+    }
+}
+
+TEST(ImportBatchScan, PlainShiftJisKeepsItsLoneCrAndEndOfFile)
+{
+    TempHome home;
+    TempDir dir;
+    // A lone CR does not end a line and 0x1A ends the text, as the window's
+    // text-file rule has it; the hash after 0x1A is never seen.
+    const std::string path = dir.Dir() + "t.TXT";
+    WriteBytes(
+        path, Cp(Header(1).c_str()) + "a.avi\r100 " + kH1 + "\r\n\x1a" + "b.avi 1 " + kH2 + "\r\n");
+    const ScanRun run = BatchScan(home, {path});
+    EXPECT_EQ(run.code, app::kBatchHit);
+    EXPECT_NE(run.out.find(kH1), std::string::npos);
+    EXPECT_EQ(run.out.find(kH2), std::string::npos);
+    EXPECT_EQ(run.out.find("\r\r\n"), std::string::npos);
+}
+
+TEST(ImportBatchScan, WarningsAndRefusalsNameTheFile)
+{
+    TempHome home;
+    TempDir dir;
+    const std::string broken = dir.Dir() + "broken.dat";
+    WriteBytes(broken, DatLine("x.avi", kH1) + "壊れた行<>だけ\n" + DatLine("y.avi", kH2));
+    const std::string page = dir.Dir() + "empty.html";
+    WriteBytes(page, "<html><body><p>nothing</p></body></html>");
+    const ScanRun run = BatchScan(home, {broken, page});
+    EXPECT_EQ(run.code, app::kBatchFailed);
+    EXPECT_NE(run.out.find(kH1), std::string::npos);
+    EXPECT_NE(run.err.find(broken + ": 2 行目"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(page), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace tavorin::testing
