@@ -16,6 +16,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 
 #include "app/Unit1.h"
@@ -80,6 +81,10 @@ ImportCommands::ImportCommands(TForm1& form) : form_(form)
 {
     form_.setAcceptDrops(true);
     form_.installEventFilter(this);
+    // The boxes that take dropped text would write a dropped file's address
+    // into themselves; a file dropped on them goes in as on the window.
+    for (QWidget* child : form_.findChildren<QWidget*>())
+        if (child->acceptDrops()) child->installEventFilter(this);
     FollowSetting();
 }
 
@@ -202,25 +207,32 @@ void ImportCommands::Dropped(const QDropEvent& event)
 
 bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != &form_) return false;
+    // The window takes any addresses (and says why it cannot use one that is
+    // not a local file); a text box only local files, so that dragged text
+    // still goes into it.
+    auto ours = [&](const QMimeData* data) {
+        if (data == nullptr || !data->hasUrls()) return false;
+        if (watched == &form_) return true;
+        const QList<QUrl> urls = data->urls();
+        return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
+    };
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (drag->mimeData() != nullptr && drag->mimeData()->hasUrls()) {
-                drag->acceptProposedAction();
-                return true;
-            }
-            return false;
+            if (!ours(drag->mimeData())) return false;
+            drag->acceptProposedAction();
+            return true;
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            if (drop->mimeData() == nullptr || !drop->mimeData()->hasUrls()) return false;
+            if (!ours(drop->mimeData())) return false;
             drop->acceptProposedAction();
             Dropped(*drop);
             return true;
         }
         case QEvent::WindowActivate:
+            if (watched != &form_) return false;
             p::Guarded(&form_, [this] { LookAtClipboard(); });
             return false;
         default:

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -83,18 +84,19 @@ bool Has(const Strings& cells, const std::string& hash)
     return std::find(cells.begin(), cells.end(), hash) != cells.end();
 }
 
-// A drop of local files as a file manager sends it: enter, then drop; the
-// work runs once the event loop comes round.
-bool Drop(TForm1& form, const QStringList& paths)
+// A drop of local files as a file manager sends it (the addresses and their
+// text): enter, then drop; the work runs once the event loop comes round.
+bool Drop(QWidget& target, const QStringList& paths)
 {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
     data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &enter);
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &drop);
+    data.setText(paths.join(QLatin1Char('\n')));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &drop);
     QCoreApplication::processEvents();
     return enter.isAccepted() && drop.isAccepted();
 }
@@ -290,6 +292,20 @@ TEST(ImportDrop, RefusedWhileARebuildRuns)
     EXPECT_TRUE(Captures(f).empty());
 
     Drop(form, {Q8(a)});
+    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+}
+
+TEST(ImportDrop, AFileDroppedOnATextBoxGoesInAndTheBoxKeepsItsText)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    TempDir files;
+    const std::string a = files.Dir() + "a.txt";
+    WriteSjis(a, OnePostThread(1, "a.avi", kH1));
+    form.CmbKensaku->setEditText(QStringLiteral("avi"));
+    ASSERT_TRUE(Drop(*form.CmbKensaku->lineEdit(), {Q8(a)}));
+    EXPECT_EQ(form.CmbKensaku->currentText(), QStringLiteral("avi"));
     EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
 }
 
