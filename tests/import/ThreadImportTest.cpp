@@ -343,5 +343,29 @@ TEST(ImportThreadBytes, ManySkippedPostsAreCounted)
     EXPECT_EQ(r.warnings[20], "t.dat: ほかにも 5 件の書き込みを飛ばしました");
 }
 
+TEST(ThreadImport, PlainShiftJisTextIsToldFromEveryOtherForm)
+{
+    const std::string dir = TAVORIN_TEST_DATA "/import/";
+    struct Case {
+        const char* file;
+        bool plain;
+    };
+    const Case files[] = {
+        {"thread-copied.txt", true},   {"thread-sjis-lf.txt", true},
+        {"thread-utf8.txt", false},    {"thread-utf8-bom.txt", false},
+        {"thread-utf16le.txt", false}, {"thread-utf16be.txt", false},
+        {"thread-dtdd.html", false},   {"thread-posts.html", false},
+        {"thread.dat", false},
+    };
+    for (const Case& c : files)
+        EXPECT_EQ(IsPlainShiftJisText(testing::ReadBytes(dir + c.file)), c.plain) << c.file;
+    // What the import refuses is still a plain text to the batch scan, which
+    // reads it as it always did.
+    EXPECT_TRUE(IsPlainShiftJisText(""));
+    EXPECT_TRUE(
+        IsPlainShiftJisText("\x7f"
+                            "ELF\0\0\x01"s));
+}
+
 }  // namespace
 }  // namespace tavorin
