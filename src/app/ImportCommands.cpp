@@ -20,6 +20,7 @@
 #include <exception>
 
 #include "app/Unit1.h"
+#include "base/FileSystem.h"
 #include "import/ThreadImport.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
@@ -109,6 +110,7 @@ void ImportCommands::Import(const QStringList& paths)
 
     QStringList failed;
     QStringList passedOver;
+    bool scanned = false;
     for (const QString& path : paths) {
         const QString shown = QDir::toNativeSeparators(path);
         ImportResult imported;
@@ -124,12 +126,22 @@ void ImportCommands::Import(const QStringList& paths)
         // Its own capture, named by the clock as a copied text's is: the
         // file's own name never becomes a path in TEMP. A failure here (a full
         // disk) leaves the earlier captures and results as they are.
+        // Scanned as 検索 scans it (a capture without hits is deleted); the
+        // grids are rebuilt once for the whole drop, not once per file.
         try {
             int lineCount = 0;
             const std::string name = form_.WriteCapture(imported.text, lineCount);
-            form_.Results->Show(form_.ResultList, name, lineCount);
+            if (!form_.ScanCapture(name, lineCount)) DeleteFileNoThrow(form_.TempDir() + name);
+            scanned = true;
         } catch (const std::exception& e) {
             failed.append(shown + U(": ") + QString::fromUtf8(e.what()));
+        }
+    }
+    if (scanned) {
+        try {
+            form_.Results->Show(form_.ResultList, std::string(), 0);
+        } catch (const std::exception& e) {
+            failed.append(QString::fromUtf8(e.what()));
         }
     }
 

@@ -210,6 +210,25 @@ TEST(ImportDrop, ThreeFilesGiveThreeCapturesAndTheResultsOfAll)
     EXPECT_EQ(Column(form.Grd, 0), (Strings{"001", "001", "007"}));
 }
 
+TEST(ImportDrop, AThreadWithoutHashesLeavesNoCaptureAsSearchDoes)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    TempDir files;
+    const std::string quiet = files.Dir() + "quiet.txt";
+    const std::string a = files.Dir() + "a.txt";
+    WriteSjis(quiet, Header(1) + "no hash here\n");
+    WriteSjis(a, OnePostThread(2, "a.avi", kH1));
+    ASSERT_TRUE(Drop(form, {Q8(quiet), Q8(a)}));
+    EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
+    EXPECT_EQ(Captures(f).size(), 1u);
+    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    // The last row is selected and its post shown, as after 検索.
+    EXPECT_EQ(form.Grd->Row(), 1);
+    EXPECT_NE(PaneText(form.MemoRes1).find("a.avi"), std::string::npos);
+}
+
 TEST(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
 {
     struct Case {
