@@ -8,6 +8,7 @@
 #include "platform/Cp932Codec.h"
 #include "settings/TripMenu.h"
 #include "settings/Unit2.h"
+#include "view/PostViewer.h"
 #include "view/ResultView.h"
 
 void TForm1::OptionClick(QObject*)
@@ -21,6 +22,7 @@ void TForm1::SettingsChanged()
     // Switches of the 拡張 page take effect at once, as the other settings do.
     Results->RefreshNotes();
     Imports->FollowSetting();
+    Posts->SettingsChanged();
     FormResize(this);
 }
 

@@ -1,11 +1,16 @@
 #include "platform/RichPane.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 
 #include "base/Cp932.h"
@@ -93,6 +98,7 @@ void RichPane::Clear()
     text_.clear();
     positions_.assign(1, 0);
     lineCount_ = 0;
+    ++revision_;
 }
 
 void RichPane::AddLines(std::string_view cp932)
@@ -154,6 +160,7 @@ void RichPane::AddLines(std::string_view cp932)
     positions_.insert(positions_.end(), positions.begin(), positions.end());
     positions_.push_back(pos);
     lineCount_ += lines;
+    ++revision_;
 }
 
 int RichPane::LineCount() const { return lineCount_; }
@@ -202,6 +209,114 @@ void RichPane::EndColoring()
     if (--coloringDepth_ > 0) return;
     coloring_.endEditBlock();
     setUpdatesEnabled(true);
+}
+
+std::size_t RichPane::ByteOfPosition(int position) const
+{
+    // positions_ never decreases: the first byte at the position is the
+    // character's first.
+    const auto it = std::lower_bound(positions_.begin(), positions_.end() - 1, position);
+    if (it == positions_.end() - 1 || *it != position) return npos;
+    return static_cast<std::size_t>(it - positions_.begin());
+}
+
+std::size_t RichPane::ByteAtPoint(QPoint viewportPoint) const
+{
+    const QPointF point(viewportPoint.x() + horizontalScrollBar()->value(),
+                        viewportPoint.y() + verticalScrollBar()->value());
+    const int near = document()->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    if (near < 0) return npos;
+    const QTextBlock block = document()->findBlock(near);
+    const QTextLayout* layout = block.layout();
+    if (!block.isValid() || !layout) return npos;
+    const QPointF local = point - layout->position();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (local.y() < line.y() || local.y() >= line.y() + line.height()) continue;
+        // Beside the line's text is no character.
+        if (local.x() < line.x() || local.x() >= line.x() + line.naturalTextWidth()) return npos;
+        const int inBlock = line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
+        if (inBlock >= line.textStart() + line.textLength() || inBlock >= block.length() - 1)
+            return npos;
+        return ByteOfPosition(block.position() + inBlock);
+    }
+    return npos;
+}
+
+QPoint RichPane::PointOfByte(std::size_t offset) const
+{
+    QTextCursor cursor(document());
+    const int pos = PositionOfByte(offset);
+    cursor.setPosition(pos);
+    const QRect before = cursorRect(cursor);
+    cursor.setPosition(std::min(pos + 1, document()->characterCount() - 1));
+    const QRect after = cursorRect(cursor);
+    // The next position may begin the next line; then half a character's
+    // width is a guess from the font.
+    const int right = after.top() == before.top() && after.left() > before.left()
+                          ? after.left()
+                          : before.left() + fontMetrics().averageCharWidth();
+    return QPoint((before.left() + right) / 2, before.center().y());
+}
+
+QString RichPane::TipHtml(std::string_view cp932)
+{
+    QString text = FromCp932(cp932);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+void RichPane::ScrollToByte(std::size_t offset)
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(PositionOfByte(offset));
+    const QRect rect = cursorRect(cursor);
+    QScrollBar* bar = verticalScrollBar();
+    long long target = static_cast<long long>(bar->value()) + rect.top();
+    // The first line keeps the document's margin above it.
+    if (target <= static_cast<long long>(document()->documentMargin())) target = 0;
+    bar->setValue(static_cast<int>(std::clamp<long long>(target, bar->minimum(), bar->maximum())));
+}
+
+bool RichPane::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && OnByteTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const std::size_t offset = ByteAtPoint(help->pos());
+        ByteTip tip;
+        if (offset != npos) tip = OnByteTip(offset);
+        if (tip.text.empty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        // The tooltip goes once the mouse leaves what it tells of.
+        QRect area;
+        if (tip.length > 0) {
+            const QPoint first = PointOfByte(tip.offset);
+            const QPoint last = PointOfByte(tip.offset + tip.length - 1);
+            const int half = fontMetrics().lineSpacing() / 2 + 1;
+            if (first.y() == last.y()) {
+                area = QRect(QPoint(first.x() - half, first.y() - half),
+                             QPoint(last.x() + half, last.y() + half));
+            }
+        }
+        QToolTip::showText(help->globalPos(), TipHtml(tip.text), viewport(), area);
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
+}
+
+void RichPane::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (OnByteDoubleClick && event->button() == Qt::LeftButton) {
+        const std::size_t offset = ByteAtPoint(event->position().toPoint());
+        if (offset != npos && OnByteDoubleClick(offset)) {
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
 }
 
 void RichPane::ScrollCaretIntoView() { ensureCursorVisible(); }

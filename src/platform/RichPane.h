@@ -3,6 +3,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,39 @@ public:
         RichPane* pane_;
     };
 
+    // What the pane shows when the mouse rests over a character: the byte
+    // range of Text() it concerns (the tooltip goes when the mouse leaves it)
+    // and the text, CP932 with lines joined by CR LF; an empty text shows no
+    // tooltip.
+    struct ByteTip {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        std::string text;
+    };
+    // Asked with the byte offset of Text() under the mouse at Qt's tooltip
+    // event.
+    std::function<ByteTip(std::size_t offset)> OnByteTip;
+    // Asked at a double click over a character; true when it handled the
+    // double click, which then does nothing else (no word is selected).
+    std::function<bool(std::size_t offset)> OnByteDoubleClick;
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    // The byte offset of Text() of the character under a point of the
+    // viewport; npos when no character is there (beside or below the text).
+    std::size_t ByteAtPoint(QPoint viewportPoint) const;
+    // The first byte of the character at a pane position; npos at the end.
+    std::size_t ByteOfPosition(int position) const;
+    // A point of the viewport in the middle of the character at byte offset.
+    QPoint PointOfByte(std::size_t offset) const;
+    // The tooltip over a character as the pane shows it: plain text, kept as
+    // written (no markup is read from it).
+    static QString TipHtml(std::string_view cp932);
+    // Counts Clear and AddLines: what a caller learnt of the text holds while
+    // this stays.
+    unsigned Revision() const { return revision_; }
+    // Scrolls so that the line holding byte offset is the top line.
+    void ScrollToByte(std::size_t offset);
+
     // Brings the caret into view.
     void ScrollCaretIntoView();
     // Scrolls by whole lines, negative upwards.
@@ -66,6 +100,9 @@ public:
     void ShowBothScrollBars();
 
 protected:
+    bool viewportEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
     std::string text_;
 
 private:
@@ -74,6 +111,7 @@ private:
     std::vector<int> positions_{0};
     int lineCount_ = 0;
     int coloringDepth_ = 0;
+    unsigned revision_ = 0;
     QTextCursor coloring_;
 };
 

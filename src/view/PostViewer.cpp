@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QScopeGuard>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "text/PostExtract.h"
 #include "text/ResultColumns.h"
 #include "text/TextFields.h"
+#include "view/ShownPosts.h"
 
 namespace tavorin::view {
 
@@ -44,12 +46,46 @@ PostViewer::PostViewer(const PostViewerWidgets& widgets, const TiniUnit3& settin
                        std::string tempDir, const bool& updating)
     : w_(widgets), settings_(settings), tempDir_(std::move(tempDir)), updating_(updating)
 {
+    // Qt's event loop cannot carry an exception: a tip that cannot be made
+    // is no tip.
+    for (RichPane* pane : {w_.left, w_.right}) {
+        pane->OnByteTip = [this, pane](std::size_t offset) {
+            try {
+                return TipAt(pane, offset);
+            } catch (const std::exception&) {
+                return RichPane::ByteTip{};
+            }
+        };
+        pane->OnByteDoubleClick = [this, pane](std::size_t offset) {
+            try {
+                return FollowAnchor(pane, offset);
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+    }
+}
+
+PostViewer::~PostViewer()
+{
+    for (RichPane* pane : {w_.left, w_.right}) {
+        pane->OnByteTip = nullptr;
+        pane->OnByteDoubleClick = nullptr;
+    }
 }
 
 void PostViewer::Clear()
 {
+    shown_.reset();
     w_.left->Clear();
     w_.right->Clear();
+}
+
+void PostViewer::SettingsChanged()
+{
+    if (!shown_ || !shownGrid_) return;
+    const AnchorRule rule = settings_.WideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
+    if (rule != shownRule_) Show(*shownGrid_);
 }
 
 void PostViewer::Show(const p::StringGrid& grid)
@@ -73,11 +109,20 @@ void PostViewer::Show(const p::StringGrid& grid)
         w_.right->setVisible(w_.right->LineCount() > 0);
     });
 
-    PostLists lists;
-    ExtractPosts(number, hash, CapturePath(tempDir_, std::string(grid.Cell(kCaptureCol, r))),
-                 settings_.ResName, lists);
+    const AnchorRule rule = settings_.WideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
+    auto shown = std::make_unique<ShownPosts>(
+        ReadShownPosts(number, hash, CapturePath(tempDir_, std::string(grid.Cell(kCaptureCol, r))),
+                       settings_.ResName, rule));
+    const PostLists& lists = shown->lists;
     for (const std::string& text : lists.selectedTexts) w_.left->AddLines(text);
     for (const std::string& text : lists.answerTexts) w_.right->AddLines(text);
+    shown->left.SetPaneText(w_.left->Text());
+    shown->right.SetPaneText(w_.right->Text());
+    leftRevision_ = w_.left->Revision();
+    rightRevision_ = w_.right->Revision();
+    shown_ = std::move(shown);
+    shownGrid_ = &grid;
+    shownRule_ = rule;
 
     if (settings_.Irowake == 1) {
         // Later colourings win where two overlap: headers over warning words,
@@ -98,6 +143,83 @@ void PostViewer::Show(const p::StringGrid& grid)
     }
     w_.left->ScrollLines(-w_.left->LineCount());
     w_.right->ScrollLines(-w_.right->LineCount());
+}
+
+const PaneSource* PostViewer::SourceOf(const RichPane* pane) const
+{
+    // A pane emptied or filled since (by another command) is not this fill.
+    if (!shown_) return nullptr;
+    if (pane == w_.left && pane->Revision() == leftRevision_) return &shown_->left;
+    if (pane == w_.right && pane->Revision() == rightRevision_) return &shown_->right;
+    return nullptr;
+}
+
+RichPane::ByteTip PostViewer::TipAt(const RichPane* pane, std::size_t offset) const
+{
+    const PaneSource* source = SourceOf(pane);
+    if (!source) return {};
+    const std::string& text = pane->Text();
+    const std::size_t line = source->LineOfByte(offset);
+    if (line == PostIndex::npos) return {};
+    RichPane::ByteTip tip;
+    if (const AnchorSpan* anchor = AnchorAtPaneByte(*shown_, *source, text, offset)) {
+        tip.offset = source->lineStart[line] + anchor->offset;
+        tip.length = anchor->length;
+        tip.text = AnchorTooltip(*shown_->index, shown_->index->RangesOf(*anchor));
+        return tip;
+    }
+    const std::size_t start = source->lineStart[line];
+    const std::string_view lineText = std::string_view(text).substr(start, source->lineBytes[line]);
+    const std::string_view hash = HashTokenAt(lineText, offset - start);
+    if (hash.empty()) return {};
+    tip = HashTip(hash);
+    tip.offset = static_cast<std::size_t>(hash.data() - text.data());
+    tip.length = hash.size();
+    return tip;
+}
+
+RichPane::ByteTip PostViewer::HashTip(std::string_view hash) const
+{
+    RichPane::ByteTip tip;
+    if (!shownGrid_) return tip;
+    const p::StringGrid& grid = *shownGrid_;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (grid.Cell(kHashCol, r) != hash) continue;
+        const std::string_view trip = grid.Cell(kTripCol, r);
+        tip.text = p::Cp932FromUtf8("ファイル名：") + std::string(grid.Cell(kFileCol, r)) + "\r\n" +
+                   p::Cp932FromUtf8("サイズ：") + ReplaceAll(grid.Cell(kSizeCol, r), ".", ",") +
+                   "\r\n" + p::Cp932FromUtf8("トリップ：") +
+                   (trip.empty() ? p::Cp932FromUtf8("なし") : std::string(trip));
+        break;
+    }
+    return tip;
+}
+
+bool PostViewer::FollowAnchor(const RichPane* pane, std::size_t offset)
+{
+    const PaneSource* source = SourceOf(pane);
+    if (!source) return false;
+    const AnchorSpan* anchor = AnchorAtPaneByte(*shown_, *source, pane->Text(), offset);
+    if (!anchor) return false;
+    const PaneSource* left = SourceOf(w_.left);
+    if (!left) return true;
+    const auto& posts = shown_->index->Posts();
+    // The first range with a post in the left pane decides; within it the
+    // lowest number.
+    for (const PostRange& range : shown_->index->RangesOf(*anchor)) {
+        std::size_t best = PostIndex::npos;
+        for (std::size_t k = 0; k < left->posts.size(); ++k) {
+            const PostIndex::Post& post = posts[left->posts[k]];
+            if (!post.hasHeader || post.number < range.first || post.number > range.last) continue;
+            if (best == PostIndex::npos || post.number < posts[left->posts[best]].number) best = k;
+        }
+        if (best != PostIndex::npos && best < left->postLine.size() &&
+            left->postLine[best] < left->lineStart.size()) {
+            w_.left->ScrollToByte(left->lineStart[left->postLine[best]]);
+            return true;
+        }
+    }
+    return true;
 }
 
 void PostViewer::HighlightWord(RichPane* pane, const std::string& word, const QColor& color)

@@ -2,18 +2,26 @@
 // The post viewer: the post that carries a row's hash with the five posts
 // after it in the left pane, the posts that relate to it in the right one,
 // coloured as the settings say.
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "platform/RichPane.h"
+#include "text/Anchors.h"
 
 class QColor;
 class QFrame;
 class TiniUnit3;
 
 namespace tavorin::platform {
-class RichPane;
 class StringGrid;
 }  // namespace tavorin::platform
 
 namespace tavorin::view {
+
+struct PaneSource;
+struct ShownPosts;
 
 struct PostViewerWidgets {
     platform::RichPane* left;   // MemoRes1
@@ -27,10 +35,27 @@ public:
     // is true the viewer shows nothing (the grids are being refilled).
     PostViewer(const PostViewerWidgets& widgets, const TiniUnit3& settings, std::string tempDir,
                const bool& updating);
+    ~PostViewer();
+    PostViewer(const PostViewer&) = delete;
+    PostViewer& operator=(const PostViewer&) = delete;
 
-    // Shows the posts of the grid's selected row.
+    // Shows the posts of the grid's selected row. The answers pane reads
+    // anchors by the wide rule while the setting WideAnchors is on.
     void Show(const platform::StringGrid& grid);
     void Clear();
+    // Shows the same row again when the anchor rule changed since the panes
+    // were filled (after the settings dialog).
+    void SettingsChanged();
+
+    // What a pane shows with the mouse over byte offset of its text: over an
+    // anchor the posts of the capture it refers to, over a hash the file
+    // name, size and trip of its first row in the grid whose posts the panes
+    // show; nothing elsewhere.
+    platform::RichPane::ByteTip TipAt(const platform::RichPane* pane, std::size_t offset) const;
+    // A double click at byte offset of a pane: over an anchor the left pane
+    // scrolls to the post it refers to when it shows it, and true; false
+    // elsewhere.
+    bool FollowAnchor(const platform::RichPane* pane, std::size_t offset);
     // Colours every occurrence of word (CP932) in the pane.
     static void HighlightWord(platform::RichPane* pane, const std::string& word,
                               const QColor& color);
@@ -40,6 +65,17 @@ private:
     const TiniUnit3& settings_;
     std::string tempDir_;
     const bool& updating_;
+
+    const PaneSource* SourceOf(const platform::RichPane* pane) const;
+    platform::RichPane::ByteTip HashTip(std::string_view hash) const;
+
+    // The last fill: its capture and where the panes' lines come from; null
+    // while the panes show nothing of a capture.
+    std::unique_ptr<ShownPosts> shown_;
+    unsigned leftRevision_ = 0;
+    unsigned rightRevision_ = 0;
+    const platform::StringGrid* shownGrid_ = nullptr;  // the grid of the last fill
+    AnchorRule shownRule_ = AnchorRule::Plain;
 };
 
 }  // namespace tavorin::view
