@@ -2,8 +2,9 @@
 //
 // The post viewer and the sort on the real window (offscreen):
 // - the time from selecting a row to the finished, coloured panes, in a
-//   capture of about 1,000 posts (500 KB) and one of about 10,000 posts,
-//   coloured with the default warning words (goals: 50 ms and 300 ms);
+//   capture of 500 KB (about 1,500 posts, goal 50 ms) and one of 5 MB (about
+//   15,000 posts, goal 300 ms), coloured with the default warning words,
+//   with the wide anchor rule off and on;
 // - the post extraction alone for the same rows, with the plain and with
 //   the wide anchor rule: the wide rule's display is the window's time plus
 //   the difference of the two, within the same goals;
@@ -86,32 +87,41 @@ void BenchPosts(TForm1& form, std::uint64_t bytes, int rows, int reps, const cha
     form.ShowResults(std::string(), 0);
     const int gridRows = form.Grd->RowCount() - 1;
 
-    std::vector<double> times;
-    std::size_t leftBytes = 0, rightBytes = 0;
-    for (int rep = 0; rep < reps; ++rep) {
-        for (int i = 0; i < rows; ++i) {
-            // Rows spread over the grid, never the one already selected.
-            int row = 1 + static_cast<int>((static_cast<long long>(gridRows) * i) / rows);
-            if (row == form.Grd->Row()) row = row == 1 ? 2 : row - 1;
-            const auto t0 = Clock::now();
-            form.Grd->SetRow(row);          // the click event shows the posts
-            QApplication::processEvents();  // and the panes are laid out and painted
-            times.push_back(MsSince(t0));
-            leftBytes += form.MemoRes1->Text().size();
-            rightBytes += form.MemoRes2->Text().size();
+    const char* goal = std::strcmp(label, "1000") == 0 ? "50 ms" : "300 ms";
+    double median = 0;
+    // The window as it is by default, then with the wide anchor rule on (the
+    // panes' index of the capture is built in both).
+    for (int wide = 0; wide < 2; ++wide) {
+        form.iniUnit3->WideAnchors = wide;
+        std::vector<double> times;
+        std::size_t leftBytes = 0, rightBytes = 0;
+        for (int rep = 0; rep < reps; ++rep) {
+            for (int i = 0; i < rows; ++i) {
+                // Rows spread over the grid, never the one already selected.
+                int row = 1 + static_cast<int>((static_cast<long long>(gridRows) * i) / rows);
+                if (row == form.Grd->Row()) row = row == 1 ? 2 : row - 1;
+                const auto t0 = Clock::now();
+                form.Grd->SetRow(row);          // the click event shows the posts
+                QApplication::processEvents();  // and the panes are laid out and painted
+                times.push_back(MsSince(t0));
+                leftBytes += form.MemoRes1->Text().size();
+                rightBytes += form.MemoRes2->Text().size();
+            }
         }
+        std::sort(times.begin(), times.end());
+        const double p50 = times[times.size() / 2];
+        const double p90 = times[times.size() * 9 / 10];
+        const double worst = times.back();
+        if (wide == 0) median = p50;
+        std::printf(
+            "posts %-6s %s capture %7.0f KB, %5d posts, %5d hits: median %6.2f ms, p90 %6.2f ms, "
+            "max %6.2f ms (goal %s); panes %.1f KB left, %.1f KB right on average\n",
+            label, wide ? "wide " : "plain", written / 1024.0, posts, gridRows, p50, p90, worst,
+            goal, leftBytes / 1024.0 / static_cast<double>(times.size()),
+            rightBytes / 1024.0 / static_cast<double>(times.size()));
+        std::fflush(stdout);
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double p90 = times[times.size() * 9 / 10];
-    const double worst = times.back();
-    std::printf(
-        "posts %-6s capture %7.0f KB, %5d posts, %5d hits: median %6.2f ms, p90 %6.2f ms, max "
-        "%6.2f ms (goal %s); panes %.1f KB left, %.1f KB right on average\n",
-        label, written / 1024.0, posts, gridRows, median, p90, worst,
-        label[0] == '1' && std::strcmp(label, "1000") == 0 ? "50 ms" : "300 ms",
-        leftBytes / 1024.0 / static_cast<double>(times.size()),
-        rightBytes / 1024.0 / static_cast<double>(times.size()));
+    form.iniUnit3->WideAnchors = 0;
 
     // The extraction alone, from the capture file as the window reads it.
     double medians[2] = {0, 0};
@@ -138,7 +148,7 @@ void BenchPosts(TForm1& form, std::uint64_t bytes, int rows, int reps, const cha
         "posts %-6s extraction alone: plain median %6.2f ms, wide median %6.2f ms (%zu and %zu "
         "answers); wide display about %6.2f ms median (goal %s)\n",
         label, medians[0], medians[1], answers[0], answers[1], median + medians[1] - medians[0],
-        label[0] == '1' && std::strcmp(label, "1000") == 0 ? "50 ms" : "300 ms");
+        goal);
 }
 
 void BenchSort(TForm1& form, int rowCount)
