@@ -7,7 +7,8 @@
 // Prints the time, the peak and current resident memory, the time of the
 // literal pairwise marks beside the indexed ones on the first rows of the
 // Winny grid (and whether both give the same comments), and the cost of
-// scrolling the filled grid and of adding every row to the download list.
+// scrolling the filled grid and of adding every row to the download list,
+// and the rebuild again with the warning summary of every row beside it.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
 #include "text/RepeatMarks.h"
+#include "text/ResultColumns.h"
 
 namespace {
 
@@ -143,6 +145,44 @@ int main(int argc, char** argv)
                 PeakRssMb());
     for (const QString& m : dialogs.script.Messages())
         std::printf("message: %s\n", m.toUtf8().constData());
+
+    // The same rebuild with the warnings of the answers in the 注意 column,
+    // over a capture of 15,355 posts with 22,316 hash lines, answers and
+    // warning words, that the first rows' post numbers point into.
+    {
+        const std::string header = p::Cp932FromUtf8(" 名前：名無しさん 投稿日：2006/01/01 ID:abc");
+        const std::string words[] = {p::Cp932FromUtf8("ウイルス入り"), p::Cp932FromUtf8("偽物"),
+                                     p::Cp932FromUtf8("ありがとう")};
+        std::string thread;
+        long hashLines = 0;
+        for (long n = 1; n <= 15355; ++n) {
+            thread += std::to_string(n) + header + "\r\n";
+            if (n % 7 == 3 && n > 10) {
+                thread += ">>" + std::to_string(n - 1 - static_cast<long>(rng() % 10)) + " " +
+                          words[rng() % 3] + "\r\n";
+            } else {
+                for (int h = 0; h < 2 && hashLines < 22316; ++h, ++hashLines)
+                    thread += "up" + std::to_string(n) + ".avi 1,234 " + pool[rng() % pool.size()] +
+                              "\r\n";
+            }
+            thread += "\r\n";
+        }
+        WriteFile(form.TempDir() + capture, thread);
+        form.iniUnit3->WarnSummary = 1;
+        form.SettingsChanged();
+        const Clock::time_point warned = Clock::now();
+        form.ShowResults(std::string(), 0);
+        const double withWarnings = Seconds(warned);
+        long warnedRows = 0;
+        for (int r = 1; r < grd->RowCount(); ++r)
+            warnedRows += grd->Cell(tavorin::kNoteCol, r).empty() ? 0 : 1;
+        std::printf(
+            "ShowResults with the warnings: %.3f s, %.2f x the rebuild without them (goal <= "
+            "1.3 x); %ld rows warned\n",
+            withWarnings, withWarnings / std::max(rebuild, 1e-9), warnedRows);
+        form.iniUnit3->WarnSummary = 0;
+        form.SettingsChanged();
+    }
 
     // The marks by the literal rule beside the indexed ones.
     tavorin::StringList hashes;

@@ -13,9 +13,11 @@
 
 #include "base/Error.h"
 #include "base/ProfileFile.h"
+#include "base/TextFile.h"
 #include "import/ThreadImport.h"
 #include "platform/Cp932Codec.h"
 #include "settings/Unit3.h"
+#include "text/AnswerWarnings.h"
 #include "text/ThreadScan.h"
 #include "text/WorkerPool.h"
 
@@ -23,36 +25,106 @@ namespace tavorin::app {
 
 namespace {
 
+// What --warnings needs to summarise a file's rows; words empty and off when
+// the option was not given.
+struct WarningSetup {
+    bool on = false;
+    std::string headerRule;
+    AnchorRule anchors = AnchorRule::Plain;
+    std::vector<std::string> words;
+};
+
 // Writes the result lines in pieces of 64 KB as they are found, so a big log
 // streams; without a stream it keeps them for a file scanned on a worker.
+// With --warnings the summary needs the whole capture, so a file's lines are
+// kept until its scan is over and then written with their summaries.
 class OutputSink : public ScanSink {
 public:
-    OutputSink(std::ostream* out, bool utf8) : out_(out), utf8_(utf8) {}
+    OutputSink(std::ostream* out, bool utf8, const WarningSetup& warnings)
+        : out_(out), utf8_(utf8), warnings_(warnings)
+    {
+    }
 
     void OnLines(std::size_t) override {}
     void OnResult(const std::string& resultLine, std::string_view) override
     {
-        if (utf8_) {
-            const QByteArray line = platform::FromCp932(resultLine).toUtf8();
-            text_.append(line.constData(), static_cast<std::size_t>(line.size()));
-            text_.push_back('\n');
-        } else {
-            text_ += resultLine;
-            text_ += "\r\n";
+        if (warnings_.on) {
+            pending_.push_back(resultLine);
+            return;
         }
-        if (out_ && text_.size() >= (64 << 10)) Flush();
+        Write(resultLine, std::string_view());
     }
 
+    // The scan of path is over: its kept lines go out with their summaries.
+    void Summarize(const std::string& path)
+    {
+        if (pending_.empty()) return;
+        SummarizeBytes(ReadWholeFile(path));
+    }
+
+    // The same for a capture already in memory (a converted thread file).
+    void SummarizeBytes(std::string_view capture)
+    {
+        if (pending_.empty()) return;
+        std::vector<AnswerRow> rows;
+        rows.reserve(pending_.size());
+        for (const std::string& line : pending_) rows.push_back(AnswerRowOf(line));
+        const std::vector<WarningSummary> summaries = SummarizeWarnings(
+            std::string(capture), warnings_.headerRule, warnings_.anchors, warnings_.words, rows);
+        std::vector<std::string> lines;
+        lines.swap(pending_);
+        for (std::size_t i = 0; i < lines.size(); ++i) Write(lines[i], Label(summaries[i]));
+    }
+
+    // Lines still kept (the scan failed on the way) go out with empty
+    // summaries: they were found all the same.
     void Flush()
     {
+        std::vector<std::string> lines;
+        lines.swap(pending_);
+        for (const std::string& line : lines) Write(line, std::string_view());
+        if (!out_) return;
         out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
         text_.clear();
     }
-    std::string& Text() { return text_; }
+    std::string& Text()
+    {
+        Flush();
+        return text_;
+    }
 
 private:
+    // "※ウイルス(3)" in Shift_JIS, "⚠ウイルス(3)" in UTF-8.
+    std::string Label(const WarningSummary& summary) const
+    {
+        if (!summary.Warns() || !utf8_) return WarningLabelCp932(summary);
+        const QByteArray word = platform::FromCp932(summary.firstWord).toUtf8();
+        return WarningLabel(kWarningMarkUtf8, std::string_view(word.constData(), word.size()),
+                            summary.posts);
+    }
+
+    void Write(const std::string& resultLine, std::string_view label)
+    {
+        if (utf8_) {
+            const QByteArray line = platform::FromCp932(resultLine).toUtf8();
+            text_.append(line.constData(), static_cast<std::size_t>(line.size()));
+            if (warnings_.on) (text_ += ',') += label;  // label is UTF-8 already
+            text_.push_back('\n');
+        } else {
+            text_ += resultLine;
+            if (warnings_.on) (text_ += ',') += label;
+            text_ += "\r\n";
+        }
+        if (out_ && text_.size() >= (64 << 10)) {
+            out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
+            text_.clear();
+        }
+    }
+
     std::ostream* out_;
     bool utf8_;
+    const WarningSetup& warnings_;
+    std::vector<std::string> pending_;
     std::string text_;
 };
 
@@ -123,30 +195,41 @@ std::string HeadOf(const std::string& path)
 // the text of a copied thread, and what the conversion passed over goes to
 // warnings.
 bool ScanOneFile(const std::string& file, const std::string& name, const std::string& rule,
-                 ScanSink& sink, const ScanPlan& plan, std::string& warnings)
+                 OutputSink& sink, const ScanPlan& plan, std::string& warnings)
 {
     RefuseIfNotRegularFile(file);
-    if (IsPlainShiftJisText(HeadOf(file))) return ScanThreadFile(file, name, rule, sink, plan);
+    if (IsPlainShiftJisText(HeadOf(file))) {
+        const bool hit = ScanThreadFile(file, name, rule, sink, plan);
+        sink.Summarize(file);
+        return hit;
+    }
     const ImportResult imported = ImportThreadFile(file, file);
     for (const std::string& warning : imported.warnings)
         warnings += "tavorin scan: " + warning + "\n";
-    return ScanThreadBytes(imported.text, name, rule, sink, plan);
+    const bool hit = ScanThreadBytes(imported.text, name, rule, sink, plan);
+    // The answers are those of the converted thread, as the window shows them.
+    sink.SummarizeBytes(imported.text);
+    return hit;
 }
 
 }  // namespace
 
 const char* BatchScanUsage()
 {
-    return "  tavorin [--home DIR] scan [--utf8] FILE...\n"
+    return "  tavorin [--home DIR] scan [--utf8] [--warnings] FILE...\n"
            "      Scans each FILE (a saved thread: a text in Shift_JIS, UTF-8 or\n"
            "      UTF-16, a page saved from the browser, or a .dat log) as a capture\n"
            "      and writes the result lines to standard output: Shift_JIS with CR LF,\n"
            "      or UTF-8 with LF when --utf8 is given. The post header rule is\n"
            "      ResName of Tavorin.INI in the program's directory (read only).\n"
+           "      --warnings adds one more field to each line: the warning words found\n"
+           "      in the row's answers (NetuZoWord), as the 注意 column shows them,\n"
+           "      \"※\" first (\"⚠\" with --utf8); empty when none.\n"
            "      Exit status: 0 some file had a hash line, 1 none had, 2 a file\n"
            "      could not be read.\n"
            "      各ファイル（テキスト、保存したページ、dat ログ）を取り込みとして検索し、\n"
            "      結果行を標準出力に書きます。\n"
+           "      --warnings: 各行の末尾に回答の警告語の欄を加えます。\n"
            "      終了コード: 0 ハッシュあり、1 なし、2 読めないファイルあり。\n";
 }
 
@@ -154,6 +237,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
                  std::ostream& err)
 {
     bool utf8 = false;
+    WarningSetup warnings;
     bool optionsDone = false;
     std::vector<std::string> files;
     for (const std::string& arg : args) {
@@ -161,6 +245,8 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             optionsDone = true;
         } else if (!optionsDone && arg == "--utf8") {
             utf8 = true;
+        } else if (!optionsDone && arg == "--warnings") {
+            warnings.on = true;
         } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
             err << "tavorin scan: 不明なオプションです: " << arg << "\n" << BatchScanUsage();
             return kBatchFailed;
@@ -174,14 +260,25 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     }
 
     std::string rule;
+    std::string words = TiniUnit3::kDefaultNetuZoWord;
     try {
         const ProfileFile ini(appDir + TiniUnit3::kIniName);
         rule = ini.ReadString("Main", "ResName", TiniUnit3::kDefaultResName);
+        if (warnings.on) {
+            // The words and the anchor rule of the window's answers pane.
+            words = ini.ReadString("Color", "NetuZoWord", TiniUnit3::kDefaultNetuZoWord);
+            if (ini.ReadInteger(TiniUnit3::kExtensionSection, "WideAnchors", 0) == 1)
+                warnings.anchors = AnchorRule::Wide;
+        }
     } catch (const std::exception& e) {
         // As the window does: the files are still scanned, with the default rule.
         err << "tavorin scan: " << e.what() << "\n"
             << "tavorin scan: 設定を読み込めないため、既定のレス判定で検索します。\n";
         rule = TiniUnit3::kDefaultResName;
+    }
+    if (warnings.on) {
+        warnings.headerRule = rule;
+        warnings.words = WarningWords(words);
     }
 
     // Small files go to the workers a few at a time and are printed in the
@@ -208,8 +305,8 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         if (files.size() > 1 && pool.Threads() > 1 && ScannedWhole(file)) {
             if (inFlight.size() >= mostInFlight) printFront();
             auto scan = std::make_shared<FileScan>();
-            pool.Submit([scan, file, name = CaptureNameOf(file), rule, utf8] {
-                OutputSink sink(nullptr, utf8);
+            pool.Submit([scan, file, name = CaptureNameOf(file), rule, utf8, warnings] {
+                OutputSink sink(nullptr, utf8, warnings);
                 try {
                     scan->hit =
                         ScanOneFile(file, name, rule, sink, ScanPlan::Sequential(), scan->warnings);
@@ -224,16 +321,16 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             continue;
         }
         while (!inFlight.empty()) printFront();
-        OutputSink sink(&out, utf8);
-        std::string warnings;
+        OutputSink sink(&out, utf8, warnings);
+        std::string importNotes;
         try {
-            anyHit =
-                ScanOneFile(file, CaptureNameOf(file), rule, sink, ScanPlan{}, warnings) || anyHit;
+            anyHit = ScanOneFile(file, CaptureNameOf(file), rule, sink, ScanPlan{}, importNotes) ||
+                     anyHit;
             sink.Flush();
-            err << warnings;
+            err << importNotes;
         } catch (const std::exception& e) {
             sink.Flush();
-            err << warnings;
+            err << importNotes;
             err << "tavorin scan: " << e.what() << "\n";
             anyFailed = true;
         }

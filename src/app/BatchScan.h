@@ -1,5 +1,5 @@
 #pragma once
-// The batch mode, "tavorin scan [--utf8] FILE...": each file is scanned as a
+// The batch mode, "tavorin scan [--utf8] [--warnings] FILE...": each file is scanned as a
 // capture, with the same scan the window uses, and the result lines go to
 // the output. Needs no QApplication and no display.
 #include <iosfwd>
@@ -18,7 +18,8 @@ constexpr int kBatchFailed = 2;
 // appDir's Tavorin.INI, read only (its default when the file or key is
 // missing, and when the file cannot be read, which is said on err). Result lines are written CP932
 // with CR LF, or with --utf8 as UTF-8 with LF. Files that cannot be read are reported on err and
-// the others still scanned.
+// the others still scanned. --warnings adds each row's warning summary as
+// one more field at the end of its line (empty when none).
 int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args, std::ostream& out,
                  std::ostream& err);
 

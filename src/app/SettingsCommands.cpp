@@ -20,6 +20,8 @@ void TForm1::OptionClick(QObject*)
 void TForm1::SettingsChanged()
 {
     // Switches of the 拡張 page take effect at once, as the other settings do.
+    // Filtered rows come back only with a rebuild.
+    if (SyncWarnOnlyItem()) ShowResults(std::string(), 0);
     Results->RefreshNotes();
     Imports->FollowSetting();
     Posts->SettingsChanged();

@@ -31,6 +31,7 @@
 #include "text/FileRoutines.h"
 #include "view/PostViewer.h"
 #include "view/ResultView.h"
+#include "view/WarningNotes.h"
 
 TForm1* Form1 = nullptr;
 
@@ -109,6 +110,9 @@ void TForm1::BuildSubsystems()
                              EdtView, CmbKensaku, CmbTrip, BtnGo, BtnClear, PnlMeter, lblToamiMsg,
                              std::to_array(View), ViewNote, MenuSortNote},
         *iniUnit3, *Meter, *DownloadList, *Posts, TempDir(), Updating);
+    // The warnings come first in the 注意 column.
+    Warnings = std::make_unique<v::WarningNotes>(*iniUnit3, TempDir());
+    Results->AddNoteSource(Warnings.get());
     CastingNet = std::make_unique<d::CastingNetPage>(
         d::CastingNetWidgets{CmbToami1, EdtToami15, EdtToami2, EdtToami3, EdtToami4, EdtToami5,
                              EdtToami6, CmbToamiTrip, ChkDownTXTDelToami, BtnToamiMake,
@@ -157,7 +161,10 @@ void TForm1::FormCreate()
     // 10
     p::Guarded(this, [this] { ClearResultView(); });
     // The 注意 column is there from the start when a feature that fills it is on.
-    p::Guarded(this, [this] { Results->RefreshNotes(); });
+    p::Guarded(this, [this] {
+        SyncWarnOnlyItem();
+        Results->RefreshNotes();
+    });
 
     // 11: whatever cannot be deleted stays, in silence; directories stay.
     tavorin::StringList leftOver;

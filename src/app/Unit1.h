@@ -46,6 +46,7 @@ class DownloadListFile;
 namespace tavorin::view {
 class PostViewer;
 class ResultView;
+class WarningNotes;
 }  // namespace tavorin::view
 namespace tavorin::settings {
 class TripMenu;
@@ -146,8 +147,9 @@ public:
     QAction* Exit2 = nullptr;
     QAction* N3 = nullptr;
     QMenu* Show2 = nullptr;
-    QAction* View[6] = {};        // View0 ... View5
-    QAction* ViewNote = nullptr;  // the 注意 column, there while a feature fills it
+    QAction* View[6] = {};            // View0 ... View5
+    QAction* ViewNote = nullptr;      // the 注意 column, there while a feature fills it
+    QAction* ViewWarnOnly = nullptr;  // 警告のある行だけ表示, while the warnings are on
     QMenu* N6 = nullptr;
     QAction* MenuSort[5] = {};  // MenuSort1 ... MenuSort5
     QAction* MenuSortNote = nullptr;
@@ -169,6 +171,7 @@ public:
     std::unique_ptr<tavorin::download::DownloadListFile> DownloadList;
     std::unique_ptr<tavorin::view::PostViewer> Posts;
     std::unique_ptr<tavorin::view::ResultView> Results;
+    std::unique_ptr<tavorin::view::WarningNotes> Warnings;
     std::unique_ptr<tavorin::download::CastingNetPage> CastingNet;
     std::unique_ptr<tavorin::settings::TripMenu> Trips;
     // Thread files by menu and drop, and the clipboard watch.
@@ -209,6 +212,11 @@ public:
     void FormResize(QObject* Sender);
     void Veiw1Clik(QObject* Sender);
     void SortClick(QObject* Sender);
+    // 警告のある行だけ表示: rows without a warning leave both grids.
+    void ViewWarnOnlyClick(QObject* Sender);
+    // The item follows the warning switch; true when rows were filtered
+    // before or are now, so that the grids must be rebuilt.
+    bool SyncWarnOnlyItem();
     void SortGridByColumn(StringGrid* grid, int column);
 
     // ---- view: post viewer and row clicks --------------------------------

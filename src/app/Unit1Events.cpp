@@ -86,6 +86,7 @@ void TForm1::WireEvents()
     onTrigger(N3, &TForm1::OptionClick);
     for (QAction* view : View) onTrigger(view, &TForm1::Veiw1Clik);
     onTrigger(ViewNote, &TForm1::Veiw1Clik);
+    onTrigger(ViewWarnOnly, &TForm1::ViewWarnOnlyClick);
     onTrigger(MenuSortNote, &TForm1::SortClick);
     for (QAction* sort : MenuSort) onTrigger(sort, &TForm1::SortClick);
     onTrigger(N8, &TForm1::SortClick);  // "ハッシュ" sorts by the hash column like the others

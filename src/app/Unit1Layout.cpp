@@ -364,6 +364,10 @@ void TForm1::BuildMenu()
     ViewNote = action(Show2->addAction(U(tavorin::kNoteHeader)), "ViewNote", tavorin::kNoteCol);
     ViewNote->setCheckable(true);
     ViewNote->setVisible(false);
+    ViewWarnOnly = action(Show2->addAction(U("警告のある行だけ表示")), "ViewWarnOnly");
+    ViewWarnOnly->setCheckable(true);
+    ViewWarnOnly->setVisible(false);
+    ViewWarnOnly->setEnabled(false);
 
     N6 = menu("N6", "ソート(&S)");
     auto* sortGroup = new QActionGroup(N6);

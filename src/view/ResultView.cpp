@@ -128,6 +128,7 @@ void ResultView::Show(StringList& results, const std::string& name, int lineCoun
                            QStringLiteral("検索結果  %1件").arg(HitCount(w_.winny)));
             MarkRepeatsAndAdded();
             RefreshNotes();
+            ApplyRowFilter();
         }
     }
 
@@ -227,6 +228,33 @@ void ResultView::RefreshNotes()
             grid->SetNote(r, cell.text, cell.tip);
         }
     }
+}
+
+void ResultView::SetRowFilter(std::function<bool(const StringGrid&, int)> keep)
+{
+    rowFilter_ = std::move(keep);
+}
+
+void ResultView::ApplyRowFilter()
+{
+    if (!rowFilter_) return;
+    for (StringGrid* grid : {w_.winny, w_.share}) {
+        if (!HoldsHits(grid)) continue;
+        // The kept rows move to the front in their order, with their notes;
+        // the others are cut off.
+        std::vector<int> order;
+        std::vector<int> dropped;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            (rowFilter_(*grid, r) ? order : dropped).push_back(r);
+        if (dropped.empty()) continue;
+        const int kept = static_cast<int>(order.size());
+        order.insert(order.end(), dropped.begin(), dropped.end());
+        grid->PermuteDataRows(order);
+        grid->SetRowCount(std::max(kept, 1) + 1);
+        if (kept == 0) grid->ClearRow(1);
+    }
+    SetPageCaption(w_.gridPages, w_.winnyPage,
+                   QStringLiteral("検索結果  %1件").arg(HitCount(w_.winny)));
 }
 
 std::string ResultView::RowSummary(const StringGrid& grid, int row)

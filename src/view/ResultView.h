@@ -5,6 +5,7 @@
 // columns: their headers, widths and menu items all come from
 // text/ResultColumns.h.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,11 +98,17 @@ public:
     // of every rebuild and after the settings changed.
     void RefreshNotes();
 
+    // Rows that keep(grid, row) rejects leave both grids at the end of each
+    // rebuild, after the notes, and the page captions count what stays. An
+    // empty filter keeps every row.
+    void SetRowFilter(std::function<bool(const platform::StringGrid&, int)> keep);
+
     // The summary line of the grid's row, as the row line shows it.
     static std::string RowSummary(const platform::StringGrid& grid, int row);
 
 private:
     void Rebuild(const StringList& results);
+    void ApplyRowFilter();
 
     ResultViewWidgets w_;
     TiniUnit3& settings_;
@@ -111,6 +118,7 @@ private:
     std::string tempDir_;
     bool& updating_;
     std::vector<NoteSource*> noteSources_;
+    std::function<bool(const platform::StringGrid&, int)> rowFilter_;
 };
 
 }  // namespace tavorin::view

@@ -1,6 +1,7 @@
 // The batch mode: the same scan as the window, from files, to a stream.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "app/BatchScan.h"
@@ -142,4 +143,72 @@ TEST(BatchScan, ManyFilesPrintInArgumentOrder)
     EXPECT_EQ(all.code, 2);
     EXPECT_EQ(all.out, expectedOut);
     EXPECT_EQ(all.err, expectedErr);
+}
+
+TEST(BatchScan, WarningsAddTheSummaryAsTheLastField)
+{
+    // Post 3 holds two hashes; post 5 answers it with a warning word, post 4
+    // answers it harmlessly; post 6 holds a hash nobody answers.
+    TempHome home;
+    const std::string virus = "\x83\x45\x83\x43\x83\x8b\x83\x58";  // ウイルス
+    const std::string thread = "3" + kHeaderTail + "\r\n" + "a.avi 700 " + kHash + "\r\n" +
+                               "b.avi 800 " + kHash.substr(0, 31) + "0\r\n" + "4" + kHeaderTail +
+                               "\r\n>>3 thanks\r\n" + "5" + kHeaderTail + "\r\n>>3 " + virus +
+                               "\r\n" + "6" + kHeaderTail + "\r\n" + "c.avi 900 " +
+                               kHash.substr(0, 31) + "1\r\n";
+    WriteBytes(home.Path("t.txt"), thread);
+    const ScanRun plain = Scan(home, {home.Path("t.txt")});
+    const std::vector<std::string> lines = tavorin::SplitStringList(plain.out);
+    ASSERT_EQ(lines.size(), 3u);
+
+    const ScanRun sjis = Scan(home, {"--warnings", home.Path("t.txt")});
+    EXPECT_EQ(sjis.code, 0);
+    EXPECT_EQ(sjis.out, lines[0] + ",\x81\xa6" + virus + "\r\n" + lines[1] + ",\x81\xa6" + virus +
+                            "\r\n" + lines[2] + ",\r\n");
+
+    // Whatever the window's switch says, and in UTF-8 with the warning sign.
+    WriteBytes(home.Path("Tavorin.INI"), "[Extension]\r\nWarnSummary=0\r\n");
+    const ScanRun utf8 = Scan(home, {"--utf8", "--warnings", home.Path("t.txt")});
+    const ScanRun utf8Plain = Scan(home, {"--utf8", home.Path("t.txt")});
+    const std::vector<std::string> utf8Lines = tavorin::SplitStringList(utf8Plain.out);
+    ASSERT_EQ(utf8Lines.size(), 3u);
+    EXPECT_EQ(utf8.out,
+              utf8Lines[0] + ",⚠ウイルス\n" + utf8Lines[1] + ",⚠ウイルス\n" + utf8Lines[2] + ",\n");
+
+    // The words are the window's.
+    WriteBytes(home.Path("Tavorin.INI"), "[Color]\r\nNetuZoWord=thanks\r\n");
+    const ScanRun own = Scan(home, {"--warnings", home.Path("t.txt")});
+    EXPECT_EQ(own.out, lines[0] + ",\x81\xa6thanks\r\n" + lines[1] + ",\x81\xa6thanks\r\n" +
+                           lines[2] + ",\r\n");
+}
+
+TEST(BatchScan, WarningsKeepTheOrderOfManyFiles)
+{
+    // Files scanned side by side and one big one in chunks: each line still
+    // comes with its own file's summary, files in the order given.
+    TempHome home;
+    std::vector<std::string> args{"--warnings"};
+    std::string expected;
+    for (int i = 0; i < 12; ++i) {
+        const std::string path = home.Path("w" + std::to_string(i) + ".txt");
+        const int posts = i == 5 ? 30000 : 2 + i;
+        std::string text;
+        char hash[40];
+        for (int p = 1; p <= posts; ++p) {
+            std::snprintf(hash, sizeof hash, "%s%05d", kHash.substr(0, 27).c_str(), p);
+            text += std::to_string(p) + kHeaderTail + "\r\n";
+            text += "f" + std::to_string(i) + "_" + std::to_string(p) + ".avi 1 " + hash + "\r\n";
+        }
+        // The last post calls the first hash fake in file i only when i is odd.
+        text += std::to_string(posts + 1) + kHeaderTail + "\r\n" + kHash.substr(0, 27) + "00001 " +
+                (i % 2 ? "\x8b\x55" : "ok") + "\r\n";  // 偽
+        WriteBytes(path, text);
+        args.push_back(path);
+        const std::string one = Scan(home, {"--warnings", path}).out;
+        expected += one;
+        EXPECT_EQ(one.find("\x81\xa6\x8b\x55") != std::string::npos, i % 2 == 1) << i;
+    }
+    const ScanRun all = Scan(home, args);
+    EXPECT_EQ(all.code, 0);
+    EXPECT_EQ(all.out, expected);
 }
