@@ -1,6 +1,9 @@
 // The warning summary of every row, one index per capture.
 #include "view/WarningNotes.h"
 
+#include <algorithm>
+#include <exception>
+#include <latch>
 #include <string_view>
 #include <system_error>
 
@@ -12,6 +15,7 @@
 #include "text/AnswerWarnings.h"
 #include "text/PostIndex.h"
 #include "text/ResultColumns.h"
+#include "text/WorkerPool.h"
 
 namespace tavorin::view {
 
@@ -23,6 +27,38 @@ bool BareName(std::string_view name)
 {
     return !name.empty() && name.find('/') == std::string_view::npos &&
            name.find('\\') == std::string_view::npos && name != "." && name != "..";
+}
+
+// Runs work(from, to) over [0, count) in blocks on the shared pool, or at
+// once when there are few rows; errors come back to the caller.
+template <class Work>
+void InBlocks(std::size_t count, Work work)
+{
+    constexpr std::size_t kSequentialBelow = 20000;
+    WorkerPool& pool = WorkerPool::Shared();
+    if (count < kSequentialBelow || pool.Threads() < 2) {
+        work(std::size_t{0}, count);
+        return;
+    }
+    const std::size_t blocks =
+        std::min<std::size_t>(pool.Threads(), count / (kSequentialBelow / 4));
+    const std::size_t size = (count + blocks - 1) / blocks;
+    std::latch finished(static_cast<std::ptrdiff_t>(blocks));
+    std::vector<std::exception_ptr> errors(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        pool.Submit([&, b] {
+            try {
+                work(std::min(count, b * size), std::min(count, (b + 1) * size));
+            } catch (...) {
+                errors[b] = std::current_exception();
+            }
+            finished.count_down();
+        });
+    }
+    finished.wait();
+    for (const std::exception_ptr& e : errors) {
+        if (e) std::rethrow_exception(e);
+    }
 }
 
 }  // namespace
@@ -92,14 +128,21 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
         answerRows.reserve(rows.size());
         for (int r : rows)
             answerRows.push_back({grid.Cell(kPostCol, r), grid.Cell(kHashCol, r), capture});
-        const std::vector<WarningSummary> summaries =
-            SummarizeWarnings(*index, rule, words, answerRows);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (!summaries[i].Warns()) continue;
-            const auto at = static_cast<std::size_t>(rows[i] - 1);
-            notes[at] = RowNote{WarningLabelCp932(summaries[i]), WarningTooltip(summaries[i])};
-            warns[at] = 1;
-        }
+        // Many rows are summarised in blocks side by side, each with a finder
+        // of its own over the shared index; each block writes its own rows.
+        InBlocks(answerRows.size(), [&](std::size_t from, std::size_t to) {
+            const std::vector<AnswerRow> block(
+                answerRows.begin() + static_cast<std::ptrdiff_t>(from),
+                answerRows.begin() + static_cast<std::ptrdiff_t>(to));
+            const std::vector<WarningSummary> summaries =
+                SummarizeWarnings(*index, rule, words, block);
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                if (!summaries[i].Warns()) continue;
+                const auto at = static_cast<std::size_t>(rows[from + i] - 1);
+                notes[at] = RowNote{WarningLabelCp932(summaries[i]), WarningTooltip(summaries[i])};
+                warns[at] = 1;
+            }
+        });
     }
 
     // Captures neither this nor the previous annotation used are let go.
