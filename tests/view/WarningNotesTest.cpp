@@ -106,6 +106,20 @@ TEST_F(WarningColumn, OnlyTheAnsweredRowWarns)
     }
 }
 
+TEST_F(WarningColumn, FollowsTheAnchorRuleOfTheAnswersPane)
+{
+    // Full-width digits are an anchor only by the wide rule.
+    SwitchOn();
+    f.Search(Q(Thread("＞＞４０ ウイルス入り")));
+    EXPECT_EQ(WinnyNotes(), Notes{});
+    form.iniUnit3->WideAnchors = 1;
+    form.BtnKensakuClick(form.BtnKensaku);
+    EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
+    form.iniUnit3->WideAnchors = 0;
+    form.BtnKensakuClick(form.BtnKensaku);
+    EXPECT_EQ(WinnyNotes(), Notes{});
+}
+
 TEST_F(WarningColumn, CountsTheWarningAnswersAndUsesTheWordsOfTheSettings)
 {
     SwitchOn();
