@@ -13,8 +13,10 @@
 
 #include "base/Error.h"
 #include "base/ProfileFile.h"
+#include "base/StringList.h"
 #include "base/TextFile.h"
 #include "import/ThreadImport.h"
+#include "memory/HashMemory.h"
 #include "platform/Cp932Codec.h"
 #include "settings/Unit3.h"
 #include "text/AnswerWarnings.h"
@@ -40,14 +42,16 @@ struct WarningSetup {
 // kept until its scan is over and then written with their summaries.
 class OutputSink : public ScanSink {
 public:
-    OutputSink(std::ostream* out, bool utf8, const WarningSetup& warnings)
-        : out_(out), utf8_(utf8), warnings_(warnings)
+    OutputSink(std::ostream* out, bool utf8, const WarningSetup& warnings,
+               StringList* kept = nullptr)
+        : out_(out), utf8_(utf8), warnings_(warnings), kept_(kept)
     {
     }
 
     void OnLines(std::size_t) override {}
     void OnResult(const std::string& resultLine, std::string_view) override
     {
+        if (kept_) kept_->push_back(resultLine);
         if (warnings_.on) {
             pending_.push_back(resultLine);
             return;
@@ -124,13 +128,16 @@ private:
     std::ostream* out_;
     bool utf8_;
     const WarningSetup& warnings_;
+    StringList* kept_;  // the CP932 result lines, for the hash memory
     std::vector<std::string> pending_;
     std::string text_;
 };
 
 // A file scanned whole on a worker, waiting for its turn to be printed.
 struct FileScan {
+    std::string name;
     std::string output;
+    StringList lines;  // kept only when they are to be remembered
     std::string error;
     std::string warnings;  // lines for err, each ended
     bool hit = false;
@@ -216,7 +223,7 @@ bool ScanOneFile(const std::string& file, const std::string& name, const std::st
 
 const char* BatchScanUsage()
 {
-    return "  tavorin [--home DIR] scan [--utf8] [--warnings] FILE...\n"
+    return "  tavorin [--home DIR] scan [--utf8] [--warnings] [--remember] FILE...\n"
            "      Scans each FILE (a saved thread: a text in Shift_JIS, UTF-8 or\n"
            "      UTF-16, a page saved from the browser, or a .dat log) as a capture\n"
            "      and writes the result lines to standard output: Shift_JIS with CR LF,\n"
@@ -225,6 +232,8 @@ const char* BatchScanUsage()
            "      --warnings adds one more field to each line: the warning words found\n"
            "      in the row's answers (NetuZoWord), as the 注意 column shows them,\n"
            "      \"※\" first (\"⚠\" with --utf8); empty when none.\n"
+           "      With --remember the hashes found are recorded in the hash memory\n"
+           "      (Tavorin.db) while its switch is on in Tavorin.INI.\n"
            "      Exit status: 0 some file had a hash line, 1 none had, 2 a file\n"
            "      could not be read.\n"
            "      各ファイル（テキスト、保存したページ、dat ログ）を取り込みとして検索し、\n"
@@ -237,6 +246,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
                  std::ostream& err)
 {
     bool utf8 = false;
+    bool remember = false;
     WarningSetup warnings;
     bool optionsDone = false;
     std::vector<std::string> files;
@@ -247,6 +257,8 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             utf8 = true;
         } else if (!optionsDone && arg == "--warnings") {
             warnings.on = true;
+        } else if (!optionsDone && arg == "--remember") {
+            remember = true;
         } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
             err << "tavorin scan: 不明なオプションです: " << arg << "\n" << BatchScanUsage();
             return kBatchFailed;
@@ -261,9 +273,11 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
 
     std::string rule;
     std::string words = TiniUnit3::kDefaultNetuZoWord;
+    bool memoryOn = false;
     try {
         const ProfileFile ini(appDir + TiniUnit3::kIniName);
         rule = ini.ReadString("Main", "ResName", TiniUnit3::kDefaultResName);
+        memoryOn = ini.ReadInteger(TiniUnit3::kExtensionSection, "HashMemory", 0) == 1;
         if (warnings.on) {
             // The words and the anchor rule of the window's answers pane.
             words = ini.ReadString("Color", "NetuZoWord", TiniUnit3::kDefaultNetuZoWord);
@@ -280,6 +294,33 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         warnings.headerRule = rule;
         warnings.words = WarningWords(words);
     }
+
+    // The memory is opened only when asked to remember while the switch is
+    // on; without it the scan never touches the database. A failure is said
+    // once and the scan goes on (its exit status is the scan's).
+    std::unique_ptr<HashMemory> memory;
+    if (remember && !memoryOn) {
+        err << "tavorin scan: ハッシュ履歴を記録する設定が切れているため、記録しません。\n";
+    } else if (remember) {
+        try {
+            memory = HashMemory::Open(appDir);
+            if (!memory->MovedAside().empty())
+                err << "tavorin scan: " << memory->MovedAsideMessage() << "\n";
+        } catch (const std::exception& e) {
+            err << "tavorin scan: " << e.what() << "\n"
+                << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
+        }
+    }
+    auto record = [&](const std::string& name, const StringList& lines) {
+        if (!memory || lines.empty()) return;
+        try {
+            memory->RecordScan(name, lines);
+        } catch (const std::exception& e) {
+            err << "tavorin scan: " << e.what() << "\n"
+                << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
+            memory.reset();
+        }
+    };
 
     // Small files go to the workers a few at a time and are printed in the
     // order given as they come back; a big file is scanned on all of them in
@@ -300,13 +341,16 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             anyFailed = true;
         }
         anyHit = anyHit || scan->hit;
+        record(scan->name, scan->lines);
     };
     for (const std::string& file : files) {
         if (files.size() > 1 && pool.Threads() > 1 && ScannedWhole(file)) {
             if (inFlight.size() >= mostInFlight) printFront();
             auto scan = std::make_shared<FileScan>();
-            pool.Submit([scan, file, name = CaptureNameOf(file), rule, utf8, warnings] {
-                OutputSink sink(nullptr, utf8, warnings);
+            scan->name = CaptureNameOf(file);
+            const bool keep = memory != nullptr;
+            pool.Submit([scan, file, name = scan->name, rule, utf8, warnings, keep] {
+                OutputSink sink(nullptr, utf8, warnings, keep ? &scan->lines : nullptr);
                 try {
                     scan->hit =
                         ScanOneFile(file, name, rule, sink, ScanPlan::Sequential(), scan->warnings);
@@ -321,13 +365,15 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             continue;
         }
         while (!inFlight.empty()) printFront();
-        OutputSink sink(&out, utf8, warnings);
+        StringList lines;
+        OutputSink sink(&out, utf8, warnings, memory ? &lines : nullptr);
         std::string importNotes;
         try {
             anyHit = ScanOneFile(file, CaptureNameOf(file), rule, sink, ScanPlan{}, importNotes) ||
                      anyHit;
             sink.Flush();
             err << importNotes;
+            record(CaptureNameOf(file), lines);
         } catch (const std::exception& e) {
             sink.Flush();
             err << importNotes;

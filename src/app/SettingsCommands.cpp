@@ -5,6 +5,7 @@
 
 #include "app/ImportCommands.h"
 #include "app/Unit1.h"
+#include "history/MemoryNotes.h"
 #include "platform/Cp932Codec.h"
 #include "settings/TripMenu.h"
 #include "settings/Unit2.h"
@@ -22,6 +23,7 @@ void TForm1::SettingsChanged()
     // Switches of the 拡張 page take effect at once, as the other settings do.
     // Filtered rows come back only with a rebuild.
     if (SyncWarnOnlyItem()) ShowResults(std::string(), 0);
+    Memory->SwitchChanged();
     Results->RefreshNotes();
     Imports->FollowSetting();
     Posts->SettingsChanged();

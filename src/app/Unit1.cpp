@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <algorithm>
+#include <ctime>
 
 #include "app/HomeLock.h"
 #include "app/ImportCommands.h"
@@ -18,6 +19,7 @@
 #include "base/StringList.h"
 #include "download/CastingNetPage.h"
 #include "download/DownloadListFile.h"
+#include "history/MemoryNotes.h"
 #include "platform/Clipboard.h"
 #include "platform/ComboItems.h"
 #include "platform/Cp932Codec.h"
@@ -121,6 +123,12 @@ void TForm1::BuildSubsystems()
     Trips = std::make_unique<tavorin::settings::TripMenu>(std::to_array(MenuTrip), MenuTripAdd,
                                                           *iniUnit3, this);
     Imports = std::make_unique<tavorin::app::ImportCommands>(*this);
+    Memory = std::make_unique<tavorin::history::MemoryNotes>(
+        *iniUnit3, AppDir, [this] { Results->RefreshNotes(); }, this);
+    Results->AddNoteSource(Memory.get());
+    DownloadList->onAppended = [this](const tavorin::StringList& lines) {
+        Memory->RecordAppends(lines, std::time(nullptr));
+    };
 }
 
 void TForm1::FormCreate()
@@ -232,7 +240,7 @@ void TForm1::BtnGoClick(QObject*)
 {
     int lineCount = 0;
     const std::string name = WriteCapture(p::ClipboardTextCp932(), lineCount);
-    Results->Show(ResultList, name, lineCount);
+    ShowResults(name, lineCount);
 }
 
 void TForm1::FormCloseQuery(bool& CanClose)

@@ -53,6 +53,8 @@ class TripMenu;
 }
 namespace tavorin::app {
 class ImportCommands;
+namespace tavorin::history {
+class MemoryNotes;
 }
 
 using tavorin::platform::RichPane;
@@ -176,6 +178,8 @@ public:
     std::unique_ptr<tavorin::settings::TripMenu> Trips;
     // Thread files by menu and drop, and the clipboard watch.
     std::unique_ptr<tavorin::app::ImportCommands> Imports;
+    // The hash memory (last: it refreshes the result view until it goes).
+    std::unique_ptr<tavorin::history::MemoryNotes> Memory;
 
     // ---- app: start-up, capture, close, meter ----------------------------
     void FormCreate();

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "app/Unit1.h"
+#include "history/MemoryNotes.h"
 #include "platform/ComboItems.h"
 #include "platform/Cp932Codec.h"
 #include "platform/RichPane.h"
@@ -25,7 +26,14 @@ bool TForm1::ScanCapture(const std::string& name, int lineCount)
 
 void TForm1::ShowResults(const std::string& name, int lineCount)
 {
+    const std::size_t before = ResultList.size();
     Results->Show(ResultList, name, lineCount);
+    // Every hash a scan meets is remembered (a loaded set or a filter change
+    // is no scan).
+    if (!name.empty() && ResultList.size() > before)
+        Memory->RecordScan(
+            name, tavorin::StringList(ResultList.begin() + static_cast<std::ptrdiff_t>(before),
+                                      ResultList.end()));
 }
 
 void TForm1::ClearResultView() { Results->Clear(); }

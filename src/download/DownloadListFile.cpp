@@ -24,7 +24,11 @@ void DownloadListFile::ReadHashes(StringList& hashes) const
     ReadDownloadListHashes(Path(), hashes);
 }
 
-void DownloadListFile::Append(const StringList& lines) const { AppendDownloadLines(Path(), lines); }
+void DownloadListFile::Append(const StringList& lines) const
+{
+    AppendDownloadLines(Path(), lines);
+    if (onAppended && !lines.empty()) onAppended(lines);
+}
 
 void DownloadListFile::AddRows(p::StringGrid& grid, int firstRow, int lastRow) const
 {

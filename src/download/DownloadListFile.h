@@ -2,6 +2,7 @@
 // Winny's download list as the window uses it: the hashes it holds, lines
 // appended to it, and rows of the Winny grid handed to it. The file is
 // Winny's: it is read whole or appended to, never rewritten.
+#include <functional>
 #include <string>
 
 #include "base/StringList.h"
@@ -30,6 +31,10 @@ public:
     // Appends the rows firstRow..lastRow of the Winny grid whose hashes the
     // list does not hold yet, then marks each of those rows "追加済".
     void AddRows(platform::StringGrid& grid, int firstRow, int lastRow) const;
+
+    // Called with the lines after each append that succeeded (the hash
+    // memory records them).
+    std::function<void(const StringList& lines)> onAppended;
 
 private:
     const TiniUnit3& settings_;

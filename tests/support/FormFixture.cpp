@@ -42,6 +42,14 @@ TForm1& FormFixture::Start()
 
 void FormFixture::Close() { form_->close(); }
 
+TForm1& FormFixture::Restart()
+{
+    Close();
+    form_->Updating = true;
+    form_.reset();  // its lock of the home goes with it
+    return Start();
+}
+
 void FormFixture::Search(const QString& clipboardText)
 {
     platform::SetClipboardText(clipboardText);

@@ -36,6 +36,8 @@ public:
     TForm1& Form() { return *form_; }
     // Closes the window as its close box does (close query, then close).
     void Close();
+    // Closes the window and starts a new one on the same home, as a restart.
+    TForm1& Restart();
     // Puts text (UTF-8 source literal) on the clipboard and presses 検索.
     void Search(const QString& clipboardText);
 

@@ -1,0 +1,204 @@
+// The hash memory through the real window: what a scan and an add leave
+// behind shows in the 注意 column after a restart; with the switch off no
+// database is made; a database that cannot be used is said once and the
+// window goes on without it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QPushButton>
+#include <functional>
+
+#include "base/FileSystem.h"
+#include "history/MemoryNotes.h"
+#include "memory/HashMemory.h"
+#include "support/ResultGrids.h"
+#include "text/ResultColumns.h"
+
+namespace tavorin::testing {
+namespace {
+
+const std::string kDb = "Tavorin.db";
+
+class MemoryWindow : public ::testing::Test {
+protected:
+    // A home whose settings name a download list and set the memory's switch.
+    void Prepare(bool on)
+    {
+        list = f.home.PrepareDownloadList();
+        if (on) {
+            const std::string ini = ReadBytes(f.home.Path("Tavorin.INI"));
+            WriteBytes(f.home.Path("Tavorin.INI"), ini + "[Extension]\r\nHashMemory=1\r\n");
+        }
+    }
+    // Presses 検索 on the thread and waits for its recording.
+    void Scan(TForm1& form, const std::string& thread)
+    {
+        f.Search(Q(thread));
+        form.Memory->Finish();
+    }
+    void AddRow(TForm1& form, int row)
+    {
+        form.Grd->SetRow(row);
+        form.BtnAdd->click();
+        form.Memory->Finish();
+    }
+
+    FormFixture f;
+    std::string list;
+};
+
+TEST_F(MemoryWindow, AnAddedRowShowsFetchedAfterItsLineLeftTheListAndARestart)
+{
+    Prepare(true);
+    TForm1& first = f.Start();
+    Scan(first, ThreeWinnyOneShare());
+    ASSERT_EQ(first.Grd->NoteCol(), kNoteCol);
+    EXPECT_EQ(Column(first.Grd, kNoteCol), (Strings{"", "", ""}));
+    AddRow(first, 1);
+    ASSERT_NE(ReadBytes(list).find(kH1), std::string::npos);
+    // Winny fetched it and took the line out.
+    WriteBytes(list, "");
+
+    TForm1& form = f.Restart();
+    // The same hash kH2 under a new name, kH1 under its old one.
+    Scan(form, Header(1) + "a.avi 100 " + kH1 + "\n" + "renamed.avi 200 " + kH2 + "\n");
+    const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
+    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"取得済 " + today, "別名1"}));
+    // The hover names the other name.
+    EXPECT_NE(platform::FromCp932(form.Grd->NoteTip(2)).indexOf(QStringLiteral("作品 第01話.avi")),
+              -1);
+    // The row is not in download.txt any more, so the classic mark is not there.
+    EXPECT_EQ(Column(form.Grd, kCommentCol)[0], "");
+    EXPECT_TRUE(f.dialogs.script.Messages().isEmpty())
+        << f.dialogs.script.Messages().join("|").toStdString();
+}
+
+TEST_F(MemoryWindow, OurOwnAppendsAreRememberedOnceTheyAreWritten)
+{
+    Prepare(true);
+    TForm1& form = f.Start();
+    Scan(form, ThreeWinnyOneShare());
+    form.BtnAll->click();
+    form.Memory->Finish();
+    const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
+    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings(3, "取得済 " + today)));
+    EXPECT_EQ(Column(form.Grd2, kNoteCol), (Strings{""}));
+}
+
+TEST_F(MemoryWindow, WithTheSwitchOffNoDatabaseIsMadeAndTheWindowIsAsToday)
+{
+    Prepare(false);
+    TForm1& form = f.Start();
+    Scan(form, ThreeWinnyOneShare());
+    AddRow(form, 1);
+    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
+    EXPECT_FALSE(form.ViewNote->isVisible());
+    EXPECT_EQ(Column(form.Grd, kCommentCol), (Strings{"追加済", "", ""}));
+    form.SettingsChanged();
+    f.Restart();
+    EXPECT_FALSE(FileExists(f.home.Path(kDb)));
+    EXPECT_FALSE(FileExists(f.home.Path(kDb + "-wal")));
+    EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
+}
+
+TEST_F(MemoryWindow, TurningTheSwitchOnAndOffTakesEffectAtOnce)
+{
+    Prepare(false);
+    TForm1& form = f.Start();
+    Scan(form, ThreeWinnyOneShare());
+    form.iniUnit3->HashMemory = 1;
+    form.SettingsChanged();
+    EXPECT_EQ(form.Grd->NoteCol(), kNoteCol);
+    Scan(form, Header(1) + "other.avi 100 " + kH1 + "\n");
+    EXPECT_TRUE(FileExists(f.home.Path(kDb)));
+    // The rows of kH1: seen under two names now.
+    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"別名1", "", "", "別名1"}));
+
+    form.iniUnit3->HashMemory = 0;
+    form.SettingsChanged();
+    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
+    Scan(form, Header(1) + "third.avi 100 " + kH1 + "\n");
+    // Nothing recorded while off: turned on again, kH1 still has two names.
+    form.iniUnit3->HashMemory = 1;
+    form.SettingsChanged();
+    EXPECT_EQ(Column(form.Grd, kNoteCol)[0], "別名1");
+}
+
+// A database the window cannot use: its one message, and the search and the
+// add go on without the memory.
+struct Fault {
+    const char* name;
+    std::function<void(const std::string& dir)> prepare;
+    const char* says;  // a part of the message (UTF-8)
+    bool goesOn;       // whether the memory still works (a damaged file is moved aside)
+};
+
+void Garbage(const std::string& dir) { WriteBytes(dir + kDb, std::string(5000, 'x')); }
+void Newer(const std::string& dir)
+{
+    HashMemory::Open(dir).reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + kDb).c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "UPDATE schema_version SET version = 99; PRAGMA wal_checkpoint(TRUNCATE);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+const Fault kFaults[] = {
+    {"NotADatabase", Garbage, "壊れていた", true},
+    {"NewerSchema", Newer, "新しい版", false},
+    {"ADirectoryInItsPlace", [](const std::string& dir) { CreateDirectories(dir + kDb); },
+     "開けません", false},
+};
+
+class MemoryFaultWindow : public MemoryWindow, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(MemoryFaultWindow, OneMessageAndTheWindowGoesOn)
+{
+    const Fault& fault = GetParam();
+    Prepare(true);
+    fault.prepare(f.home.Dir());
+    const std::string before = ReadBytes(f.home.Path("Tavorin.INI"));
+    TForm1& form = f.Start();
+    Scan(form, ThreeWinnyOneShare());
+    AddRow(form, 2);
+    Scan(form, Header(1) + "e.avi 100 " + kH4 + "\n");
+
+    const QStringList messages = f.dialogs.script.Messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+    EXPECT_NE(messages[0].indexOf(QString::fromUtf8(fault.says)), -1) << messages[0].toStdString();
+    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2, kH3, kH4}));
+    EXPECT_EQ(ReadBytes(list), "作品 第01話.avi,,0,0," + kH2 + ",1\r\n");
+    EXPECT_EQ(form.Grd->NoteCol() == kNoteCol, fault.goesOn);
+    f.Close();
+    EXPECT_EQ(ReadBytes(f.home.Path("Tavorin.INI")), before);
+}
+
+TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
+{
+    Prepare(true);
+    HashMemory::Open(f.home.Dir()).reset();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(f.home.Path(kDb).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    TForm1& form = f.Start();
+    Scan(form, ThreeWinnyOneShare());
+    AddRow(form, 1);
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    const QStringList messages = f.dialogs.script.Messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+    EXPECT_NE(messages[0].indexOf(QStringLiteral("使用中")), -1) << messages[0].toStdString();
+    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2, kH3}));
+    EXPECT_NE(ReadBytes(list).find(kH1), std::string::npos);
+    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MemoryFaultWindow, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavorin::testing
