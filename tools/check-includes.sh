@@ -18,7 +18,7 @@ declare -A allowed=(
     [download]="base text platform settings/Unit3.h download"
     [view]="base text platform settings/Unit3.h download view"
     [saved]="base text platform saved"
-    [history]="base text platform settings/Unit3.h memory view history"
+    [history]="base text platform settings/Unit3.h download memory view history"
     [app]="*"
 )
 # Folders whose files link no Qt at all.

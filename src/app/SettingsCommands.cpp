@@ -5,16 +5,31 @@
 
 #include "app/ImportCommands.h"
 #include "app/Unit1.h"
+#include "history/HistoryDialog.h"
 #include "history/MemoryNotes.h"
 #include "platform/Cp932Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
 #include "settings/TripMenu.h"
 #include "settings/Unit2.h"
 #include "view/PostViewer.h"
 #include "view/ResultView.h"
 
+namespace {
+
+// The hash memory's line and button on the 拡張 page.
+void PrepareHistoryPart(TForm2& dialog, tavorin::history::MemoryNotes& memory)
+{
+    dialog.historyStatus = [&memory] { return memory.StatusText(); };
+    dialog.historyClear = [&memory, &dialog] { memory.AskAndClear(&dialog); };
+    dialog.ShowHistoryStatus();
+}
+
+}  // namespace
+
 void TForm1::OptionClick(QObject*)
 {
-    Trips->RunSettingsDialog();
+    Trips->RunSettingsDialog([this](TForm2& dialog) { PrepareHistoryPart(dialog, *Memory); });
     SettingsChanged();
 }
 
@@ -24,10 +39,24 @@ void TForm1::SettingsChanged()
     // Filtered rows come back only with a rebuild.
     if (SyncWarnOnlyItem()) ShowResults(std::string(), 0);
     Memory->SwitchChanged();
+    MenuHistory->setVisible(iniUnit3->HashMemory == 1);
+    MenuHistory->setEnabled(iniUnit3->HashMemory == 1);
     Results->RefreshNotes();
     Imports->FollowSetting();
     Posts->SettingsChanged();
     FormResize(this);
+}
+
+void TForm1::MenuHistoryClick(QObject*)
+{
+    tavorin::HashMemory* memory = Memory->Memory();
+    if (!memory) return;  // off, or its failure has been said
+    Memory->Finish();
+    tavorin::history::HistoryDialog dialog(*memory, *DownloadList, this);
+    tavorin::platform::Dialogs().RunModal(dialog);
+    Memory->Finish();
+    // Rows added from the history show "追加済" in the grid too.
+    tavorin::platform::Guarded(this, [this] { MarkRepeatsAndAdded(); });
 }
 
 void TForm1::RefreshTripMenu() { Trips->Refresh(); }
@@ -44,7 +73,8 @@ void TForm1::MenuTripAddClick(QObject*) { Trips->AddSelectedTrip(); }
 
 void TForm1::MenuTripHelpClick(QObject*)
 {
-    Trips->RunSettingsDialog([](TForm2& dialog) {
+    Trips->RunSettingsDialog([this](TForm2& dialog) {
+        PrepareHistoryPart(dialog, *Memory);
         dialog.PageControlMain->setCurrentWidget(dialog.TabSheetTrip);
         dialog.PageControlTrip->setCurrentWidget(dialog.TabSheetTripHelp);
     });

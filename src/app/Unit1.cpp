@@ -173,6 +173,7 @@ void TForm1::FormCreate()
         SyncWarnOnlyItem();
         Results->RefreshNotes();
     });
+    MenuHistory->setVisible(iniUnit3->HashMemory == 1);
 
     // 11: whatever cannot be deleted stays, in silence; directories stay.
     tavorin::StringList leftOver;

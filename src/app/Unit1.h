@@ -145,6 +145,7 @@ public:
     QAction* FileOut = nullptr;
     QAction* MenuOpenThread = nullptr;      // スレッドファイルを開く…
     QAction* MenuClipboardWatch = nullptr;  // クリップボードを監視 (checkable)
+    QAction* MenuHistory = nullptr;  // ハッシュ履歴を検索…, there while the hash memory is on
     QAction* N5 = nullptr;
     QAction* Exit2 = nullptr;
     QAction* N3 = nullptr;
@@ -201,6 +202,7 @@ public:
     void utorial1Click(QObject* Sender);
     void DownLoadTXT1Click(QObject* Sender);
     void FileOutClick(QObject* Sender);
+    void MenuHistoryClick(QObject* Sender);
 
     // ---- view: result grids and filters ----------------------------------
     bool ScanCapture(const std::string& name, int lineCount);

@@ -80,6 +80,7 @@ void TForm1::WireEvents()
 
     onTrigger(N1, &TForm1::N1Click);
     onTrigger(FileOut, &TForm1::FileOutClick);
+    onTrigger(MenuHistory, &TForm1::MenuHistoryClick);
     onTrigger(Exit2, &TForm1::Exit2Click);
     onTrigger(MenuOpenThread, &TForm1::OpenThreadFileClick);
     onTrigger(MenuClipboardWatch, &TForm1::ClipboardWatchClick);

@@ -344,6 +344,8 @@ void TForm1::BuildMenu()
     Exit1 = menu("Exit1", "ファイル(&F)");
     N1 = action(Exit1->addAction(U("検索結果一覧の　保存　/　読込")), "N1");
     FileOut = action(Exit1->addAction(U("一覧をファイルへ出力")), "FileOut");
+    MenuHistory = action(Exit1->addAction(U("ハッシュ履歴を検索…")), "MenuHistory");
+    MenuHistory->setVisible(false);
     N5 = action(Exit1->addSeparator(), "N5");
     Exit2 = action(Exit1->addAction(U("終了")), "Exit2");
     BuildImportItems();

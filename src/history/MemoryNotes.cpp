@@ -2,6 +2,7 @@
 // worker thread, read for the 注意 column.
 #include "history/MemoryNotes.h"
 
+#include <QLocale>
 #include <QMetaObject>
 #include <QString>
 #include <exception>
@@ -188,6 +189,30 @@ bool MemoryNotes::Clear()
     }
     if (refresh_) refresh_();
     return true;
+}
+
+QString MemoryNotes::StatusText()
+{
+    std::string error;
+    const std::optional<MemoryStats> stats = Stats(&error);
+    if (!error.empty()) return QStringLiteral("履歴を読めません: ") + QString::fromUtf8(error);
+    if (!stats) return QStringLiteral("履歴はまだありません");
+    const QLocale c = QLocale::c();
+    const double mb = static_cast<double>(stats->bytes) / (1024.0 * 1024.0);
+    return QStringLiteral("%1件のハッシュ、%2 MB")
+        .arg(c.toString(static_cast<qlonglong>(stats->hashes)), c.toString(mb, 'f', 1));
+}
+
+void MemoryNotes::AskAndClear(QWidget* parent)
+{
+    if (!FileExists(dir_ + HashMemory::kFileName)) return;
+    if (p::Dialogs().Ask(parent, QStringLiteral("ハッシュ履歴をすべて消去しますか？"), false) !=
+        p::Answer::Yes)
+        return;
+    QWidget* const owner = parent_;
+    parent_ = parent;  // a failure is said over the asking dialog
+    Clear();
+    parent_ = owner;
 }
 
 }  // namespace tavorin::history

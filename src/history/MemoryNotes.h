@@ -61,6 +61,11 @@ public:
     std::optional<MemoryStats> Stats(std::string* error = nullptr);
     // Empties the memory; false when that failed (the message is shown).
     bool Clear();
+    // The line of the settings dialog's 拡張 page: size and number of hashes,
+    // or that there is none yet. Makes no database.
+    QString StatusText();
+    // "履歴を消去…": asks first (through the dialog service), then clears.
+    void AskAndClear(QWidget* parent);
 
     const std::string& Dir() const { return dir_; }
 

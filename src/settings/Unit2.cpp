@@ -240,6 +240,12 @@ QWidget* TForm2::BuildClickPage()
     return TabSheet4;
 }
 
+void TForm2::ShowHistoryStatus()
+{
+    BtnHistoryClear->setEnabled(static_cast<bool>(historyClear));
+    LblHistory->setText(historyStatus ? historyStatus() : QString());
+}
+
 QWidget* TForm2::BuildExtensionPage()
 {
     TabSheetExt = Named(new QWidget, "TabSheetExt");
@@ -254,6 +260,17 @@ QWidget* TForm2::BuildExtensionPage()
     ChkLiveFilter = check("入力しながら絞込む", "ChkLiveFilter");
     ChkClipboardWatch = check("クリップボードを監視", "ChkClipboardWatch");
     ChkHashMemory = check("ハッシュ履歴を記録する", "ChkHashMemory");
+    auto* history = new QHBoxLayout;
+    BtnHistoryClear = Named(new QPushButton(U("履歴を消去…"), TabSheetExt), "BtnHistoryClear");
+    BtnHistoryClear->setEnabled(false);
+    LblHistory = Named(new QLabel(TabSheetExt), "LblHistory");
+    history->addWidget(BtnHistoryClear);
+    history->addWidget(LblHistory, 1);
+    layout->addLayout(history);
+    QObject::connect(BtnHistoryClear, &QPushButton::clicked, TabSheetExt, [this] {
+        if (historyClear) historyClear();
+        ShowHistoryStatus();
+    });
     layout->addStretch();
     return TabSheetExt;
 }

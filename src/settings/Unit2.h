@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The settings dialog: the download-list path, the post header rule, the
 // colouring and warning words, the registered trips and the click actions.
 // It copies iniUnit3 into its controls when created and back in SaveSettings.
@@ -74,6 +75,14 @@ public:
     QCheckBox* ChkLiveFilter = nullptr;
     QCheckBox* ChkClipboardWatch = nullptr;
     QCheckBox* ChkHashMemory = nullptr;
+    QPushButton* BtnHistoryClear = nullptr;  // 履歴を消去…
+    QLabel* LblHistory = nullptr;            // the size and count of the hash memory
+    // The hash memory's part of the page, given by the window before the
+    // dialog shows: the label's text, and clearing (which asks first). The
+    // button is disabled while no one gave them.
+    std::function<QString()> historyStatus;
+    std::function<void()> historyClear;
+    void ShowHistoryStatus();
     QFrame* Panel2 = nullptr;  // the bottom panel
     QPushButton* BtnClose = nullptr;
     QPushButton* BtnSave = nullptr;

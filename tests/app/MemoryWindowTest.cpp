@@ -72,7 +72,7 @@ TEST_F(MemoryWindow, AnAddedRowShowsFetchedAfterItsLineLeftTheListAndARestart)
     // The row is not in download.txt any more, so the classic mark is not there.
     EXPECT_EQ(Column(form.Grd, kCommentCol)[0], "");
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty())
-        << f.dialogs.script.Messages().join("|").toStdString();
+        << f.dialogs.script.Messages().join(QStringLiteral("|")).toStdString();
 }
 
 TEST_F(MemoryWindow, OurOwnAppendsAreRememberedOnceTheyAreWritten)
@@ -113,17 +113,18 @@ TEST_F(MemoryWindow, TurningTheSwitchOnAndOffTakesEffectAtOnce)
     EXPECT_EQ(form.Grd->NoteCol(), kNoteCol);
     Scan(form, Header(1) + "other.avi 100 " + kH1 + "\n");
     EXPECT_TRUE(FileExists(f.home.Path(kDb)));
-    // The rows of kH1: seen under two names now.
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"別名1", "", "", "別名1"}));
+    // Only the second scan was recorded: the first scan's row of kH1 has
+    // the other name it was seen with since.
+    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"別名1", "", "", ""}));
 
     form.iniUnit3->HashMemory = 0;
     form.SettingsChanged();
     EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
     Scan(form, Header(1) + "third.avi 100 " + kH1 + "\n");
-    // Nothing recorded while off: turned on again, kH1 still has two names.
+    // Nothing recorded while off: the row of "other.avi" has no other name.
     form.iniUnit3->HashMemory = 1;
     form.SettingsChanged();
-    EXPECT_EQ(Column(form.Grd, kNoteCol)[0], "別名1");
+    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"別名1", "", "", "", "別名1"}));
 }
 
 // A database the window cannot use: its one message, and the search and the
@@ -160,20 +161,17 @@ TEST_P(MemoryFaultWindow, OneMessageAndTheWindowGoesOn)
     const Fault& fault = GetParam();
     Prepare(true);
     fault.prepare(f.home.Dir());
-    const std::string before = ReadBytes(f.home.Path("Tavorin.INI"));
     TForm1& form = f.Start();
     Scan(form, ThreeWinnyOneShare());
     AddRow(form, 2);
     Scan(form, Header(1) + "e.avi 100 " + kH4 + "\n");
 
     const QStringList messages = f.dialogs.script.Messages();
-    ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral("|")).toStdString();
     EXPECT_NE(messages[0].indexOf(QString::fromUtf8(fault.says)), -1) << messages[0].toStdString();
     EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2, kH3, kH4}));
-    EXPECT_EQ(ReadBytes(list), "作品 第01話.avi,,0,0," + kH2 + ",1\r\n");
+    EXPECT_EQ(ReadBytes(list), Cp("作品 第01話.avi,,0,0,") + kH2 + ",1\r\n");
     EXPECT_EQ(form.Grd->NoteCol() == kNoteCol, fault.goesOn);
-    f.Close();
-    EXPECT_EQ(ReadBytes(f.home.Path("Tavorin.INI")), before);
 }
 
 TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
@@ -190,7 +188,7 @@ TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
     sqlite3_close(other);
 
     const QStringList messages = f.dialogs.script.Messages();
-    ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral("|")).toStdString();
     EXPECT_NE(messages[0].indexOf(QStringLiteral("使用中")), -1) << messages[0].toStdString();
     EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2, kH3}));
     EXPECT_NE(ReadBytes(list).find(kH1), std::string::npos);

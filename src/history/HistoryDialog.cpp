@@ -1,0 +1,195 @@
+#include "history/HistoryDialog.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <ctime>
+#include <exception>
+#include <set>
+
+#include "base/StringList.h"
+#include "download/DownloadListFile.h"
+#include "platform/Cp932Codec.h"
+#include "platform/Dialogs.h"
+#include "text/DownloadList.h"
+
+namespace tavorin::history {
+
+namespace p = tavorin::platform;
+
+namespace {
+
+enum Col { kName, kSize, kTrip, kHash, kFirst, kLast, kAppended, kCols };
+
+QString When(std::int64_t wall)
+{
+    return wall == 0 ? QString() : QString::fromStdString(FormatWallClock(wall));
+}
+
+}  // namespace
+
+HistoryDialog::HistoryDialog(HashMemory& memory, const download::DownloadListFile& downloadList,
+                             QWidget* parent)
+    : QDialog(parent), memory_(memory), downloadList_(downloadList)
+{
+    setObjectName(QStringLiteral("HistoryDialog"));
+    setWindowTitle(QStringLiteral("ハッシュ履歴を検索"));
+    resize(800, 480);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    EdtWords = new QLineEdit(this);
+    EdtWords->setObjectName(QStringLiteral("EdtWords"));
+    EdtWords->setPlaceholderText(QStringLiteral("ファイル名の語（-語 で除外）またはハッシュ"));
+    BtnSearch = new QPushButton(QStringLiteral("検索"), this);
+    BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
+    BtnSearch->setDefault(true);
+    top->addWidget(EdtWords, 1);
+    top->addWidget(BtnSearch);
+    layout->addLayout(top);
+
+    Table = new QTableWidget(0, kCols, this);
+    Table->setObjectName(QStringLiteral("Table"));
+    Table->setHorizontalHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
+                                      QStringLiteral("トリップ"), QStringLiteral("ハッシュ"),
+                                      QStringLiteral("初出"), QStringLiteral("最終"),
+                                      QStringLiteral("追加")});
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Table->verticalHeader()->hide();
+    Table->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
+    layout->addWidget(Table, 1);
+
+    auto* bottom = new QHBoxLayout;
+    LblStatus = new QLabel(this);
+    LblStatus->setObjectName(QStringLiteral("LblStatus"));
+    BtnMore = new QPushButton(QStringLiteral("続きを表示"), this);
+    BtnMore->setObjectName(QStringLiteral("BtnMore"));
+    BtnMore->setEnabled(false);
+    BtnAdd = new QPushButton(QStringLiteral("追加"), this);
+    BtnAdd->setObjectName(QStringLiteral("BtnAdd"));
+    BtnClose = new QPushButton(QStringLiteral("閉じる"), this);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    bottom->addWidget(LblStatus, 1);
+    bottom->addWidget(BtnMore);
+    bottom->addWidget(BtnAdd);
+    bottom->addWidget(BtnClose);
+    layout->addLayout(bottom);
+
+    connect(BtnSearch, &QPushButton::clicked, this, [this] { Search(); });
+    connect(EdtWords, &QLineEdit::returnPressed, this, [this] { Search(); });
+    connect(BtnMore, &QPushButton::clicked, this, [this] { More(); });
+    connect(BtnAdd, &QPushButton::clicked, this, [this] { AddSelected(); });
+    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+HistoryDialog::~HistoryDialog() = default;
+
+void HistoryDialog::Search()
+{
+    query_.reset();
+    rows_.clear();
+    Table->setRowCount(0);
+    const std::string text = p::ToCp932(EdtWords->text().trimmed());
+    if (text.empty()) {
+        LblStatus->setText(QStringLiteral("語かハッシュを入れてください"));
+        BtnMore->setEnabled(false);
+        return;
+    }
+    try {
+        query_.emplace(memory_.Search(text));
+    } catch (const std::exception& e) {
+        p::Dialogs().Message(this, QString::fromUtf8(e.what()), p::MsgIcon::Error);
+        return;
+    }
+    More();
+}
+
+void HistoryDialog::More()
+{
+    if (!query_) return;
+    std::vector<HistoryRow> page;
+    try {
+        page = query_->Next(kPage);
+    } catch (const std::exception& e) {
+        query_.reset();
+        BtnMore->setEnabled(false);
+        p::Dialogs().Message(this, QString::fromUtf8(e.what()), p::MsgIcon::Error);
+        return;
+    }
+    Append(page);
+    const bool done = query_->Done();
+    BtnMore->setEnabled(!done);
+    LblStatus->setText(QStringLiteral("%1件%2")
+                           .arg(rows_.size())
+                           .arg(done ? QString() : QStringLiteral("（続きあり）")));
+}
+
+void HistoryDialog::Append(const std::vector<HistoryRow>& rows)
+{
+    for (const HistoryRow& row : rows) {
+        const int r = Table->rowCount();
+        Table->insertRow(r);
+        const QString cells[kCols] = {p::FromCp932(row.name), p::FromCp932(row.size),
+                                      p::FromCp932(row.trip), p::FromCp932(row.hash),
+                                      When(row.firstSeen),    When(row.lastSeen),
+                                      When(row.appended)};
+        for (int c = 0; c < kCols; ++c) Table->setItem(r, c, new QTableWidgetItem(cells[c]));
+        rows_.push_back(row);
+    }
+}
+
+void HistoryDialog::AddSelected()
+{
+    std::set<int> selected;
+    for (const QModelIndex& index : Table->selectionModel()->selectedIndexes())
+        selected.insert(index.row());
+    if (selected.empty()) {
+        LblStatus->setText(QStringLiteral("追加する行を選んでください"));
+        return;
+    }
+    StringList lines;
+    std::vector<int> rowOfLine;
+    int share = 0;
+    for (int r : selected) {
+        const HistoryRow& row = rows_[static_cast<std::size_t>(r)];
+        // download.txt is Winny's: a Share hash has no place in it.
+        if (row.kind != '1') {
+            ++share;
+            continue;
+        }
+        lines.push_back(DownloadLineForRow(row.name, row.hash));
+        rowOfLine.push_back(r);
+    }
+    int added = 0;
+    try {
+        StringList hashSet;
+        downloadList_.ReadHashes(hashSet);
+        // Neither a hash in the file nor the same hash under a second name
+        // of the selection gives a second line.
+        LeaveOutKnownHashes(lines, hashSet);
+        downloadList_.Append(lines);
+    } catch (const std::exception& e) {
+        p::Dialogs().Message(this, QString::fromUtf8(e.what()), p::MsgIcon::Error);
+        return;
+    }
+    const QString now = When(WallClock(std::time(nullptr)));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        ++added;
+        Table->item(rowOfLine[i], kAppended)->setText(now);
+    }
+    const int skipped = static_cast<int>(selected.size()) - added - share;
+    QString text = QStringLiteral("%1件を追加しました").arg(added);
+    if (skipped > 0) text += QStringLiteral("、%1件は登録済のため除きました").arg(skipped);
+    if (share > 0) text += QStringLiteral("、Shareの%1件は除きました").arg(share);
+    LblStatus->setText(text);
+    p::Dialogs().Message(this, text, p::MsgIcon::Information);
+}
+
+}  // namespace tavorin::history

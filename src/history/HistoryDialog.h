@@ -1,0 +1,55 @@
+#pragma once
+// ハッシュ履歴を検索: finds remembered hashes by words of their file names
+// (the keyword filter's word rule, "-" before a word to leave out) or by a
+// hash, lists them a page at a time, and adds the selected ones to
+// download.txt through the window's one append routine.
+#include <QDialog>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "memory/HashMemory.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tavorin::download {
+class DownloadListFile;
+}
+
+namespace tavorin::history {
+
+class HistoryDialog : public QDialog {
+public:
+    // Rows are fetched this many at a time.
+    static constexpr std::size_t kPage = 200;
+
+    HistoryDialog(HashMemory& memory, const download::DownloadListFile& downloadList,
+                  QWidget* parent);
+    ~HistoryDialog() override;
+
+    QLineEdit* EdtWords = nullptr;
+    QPushButton* BtnSearch = nullptr;
+    QTableWidget* Table = nullptr;   // name, size, trip, hash, first, last, appended
+    QPushButton* BtnMore = nullptr;  // the next page
+    QPushButton* BtnAdd = nullptr;
+    QPushButton* BtnClose = nullptr;
+    QLabel* LblStatus = nullptr;
+
+    void Search();
+    void More();
+    // Adds the selected rows' hashes that download.txt does not hold yet.
+    void AddSelected();
+
+private:
+    void Append(const std::vector<HistoryRow>& rows);
+
+    HashMemory& memory_;
+    const download::DownloadListFile& downloadList_;
+    std::optional<HistoryQuery> query_;
+    std::vector<HistoryRow> rows_;
+};
+
+}  // namespace tavorin::history
