@@ -6,12 +6,17 @@
 #include <sqlite3.h>
 
 #include <QDate>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <functional>
 
 #include "base/FileSystem.h"
+#include "history/HistoryDialog.h"
 #include "history/MemoryNotes.h"
 #include "memory/HashMemory.h"
+#include "settings/Unit2.h"
 #include "support/ResultGrids.h"
 #include "text/ResultColumns.h"
 
@@ -125,6 +130,82 @@ TEST_F(MemoryWindow, TurningTheSwitchOnAndOffTakesEffectAtOnce)
     form.iniUnit3->HashMemory = 1;
     form.SettingsChanged();
     EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"別名1", "", "", "", "別名1"}));
+}
+
+TEST_F(MemoryWindow, TheHistorySearchAddsTheSelectedHashesNotYetInTheList)
+{
+    Prepare(true);
+    TForm1& form = f.Start();
+    Scan(form, ThreeWinnyOneShare());
+    WriteBytes(list, "x.avi,,0,0," + kH1 + ",1\r\n");
+    ASSERT_TRUE(form.MenuHistory->isVisible());
+    ASSERT_TRUE(form.MenuHistory->isEnabled());
+
+    std::vector<int> shown;
+    f.dialogs.script.modalActions.push_back([&](QDialog& d) {
+        auto& dialog = dynamic_cast<history::HistoryDialog&>(d);
+        // Words as the keyword filter takes them, a "-" word left out.
+        dialog.EdtWords->setText(QStringLiteral("avi -c"));
+        dialog.BtnSearch->click();
+        shown.push_back(dialog.Table->rowCount());
+        // A hash finds its rows.
+        dialog.EdtWords->setText(Q(kS1));
+        dialog.BtnSearch->click();
+        shown.push_back(dialog.Table->rowCount());
+        dialog.EdtWords->setText(QStringLiteral("avi"));
+        dialog.BtnSearch->click();
+        shown.push_back(dialog.Table->rowCount());
+        dialog.Table->selectAll();
+        dialog.BtnAdd->click();
+        // A second add of the same rows adds nothing.
+        dialog.BtnAdd->click();
+    });
+    form.MenuHistory->trigger();
+    form.Memory->Finish();
+
+    EXPECT_EQ(shown, (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(ReadBytes(list), "x.avi,,0,0," + kH1 + ",1\r\n" + Cp("作品 第01話.avi,,0,0,") + kH2 +
+                                   ",1\r\nc.avi,,0,0," + kH3 + ",1\r\n");
+    const QStringList messages = f.dialogs.script.Messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], QStringLiteral("2件を追加しました、1件は登録済のため除きました"));
+    EXPECT_EQ(messages[1], QStringLiteral("0件を追加しました、3件は登録済のため除きました"));
+    // The grid says so too; the appends are remembered.
+    const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
+    EXPECT_EQ(Column(form.Grd, kCommentCol), (Strings{"追加済", "追加済", "追加済"}));
+    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"", "取得済 " + today, "取得済 " + today}));
+}
+
+TEST_F(MemoryWindow, TheSettingsPageShowsTheMemoryAndClearsItAfterAsking)
+{
+    Prepare(true);
+    TForm1& form = f.Start();
+    QStringList labels;
+    auto look = [&](bool clear) {
+        f.dialogs.script.modalActions.push_back([&labels, clear](QDialog& d) {
+            auto& dialog = dynamic_cast<TForm2&>(d);
+            labels << dialog.LblHistory->text();
+            if (!clear) return;
+            dialog.BtnHistoryClear->click();
+            labels << dialog.LblHistory->text();
+        });
+        form.OptionClick(form.N3);
+    };
+    // Nothing made just to be shown.
+    look(false);
+    EXPECT_FALSE(FileExists(f.home.Path(kDb)));
+    EXPECT_EQ(labels.value(0), QStringLiteral("履歴はまだありません"));
+
+    Scan(form, ThreeWinnyOneShare());
+    f.dialogs.script.answers.push_back(platform::Answer::No);
+    look(true);
+    EXPECT_TRUE(labels.value(1).startsWith(QStringLiteral("4件のハッシュ、")))
+        << labels.value(1).toStdString();
+    EXPECT_EQ(labels.value(2), labels.value(1));  // refused
+    look(true);
+    EXPECT_TRUE(labels.value(4).startsWith(QStringLiteral("0件のハッシュ、")))
+        << labels.value(4).toStdString();
+    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"", "", ""}));
 }
 
 // A database the window cannot use: its one message, and the search and the
