@@ -1,0 +1,120 @@
+// bench_notes [--hashes N] [--rows N]
+//
+// The window's side of the hash memory: fills a memory with N remembered
+// hashes (default 1,000,000; the core's bench_memory goes to 10,000,000),
+// then times what a rebuild adds for the 注意 column: the labels of a grid
+// of --rows rows (default 1,000,000, half of them remembered) read through
+// the note source from the grid's cells, and the notes set into the grid.
+// Prints the figure beside its goal (0.3 s); never a pass or fail.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "history/MemoryNotes.h"
+#include "memory/HashMemory.h"
+#include "platform/StringGrid.h"
+#include "settings/Unit3.h"
+#include "text/ResultColumns.h"
+#include "text/ResultFields.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+std::string Hex32(std::mt19937_64& rng)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string h(32, '0');
+    for (char& c : h) c = digits[rng() & 15];
+    return h;
+}
+
+std::string Line(std::mt19937_64& rng, const std::string& hash, const std::string& capture)
+{
+    return "001,,file " + std::to_string(rng() % 100000) + ".avi,," +
+           std::to_string(100 + rng() % 900) + "," + hash + "," + capture + ",1";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    long long hashes = 1'000'000;
+    long long rows = 1'000'000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--hashes") == 0)
+            hashes = std::atoll(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--rows") == 0)
+            rows = std::atoll(argv[i + 1]);
+    }
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const std::string dir = tmp.path().toStdString() + "/";
+
+    std::mt19937_64 rng(15);
+    std::vector<std::string> remembered;
+    {
+        auto memory = tavorin::HashMemory::Open(dir);
+        const auto fill = Clock::now();
+        const long long batch = 250'000;
+        for (long long done = 0, capture = 0; done < hashes; done += batch, ++capture) {
+            std::vector<std::string> lines;
+            char name[32];
+            std::snprintf(name, sizeof name, "202601%02lld120000.TXT", 1 + capture % 28);
+            for (long long i = done; i < std::min(hashes, done + batch); ++i) {
+                const std::string hash = Hex32(rng);
+                if (remembered.size() < 1'000'000 && i % 3 == 0) remembered.push_back(hash);
+                lines.push_back(Line(rng, hash, name));
+            }
+            memory->RecordScan(name, lines);
+        }
+        std::printf("filled %lld remembered hashes in %.1f s\n", hashes, Seconds(fill));
+    }
+
+    // The grid as a rebuild leaves it: half its rows remembered hashes.
+    tavorin::platform::StringGrid grid(tavorin::kGridColumns);
+    grid.SetRowCount(static_cast<int>(rows) + 1);
+    for (long long r = 1; r <= rows; ++r) {
+        const std::string hash =
+            r % 2 == 0 && !remembered.empty() ? remembered[rng() % remembered.size()] : Hex32(rng);
+        const std::string line = Line(rng, hash, "20261231120000.TXT");
+        tavorin::ResultFields fields;
+        fields.Split(line);
+        grid.SetRowCells(static_cast<int>(r), fields.field, fields.cells);
+    }
+    grid.SetNoteColumn(true, "note");
+
+    TiniUnit3 settings(dir, TiniUnit3::DefaultsOnly{});
+    settings.HashMemory = 1;
+    tavorin::history::MemoryNotes notes(settings, dir, nullptr, nullptr);
+    notes.Memory();  // opened before, as at the first rebuild of a run
+    for (int rep = 0; rep < 3; ++rep) {
+        const auto a = Clock::now();
+        std::vector<tavorin::view::RowNote> cells(static_cast<std::size_t>(rows));
+        notes.Annotate(grid, cells);
+        std::size_t labelled = 0;
+        for (long long r = 1; r <= rows; ++r) {
+            const auto& cell = cells[static_cast<std::size_t>(r - 1)];
+            labelled += !cell.text.empty();
+            grid.SetNote(static_cast<int>(r), cell.text, cell.tip);
+        }
+        std::printf(
+            "filling the 注意 column for %lld rows (%zu labelled) against %lld hashes: %.3f s   "
+            "goal <= 0.3 s\n",
+            rows, labelled, hashes, Seconds(a));
+        std::fflush(stdout);
+    }
+    return 0;
+}
