@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     settings.HashMemory = 1;
     tavorin::history::MemoryNotes notes(settings, dir, nullptr, nullptr);
     notes.Memory();  // opened before, as at the first rebuild of a run
-    for (int rep = 0; rep < 3; ++rep) {
+    auto fillColumn = [&](const char* what) {
         const auto a = Clock::now();
         std::vector<tavorin::view::RowNote> cells(static_cast<std::size_t>(rows));
         notes.Annotate(grid, cells);
@@ -111,10 +111,37 @@ int main(int argc, char** argv)
             grid.SetNote(static_cast<int>(r), cell.text, cell.tip);
         }
         std::printf(
-            "filling the 注意 column for %lld rows (%zu labelled) against %lld hashes: %.3f s   "
-            "goal <= 0.3 s\n",
-            rows, labelled, hashes, Seconds(a));
+            "filling the 注意 column for %lld rows (%zu labelled) against %lld hashes, %s: "
+            "%.3f s   goal <= 0.3 s\n",
+            rows, labelled, hashes, what, Seconds(a));
         std::fflush(stdout);
+    };
+    // A run that starts with rows it has not recorded (a loaded saved set):
+    // every hash is looked up in the file.
+    fillColumn("rows not recorded in this run");
+
+    // The window's path: the scan's lines are recorded beside the window,
+    // then every rebuild (the refresh after it, a filter change) labels them.
+    std::vector<std::string> scanned;
+    scanned.reserve(static_cast<std::size_t>(rows));
+    for (long long r = 1; r <= rows; ++r) {
+        std::string line;
+        for (int col = 0; col < tavorin::kGridColumns; ++col) {
+            line += grid.Cell(col, static_cast<int>(r));
+            line += ',';
+        }
+        scanned.push_back(line + "1");
     }
+    const auto rec = Clock::now();
+    notes.RecordScan("20261231120000.TXT", scanned);
+    notes.Finish();
+    std::printf("recording those %lld lines on the worker (the window stays usable): %.2f s\n",
+                rows, Seconds(rec));
+    for (int rep = 0; rep < 3; ++rep) fillColumn("after recording them");
+
+    // Where the time goes: the memory's labels alone, from lines made before.
+    const auto a = Clock::now();
+    const std::size_t n = notes.Memory()->Labels(scanned).size();
+    std::printf("  of which the memory's labels of %zu lines: %.3f s\n", n, Seconds(a));
     return 0;
 }

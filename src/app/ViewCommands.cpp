@@ -27,10 +27,16 @@ bool TForm1::ScanCapture(const std::string& name, int lineCount)
 void TForm1::ShowResults(const std::string& name, int lineCount)
 {
     const std::size_t before = ResultList.size();
-    Results->Show(ResultList, name, lineCount);
     // Every hash a scan meets is remembered (a loaded set or a filter change
-    // is no scan).
-    if (!name.empty() && ResultList.size() > before)
+    // is no scan); the memory's notes come once the recording is written.
+    if (!name.empty()) Memory->ScanComing();
+    try {
+        Results->Show(ResultList, name, lineCount);
+    } catch (...) {
+        Memory->RecordScan(name, {});
+        throw;
+    }
+    if (!name.empty())
         Memory->RecordScan(
             name, tavorin::StringList(ResultList.begin() + static_cast<std::ptrdiff_t>(before),
                                       ResultList.end()));

@@ -69,8 +69,12 @@ HashMemory* MemoryNotes::Memory()
 
 void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>& notes)
 {
+    if (scanComing_) return;
     HashMemory* memory = Memory();
     if (!memory) return;
+    // The worker's connection, while it is idle, holds the labels of what it
+    // recorded in memory: read there, most rows need nothing from the file.
+    if (!worker_.joinable() && writer_) memory = writer_.get();
     // The labels of the whole grid in one call, from the rows' own fields.
     std::vector<std::string> lines;
     lines.reserve(notes.size());
@@ -117,7 +121,10 @@ void MemoryNotes::StartJob(std::function<void(HashMemory&)> job)
     Finish();
     // The main connection first: it makes the file or moves a damaged one
     // aside, and says so, before the worker opens its own.
-    if (!Memory()) return;
+    if (!Memory()) {
+        if (refresh_) refresh_();  // the column goes with the memory
+        return;
+    }
     worker_ = std::thread([this, job = std::move(job)] {
         try {
             if (!writer_) writer_ = HashMemory::Open(dir_);
@@ -133,7 +140,13 @@ void MemoryNotes::StartJob(std::function<void(HashMemory&)> job)
 
 void MemoryNotes::RecordScan(const std::string& captureName, StringList lines)
 {
-    if (!Enabled() || lines.empty()) return;
+    const bool deferred = scanComing_;
+    scanComing_ = false;
+    if (!Enabled()) return;
+    if (lines.empty()) {
+        if (deferred && refresh_) refresh_();
+        return;
+    }
     StartJob([name = captureName, lines = std::move(lines)](HashMemory& memory) {
         memory.RecordScan(name, lines);
     });

@@ -39,6 +39,10 @@ public:
     bool Enabled() const override;
     void Annotate(const platform::StringGrid& grid, std::vector<view::RowNote>& notes) override;
 
+    // A scan is about to be recorded: the rebuild before the recording
+    // leaves the memory's notes out (they come once it is written) rather
+    // than read every row's hash from the file while the window waits.
+    void ScanComing() { scanComing_ = true; }
     // Records the new result lines of one scan of the capture name. The
     // writing runs on a worker thread with its own connection; the 注意
     // column is refreshed when it is done.
@@ -81,6 +85,7 @@ private:
     QWidget* parent_;
     std::unique_ptr<HashMemory> memory_;
     bool failed_ = false;
+    bool scanComing_ = false;
     // The worker's own connection, used only by the one worker at a time.
     std::unique_ptr<HashMemory> writer_;
     std::thread worker_;
