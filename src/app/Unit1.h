@@ -53,6 +53,7 @@ class TripMenu;
 }
 namespace tavorin::app {
 class ImportCommands;
+}
 namespace tavorin::history {
 class MemoryNotes;
 }
