@@ -213,45 +213,47 @@ TEST(BatchScan, WarningsKeepTheOrderOfManyFiles)
     const ScanRun all = Scan(home, args);
     EXPECT_EQ(all.code, 0);
     EXPECT_EQ(all.out, expected);
-    TEST(BatchScan, RemembersOnlyWhenAskedAndTheSwitchIsOn)
-    {
-        TempHome home;
-        const std::string thread = home.Path("thread.txt");
-        WriteBytes(thread, "12" + kHeaderTail + "\r\nx.avi 123 " + kHash + "\r\n");
-        const std::string line = "012,,x.avi,,123," + kHash + ",thread.txt,1\r\n";
-        const std::string db = home.Path("Tavorin.db");
-        auto remembered = [&] {
-            auto memory = tavorin::HashMemory::Open(home.Dir());
-            tavorin::HistoryQuery q = memory->Search(kHash);
-            return q.Next(10).size();
-        };
+}
 
-        // Without --remember, or with the switch off, the database is never made.
-        ScanRun run = Scan(home, {thread});
-        EXPECT_EQ(run.out, line);
-        EXPECT_EQ(run.err, "");
-        run = Scan(home, {"--remember", thread});
-        EXPECT_EQ(run.code, 0);
-        EXPECT_EQ(run.out, line);
-        EXPECT_NE(run.err.find("記録しません"), std::string::npos) << run.err;
-        EXPECT_FALSE(tavorin::FileExists(db));
+TEST(BatchScan, RemembersOnlyWhenAskedAndTheSwitchIsOn)
+{
+    TempHome home;
+    const std::string thread = home.Path("thread.txt");
+    WriteBytes(thread, "12" + kHeaderTail + "\r\nx.avi 123 " + kHash + "\r\n");
+    const std::string line = "012,,x.avi,,123," + kHash + ",thread.txt,1\r\n";
+    const std::string db = home.Path("Tavorin.db");
+    auto remembered = [&] {
+        auto memory = tavorin::HashMemory::Open(home.Dir());
+        tavorin::HistoryQuery q = memory->Search(kHash);
+        return q.Next(10).size();
+    };
 
-        WriteBytes(home.Path("Tavorin.INI"), "[Extension]\r\nHashMemory=1\r\n");
-        run = Scan(home, {thread});
-        EXPECT_FALSE(tavorin::FileExists(db));
-        run = Scan(home, {"--remember", thread});
-        EXPECT_EQ(run.code, 0);
-        EXPECT_EQ(run.out, line);
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(remembered(), 1u);
+    // Without --remember, or with the switch off, the database is never made.
+    ScanRun run = Scan(home, {thread});
+    EXPECT_EQ(run.out, line);
+    EXPECT_EQ(run.err, "");
+    run = Scan(home, {"--remember", thread});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, line);
+    EXPECT_NE(run.err.find("記録しません"), std::string::npos) << run.err;
+    EXPECT_FALSE(tavorin::FileExists(db));
 
-        // A database it cannot use: said, and the scan still prints its lines.
-        tavorin::DeleteFileNoThrow(db);
-        tavorin::DeleteFileNoThrow(db + "-wal");
-        tavorin::DeleteFileNoThrow(db + "-shm");
-        tavorin::CreateDirectories(db);
-        run = Scan(home, {"--remember", thread});
-        EXPECT_EQ(run.code, 0);
-        EXPECT_EQ(run.out, line);
-        EXPECT_NE(run.err.find("記録せずに"), std::string::npos) << run.err;
-    }
+    WriteBytes(home.Path("Tavorin.INI"), "[Extension]\r\nHashMemory=1\r\n");
+    run = Scan(home, {thread});
+    EXPECT_FALSE(tavorin::FileExists(db));
+    run = Scan(home, {"--remember", thread});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, line);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(remembered(), 1u);
+
+    // A database it cannot use: said, and the scan still prints its lines.
+    tavorin::DeleteFileNoThrow(db);
+    tavorin::DeleteFileNoThrow(db + "-wal");
+    tavorin::DeleteFileNoThrow(db + "-shm");
+    tavorin::CreateDirectories(db);
+    run = Scan(home, {"--remember", thread});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, line);
+    EXPECT_NE(run.err.find("記録せずに"), std::string::npos) << run.err;
+}
