@@ -44,6 +44,7 @@ void TForm1::SettingsChanged()
     Results->RefreshNotes();
     Imports->FollowSetting();
     Posts->SettingsChanged();
+    ViewLiveFilter->setChecked(iniUnit3->LiveFilter == 1);
     FormResize(this);
 }
 

@@ -174,6 +174,7 @@ void TForm1::FormCreate()
         Results->RefreshNotes();
     });
     MenuHistory->setVisible(iniUnit3->HashMemory == 1);
+    ViewLiveFilter->setChecked(iniUnit3->LiveFilter == 1);
 
     // 11: whatever cannot be deleted stays, in silence; directories stay.
     tavorin::StringList leftOver;

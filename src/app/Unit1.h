@@ -151,9 +151,10 @@ public:
     QAction* Exit2 = nullptr;
     QAction* N3 = nullptr;
     QMenu* Show2 = nullptr;
-    QAction* View[6] = {};            // View0 ... View5
-    QAction* ViewNote = nullptr;      // the 注意 column, there while a feature fills it
-    QAction* ViewWarnOnly = nullptr;  // 警告のある行だけ表示, while the warnings are on
+    QAction* View[6] = {};              // View0 ... View5
+    QAction* ViewNote = nullptr;        // the 注意 column, there while a feature fills it
+    QAction* ViewWarnOnly = nullptr;    // 警告のある行だけ表示, while the warnings are on
+    QAction* ViewLiveFilter = nullptr;  // 入力しながら絞込む (the setting LiveFilter)
     QMenu* N6 = nullptr;
     QAction* MenuSort[5] = {};  // MenuSort1 ... MenuSort5
     QAction* MenuSortNote = nullptr;
@@ -218,6 +219,7 @@ public:
     // ---- view: layout, columns and sorting -------------------------------
     void FormResize(QObject* Sender);
     void Veiw1Clik(QObject* Sender);
+    void ViewLiveFilterClick(QObject* Sender);
     void SortClick(QObject* Sender);
     // 警告のある行だけ表示: rows without a warning leave both grids.
     void ViewWarnOnlyClick(QObject* Sender);

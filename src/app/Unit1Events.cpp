@@ -88,6 +88,7 @@ void TForm1::WireEvents()
     for (QAction* view : View) onTrigger(view, &TForm1::Veiw1Clik);
     onTrigger(ViewNote, &TForm1::Veiw1Clik);
     onTrigger(ViewWarnOnly, &TForm1::ViewWarnOnlyClick);
+    onTrigger(ViewLiveFilter, &TForm1::ViewLiveFilterClick);
     onTrigger(MenuSortNote, &TForm1::SortClick);
     for (QAction* sort : MenuSort) onTrigger(sort, &TForm1::SortClick);
     onTrigger(N8, &TForm1::SortClick);  // "ハッシュ" sorts by the hash column like the others

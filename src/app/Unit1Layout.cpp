@@ -370,6 +370,8 @@ void TForm1::BuildMenu()
     ViewWarnOnly->setCheckable(true);
     ViewWarnOnly->setVisible(false);
     ViewWarnOnly->setEnabled(false);
+    ViewLiveFilter = action(Show2->addAction(U("入力しながら絞込む")), "ViewLiveFilter");
+    ViewLiveFilter->setCheckable(true);
 
     N6 = menu("N6", "ソート(&S)");
     auto* sortGroup = new QActionGroup(N6);

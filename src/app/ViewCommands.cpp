@@ -98,6 +98,12 @@ void TForm1::Veiw1Clik(QObject* Sender)
     FormResize(this);
 }
 
+void TForm1::ViewLiveFilterClick(QObject*)
+{
+    // Stored with the other settings at the next save.
+    iniUnit3->LiveFilter = ViewLiveFilter->isChecked() ? 1 : 0;
+}
+
 void TForm1::SortClick(QObject* Sender) { SortGridByColumn(Grd, TagOf(Sender)); }
 
 void TForm1::SortGridByColumn(StringGrid* grid, int column)

@@ -59,7 +59,8 @@ ResultFilter::ResultFilter(const std::vector<std::string>& lines, WorkerPool* po
     });
 }
 
-ResultFilter::Kept ResultFilter::Filter(std::string_view keyword, std::string_view trip) const
+ResultFilter::Kept ResultFilter::Filter(std::string_view keyword, std::string_view trip,
+                                        std::stop_token stop) const
 {
     const WordRule rule(keyword);
     const std::size_t blocks = (lines_.size() + kBlock - 1) / kBlock;
@@ -69,6 +70,8 @@ ResultFilter::Kept ResultFilter::Filter(std::string_view keyword, std::string_vi
     InBlocks(lines_.size(), [&](std::size_t b, std::size_t begin, std::size_t end) {
         Kept& part = parts[b];
         for (std::size_t i = begin; i < end; ++i) {
+            // A key pressed meanwhile makes this result stale.
+            if ((i & 1023) == 0 && stop.stop_requested()) return;
             const std::string& line = lines_[i];
             if (!keyword.empty() && !rule.Matches(line)) continue;
             const Line& s = split_[i];

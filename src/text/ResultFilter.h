@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,12 @@ public:
 
     // What the grids keep: lines passing keyword as a word rule (when not
     // empty) whose trip (field 4) is trip (when not empty). Call it from a
-    // thread that is not one of the pool's workers.
-    Kept Filter(std::string_view keyword, std::string_view trip) const;
+    // thread that is not one of the pool's workers. Once stop is requested
+    // the blocks give up early and what comes back is incomplete: the caller
+    // that asked for the stop drops it.
+    Kept Filter(std::string_view keyword, std::string_view trip, std::stop_token stop = {}) const;
+
+    std::size_t LineCount() const noexcept { return split_.size(); }
 
 private:
     struct Line {

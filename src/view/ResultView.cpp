@@ -11,19 +11,23 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "base/FileSystem.h"
 #include "platform/ComboItems.h"
 #include "platform/Cp932Codec.h"
+#include "platform/Guard.h"
 #include "platform/ProgressMeter.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
 #include "text/PostHeader.h"
 #include "text/ResultFields.h"
+#include "text/TextFields.h"
 #include "text/ThreadScan.h"
 #include "view/NoteSource.h"
 #include "view/PostViewer.h"
@@ -55,9 +59,25 @@ ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
       downloadList_(downloadList),
       posts_(posts),
       tempDir_(std::move(tempDir)),
-      updating_(updating)
+      updating_(updating),
+      liveTimer_(std::make_unique<QTimer>())
 {
+    liveTimer_->setSingleShot(true);
+    liveTimer_->setInterval(kLiveDelayMs);
+    QObject::connect(liveTimer_.get(), &QTimer::timeout, liveTimer_.get(),
+                     [this] { p::Guarded(w_.winny->window(), [this] { StartLiveFilter(); }); });
+    // Only the user's edits: the program's own writes into the boxes come
+    // with a rebuild of their own.
+    for (QComboBox* box : {w_.keywordBox, w_.tripBox}) {
+        if (QLineEdit* edit = box->lineEdit())
+            QObject::connect(edit, &QLineEdit::textEdited, liveTimer_.get(),
+                             [this] { FilterEdited(); });
+        QObject::connect(box, &QComboBox::textActivated, liveTimer_.get(),
+                         [this] { FilterEdited(); });
+    }
 }
+
+ResultView::~ResultView() { CancelLiveFilter(); }
 
 void ResultView::SetHeaders()
 {
@@ -96,34 +116,51 @@ bool ResultView::Scan(StringList& results, const std::string& name, int lineCoun
 void ResultView::Show(StringList& results, const std::string& name, int lineCount)
 {
     if (results.empty() && lineCount == 0) return;
+    // This rebuild is the one that counts, and the list may grow under it.
+    CancelLiveFilter();
+    results_ = &results;
+    Rebuild(
+        results,
+        [&] {
+            if (!name.empty() && !Scan(results, name, lineCount))
+                DeleteFileNoThrow(tempDir_ + name);
+            return FilterNow(results);
+        },
+        false);
+}
 
+void ResultView::Rebuild(const StringList& results,
+                         const std::function<ResultFilter::Kept()>& filter, bool live)
+{
     {
         // The window comes back also when the scan, the filling or the marks
         // fail on the way; an error then leaves before the selection below.
-        const auto restore = qScopeGuard([this] {
+        const auto restore = qScopeGuard([this, live] {
             SetPageCaption(w_.gridPages, w_.sharePage,
                            QStringLiteral("Share？ %1件").arg(HitCount(w_.share)));
+            if (live) return;
             w_.meterPanel->hide();
             w_.goButton->setEnabled(true);
             w_.goButton->setFocus();
             w_.winny->show();
         });
 
-        w_.winny->hide();
-        w_.goButton->setEnabled(false);
+        if (!live) {
+            w_.winny->hide();
+            w_.goButton->setEnabled(false);
+        }
         {
             // One reset of each view for the whole rebuild instead of a signal
             // per row.
             StringGrid::UpdateScope winnyUpdate(w_.winny);
             StringGrid::UpdateScope shareUpdate(w_.share);
-            Clear();
-            meter_.Start(0);  // dark lamps before the meter shows
-            w_.meterPanel->show();
+            ClearView();
+            if (!live) {
+                meter_.Start(0);  // dark lamps before the meter shows
+                w_.meterPanel->show();
+            }
 
-            if (!name.empty() && !Scan(results, name, lineCount))
-                DeleteFileNoThrow(tempDir_ + name);
-
-            Rebuild(results);
+            Fill(results, filter());
             SetPageCaption(w_.gridPages, w_.winnyPage,
                            QStringLiteral("検索結果  %1件").arg(HitCount(w_.winny)));
             MarkRepeatsAndAdded();
@@ -141,27 +178,115 @@ void ResultView::Show(StringList& results, const std::string& name, int lineCoun
     if (!settings_.ClickActionShowsPosts()) posts_.Show(*w_.winny);
 }
 
-void ResultView::Rebuild(const StringList& results)
+ResultFilter::Kept ResultView::FilterNow(const StringList& results)
 {
-    meter_.Start(results.size());
-
     const std::string keyword = p::ToCp932(w_.keywordBox->currentText());
     const std::string trip = p::ToCp932(w_.tripBox->currentText());
-    const WordRule rule(keyword);
+    filter_ = std::make_unique<ResultFilter>(results);
+    ResultFilter::Kept kept = filter_->Filter(keyword, trip);
+    // The split is kept only for filtering as you type.
+    if (settings_.LiveFilter != 1) filter_.reset();
+    return kept;
+}
+
+void ResultView::Fill(const StringList& results, const ResultFilter::Kept& kept)
+{
+    meter_.Start(kept.winny.size() + kept.share.size());
     ResultFields fields;
-    for (const std::string& line : results) {
-        meter_.Step();
-        if (!keyword.empty() && !rule.Matches(line)) continue;
-        fields.Split(line);
-        if (!trip.empty() && fields.Nth(kTripField) != trip) continue;
-        StringGrid* grid = fields.Nth(kWinnyField) == kWinnyMark ? w_.winny : w_.share;
-        if (!grid->Cell(kHashCol, grid->RowCount() - 1).empty())
-            grid->SetRowCount(grid->RowCount() + 1);
-        grid->SetRowCells(grid->RowCount() - 1, fields.field, fields.cells);
+    for (const auto& [grid, rows] : {std::pair{w_.winny, &kept.winny}, {w_.share, &kept.share}}) {
+        for (const std::uint32_t i : *rows) {
+            meter_.Step();
+            fields.Split(results[i]);
+            // As the lines come: a row without a hash is written over.
+            if (!grid->Cell(kHashCol, grid->RowCount() - 1).empty())
+                grid->SetRowCount(grid->RowCount() + 1);
+            grid->SetRowCells(grid->RowCount() - 1, fields.field, fields.cells);
+        }
     }
 }
 
+void ResultView::FilterEdited()
+{
+    if (settings_.LiveFilter != 1) return;
+    // The key makes a filtering under way stale; the delay starts again.
+    ++liveGeneration_;
+    if (liveJob_.joinable()) liveJob_.request_stop();
+    liveTimer_->start();
+}
+
+void ResultView::StartLiveFilter()
+{
+    if (settings_.LiveFilter != 1 || results_ == nullptr || results_->empty()) return;
+    if (liveJob_.joinable()) {
+        liveJob_.request_stop();
+        liveJob_.join();
+    }
+    liveRunning_ = false;
+    // The split is of the list shown, unless that changed behind the view.
+    if (filter_ && filter_->LineCount() != results_->size()) filter_.reset();
+    // What 絞込み would filter by, without writing it into the box.
+    std::string keyword =
+        ReplaceAll(p::ToCp932(w_.keywordBox->currentText()), kFullWidthSpace, " ");
+    std::string trip = p::ToCp932(w_.tripBox->currentText());
+    const std::uint64_t generation = ++liveGeneration_;
+    liveRunning_ = true;
+    liveJob_ = std::jthread([this, keyword = std::move(keyword), trip = std::move(trip),
+                             generation](std::stop_token stop) {
+        auto kept = std::make_shared<ResultFilter::Kept>();
+        bool failed = false;
+        try {
+            if (!filter_) filter_ = std::make_unique<ResultFilter>(*results_);
+            *kept = filter_->Filter(keyword, trip, stop);
+        } catch (...) {
+            // The GUI thread filters again itself and reports what fails there.
+            failed = true;
+        }
+        if (stop.stop_requested()) return;
+        QMetaObject::invokeMethod(
+            liveTimer_.get(),
+            [this, generation, kept, failed] {
+                p::Guarded(w_.winny->window(),
+                           [&] { FinishLiveFilter(generation, *kept, failed); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ResultView::FinishLiveFilter(std::uint64_t generation, ResultFilter::Kept& kept, bool failed)
+{
+    if (generation != liveGeneration_) return;  // a key came after
+    liveJob_.join();                            // it has handed its rows over
+    liveRunning_ = false;
+    if (failed) {
+        Rebuild(
+            *results_, [this] { return FilterNow(*results_); }, true);
+    } else {
+        Rebuild(
+            *results_, [&kept] { return std::move(kept); }, true);
+    }
+}
+
+void ResultView::CancelLiveFilter()
+{
+    liveTimer_->stop();
+    ++liveGeneration_;
+    if (liveJob_.joinable()) {
+        liveJob_.request_stop();
+        liveJob_.join();
+    }
+    liveRunning_ = false;
+}
+
+bool ResultView::LiveFilterPending() const { return liveTimer_->isActive() || liveRunning_; }
+
 void ResultView::Clear()
+{
+    CancelLiveFilter();
+    filter_.reset();
+    ClearView();
+}
+
+void ResultView::ClearView()
 {
     const auto enable = qScopeGuard([this] { w_.clearButton->setEnabled(true); });
     w_.clearButton->setEnabled(false);

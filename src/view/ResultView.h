@@ -5,12 +5,16 @@
 // columns: their headers, widths and menu items all come from
 // text/ResultColumns.h.
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/StringList.h"
 #include "text/ResultColumns.h"
+#include "text/ResultFilter.h"
 
 class QAction;
 class QComboBox;
@@ -19,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QWidget;
 class TiniUnit3;
 
@@ -64,6 +69,10 @@ public:
     ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
                platform::ProgressMeter& meter, const download::DownloadListFile& downloadList,
                PostViewer& posts, std::string tempDir, bool& updating);
+    // Waits for a filtering still running off the GUI thread.
+    ~ResultView();
+    ResultView(const ResultView&) = delete;
+    ResultView& operator=(const ResultView&) = delete;
 
     // The header row of both grids.
     void SetHeaders();
@@ -102,12 +111,32 @@ public:
     // rebuild, after the notes, and the page captions count what stays. An
     // empty filter keeps every row.
     void SetRowFilter(std::function<bool(const platform::StringGrid&, int)> keep);
+    // Filtering as you type (the setting LiveFilter): while on, a user's edit
+    // of the keyword or trip box rebuilds the grids kLiveDelayMs after the
+    // last key, as 絞込み does but without touching the history. The lines
+    // are filtered off the GUI thread; a key pressed meanwhile cancels that
+    // filtering, and only the new rows are put in on the GUI thread.
+    static constexpr int kLiveDelayMs = 150;
+    // A live rebuild is waiting for its delay or its filtering.
+    bool LiveFilterPending() const;
 
     // The summary line of the grid's row, as the row line shows it.
     static std::string RowSummary(const platform::StringGrid& grid, int row);
 
 private:
-    void Rebuild(const StringList& results);
+    // Everything a rebuild shows, after the rows were chosen by filter (run
+    // once the view is cleared). live: typing goes on in the filter boxes, so
+    // the focus and the buttons are left where they are.
+    void Rebuild(const StringList& results, const std::function<ResultFilter::Kept()>& filter,
+                 bool live);
+    void Fill(const StringList& results, const ResultFilter::Kept& kept);
+    ResultFilter::Kept FilterNow(const StringList& results);
+    void FilterEdited();
+    void StartLiveFilter();
+    void FinishLiveFilter(std::uint64_t generation, ResultFilter::Kept& kept, bool failed);
+    void ClearView();
+    // Stops the delay and the filtering, and waits for it.
+    void CancelLiveFilter();
     void ApplyRowFilter();
 
     ResultViewWidgets w_;
@@ -119,6 +148,18 @@ private:
     bool& updating_;
     std::vector<NoteSource*> noteSources_;
     std::function<bool(const platform::StringGrid&, int)> rowFilter_;
+
+    // The live filter. filter_ holds the split of *results_ and is valid only
+    // while that list is as the last Show left it: Show and Clear (the only
+    // doors through which the list shown changes) cancel the job and drop or
+    // rebuild it. While liveJob_ runs it alone touches filter_ and reads
+    // *results_; the GUI thread joins it before touching either.
+    const StringList* results_ = nullptr;
+    std::unique_ptr<ResultFilter> filter_;
+    std::unique_ptr<QTimer> liveTimer_;
+    std::uint64_t liveGeneration_ = 0;
+    bool liveRunning_ = false;
+    std::jthread liveJob_;
 };
 
 }  // namespace tavorin::view

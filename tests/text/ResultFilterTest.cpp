@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stop_token>
 
 #include "ThreadGenerator.h"
 #include "support/Cp932Words.h"
@@ -96,6 +97,26 @@ TEST(ResultFilter, KeepsWhatTheGridsKeep)
         }
     }
     EXPECT_GT(kept, 3) << "the cases must keep some lines and drop others";
+}
+
+TEST(ResultFilter, AStopRequestedEndsTheFilteringAndAnUnrequestedOneChangesNothing)
+{
+    const std::vector<std::string> lines = GeneratedResults();
+    WorkerPool pool(3);
+    const ResultFilter filter(lines, &pool, 0);
+    const ResultFilter::Kept all = filter.Filter("", "");
+    ASSERT_FALSE(all.winny.empty());
+
+    std::stop_source unused;
+    const ResultFilter::Kept same = filter.Filter("", "", unused.get_token());
+    EXPECT_EQ(same.winny, all.winny);
+    EXPECT_EQ(same.share, all.share);
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    const ResultFilter::Kept cut = filter.Filter("", "", stopped.get_token());
+    EXPECT_TRUE(cut.winny.empty());
+    EXPECT_TRUE(cut.share.empty());
 }
 
 }  // namespace

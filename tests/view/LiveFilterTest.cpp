@@ -1,0 +1,243 @@
+// Filtering as you type: the rows 絞込み would show, shortly after the last
+// key, off the GUI thread, without touching the keyword history.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "settings/Unit3.h"
+#include "support/ResultGrids.h"
+#include "text/ResultColumns.h"
+#include "view/NoteSource.h"
+#include "view/ResultView.h"
+
+namespace tavorin::testing {
+namespace {
+
+std::string Episodes()
+{
+    return Header(1) + "作品 第01話.avi 100 AbCdEfGhIj " + kH1 + "\n" +
+           "作品 第02話.avi 200 AbCdEfGhIj " + kH2 + "\n" + "作品 第03話.mkv 300 abcdefghij " +
+           kH3 + "\n" + "作品 第02話.avi 200 AbCdEfGhIj " + kH2 + "\n" + "説明.zip 400 " + kS1 +
+           "\n";
+}
+
+// Notes each row with its file name, counting the rebuilds it sees.
+class NameSource : public view::NoteSource {
+public:
+    bool Enabled() const override { return true; }
+    void Annotate(const platform::StringGrid& grid, std::vector<view::RowNote>& notes) override
+    {
+        ++calls;
+        for (int r = 1; r < grid.RowCount(); ++r)
+            notes[static_cast<std::size_t>(r - 1)] = {"n" + std::string(grid.Cell(kFileCol, r)),
+                                                      "tip"};
+    }
+    int calls = 0;
+};
+
+// Everything of the result view a user sees.
+struct Shown {
+    std::vector<std::vector<std::string>> winny, share;
+    std::string winnyCaption, shareCaption, rowLine;
+    int winnyRow = 0;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown Snapshot(const TForm1& form)
+{
+    Shown s;
+    for (int r = 0; r < form.Grd->RowCount(); ++r) s.winny.push_back(form.Grd->RowCells(r));
+    for (int r = 0; r < form.Grd2->RowCount(); ++r) s.share.push_back(form.Grd2->RowCells(r));
+    s.winnyCaption = Caption(form, form.TabNy);
+    s.shareCaption = Caption(form, form.TabShare);
+    s.rowLine = form.EdtView->text().toStdString();
+    s.winnyRow = form.Grd->Row();
+    return s;
+}
+
+class LiveFilter : public ::testing::Test {
+protected:
+    LiveFilter() : form(Started())
+    {
+        form.Results->AddNoteSource(&notes);
+        f.Search(Q(Episodes()));
+    }
+    TForm1& Started()
+    {
+        // The first episode is in the download list: its row is marked.
+        f.home.PrepareDownloadList("a.avi,,0,0," + kH1 + ",1\r\n");
+        return f.Start();
+    }
+    void TurnOn()
+    {
+        form.ViewLiveFilter->trigger();
+        ASSERT_EQ(form.iniUnit3->LiveFilter, 1);
+    }
+    // One key per character, as a user types (QTest knows only ASCII keys).
+    static void Type(QWidget* box, const char* utf8)
+    {
+        for (const QChar c : QString::fromUtf8(utf8)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            QApplication::sendEvent(box, &release);
+        }
+    }
+    QLineEdit* KeywordLine() { return form.CmbKensaku->lineEdit(); }
+    bool Settled()
+    {
+        return QTest::qWaitFor([this] { return !form.Results->LiveFilterPending(); }, 10000);
+    }
+
+    FormFixture f;
+    TForm1& form;
+    NameSource notes;
+};
+
+TEST_F(LiveFilter, TypingShowsAfterTheLastKeyWhatTheFilterButtonShows)
+{
+    TurnOn();
+    const Strings history = Items(form.CmbKensaku);
+    const int rebuilds = notes.calls;
+
+    form.CmbKensaku->setFocus();
+    QWidget* typing = form.focusWidget();
+    ASSERT_NE(typing, form.BtnGo);
+    Type(KeywordLine(), "avi -第01");
+    // Nothing yet: the rebuild waits for a pause in the typing.
+    EXPECT_TRUE(form.Results->LiveFilterPending());
+    EXPECT_EQ(form.Grd->RowCount() - 1, 4);
+    ASSERT_TRUE(Settled());
+
+    const Shown live = Snapshot(form);
+    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
+    EXPECT_EQ(Column(form.Grd2, kFileCol), (Strings{""}));
+    EXPECT_EQ(live.winnyCaption, "検索結果  2件");
+    EXPECT_EQ(live.shareCaption, "Share？ 0件");
+    EXPECT_EQ(live.winnyRow, 2);
+    // The whole word went by in one rebuild, with its notes.
+    EXPECT_EQ(notes.calls - rebuilds, 1);
+    EXPECT_EQ(Column(form.Grd, form.Grd->NoteCol()),
+              (Strings{"n作品 第02話.avi", "n作品 第02話.avi"}));
+    EXPECT_EQ(Items(form.CmbKensaku), history);
+    EXPECT_EQ(KeywordLine()->text(), QStringLiteral("avi -第01"));
+    // Typing goes on where it was.
+    EXPECT_EQ(form.focusWidget(), typing);
+
+    form.BtnKensaku->click();
+    EXPECT_EQ(Snapshot(form), live);
+    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"avi -第01"}));
+}
+
+TEST_F(LiveFilter, MarksAndCaptionsAreThoseOfTheFilterButton)
+{
+    TurnOn();
+    Type(KeywordLine(), "avi");
+    ASSERT_TRUE(Settled());
+    const Shown live = Snapshot(form);
+    // The hash already in the list and the repeat are marked as 絞込み marks them.
+    EXPECT_FALSE(form.Grd->Cell(kCommentCol, 1).empty());
+    EXPECT_FALSE(form.Grd->Cell(kCommentCol, 2).empty() && form.Grd->Cell(kCommentCol, 3).empty());
+    form.BtnKensaku->click();
+    EXPECT_EQ(Snapshot(form), live);
+}
+
+TEST_F(LiveFilter, TheTripBoxFiltersToo)
+{
+    TurnOn();
+    Type(form.CmbTrip->lineEdit(), "abcdefghij");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{"作品 第03話.mkv"}));
+    const Shown live = Snapshot(form);
+    form.BtnKensaku->click();
+    EXPECT_EQ(Snapshot(form), live);
+}
+
+TEST_F(LiveFilter, AFullWidthSpaceSeparatesWordsAsTheButtonMakesIt)
+{
+    TurnOn();
+    Type(KeywordLine(), "第02話　avi");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
+    // The box keeps what was typed until the button or Enter.
+    EXPECT_EQ(KeywordLine()->text(), QStringLiteral("第02話　avi"));
+}
+
+TEST_F(LiveFilter, EnterFiltersAtOnceAndEntersTheHistory)
+{
+    TurnOn();
+    Type(KeywordLine(), "mkv");
+    QTest::keyClick(form.CmbKensaku, Qt::Key_Return);
+    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"mkv"}));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{"作品 第03話.mkv"}));
+}
+
+TEST_F(LiveFilter, ClearingBeforeThePauseLeavesTheGridsEmpty)
+{
+    TurnOn();
+    Type(KeywordLine(), "avi");
+    form.BtnClear->click();
+    EXPECT_FALSE(form.Results->LiveFilterPending());
+    QTest::qWait(2 * view::ResultView::kLiveDelayMs);
+    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{""}));
+    EXPECT_EQ(Caption(form, form.TabNy), "検索結果");
+    // Typing over an empty list rebuilds nothing.
+    Type(KeywordLine(), "x");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{""}));
+}
+
+TEST_F(LiveFilter, OffTypingChangesNothing)
+{
+    const Shown before = Snapshot(form);
+    const int rebuilds = notes.calls;
+    Type(KeywordLine(), "avi -第01");
+    EXPECT_FALSE(form.Results->LiveFilterPending());
+    QTest::qWait(2 * view::ResultView::kLiveDelayMs);
+    EXPECT_EQ(Snapshot(form), before);
+    EXPECT_EQ(notes.calls, rebuilds);
+}
+
+TEST_F(LiveFilter, TheMenuItemIsTheSettingAndIsStoredAtTheNextSave)
+{
+    EXPECT_FALSE(form.ViewLiveFilter->isChecked());
+    EXPECT_EQ(form.ViewLiveFilter->text(), QStringLiteral("入力しながら絞込む"));
+    TurnOn();
+    f.Close();
+    std::ifstream ini(f.home.Path("Tavorin.INI"), std::ios::binary);
+    std::stringstream text;
+    text << ini.rdbuf();
+    EXPECT_NE(text.str().find("LiveFilter=1"), std::string::npos);
+
+    // The settings page's switch ticks the item after the dialog.
+    form.iniUnit3->LiveFilter = 0;
+    form.SettingsChanged();
+    EXPECT_FALSE(form.ViewLiveFilter->isChecked());
+    form.iniUnit3->LiveFilter = 1;
+    form.SettingsChanged();
+    EXPECT_TRUE(form.ViewLiveFilter->isChecked());
+}
+
+TEST(LiveFilterStart, TheItemIsTickedFromTheSettingsFile)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    {
+        std::ofstream ini(f.home.Path("Tavorin.INI"), std::ios::binary | std::ios::app);
+        ini << "[Extension]\r\nLiveFilter=1\r\n";
+    }
+    TForm1& form = f.Start();
+    EXPECT_TRUE(form.ViewLiveFilter->isChecked());
+}
+
+}  // namespace
+}  // namespace tavorin::testing
