@@ -172,6 +172,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
     // The close is final now: the results go, and nothing may use them again.
     Closing = true;
+    // The grids read the lines: they let go first.
+    p::Guarded(this, [this] { ClearResultView(); });
     tavorin::StringList().swap(ResultList);
     p::Guarded(this, [this] { FormClose(); });
     event->accept();

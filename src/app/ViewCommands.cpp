@@ -64,10 +64,11 @@ void TForm1::CmbKensakuKeyDown(QObject*, int& Key)
 
 void TForm1::BtnClearClick(QObject*)
 {
+    // The grids let go of the lines before the lines go.
+    ClearResultView();
     tavorin::StringList().swap(ResultList);
     CmbTrip->clear();
     CmbTrip->clearEditText();
-    ClearResultView();
 }
 
 void TForm1::PageControl2Change(QObject*)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/Error.h"
 #include "platform/Cp932Codec.h"
@@ -27,7 +28,7 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+        return parent.isValid() ? 0 : DataRows();
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -42,7 +43,7 @@ public:
         // Only the text of visible cells is ever converted; every other role
         // answers an empty variant, which allocates nothing.
         if (role != Qt::DisplayRole) return {};
-        return FromCp932(CellOf(rows_[static_cast<std::size_t>(row)], index.column()));
+        return FromCp932(Cell(index.column(), row));
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -61,7 +62,7 @@ public:
 
     int Cols() const { return cols_ + (hasNotes_ ? 1 : 0); }
     int FieldCols() const { return cols_; }
-    int DataRows() const { return static_cast<int>(rows_.size()); }
+    int DataRows() const { return static_cast<int>(source_ ? indexes_.size() : rows_.size()); }
     bool Updating() const { return updating_ > 0; }
     bool HasNotes() const { return hasNotes_; }
 
@@ -76,7 +77,40 @@ public:
                        : std::string_view();
         }
         if (col < 0 || col >= cols_) return {};
-        return CellOf(row < 0 ? header_ : rows_[static_cast<std::size_t>(row)], col);
+        if (row < 0) return CellOf(header_, col);
+        if (!source_) return CellOf(rows_[static_cast<std::size_t>(row)], col);
+        if (const auto own = owned_.find(row); own != owned_.end()) return CellOf(own->second, col);
+        const std::uint32_t index = indexes_[static_cast<std::size_t>(row)];
+        if (index == kNoRecord) return {};
+        std::string_view cells[kMostSourceCells];
+        const int n = source_->CellsOf(index, cells, std::min(cols_, kMostSourceCells));
+        return col < n ? cells[col] : std::string_view();
+    }
+
+    void SetSource(const RowSource* source, std::vector<std::uint32_t> indexes)
+    {
+        BeginUpdate();
+        std::vector<std::string>().swap(rows_);
+        owned_.clear();
+        std::vector<std::string>().swap(notes_);
+        std::vector<std::string>().swap(tips_);
+        if (indexes.empty()) indexes.push_back(kNoRecord);
+        indexes_ = std::move(indexes);
+        source_ = source;
+        EndUpdate();
+    }
+
+    void Detach()
+    {
+        if (!source_) return;
+        std::vector<std::string> rows(indexes_.size());
+        for (int r = 0; r < DataRows(); ++r) rows[static_cast<std::size_t>(r)] = PackedOf(r);
+        BeginUpdate();
+        source_ = nullptr;
+        std::vector<std::uint32_t>().swap(indexes_);
+        owned_.clear();
+        rows_.swap(rows);
+        EndUpdate();
     }
 
     // The note column: kept beside the packed rows, so turning it on or off
@@ -107,9 +141,9 @@ public:
         if (!hasNotes_ || row < 0 || row >= DataRows()) return;
         const auto r = static_cast<std::size_t>(row);
         if (note.empty() && tip.empty() && r >= notes_.size()) return;
-        if (notes_.size() < rows_.size()) {
-            notes_.resize(rows_.size());
-            tips_.resize(rows_.size());
+        if (notes_.size() < static_cast<std::size_t>(DataRows())) {
+            notes_.resize(static_cast<std::size_t>(DataRows()));
+            tips_.resize(static_cast<std::size_t>(DataRows()));
         }
         if (notes_[r] == note && tips_[r] == tip) return;
         notes_[r].assign(note);
@@ -133,13 +167,14 @@ public:
     void SetCells(int row, int firstCol, const std::string_view* cells, int n)
     {
         if (row < -1 || row >= DataRows() || n <= 0) return;
-        std::string& packed = row < 0 ? header_ : rows_[static_cast<std::size_t>(row)];
         n = std::min(n, cols_ - firstCol);
         if (n <= 0) return;
         bool same = true;
-        for (int i = 0; i < n && same; ++i) same = CellOf(packed, firstCol + i) == cells[i];
+        for (int i = 0; i < n && same; ++i) same = Cell(firstCol + i, row) == cells[i];
         if (same) return;
-        packed = Repack(packed, firstCol, cells, n);
+        // A row by reference gets its own copy, written over.
+        std::string packed = Repack(PackedOf(row), firstCol, cells, n);
+        Own(row) = std::move(packed);
         if (Updating()) return;
         if (row < 0) {
             emit headerDataChanged(Qt::Horizontal, firstCol, firstCol + n - 1);
@@ -151,10 +186,11 @@ public:
     void ClearRow(int row)
     {
         if (row < -1 || row >= DataRows()) return;
-        std::string& packed = row < 0 ? header_ : rows_[static_cast<std::size_t>(row)];
         if (row >= 0) SetNote(row, {}, {});
-        if (packed.empty()) return;
-        std::string().swap(packed);
+        bool blank = true;
+        for (int c = 0; c < cols_ && blank; ++c) blank = Cell(c, row).empty();
+        if (blank) return;
+        std::string().swap(Own(row));
         if (Updating()) return;
         if (row < 0) {
             emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
@@ -191,11 +227,29 @@ public:
                 throw Error("内部エラー: 並べ替えの行番号が正しくありません");
             used[static_cast<std::size_t>(old - 1)] = 1;
         }
-        std::vector<std::string> sorted;
-        sorted.reserve(rows_.size());
-        for (int old : order) sorted.push_back(std::move(rows_[static_cast<std::size_t>(old - 1)]));
         BeginUpdate();
-        rows_.swap(sorted);
+        if (source_) {
+            std::vector<std::uint32_t> sorted;
+            sorted.reserve(indexes_.size());
+            for (int old : order) sorted.push_back(indexes_[static_cast<std::size_t>(old - 1)]);
+            indexes_.swap(sorted);
+            if (!owned_.empty()) {
+                std::vector<int> newRow(order.size());
+                for (std::size_t i = 0; i < order.size(); ++i)
+                    newRow[static_cast<std::size_t>(order[i] - 1)] = static_cast<int>(i);
+                std::unordered_map<int, std::string> moved;
+                moved.reserve(owned_.size());
+                for (auto& [row, packed] : owned_)
+                    moved.emplace(newRow[static_cast<std::size_t>(row)], std::move(packed));
+                owned_.swap(moved);
+            }
+        } else {
+            std::vector<std::string> sorted;
+            sorted.reserve(order.size());
+            for (int old : order)
+                sorted.push_back(std::move(rows_[static_cast<std::size_t>(old - 1)]));
+            rows_.swap(sorted);
+        }
         // Notes move with their rows.
         for (std::vector<std::string>* side : {&notes_, &tips_}) {
             if (side->empty()) continue;
@@ -268,12 +322,40 @@ private:
 
     void Resize(int n)
     {
-        rows_.resize(static_cast<std::size_t>(n));
-        if (rows_.capacity() > 2 * rows_.size() + 64) rows_.shrink_to_fit();
-        if (notes_.size() > rows_.size()) {
-            notes_.resize(rows_.size());
-            tips_.resize(rows_.size());
+        const auto size = static_cast<std::size_t>(n);
+        if (source_) {
+            indexes_.resize(size, kNoRecord);
+            if (indexes_.capacity() > 2 * size + 64) indexes_.shrink_to_fit();
+            std::erase_if(owned_, [n](const auto& own) { return own.first >= n; });
+        } else {
+            rows_.resize(size);
+            if (rows_.capacity() > 2 * size + 64) rows_.shrink_to_fit();
         }
+        if (notes_.size() > size) {
+            notes_.resize(size);
+            tips_.resize(size);
+        }
+    }
+
+    // The row as the grid would store it: its own copy, or the record's
+    // cells packed.
+    std::string PackedOf(int row) const
+    {
+        if (row < 0) return header_;
+        if (!source_) return rows_[static_cast<std::size_t>(row)];
+        if (const auto own = owned_.find(row); own != owned_.end()) return own->second;
+        std::string_view cells[kMostSourceCells];
+        int n = 0;
+        if (const std::uint32_t index = indexes_[static_cast<std::size_t>(row)]; index != kNoRecord)
+            n = source_->CellsOf(index, cells, std::min(cols_, kMostSourceCells));
+        return n > 0 ? Repack(std::string(), 0, cells, n) : std::string();
+    }
+
+    std::string& Own(int row)
+    {
+        if (row < 0) return header_;
+        if (!source_) return rows_[static_cast<std::size_t>(row)];
+        return owned_[row];
     }
 
     QVariant NoteData(int row, int role) const
@@ -301,10 +383,17 @@ private:
     }
 
     static constexpr std::string_view kAlertMark = "\x81\xa6";  // ※
+    static constexpr std::uint32_t kNoRecord = UINT32_MAX;
+    static constexpr int kMostSourceCells = 16;
 
     int cols_;
     std::string header_;
     std::vector<std::string> rows_;  // data rows: rows_[0] is grid row 1
+    // Rows by reference, while source_ is set (rows_ is empty then): the
+    // record of each data row, and the rows the program wrote into.
+    const RowSource* source_ = nullptr;
+    std::vector<std::uint32_t> indexes_;
+    std::unordered_map<int, std::string> owned_;
     int updating_ = 0;
     bool hasNotes_ = false;
     std::string noteHeader_;
@@ -454,6 +543,35 @@ void StringGrid::PermuteDataRows(const std::vector<int>& order)
     const Rect sel = Selection();
     model_->Permute(order);
     if (!model_->Updating()) RestoreSelection(current, sel.top, sel.bottom);
+}
+
+void StringGrid::SetSourceRows(const RowSource* source, std::vector<std::uint32_t> indexes)
+{
+    // The selection follows as it does when the row count changes.
+    const int last = static_cast<int>(std::max<std::size_t>(indexes.size(), 1));
+    if (model_->Updating()) {
+        model_->SetSource(source, std::move(indexes));
+        savedCurrent_ = std::min(savedCurrent_, last);
+        savedTop_ = std::min(savedTop_, last);
+        savedBottom_ = std::min(savedBottom_, last);
+        return;
+    }
+    const int current = Row();
+    const Rect sel = Selection();
+    model_->SetSource(source, std::move(indexes));
+    RestoreSelection(std::min(current, last), std::min(sel.top, last), std::min(sel.bottom, last));
+}
+
+void StringGrid::DetachSourceRows()
+{
+    if (model_->Updating()) {
+        model_->Detach();
+        return;
+    }
+    const int current = Row();
+    const Rect sel = Selection();
+    model_->Detach();
+    RestoreSelection(current, sel.top, sel.bottom);
 }
 
 void StringGrid::BeginUpdate()

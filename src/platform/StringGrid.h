@@ -3,6 +3,7 @@
 #include <QTableView>
 
 class QColor;
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,17 @@ class QColor;
 namespace tavorin::platform {
 
 class StringGridModel;
+
+// Where data rows can live instead of the grid: the owner of a list of
+// records hands the grid indexes into it, and the grid asks for a record's
+// cells only when it needs them.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // Writes the first cells (at most max) of the record at index; returns
+    // how many. The cells stay valid while the record does.
+    virtual int CellsOf(std::uint32_t index, std::string_view* cells, int max) const = 0;
+};
 
 // The string-grid stand-in: a QTableView over our own model of CP932 cells.
 // Rows are numbered as the form code knows them: row 0 is the fixed header
@@ -62,6 +74,18 @@ public:
     void SetRowCells(int row, const std::vector<std::string_view>& cells);
     void SetRowCells(int row, const std::string_view* cells, int count);
     void PermuteDataRows(const std::vector<int>& order);
+
+    // Rows by reference: the data rows become indexes.size() rows (one blank
+    // row for none), row i + 1 showing the cells of indexes[i] in source,
+    // copying nothing. Everything above works on them as on other rows: a
+    // cell written by the program is kept by the grid for its row and wins
+    // over the record's. The grid reads source and its records until the
+    // next SetSourceRows or DetachSourceRows: whoever changes or frees them
+    // calls one of those first.
+    void SetSourceRows(const RowSource* source, std::vector<std::uint32_t> indexes);
+    // The rows keep what they show, copied into the grid, and the source is
+    // never read again. Cheap on a cleared grid.
+    void DetachSourceRows();
 
     // A rebuild between BeginUpdate and EndUpdate resets the view once
     // instead of signalling every row. The view must not be asked for its

@@ -50,6 +50,20 @@ void SetPageCaption(QTabWidget* pages, QWidget* page, const QString& caption)
 
 }  // namespace
 
+// The cells of a result line as the grids show them, cut when asked.
+class ResultView::ResultLines : public p::RowSource {
+public:
+    int CellsOf(std::uint32_t index, std::string_view* cells, int max) const override
+    {
+        ResultFields fields;
+        fields.Split((*list)[index]);
+        const int n = std::min(fields.cells, max);
+        std::copy_n(fields.field, n, cells);
+        return n;
+    }
+    const StringList* list = nullptr;
+};
+
 ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
                        p::ProgressMeter& meter, const download::DownloadListFile& downloadList,
                        PostViewer& posts, std::string tempDir, bool& updating)
@@ -60,6 +74,7 @@ ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
       posts_(posts),
       tempDir_(std::move(tempDir)),
       updating_(updating),
+      lines_(std::make_unique<ResultLines>()),
       liveTimer_(std::make_unique<QTimer>())
 {
     liveTimer_->setSingleShot(true);
@@ -77,7 +92,15 @@ ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
     }
 }
 
-ResultView::~ResultView() { CancelLiveFilter(); }
+ResultView::~ResultView()
+{
+    CancelLiveFilter();
+    // The grids may outlive the view: they keep a blank row of their own.
+    for (StringGrid* grid : {w_.winny, w_.share}) {
+        grid->SetRowCount(2);
+        grid->DetachSourceRows();
+    }
+}
 
 void ResultView::SetHeaders()
 {
@@ -191,16 +214,33 @@ ResultFilter::Kept ResultView::FilterNow(const StringList& results)
 
 void ResultView::Fill(const StringList& results, const ResultFilter::Kept& kept)
 {
+    lines_->list = &results;
     meter_.Start(kept.winny.size() + kept.share.size());
     ResultFields fields;
-    for (const auto& [grid, rows] : {std::pair{w_.winny, &kept.winny}, {w_.share, &kept.share}}) {
-        for (const std::uint32_t i : *rows) {
+    for (const auto& [grid, lines] : {std::pair{w_.winny, &kept.winny}, {w_.share, &kept.share}}) {
+        if (lines->empty()) continue;
+        // Each line takes a new row, but a row left without a hash (a saved
+        // or edited list may hold such lines) is written over by the next
+        // line: those rare writes go in as cells of their own.
+        std::vector<std::uint32_t> rows;
+        rows.reserve(lines->size());
+        std::vector<std::pair<int, std::uint32_t>> writtenOver;
+        bool hashless = true;  // the cleared row
+        for (const std::uint32_t i : *lines) {
             meter_.Step();
             fields.Split(results[i]);
-            // As the lines come: a row without a hash is written over.
-            if (!grid->Cell(kHashCol, grid->RowCount() - 1).empty())
-                grid->SetRowCount(grid->RowCount() + 1);
-            grid->SetRowCells(grid->RowCount() - 1, fields.field, fields.cells);
+            if (rows.empty() || !hashless) {
+                rows.push_back(i);
+                hashless = true;
+            } else {
+                writtenOver.emplace_back(static_cast<int>(rows.size()), i);
+            }
+            if (fields.cells > kHashCol) hashless = fields.field[kHashCol].empty();
+        }
+        grid->SetSourceRows(lines_.get(), std::move(rows));
+        for (const auto& [row, i] : writtenOver) {
+            fields.Split(results[i]);
+            grid->SetRowCells(row, fields.field, fields.cells);
         }
     }
 }
@@ -300,6 +340,7 @@ void ResultView::ClearView()
     w_.rowLine->clear();
     for (StringGrid* grid : {w_.winny, w_.share}) {
         grid->SetRowCount(2);
+        grid->DetachSourceRows();
         grid->ClearRow(1);
     }
 }

@@ -134,6 +134,7 @@ private:
     void FilterEdited();
     void StartLiveFilter();
     void FinishLiveFilter(std::uint64_t generation, ResultFilter::Kept& kept, bool failed);
+    // Empties both grids; they read no result line afterwards.
     void ClearView();
     // Stops the delay and the filtering, and waits for it.
     void CancelLiveFilter();
@@ -156,6 +157,12 @@ private:
     // *results_; the GUI thread joins it before touching either.
     const StringList* results_ = nullptr;
     std::unique_ptr<ResultFilter> filter_;
+    // The grids' rows are indexes into the list of the last rebuild, read
+    // through this. The rule: the list is changed only after ClearView (Clear,
+    // or a rebuild, which starts with it), so no row points at a changed or
+    // freed line.
+    class ResultLines;
+    std::unique_ptr<ResultLines> lines_;
     std::unique_ptr<QTimer> liveTimer_;
     std::uint64_t liveGeneration_ = 0;
     bool liveRunning_ = false;

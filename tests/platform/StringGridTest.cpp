@@ -291,5 +291,107 @@ TEST(StringGrid, ModelKeepsQtsRulesThroughEveryChange)
     EXPECT_EQ(grid.Cell(0, 999), "x");
 }
 
+// Records of comma-separated cells, counting the reads.
+class Records : public RowSource {
+public:
+    explicit Records(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    int CellsOf(std::uint32_t index, std::string_view* cells, int max) const override
+    {
+        ++reads;
+        std::string_view rest = lines_.at(index);
+        int n = 0;
+        while (n < max) {
+            const std::size_t comma = rest.find(',');
+            cells[n++] = rest.substr(0, comma);
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+        return n;
+    }
+    mutable int reads = 0;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+std::vector<std::string> Column0(const StringGrid& grid)
+{
+    std::vector<std::string> cells;
+    for (int r = 1; r < grid.RowCount(); ++r) cells.emplace_back(grid.Cell(0, r));
+    return cells;
+}
+
+TEST(StringGrid, RowsByReferenceBehaveAsRowsOfTheirOwn)
+{
+    Records records({"a,1,x", "b,2,y", "c,3", "d,4,z,more"});
+    StringGrid grid(4);
+    QAbstractItemModelTester tester(grid.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.SetNoteColumn(true, "N");
+    grid.SetSourceRows(&records, {3, 0, 1});
+    EXPECT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(grid.RowCells(1), (std::vector<std::string>{"d", "4", "z", "more", ""}));
+    EXPECT_EQ(grid.Cell(2, 2), "x");
+    EXPECT_EQ(grid.Cell(3, 2), "");  // beyond the record's cells
+    EXPECT_EQ(grid.model()->data(grid.model()->index(2, 1)).toString(), QStringLiteral("2"));
+
+    // A written cell wins over the record, for its row only; notes sit beside.
+    grid.SetCell(1, 2, "own");
+    grid.SetNote(3, "n3", "t3");
+    EXPECT_EQ(grid.RowCells(2), (std::vector<std::string>{"a", "own", "x", "", ""}));
+    grid.SetRowCells(3, {"B"});
+    EXPECT_EQ(grid.RowCells(3), (std::vector<std::string>{"B", "2", "y", "", "n3"}));
+
+    // Sorting moves records, written cells and notes together.
+    grid.PermuteDataRows({3, 2, 1});
+    EXPECT_EQ(Column0(grid), (std::vector<std::string>{"B", "a", "d"}));
+    EXPECT_EQ(grid.Cell(1, 2), "own");
+    EXPECT_EQ(grid.Cell(1, 3), "4");
+    EXPECT_EQ(grid.Cell(4, 1), "n3");
+    EXPECT_EQ(grid.NoteTip(1), "t3");
+
+    grid.ClearRow(2);
+    EXPECT_EQ(grid.RowCells(2), (std::vector<std::string>(5)));
+    // New rows are blank; fewer rows forget what they wrote.
+    grid.SetRowCount(6);
+    EXPECT_EQ(grid.RowCells(5), (std::vector<std::string>(5)));
+    grid.SetCell(0, 5, "e");
+    grid.SetRowCount(4);
+    grid.SetRowCount(6);
+    EXPECT_EQ(grid.Cell(0, 5), "");
+    EXPECT_EQ(Column0(grid), (std::vector<std::string>{"B", "", "d", "", ""}));
+
+    // Detached, the grid shows the same and never reads the records again.
+    const auto before = Column0(grid);
+    const std::vector<std::string> row3 = grid.RowCells(3);
+    grid.DetachSourceRows();
+    records.reads = 0;
+    EXPECT_EQ(Column0(grid), before);
+    EXPECT_EQ(grid.RowCells(3), row3);
+    grid.SetCell(1, 1, "x");
+    EXPECT_EQ(records.reads, 0);
+}
+
+TEST(StringGrid, RowsByReferenceKeepTheSelectionRules)
+{
+    Records records({"a", "b", "c"});
+    StringGrid grid(2);
+    grid.SetRowCount(9);
+    grid.SetRow(8);
+    grid.SetSourceRows(&records, {0, 1, 2});
+    EXPECT_EQ(grid.Row(), 3);  // clamped as a smaller row count clamps it
+    grid.SetRow(2);
+    {
+        StringGrid::UpdateScope update(&grid);
+        grid.SetSourceRows(&records, {2});
+        EXPECT_EQ(grid.Row(), 1);
+    }
+    EXPECT_EQ(grid.Row(), 1);
+    // No records: the one blank row.
+    grid.SetSourceRows(&records, {});
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cell(0, 1), "");
+}
+
 }  // namespace
 }  // namespace tavorin::platform
