@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "base/Error.h"
 #include "platform/Cp932Codec.h"
@@ -79,7 +78,7 @@ public:
         if (col < 0 || col >= cols_) return {};
         if (row < 0) return CellOf(header_, col);
         if (!source_) return CellOf(rows_[static_cast<std::size_t>(row)], col);
-        if (const auto own = owned_.find(row); own != owned_.end()) return CellOf(own->second, col);
+        if (Written(row, col)) return OwnCell(row, col);
         const std::uint32_t index = indexes_[static_cast<std::size_t>(row)];
         if (index == kNoRecord) return {};
         std::string_view cells[kMostSourceCells];
@@ -89,9 +88,10 @@ public:
 
     void SetSource(const RowSource* source, std::vector<std::uint32_t> indexes)
     {
+        if (cols_ > kMostSourceCells) throw Error("内部エラー: 参照する行の列が多すぎます");
         BeginUpdate();
         std::vector<std::string>().swap(rows_);
-        owned_.clear();
+        ForgetOwnCells();
         std::vector<std::string>().swap(notes_);
         std::vector<std::string>().swap(tips_);
         if (indexes.empty()) indexes.push_back(kNoRecord);
@@ -108,7 +108,7 @@ public:
         BeginUpdate();
         source_ = nullptr;
         std::vector<std::uint32_t>().swap(indexes_);
-        owned_.clear();
+        ForgetOwnCells();
         rows_.swap(rows);
         EndUpdate();
     }
@@ -172,9 +172,13 @@ public:
         bool same = true;
         for (int i = 0; i < n && same; ++i) same = Cell(firstCol + i, row) == cells[i];
         if (same) return;
-        // A row by reference gets its own copy, written over.
-        std::string packed = Repack(PackedOf(row), firstCol, cells, n);
-        Own(row) = std::move(packed);
+        if (row >= 0 && source_) {
+            // A row by reference keeps the cells written, beside the record.
+            for (int i = 0; i < n; ++i) WriteOwn(row, firstCol + i, cells[i]);
+        } else {
+            std::string& packed = row < 0 ? header_ : rows_[static_cast<std::size_t>(row)];
+            packed = Repack(packed, firstCol, cells, n);
+        }
         if (Updating()) return;
         if (row < 0) {
             emit headerDataChanged(Qt::Horizontal, firstCol, firstCol + n - 1);
@@ -190,7 +194,11 @@ public:
         bool blank = true;
         for (int c = 0; c < cols_ && blank; ++c) blank = Cell(c, row).empty();
         if (blank) return;
-        std::string().swap(Own(row));
+        if (row >= 0 && source_) {
+            for (int c = 0; c < cols_; ++c) WriteOwn(row, c, {});
+        } else {
+            std::string().swap(row < 0 ? header_ : rows_[static_cast<std::size_t>(row)]);
+        }
         if (Updating()) return;
         if (row < 0) {
             emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
@@ -233,16 +241,8 @@ public:
             sorted.reserve(indexes_.size());
             for (int old : order) sorted.push_back(indexes_[static_cast<std::size_t>(old - 1)]);
             indexes_.swap(sorted);
-            if (!owned_.empty()) {
-                std::vector<int> newRow(order.size());
-                for (std::size_t i = 0; i < order.size(); ++i)
-                    newRow[static_cast<std::size_t>(order[i] - 1)] = static_cast<int>(i);
-                std::unordered_map<int, std::string> moved;
-                moved.reserve(owned_.size());
-                for (auto& [row, packed] : owned_)
-                    moved.emplace(newRow[static_cast<std::size_t>(row)], std::move(packed));
-                owned_.swap(moved);
-            }
+            PermuteSide(written_, order);
+            for (std::vector<std::string>& own : ownCells_) PermuteSide(own, order);
         } else {
             std::vector<std::string> sorted;
             sorted.reserve(order.size());
@@ -252,12 +252,7 @@ public:
         }
         // Notes move with their rows.
         for (std::vector<std::string>* side : {&notes_, &tips_}) {
-            if (side->empty()) continue;
-            std::vector<std::string> moved;
-            moved.reserve(side->size());
-            for (int old : order)
-                moved.push_back(std::move((*side)[static_cast<std::size_t>(old - 1)]));
-            side->swap(moved);
+            PermuteSide(*side, order);
         }
         EndUpdate();
     }
@@ -326,7 +321,10 @@ private:
         if (source_) {
             indexes_.resize(size, kNoRecord);
             if (indexes_.capacity() > 2 * size + 64) indexes_.shrink_to_fit();
-            std::erase_if(owned_, [n](const auto& own) { return own.first >= n; });
+            if (written_.size() > size) written_.resize(size);
+            for (std::vector<std::string>& own : ownCells_) {
+                if (own.size() > size) own.resize(size);
+            }
         } else {
             rows_.resize(size);
             if (rows_.capacity() > 2 * size + 64) rows_.shrink_to_fit();
@@ -337,25 +335,55 @@ private:
         }
     }
 
-    // The row as the grid would store it: its own copy, or the record's
-    // cells packed.
+    // The row as the grid would store it.
     std::string PackedOf(int row) const
     {
         if (row < 0) return header_;
         if (!source_) return rows_[static_cast<std::size_t>(row)];
-        if (const auto own = owned_.find(row); own != owned_.end()) return own->second;
         std::string_view cells[kMostSourceCells];
-        int n = 0;
-        if (const std::uint32_t index = indexes_[static_cast<std::size_t>(row)]; index != kNoRecord)
-            n = source_->CellsOf(index, cells, std::min(cols_, kMostSourceCells));
-        return n > 0 ? Repack(std::string(), 0, cells, n) : std::string();
+        for (int c = 0; c < cols_; ++c) cells[c] = Cell(c, row);
+        return Repack(std::string(), 0, cells, cols_);
     }
 
-    std::string& Own(int row)
+    // A side vector (empty, or one per data row) in the new order of the rows.
+    template <class T>
+    static void PermuteSide(std::vector<T>& side, const std::vector<int>& order)
     {
-        if (row < 0) return header_;
-        if (!source_) return rows_[static_cast<std::size_t>(row)];
-        return owned_[row];
+        if (side.empty()) return;
+        side.resize(order.size());
+        std::vector<T> moved;
+        moved.reserve(order.size());
+        for (int old : order) moved.push_back(std::move(side[static_cast<std::size_t>(old - 1)]));
+        side.swap(moved);
+    }
+
+    bool Written(int row, int col) const
+    {
+        const auto r = static_cast<std::size_t>(row);
+        return r < written_.size() && ((written_[r] >> col) & 1) != 0;
+    }
+    std::string_view OwnCell(int row, int col) const
+    {
+        const std::vector<std::string>& own = ownCells_[static_cast<std::size_t>(col)];
+        const auto r = static_cast<std::size_t>(row);
+        return r < own.size() ? std::string_view(own[r]) : std::string_view();
+    }
+    void WriteOwn(int row, int col, std::string_view cell)
+    {
+        const auto rows = static_cast<std::size_t>(DataRows());
+        const auto r = static_cast<std::size_t>(row);
+        if (written_.size() < rows) written_.resize(rows);
+        written_[r] = static_cast<std::uint16_t>(written_[r] | (1u << col));
+        if (ownCells_.empty()) ownCells_.resize(static_cast<std::size_t>(cols_));
+        std::vector<std::string>& own = ownCells_[static_cast<std::size_t>(col)];
+        if (cell.empty() && r >= own.size()) return;
+        if (own.size() < rows) own.resize(rows);
+        own[r].assign(cell);
+    }
+    void ForgetOwnCells()
+    {
+        std::vector<std::uint16_t>().swap(written_);
+        std::vector<std::vector<std::string>>().swap(ownCells_);
     }
 
     QVariant NoteData(int row, int role) const
@@ -393,7 +421,11 @@ private:
     // record of each data row, and the rows the program wrote into.
     const RowSource* source_ = nullptr;
     std::vector<std::uint32_t> indexes_;
-    std::unordered_map<int, std::string> owned_;
+    // Per data row, a bit for each column the program wrote into; per
+    // column, empty or the written cells of every row. The comment column of
+    // half a million rows thus costs no allocation per row.
+    std::vector<std::uint16_t> written_;
+    std::vector<std::vector<std::string>> ownCells_;
     int updating_ = 0;
     bool hasNotes_ = false;
     std::string noteHeader_;

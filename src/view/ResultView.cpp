@@ -55,13 +55,27 @@ class ResultView::ResultLines : public p::RowSource {
 public:
     int CellsOf(std::uint32_t index, std::string_view* cells, int max) const override
     {
-        ResultFields fields;
-        fields.Split((*list)[index]);
-        const int n = std::min(fields.cells, max);
-        std::copy_n(fields.field, n, cells);
+        // The cells of one row are mostly asked for one after another (the
+        // marks read two of each row, a painted row all of them).
+        if (index != last_) {
+            fields_.Split((*list)[index]);
+            last_ = index;
+        }
+        const int n = std::min(fields_.cells, max);
+        std::copy_n(fields_.field, n, cells);
         return n;
     }
+    void SetList(const StringList* lines)
+    {
+        list = lines;
+        last_ = UINT32_MAX;
+    }
     const StringList* list = nullptr;
+
+private:
+    // Read on the GUI thread only.
+    mutable ResultFields fields_;
+    mutable std::uint32_t last_ = UINT32_MAX;
 };
 
 ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
@@ -214,7 +228,7 @@ ResultFilter::Kept ResultView::FilterNow(const StringList& results)
 
 void ResultView::Fill(const StringList& results, const ResultFilter::Kept& kept)
 {
-    lines_->list = &results;
+    lines_->SetList(&results);
     meter_.Start(kept.winny.size() + kept.share.size());
     ResultFields fields;
     for (const auto& [grid, lines] : {std::pair{w_.winny, &kept.winny}, {w_.share, &kept.share}}) {
