@@ -1,0 +1,7 @@
+# The live filter benchmark: the real main window, offscreen, filtering a
+# million result lines as keywords are typed. It prints figures; it never
+# fails the build or the tests on a time.
+if(TAVORIN_GUI)
+  add_executable(bench_live ${CMAKE_CURRENT_LIST_DIR}/bench_live.cpp)
+  target_link_libraries(bench_live PRIVATE tavorin_app)
+endif()
