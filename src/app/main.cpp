@@ -1,7 +1,9 @@
 // Program entry: the window, or the batch mode, or a word about either.
 #include <QApplication>
 #include <QStringList>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -88,8 +90,32 @@ std::string AppDirOrNothing(const QStringList& arguments)
 
 }  // namespace
 
+// Under TAVORIN_STARTUP_TIME the window's first paint prints the time
+// since main began and ends the program: the start-up benchmark's probe.
+class FirstPaintProbe : public QObject {
+public:
+    explicit FirstPaintProbe(std::chrono::steady_clock::time_point start) : start_(start) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            const std::chrono::duration<double, std::milli> shown =
+                std::chrono::steady_clock::now() - start_;
+            std::printf("shown %.1f ms after main\n", shown.count());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }
+        return false;
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    bool done_ = false;
+};
+
 int main(int argc, char** argv)
 {
+    const auto start = std::chrono::steady_clock::now();
     // Help, version and the batch mode need no display, so they are decided
     // before any GUI object exists.
     const Command early = ParseArguments(std::vector<std::string>(argv, argv + argc));
@@ -139,6 +165,8 @@ int main(int argc, char** argv)
     // A second copy on the same home says so and leaves every file alone.
     const std::unique_ptr<TForm1> window = tavorin::app::OpenMainWindow(appDir);
     if (!window) return 1;
+    FirstPaintProbe probe(start);
+    if (std::getenv("TAVORIN_STARTUP_TIME")) app.installEventFilter(&probe);
     window->show();
     return app.exec();
 }
