@@ -1,5 +1,9 @@
 include(GoogleTest)
 
+# Off: one CTest entry per test executable, for a build whose every process
+# start is dear (the Windows core under Wine).
+option(TAVORIN_DISCOVER "One CTest entry per test" ON)
+
 # tavorin_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
 # One executable per test folder; GUI tests get the offscreen platform and a
 # QApplication from tests/support. Each test of the executable is its own
@@ -25,10 +29,15 @@ function(tavorin_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
-  gtest_discover_tests(${T_NAME}
-    TEST_PREFIX "${T_NAME}."
-    NO_PRETTY_VALUES
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(TAVORIN_DISCOVER)
+    gtest_discover_tests(${T_NAME}
+      TEST_PREFIX "${T_NAME}."
+      NO_PRETTY_VALUES
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

@@ -28,3 +28,9 @@ if [[ ${SANITIZE:-1} != 0 ]]; then
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir "$SAN_DIR" --output-on-failure --no-tests=error -j"$(nproc)"
 fi
+
+# The core (src/base, src/text, the settings store) cross-built for Windows
+# and tested under Wine; WINDOWS=0 skips it for a quick local run.
+if [[ ${WINDOWS:-1} != 0 ]]; then
+    tools/test-windows.sh
+fi

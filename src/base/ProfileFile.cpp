@@ -1,13 +1,12 @@
 #include "base/ProfileFile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
 
 #include "base/Cp932.h"
 #include "base/FileWrite.h"
+#include "base/NativeFile.h"
 #include "base/StringList.h"
 #include "base/TextFile.h"
 
@@ -107,8 +106,8 @@ bool IsBlankLine(const std::string& line) { return Trim(line).empty(); }
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path))
 {
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0 && errno == ENOENT) return;
+    native::FileInfo info;
+    if (!native::Stat(path_, info) && errno == ENOENT) return;
     lines_ = SplitStringList(ReadWholeFile(path_));
 }
 

@@ -1,13 +1,10 @@
 #include "base/TextFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "base/Error.h"
+#include "base/NativeFile.h"
 
 namespace tavorin {
 
@@ -34,22 +31,22 @@ void AppendWithoutCr(std::string& out, const char* p, std::size_t n)
 
 int OpenForReading(const std::string& path)
 {
-    // O_NONBLOCK: a FIFO named by a setting must not hang the window in open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Non-blocking: a FIFO named by a setting must not hang the window in open.
+    int fd = native::OpenForReading(path, true);
     if (fd < 0) ThrowFileError("ファイルを開けません", path, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
+    native::FileInfo info;
+    if (!native::Stat(fd, info) || info.isDirectory) {
+        const int err = info.isDirectory ? EISDIR : errno;
+        native::Close(fd);
         ThrowFileError("ファイルを開けません", path, err);
     }
     // A device such as /dev/zero never ends and a FIFO may never send: only
     // regular files are text files here.
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (!info.isRegular) {
+        native::Close(fd);
         throw Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    native::EndNonBlocking(fd);
     return fd;
 }
 
@@ -62,19 +59,16 @@ TextFileReader::TextFileReader(const std::string& path) : path_(path), fd_(OpenF
 
 TextFileReader::~TextFileReader()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) native::Close(fd_);
 }
 
 bool TextFileReader::Fill()
 {
     begin_ = end_ = 0;
-    for (;;) {
-        ssize_t n = ::read(fd_, buf_.data(), buf_.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ThrowFileError("ファイルを読み込めません", path_, errno);
-        end_ = static_cast<std::size_t>(n);
-        return n > 0;
-    }
+    const std::int64_t n = native::Read(fd_, buf_.data(), buf_.size());
+    if (n < 0) ThrowFileError("ファイルを読み込めません", path_, errno);
+    end_ = static_cast<std::size_t>(n);
+    return n > 0;
 }
 
 bool TextFileReader::ReadLine(std::string& line)
@@ -139,21 +133,20 @@ std::string ReadWholeFile(const std::string& path)
 {
     int fd = OpenForReading(path);
     std::string out;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    native::FileInfo info;
+    if (native::Stat(fd, info) && info.size > 0) out.reserve(static_cast<std::size_t>(info.size));
     std::vector<char> buf(kChunk);
     for (;;) {
-        ssize_t n = ::read(fd, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
+        const std::int64_t n = native::Read(fd, buf.data(), buf.size());
         if (n < 0) {
             int err = errno;
-            ::close(fd);
+            native::Close(fd);
             ThrowFileError("ファイルを読み込めません", path, err);
         }
         if (n == 0) break;
         out.append(buf.data(), static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    native::Close(fd);
     return out;
 }
 

@@ -74,6 +74,12 @@ QString RefusalOf(tavorin::SetNameProblem problem)
             return QStringLiteral(u"ファイル名を\".\"で始めることはできません");
         case SetNameProblem::ControlChar:
             return QStringLiteral(u"ファイル名に制御文字は使えません");
+        case SetNameProblem::WindowsChar:
+            return QStringLiteral(u"ファイル名に< > : \" | ? *は使えません");
+        case SetNameProblem::DeviceName:
+            return QStringLiteral(u"ファイル名にCON、NUL、COM1などの装置名は使えません");
+        case SetNameProblem::TrailingDotOrSpace:
+            return QStringLiteral(u"ファイル名を\".\"や空白で終えることはできません");
     }
     return QString();
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/Bytes.h"
 #include "base/Cp932.h"
 #include "text/TextFields.h"
 
@@ -135,12 +136,12 @@ bool AppendHashRecord(std::string& out, std::string_view line, std::string_view 
     // token after it.
     std::size_t dot = line.size();
     while (dot > 0) {
-        const void* d = memrchr(line.data(), '.', dot);
+        const char* d = FindLastByte(line.data(), '.', dot);
         if (!d) {
             dot = 0;
             break;
         }
-        dot = static_cast<std::size_t>(static_cast<const char*>(d) - line.data());
+        dot = static_cast<std::size_t>(d - line.data());
         if (!IsSecondAt(line, dot)) {
             ++dot;  // one past the "."
             break;

@@ -1,18 +1,21 @@
 #include "text/ParallelScan.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "base/Bytes.h"
 #include "base/Error.h"
+#include "base/NativeFile.h"
 #include "text/WorkerPool.h"
 
 namespace tavorin::parallel {
@@ -46,6 +49,10 @@ struct Chunk {
     bool hit = false;
     std::exception_ptr error;
     std::atomic<bool> done{false};
+    // The wait for done. Not atomic<bool>::wait: where there is no futex
+    // (MinGW-w64) libstdc++'s fallback can miss the wake and hang for good.
+    mutable std::mutex doneMutex;
+    mutable std::condition_variable doneChanged;
 };
 
 struct Context {
@@ -87,11 +94,18 @@ void ScanChunk(Chunk& chunk, const Context& context) noexcept
     } catch (...) {
         chunk.error = std::current_exception();
     }
-    chunk.done.store(true, std::memory_order_release);
-    chunk.done.notify_all();
+    {
+        std::lock_guard lock(chunk.doneMutex);
+        chunk.done.store(true, std::memory_order_release);
+    }
+    chunk.doneChanged.notify_all();
 }
 
-void WaitFor(const Chunk& chunk) { chunk.done.wait(false, std::memory_order_acquire); }
+void WaitFor(const Chunk& chunk)
+{
+    std::unique_lock lock(chunk.doneMutex);
+    chunk.doneChanged.wait(lock, [&chunk] { return chunk.done.load(std::memory_order_acquire); });
+}
 
 // Chunks go to the pool in the order of the text and come back to the sink
 // in the same order, with the post number carried from the chunks before.
@@ -276,9 +290,8 @@ bool ScanFile(int fd, const std::string& path, const std::string& captureName,
         std::memcpy(storage.get(), carry.data(), carry.size());
         std::size_t have = carry.size();
         while (have < capacity && !atEnd) {
-            const ssize_t n = ::read(fd, storage.get() + have, capacity - have);
+            const std::int64_t n = native::Read(fd, storage.get() + have, capacity - have);
             if (n < 0) {
-                if (errno == EINTR) continue;
                 failure = errno;
                 break;
             }
@@ -293,9 +306,8 @@ bool ScanFile(int fd, const std::string& path, const std::string& captureName,
         }
         std::size_t complete = have;
         if (!atEnd) {
-            const void* lf = have ? memrchr(storage.get(), '\n', have) : nullptr;
-            complete =
-                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - storage.get()) + 1 : 0;
+            const char* lf = FindLastByte(storage.get(), '\n', have);
+            complete = lf ? static_cast<std::size_t>(lf - storage.get()) + 1 : 0;
         }
         carry.assign(storage.get() + complete, have - complete);
         if (complete == 0) continue;

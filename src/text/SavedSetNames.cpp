@@ -46,6 +46,28 @@ bool HasControlChar(std::string_view s)
     return false;
 }
 
+// Windows opens a device for these names, whatever the directory and
+// whatever follows a dot ("nul.txt", "COM1 .x").
+bool IsDeviceName(std::string_view name)
+{
+    std::string_view stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+    std::string upper(stem);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (upper == device) return true;
+    }
+    if (upper.starts_with("COM") || upper.starts_with("LPT")) {
+        const std::string_view number = std::string_view(upper).substr(3);
+        // A digit, or a superscript one, two or three (U+00B9, U+00B2, U+00B3).
+        return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') ||
+               number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+    }
+    return false;
+}
+
 }  // namespace
 
 SetNameProblem CheckSetName(std::string_view name)
@@ -56,6 +78,10 @@ SetNameProblem CheckSetName(std::string_view name)
     if (HasControlChar(name)) return SetNameProblem::ControlChar;
     if (name == "." || name == "..") return SetNameProblem::DotName;
     if (name.front() == '.') return SetNameProblem::LeadingDot;
+    if (name.find_first_of("<>:\"|?*") != std::string_view::npos)
+        return SetNameProblem::WindowsChar;
+    if (IsDeviceName(name)) return SetNameProblem::DeviceName;
+    if (name.back() == '.' || name.back() == ' ') return SetNameProblem::TrailingDotOrSpace;
     return SetNameProblem::None;
 }
 

@@ -17,6 +17,10 @@ enum class SetNameProblem {
     DotName,      // "." or "..": the directory itself or its parent
     LeadingDot,   // hidden, and passed over by the file listers
     ControlChar,  // C0, DEL or C1 control characters
+    // Refused on every system, so that a set saved on Linux opens on Windows:
+    WindowsChar,         // < > : " | ? *
+    DeviceName,          // CON, PRN, AUX, NUL, COM0..9, LPT0..9, also with an extension
+    TrailingDotOrSpace,  // Windows drops them, and the set would not be found again
 };
 
 // name: the name as typed, in the file system's encoding (UTF-8). The name is

@@ -1,9 +1,5 @@
 #include "text/ThreadScan.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,7 +13,9 @@
 #include <new>
 #include <utility>
 
+#include "base/Bytes.h"
 #include "base/Error.h"
+#include "base/NativeFile.h"
 #include "text/HashLine.h"
 #include "text/ParallelScan.h"
 #include "text/TextFields.h"
@@ -136,7 +134,7 @@ private:
 
 // Twice the size, but no more than the rest of the file needs (one byte more,
 // to see its end); a file that grows meanwhile still gets room.
-std::size_t GrownSize(std::size_t size, off_t left)
+std::size_t GrownSize(std::size_t size, std::int64_t left)
 {
     std::size_t grown = size * 2;
     if (left >= 0 && size + static_cast<std::size_t>(left) + 1 < grown)
@@ -149,7 +147,7 @@ struct FileHandle {
     int fd;
     ~FileHandle()
     {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) native::Close(fd);
     }
 };
 
@@ -310,38 +308,35 @@ bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,
 bool ScanThreadFile(const std::string& path, const std::string& captureName,
                     const std::string& headerRule, ScanSink& sink, const ScanPlan& plan)
 {
-    FileHandle file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    FileHandle file{native::OpenForReading(path, false)};
     if (file.fd < 0) ThrowFileError("ファイルを開けません", path, errno);
-    struct stat st {};
-    if (::fstat(file.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    native::FileInfo info;
+    const bool known = native::Stat(file.fd, info);
+    if (known && info.isDirectory) {
         ThrowFileError("ファイルを開けません", path, EISDIR);
     }
     // Only a regular file tells its size beforehand; a pipe is read as it comes.
-    if (S_ISREG(st.st_mode) &&
-        parallel::UsesThreads(plan, static_cast<std::uint64_t>(st.st_size))) {
+    const bool regular = known && info.isRegular && info.size >= 0;
+    if (regular && parallel::UsesThreads(plan, static_cast<std::uint64_t>(info.size))) {
         return parallel::ScanFile(file.fd, path, captureName, headerRule, sink, plan);
     }
 
     ThreadScanner scanner(captureName, headerRule);
     // A small file needs no megabyte of zeros: batches of many files feel it.
-    LineBuffer buf(S_ISREG(st.st_mode) && st.st_size >= 0 &&
-                           static_cast<std::uint64_t>(st.st_size) < kChunk
-                       ? std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 4096)
+    LineBuffer buf(regular && static_cast<std::uint64_t>(info.size) < kChunk
+                       ? std::max<std::size_t>(static_cast<std::size_t>(info.size) + 1, 4096)
                        : kChunk);
     // What is left of a regular file, so that a long line's buffer grows to
     // the line and not to twice of it.
-    off_t left = S_ISREG(st.st_mode) ? st.st_size : -1;
+    std::int64_t left = regular ? info.size : -1;
     std::size_t have = 0;  // bytes in buf not scanned yet: an unfinished line
     bool atEnd = false;
     while (!atEnd) {
         if (have == buf.size()) buf.Grow(GrownSize(buf.size(), left));  // a line longer than buf
-        ssize_t n = ::read(file.fd, buf.data() + have, buf.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowFileError("ファイルを読み込めません", path, errno);
-        }
+        const std::int64_t n = native::Read(file.fd, buf.data() + have, buf.size() - have);
+        if (n < 0) ThrowFileError("ファイルを読み込めません", path, errno);
         std::size_t got = static_cast<std::size_t>(n);
-        if (left >= 0) left = std::max<off_t>(0, left - n);
+        if (left >= 0) left = std::max<std::int64_t>(0, left - n);
         if (got == 0) atEnd = true;
         if (const void* eof = std::memchr(buf.data() + have, kEndOfFile, got)) {
             got = static_cast<std::size_t>(static_cast<const char*>(eof) - (buf.data() + have));
@@ -350,9 +345,8 @@ bool ScanThreadFile(const std::string& path, const std::string& captureName,
         have += got;
         std::size_t complete = have;
         if (!atEnd) {
-            const void* lf = memrchr(buf.data(), '\n', have);
-            complete =
-                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buf.data()) + 1 : 0;
+            const char* lf = FindLastByte(buf.data(), '\n', have);
+            complete = lf ? static_cast<std::size_t>(lf - buf.data()) + 1 : 0;
         }
         scanner.FeedText(std::string_view(buf.data(), complete), sink, atEnd);
         std::memmove(buf.data(), buf.data() + complete, have - complete);

@@ -2,6 +2,14 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #endif
 
 #include <algorithm>
@@ -60,6 +68,14 @@ unsigned WorkerPool::MachineThreads()
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
+#elif defined(_WIN32)
+    // The processors this process may run on (start /affinity, a job object);
+    // a machine of more than 64 has several groups and the mask tells one.
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) {
+        for (; process != 0; process &= process - 1) ++n;
+    }
 #endif
     if (n == 0) n = std::thread::hardware_concurrency();
     return std::clamp(n, 1u, kMostThreads);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <map>
 
@@ -35,13 +36,17 @@ TEST(FileSystem, CreateDirectoriesMakesParents)
 TEST(FileSystem, ListDirectoryMarksOnlyRealDirectories)
 {
     testing::TempDir dir;
-    ::mkdir((dir / "sub").c_str(), 0700);
+    testing::MakeDir(dir / "sub");
     testing::WriteBytes(dir / "f.txt", "x");
+    std::map<std::string, bool> expected{{"f.txt", false}, {"sub", true}};
+#ifndef _WIN32
+    // Windows links need a privilege, and Wine makes none at all.
     ASSERT_EQ(::symlink((dir / "sub").c_str(), (dir / "link").c_str()), 0);
+    expected["link"] = false;
+#endif
     std::map<std::string, bool> seen;
     for (const auto& e : ListDirectory(dir.Dir())) seen[e.name] = e.isDirectory;
-    EXPECT_EQ(seen,
-              (std::map<std::string, bool>{{"f.txt", false}, {"link", false}, {"sub", true}}));
+    EXPECT_EQ(seen, expected);
     EXPECT_TRUE(ListDirectory(dir / "none").empty());
     EXPECT_TRUE(ListDirectory("").empty());
 }
@@ -61,7 +66,7 @@ TEST(FileSystem, DeleteAndRemoveNeverThrow)
 {
     testing::TempDir dir;
     testing::WriteBytes(dir / "f", "x");
-    ::mkdir((dir / "d").c_str(), 0700);
+    testing::MakeDir(dir / "d");
     EXPECT_TRUE(DeleteFileNoThrow(dir / "f"));
     EXPECT_FALSE(DeleteFileNoThrow(dir / "f"));
     EXPECT_FALSE(DeleteFileNoThrow(dir / "d"));

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/FileWrite.h"
+#include "base/WriteLeftovers.h"
 #include "support/TempDir.h"
 
 namespace tavorin {
@@ -38,17 +43,24 @@ TEST(WriteFileAtomic, CreatesAndReplaces)
     const std::string path = dir / "Tavorin.INI";
     WriteFileAtomic(path, "one\r\n");
     EXPECT_EQ(testing::ReadBytes(path), "one\r\n");
+#ifndef _WIN32
     ::chmod(path.c_str(), 0640);
+#endif
     WriteFileAtomic(path, "two");
     EXPECT_EQ(testing::ReadBytes(path), "two");
+#ifndef _WIN32
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
     EXPECT_EQ(Names(dir.Dir()), std::vector<std::string>{"Tavorin.INI"});
 }
 
 TEST(WriteFileAtomic, FailedWriteLeavesOldFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the full disk is a POSIX file-size limit; Windows has none to set";
+#else
     // A file-size limit makes the write fail even for root.
     testing::TempDir dir;
     const std::string path = dir / "List.TXT";
@@ -66,10 +78,14 @@ TEST(WriteFileAtomic, FailedWriteLeavesOldFile)
     EXPECT_EQ(msg.rfind("ファイルに書き込めません: " + path + " (", 0), 0u) << msg;
     EXPECT_EQ(testing::ReadBytes(path), "old\r\n");
     EXPECT_EQ(Names(dir.Dir()), std::vector<std::string>{"List.TXT"});
+#endif
 }
 
 TEST(WriteFileAtomic, ReadOnlyDirectoryLeavesOldFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows ignores the read-only attribute of a directory";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
     testing::TempDir dir;
     const std::string path = dir / "List.TXT";
@@ -78,12 +94,13 @@ TEST(WriteFileAtomic, ReadOnlyDirectoryLeavesOldFile)
     EXPECT_THROW(WriteFileAtomic(path, "new"), Error);
     ::chmod(dir.Dir().c_str(), 0700);
     EXPECT_EQ(testing::ReadBytes(path), "old");
+#endif
 }
 
 TEST(WriteFileAtomic, DirectoryOfThatNameIsAnError)
 {
     testing::TempDir dir;
-    ::mkdir((dir / "x").c_str(), 0700);
+    testing::MakeDir(dir / "x");
     EXPECT_THROW(WriteFileAtomic(dir / "x", "data"), Error);
     EXPECT_TRUE(DirectoryExists(dir / "x"));
     EXPECT_EQ(Names(dir.Dir()), std::vector<std::string>{"x"});
@@ -91,6 +108,9 @@ TEST(WriteFileAtomic, DirectoryOfThatNameIsAnError)
 
 TEST(WriteFileAtomic, LinkKeepsPointingAtItsFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows links need a privilege, and Wine makes none at all";
+#else
     testing::TempDir dir;
     testing::WriteBytes(dir / "real.txt", "old");
     ASSERT_EQ(::symlink((dir / "real.txt").c_str(), (dir / "link.txt").c_str()), 0);
@@ -99,10 +119,14 @@ TEST(WriteFileAtomic, LinkKeepsPointingAtItsFile)
     struct stat st {};
     ASSERT_EQ(::lstat((dir / "link.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+#endif
 }
 
 TEST(WriteFileAtomic, FifoOrLinkToOneIsRefusedByNameAndLeftAlone)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX; WindowsPaths.DeviceIsNoFileToReplace is the Windows case";
+#else
     testing::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "link").c_str()), 0);
@@ -116,7 +140,74 @@ TEST(WriteFileAtomic, FifoOrLinkToOneIsRefusedByNameAndLeftAlone)
     ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(Names(dir.Dir()).size(), 2u) << "a sibling was left";
+#endif
 }
+
+TEST(WriteFileAtomic, ReadOnlyTargetIsRefused)
+{
+    // Windows refuses to replace a read-only file, Wine allows it: the rule
+    // is our own, the same on every system.
+    if (testing::RunningAsRoot()) GTEST_SKIP() << "root may write any file";
+    testing::TempDir dir;
+    const std::string path = dir / "List.TXT";
+    testing::WriteBytes(path, "old");
+    testing::SetReadOnly(path, true);
+    EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(path, "new"); }),
+              "ファイルに書き込めません: " + path + " (Permission denied)");
+    testing::SetReadOnly(path, false);
+    EXPECT_EQ(testing::ReadBytes(path), "old");
+    EXPECT_EQ(Names(dir.Dir()), std::vector<std::string>{"List.TXT"});
+}
+
+#ifdef _WIN32
+// Windows names: "\" separators, a drive letter, a drive's current
+// directory ("C:name"), and a device name in place of a file.
+TEST(WindowsPaths, BackslashesAndDriveLetters)
+{
+    testing::TempDir dir;
+    std::string native = dir.Dir();
+    for (char& c : native) {
+        if (c == '/') c = '\\';
+    }
+    ASSERT_EQ(native.substr(1, 2), ":\\") << native;
+    const std::string sub = native + "sub";
+    ASSERT_TRUE(CreateDirectories(sub + "\\deeper"));
+    EXPECT_TRUE(DirectoryExists(sub + "\\deeper\\"));
+    WriteFileAtomic(sub + "\\Tavorin.INI", "one\r\n");
+    WriteFileAtomic(sub + "\\Tavorin.INI", "two\r\n");
+    EXPECT_TRUE(FileExists(sub + "\\Tavorin.INI"));
+    testing::WriteBytes(sub + "\\download.txt", "a,b");
+    AppendToExistingFile(sub + "\\download.txt", "c\r\n", true);
+    EXPECT_EQ(testing::ReadBytes(sub + "/download.txt"), "a,b\r\nc\r\n");
+
+    // "C:" plus a name is the name in drive C's current directory; the
+    // sibling of the replace must be made there too, not in the root.
+    wchar_t old[MAX_PATH];
+    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, old), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryW(testing::FsPath(sub).c_str()));
+    const std::string drive = native.substr(0, 2);
+    WriteFileAtomic(drive + "List.TXT", "three\r\n");
+    WriteFileAtomic(drive + "List.TXT", "four\r\n");
+    ::SetCurrentDirectoryW(old);
+    EXPECT_EQ(testing::ReadBytes(sub + "\\List.TXT"), "four\r\n");
+
+    std::map<std::string, bool> seen;
+    for (const auto& e : ListDirectory(sub)) seen[e.name] = e.isDirectory;
+    EXPECT_EQ(seen, (std::map<std::string, bool>{{"List.TXT", false},
+                                                 {"Tavorin.INI", false},
+                                                 {"deeper", true},
+                                                 {"download.txt", false}}));
+    EXPECT_EQ(WithTrailingSlash(sub + "\\"), sub + "\\");
+    EXPECT_EQ(WithTrailingSlash(drive), drive);
+    EXPECT_EQ(WithTrailingSlash("\\\\server\\share"), "\\\\server\\share/");
+}
+
+TEST(WindowsPaths, DeviceIsNoFileToReplace)
+{
+    EXPECT_EQ(ErrorOf([] { WriteFileAtomic("NUL", "x"); }),
+              "ファイルに書き込めません: NUL (通常のファイルではありません)");
+}
+#endif
 
 TEST(AtomicFileWriter, UncommittedWriterLeavesOldFile)
 {
@@ -145,15 +236,13 @@ TEST_P(AppendToExisting, KeepsEarlierBytes)
     testing::TempDir dir;
     const std::string path = dir / "download.txt";
     testing::WriteBytes(path, c.before);
-    struct stat before {};
-    ::stat(path.c_str(), &before);
+    const std::uint64_t before = testing::FileId(path);
+    ASSERT_NE(before, 0u);
     AppendToExistingFile(path, "k,,0,0,0123456789abcdef0123456789abcdef,0\r\n", c.prepend);
     std::string bytes = testing::ReadBytes(path);
     EXPECT_EQ(bytes.substr(0, c.before.size()), c.before);
     EXPECT_EQ(bytes, c.after);
-    struct stat after {};
-    ::stat(path.c_str(), &after);
-    EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, never a replacement
+    EXPECT_EQ(testing::FileId(path), before);  // the same file, never a replacement
 }
 
 const std::string kLine = "k,,0,0,0123456789abcdef0123456789abcdef,0\r\n";
@@ -185,9 +274,52 @@ TEST(AppendToExistingFile, DirectoryIsAnError)
 
 TEST(AppendToExistingFile, FullDeviceIsAnError)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full";
+#else
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     EXPECT_EQ(ErrorOf([] { AppendToExistingFile("/dev/full", "x\r\n", true); }),
               "ファイルに書き込めません: /dev/full (No space left on device)");
+#endif
+}
+
+// What a writer killed before its rename leaves goes, on every system and
+// with either separator; our files and look-alikes stay.
+TEST(RemoveAtomicWriteLeftovers, RemovesOnlyTheSiblingsOfAKilledWriter)
+{
+    testing::TempDir dir;
+    ASSERT_TRUE(testing::MakeDir(dir / "sub"));
+    const std::string japanese = "\xe4\xbf\x9d\xe5\xad\x98";  // UTF-8 file name
+    for (const std::string& name :
+         std::vector<std::string>{".List.TXT.tmp-123-4-0", "sub/.Tavorin.INI.tmp-9-0-2",
+                                  "." + japanese + ".tmp-7-7-7"}) {
+        testing::WriteBytes(dir / name, "half");
+    }
+    const std::vector<std::string> kept{"List.TXT", ".tmp-1-2-3", ".List.TXT.tmp-12x-4-0",
+                                        ".List.TXT.tmp-1-2", "sub/.x.tmp-1-2-3-"};
+    for (const std::string& name : kept) testing::WriteBytes(dir / name, "ours");
+    // A writer destroyed before Commit takes its own sibling with it.
+    {
+        AtomicFileWriter writer(dir / "Busy.TXT");
+        writer.Write("x");
+    }
+    std::string native = dir.Dir();
+#ifdef _WIN32
+    for (char& c : native) {
+        if (c == '/') c = '\\';
+    }
+#endif
+    RemoveAtomicWriteLeftovers(native, false);
+    EXPECT_TRUE(testing::ReadBytes(dir / "sub/.Tavorin.INI.tmp-9-0-2") == "half")
+        << "not recursive";
+    RemoveAtomicWriteLeftovers(native, true);
+    std::vector<std::string> left = Names(dir.Dir());
+    for (const std::string& name : Names(dir / "sub")) left.push_back("sub/" + name);
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = kept;
+    expected.push_back("sub");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 }  // namespace

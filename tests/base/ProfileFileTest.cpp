@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 
@@ -262,11 +260,12 @@ TEST(ProfileFile, SaveRecreatesDeletedFile)
 
 TEST(ProfileFile, ReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+    // On Windows the rule is our own (Wine would replace the file).
+    if (testing::RunningAsRoot()) GTEST_SKIP() << "root ignores file permissions";
     testing::TempDir dir;
     const std::string path = dir / "t.ini";
     testing::WriteBytes(path, "[S]\r\nk=1\r\n");
-    ::chmod(path.c_str(), 0400);
+    testing::SetReadOnly(path, true);
     ProfileFile ini(path);
     ini.WriteString("S", "k", "2");
     EXPECT_THROW(ini.Save(), Error);

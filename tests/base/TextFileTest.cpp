@@ -118,8 +118,13 @@ TEST(SplitTextFileLines, ViewWithoutDataGivesNoLines)
 // A setting can name a device or a FIFO; reading one must fail at once.
 TEST(TextFileReader, OnlyRegularFilesAreRead)
 {
-    EXPECT_THROW(TextFileReader("/dev/zero"), Error);
-    EXPECT_THROW(ReadWholeFile("/dev/zero"), Error);
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/zero";
+#endif
+    EXPECT_THROW(TextFileReader{device}, Error);
+    EXPECT_THROW(ReadWholeFile(device), Error);
 }
 
 }  // namespace

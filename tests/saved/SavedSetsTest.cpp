@@ -200,6 +200,12 @@ TEST_F(SavedSets, RefusedNamesCreateNothing)
          MsgIcon::Error},
         {QStringLiteral(".hidden"), QStringLiteral(u"\".\"で始める"), MsgIcon::Error},
         {QStringLiteral("a\nb"), QStringLiteral(u"制御文字"), MsgIcon::Error},
+        {QStringLiteral("a:b"), QStringLiteral(u"ファイル名に< > : \" | ? *は使えません"),
+         MsgIcon::Error},
+        {QStringLiteral("nul.txt"),
+         QStringLiteral(u"ファイル名にCON、NUL、COM1などの装置名は使えません"), MsgIcon::Error},
+        {QStringLiteral("abc."), QStringLiteral(u"ファイル名を\".\"や空白で終えることはできません"),
+         MsgIcon::Error},
     };
     for (const Case& c : cases) {
         f.dialogs.script.calls.clear();

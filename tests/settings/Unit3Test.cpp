@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -97,6 +95,30 @@ TEST(TiniUnit3, SaveThenLoadRoundTripsEveryKey)
     }
 }
 
+TEST(TiniUnit3, SavedTwiceOverItself)
+{
+    // Each close saves over the file the last close wrote: the second
+    // replace must take the place of the first, leaving nothing beside it.
+    TempDir home;
+    TiniUnit3 ini(home.Dir());
+    ini.ResHeight = 111;
+    ini.Save();
+    const std::string first = ReadBytes(home / "Tavorin.INI");
+    ini.ResHeight = 222;
+    ini.DFileName = "C:\\Winny\\download.txt";
+    ini.Save();
+    const std::string second = ReadBytes(home / "Tavorin.INI");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second.size(), first.size() + std::string("C:\\Winny\\download.txt").size());
+    TiniUnit3 back(home.Dir());
+    EXPECT_EQ(back.ResHeight, 222);
+    EXPECT_EQ(back.DFileName, "C:\\Winny\\download.txt");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tavorin::testing::FsPath(home.Dir())))
+        names.push_back(tavorin::testing::Utf8(e.path().filename()));
+    EXPECT_EQ(names, std::vector<std::string>{"Tavorin.INI"});
+}
+
 TEST(TiniUnit3, HandEditedValues)
 {
     TempDir home;
@@ -144,7 +166,7 @@ TEST(TiniUnit3, SaveRecreatesDeletedFileInWritingOrder)
 {
     TempDir home;
     TiniUnit3 ini(home.Dir());
-    ::unlink((home / "Tavorin.INI").c_str());
+    ASSERT_TRUE(std::filesystem::remove(tavorin::testing::FsPath(home / "Tavorin.INI")));
     ini.Save();
     const std::string saved = ReadBytes(home / "Tavorin.INI");
     std::vector<std::size_t> at;
@@ -208,7 +230,7 @@ TEST(TiniUnit3, HandEditedExtensionValues)
 TEST(TiniUnit3, UnwritableSkeletonThrows)
 {
     TempDir home;
-    ASSERT_EQ(::mkdir((home / "Tavorin.INI").c_str(), 0700), 0);
+    ASSERT_TRUE(tavorin::testing::MakeDir(home / "Tavorin.INI"));
     EXPECT_THROW(TiniUnit3 ini(home.Dir()), tavorin::Error);
 }
 

@@ -1,33 +1,73 @@
 #pragma once
-// Files for tests: a fresh directory under /tmp for one test, removed with
-// everything in it, and whole files read and written as bytes.
-#include <stdlib.h>
+// Files for tests: a fresh directory under the system's temporary directory
+// for one test, removed with everything in it, and whole files read and
+// written as bytes. Paths are UTF-8 on every system; on Windows the directory
+// is a native one ("C:\...\Temp\tavorin-test-...").
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace tavorin::testing {
+
+// A UTF-8 path as the standard library wants it on every system.
+inline std::filesystem::path FsPath(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+inline std::string Utf8(const std::filesystem::path& p)
+{
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
 
 class TempDir {
 public:
     TempDir()
     {
-        char tmpl[] = "/tmp/tavorin-test-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
+        std::random_device seed;
+        std::mt19937 random(seed());
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::error_code ec;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            auto dir = base / ("tavorin-test-" + std::to_string(random() % 100000000));
+            if (std::filesystem::create_directory(dir, ec)) {
+                path_ = Utf8(dir);
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a directory in " + Utf8(base));
     }
     ~TempDir()
     {
         std::error_code ec;
-        for (auto& e : std::filesystem::recursive_directory_iterator(path_, ec)) {
-            if (!e.is_symlink()) ::chmod(e.path().c_str(), 0700);
+        const std::filesystem::path top = FsPath(path_);
+        for (auto& e : std::filesystem::recursive_directory_iterator(top, ec)) {
+            if (!e.is_symlink())
+                std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ec);
         }
-        ::chmod(path_.c_str(), 0700);
-        std::filesystem::remove_all(path_, ec);
+        std::filesystem::permissions(top, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(top, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -44,7 +84,7 @@ private:
 // never goes on over a fixture it did not get.
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -52,8 +92,54 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
 // Bytes of a file, or empty when missing.
 inline std::string ReadBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Portable stand-ins for the few POSIX calls the tests make.
+inline bool MakeDir(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::create_directory(FsPath(path), ec);
+}
+
+inline void SetReadOnly(const std::string& path, bool readOnly)
+{
+    using std::filesystem::perms;
+    std::error_code ec;
+    std::filesystem::permissions(
+        FsPath(path), perms::owner_write | perms::group_write | perms::others_write,
+        readOnly ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add, ec);
+}
+
+// Root writes where permissions say no; there is no such user on Windows.
+inline bool RunningAsRoot()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
+// What tells one file from another on the same disk (the inode, or the file
+// index on Windows): a file appended to keeps it, a replacement does not.
+// 0 when the file cannot be examined.
+inline std::uint64_t FileId(const std::string& path)
+{
+#ifdef _WIN32
+    HANDLE h = ::CreateFileW(FsPath(path).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    return ok ? (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow : 0;
+#else
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+#endif
 }
 
 }  // namespace tavorin::testing

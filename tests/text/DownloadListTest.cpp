@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "base/Error.h"
 #include "support/TempDir.h"
@@ -98,15 +97,13 @@ TEST(AppendDownloadLines, OldFileStaysAPrefixAndLinesEndWithCrLf)
         testing::TempDir dir;
         const std::string path = dir / "download.txt";
         testing::WriteBytes(path, c.old);
-        struct stat before {};
-        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        const std::uint64_t before = testing::FileId(path);
+        ASSERT_NE(before, 0u);
         AppendDownloadLines(path, c.lines);
         const std::string now = testing::ReadBytes(path);
         EXPECT_EQ(now, c.expected) << c.old;
         EXPECT_EQ(now.substr(0, c.old.size()), c.old);
-        struct stat after {};
-        ASSERT_EQ(::stat(path.c_str(), &after), 0);
-        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(testing::FileId(path), before);
     }
 }
 
@@ -121,8 +118,7 @@ TEST(AppendDownloadLines, MissingFileIsReportedAndNotCreated)
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
-        struct stat st {};
-        EXPECT_NE(::stat(path.c_str(), &st), 0);
+        EXPECT_FALSE(std::filesystem::exists(testing::FsPath(path)));
     }
 }
 

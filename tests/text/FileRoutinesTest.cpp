@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/FileWrite.h"
+#include "base/TextFile.h"
 #include "support/TempDir.h"
 #include "text/FileRoutines.h"
+#include "text/ThreadScan.h"
 
 namespace tavorin {
 namespace {
 
-void MakeDir(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path; }
+void MakeDir(const std::string& path) { ASSERT_TRUE(testing::MakeDir(path)) << path; }
 
 TEST(CreateFileIfMissing, WritesContentAndCrLf)
 {
@@ -82,6 +86,9 @@ TEST(ListFilesRecursive, FilesAtAnyDepthInDirectoryOrder)
 
 TEST(ListFilesRecursive, LinkedDirectoryIsNotEntered)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows links need a privilege, and Wine makes none at all";
+#else
     // The start-up purge deletes what this lists: it must not leave the tree.
     testing::TempDir dir;
     MakeDir(dir / "outside");
@@ -91,6 +98,46 @@ TEST(ListFilesRecursive, LinkedDirectoryIsNotEntered)
     StringList list;
     ListFilesRecursive(dir / "TEMP", list);
     EXPECT_EQ(list, StringList{dir / "TEMP/link"});
+#endif
+}
+
+// A home under a Japanese user name or folder: every call on the way from
+// the capture to the grid must keep the UTF-8 name, whatever the system's
+// code page is.
+TEST(JapaneseNames, CaptureIsWrittenListedScannedAndDeleted)
+{
+    struct Sink : ScanSink {
+        std::vector<std::string> results;
+        void OnResult(const std::string& line, std::string_view) override
+        {
+            results.push_back(line);
+        }
+    };
+    testing::TempDir dir;
+    const std::string home = dir / "ハッシュ検索";  // "hash search"
+    const std::string temp = home + "/TEMP";
+    ASSERT_TRUE(CreateDirectories(temp));
+    const std::string capture = temp + "/取得20050101123456.TXT";
+    const std::string hash = "0123456789abcdef0123456789abcdef";
+    WriteFileAtomic(capture, "1 \x96\xbc\x91\x4f\r\na.avi " + hash + "\r\n");
+    WriteFileAtomic(capture, "1 \x96\xbc\x91\x4f\r\nb.avi " + hash + "\r\n");  // over itself
+
+    StringList list;
+    ListFilesRecursive(temp, list);
+    EXPECT_EQ(list, StringList{capture});
+    EXPECT_TRUE(FileExists(capture));
+    std::string line;
+    {
+        TextFileReader reader(capture);
+        ASSERT_TRUE(reader.ReadLine(line));
+    }
+    EXPECT_EQ(line, "1 \x96\xbc\x91\x4f");  // CP932 inside, as ever
+    Sink sink;
+    EXPECT_TRUE(ScanThreadFile(capture, "20050101123456.TXT", "", sink));
+    ASSERT_EQ(sink.results.size(), 1u);
+    EXPECT_NE(sink.results[0].find("b.avi"), std::string::npos) << sink.results[0];
+    EXPECT_TRUE(DeleteFileNoThrow(capture));
+    EXPECT_FALSE(FileExists(capture));
 }
 
 TEST(ListDirsRecursive, WithAndWithoutParent)

@@ -11,6 +11,7 @@
 
 #include "ThreadGenerator.h"
 #include "support/Cp932Words.h"
+#include "support/GeneratedThread.h"
 #include "text/ThreadScan.h"
 #include "text/WorkerPool.h"
 
@@ -173,14 +174,7 @@ TEST_F(ParallelScanTest, GeneratedThreadsGiveTheSequentialCalls)
         bench::ThreadShape shape;
         shape.bytes = 300 << 10;
         shape.seed = seed;
-        char* data = nullptr;
-        std::size_t size = 0;
-        std::FILE* out = open_memstream(&data, &size);
-        ASSERT_NE(out, nullptr);
-        bench::WriteThread(out, shape);
-        std::fclose(out);
-        const std::string thread(data, size);
-        std::free(data);
+        const std::string thread = GeneratedThread(shape);
         ExpectSameEverywhere(thread, {97, 4096, 65536, 1 << 20});
     }
 }

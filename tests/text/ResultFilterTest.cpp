@@ -7,6 +7,7 @@
 
 #include "ThreadGenerator.h"
 #include "support/Cp932Words.h"
+#include "support/GeneratedThread.h"
 #include "text/PostHeader.h"
 #include "text/ResultFields.h"
 #include "text/ResultFilter.h"
@@ -44,14 +45,8 @@ std::vector<std::string> GeneratedResults()
         bench::ThreadShape shape;
         shape.bytes = 600 << 10;
         shape.seed = seed;
-        char* data = nullptr;
-        std::size_t size = 0;
-        std::FILE* out = open_memstream(&data, &size);
-        bench::WriteThread(out, shape);
-        std::fclose(out);
-        ScanThreadBytes(std::string_view(data, size),
+        ScanThreadBytes(testing::GeneratedThread(shape),
                         "2005010112345" + std::to_string(seed) + ".TXT", kHeaderRule, keep);
-        std::free(data);
     }
     // Lines the scan does not make but a saved set or a hand-edited list may
     // hold: too few fields, empty, a double-byte character over a comma.

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -20,7 +19,7 @@ TEST(CheckSetName, RefusesNamesThatLeaveTheDirectoryOrHide)
         {"作品 第1話", SetNameProblem::None},
         {"a,b", SetNameProblem::None},   // a comma is an ordinary character
         {"a.b", SetNameProblem::None},   // a dot inside the name is fine
-        {" .. ", SetNameProblem::None},  // used unchanged: a literal name
+        {" ..x", SetNameProblem::None},  // used unchanged: a literal name
         {"", SetNameProblem::Empty},
         {"   ", SetNameProblem::Empty},
         {"\xE3\x80\x80", SetNameProblem::Empty},  // full-width space only
@@ -37,6 +36,31 @@ TEST(CheckSetName, RefusesNamesThatLeaveTheDirectoryOrHide)
         {"a\x7F", SetNameProblem::ControlChar},
         {"a\xC2\x85", SetNameProblem::ControlChar},  // U+0085 NEL
         {"\xC2\xA0x", SetNameProblem::None},         // U+00A0 is no control character
+        // names Windows cannot hold, refused everywhere
+        {"a<b", SetNameProblem::WindowsChar},
+        {"a>b", SetNameProblem::WindowsChar},
+        {"C:x", SetNameProblem::WindowsChar},
+        {"\"q\"", SetNameProblem::WindowsChar},
+        {"a|b", SetNameProblem::WindowsChar},
+        {"why?", SetNameProblem::WindowsChar},
+        {"*", SetNameProblem::WindowsChar},
+        {"CON", SetNameProblem::DeviceName},
+        {"nul", SetNameProblem::DeviceName},
+        {"Aux.txt", SetNameProblem::DeviceName},
+        {"PRN .x", SetNameProblem::DeviceName},
+        {"COM1", SetNameProblem::DeviceName},
+        {"lpt9.tar.gz", SetNameProblem::DeviceName},
+        {"COM\xC2\xB9", SetNameProblem::DeviceName},  // COM with a superscript one
+        {"CONOUT$", SetNameProblem::DeviceName},
+        {"CONSOLE", SetNameProblem::None},
+        {"COM10", SetNameProblem::None},
+        {"LPT", SetNameProblem::None},
+        {"nul1", SetNameProblem::None},
+        {"x.CON", SetNameProblem::None},
+        {"abc.", SetNameProblem::TrailingDotOrSpace},
+        {"abc ", SetNameProblem::TrailingDotOrSpace},
+        {" .. ", SetNameProblem::TrailingDotOrSpace},
+        {"abc\xE3\x80\x80", SetNameProblem::None},  // a full-width space Windows keeps
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckSetName(c.name), c.expected) << "name: " << c.name;
@@ -49,7 +73,7 @@ TEST(ListSavedSetNames, OnlyDirectoriesDirectlyBelowThatHoldListTxt)
     const std::string file = tmp / "File";
     for (const char* d : {"File", "File/abc", "File/a,b", "File/abc/nested", "File/empty",
                           "File/.hidden", "File/listdir", "File/listdir/List.TXT"}) {
-        ASSERT_EQ(::mkdir((tmp / d).c_str(), 0700), 0) << d;
+        ASSERT_TRUE(testing::MakeDir(tmp / d)) << d;
     }
     testing::WriteBytes(file + "/abc/List.TXT", "");
     testing::WriteBytes(file + "/a,b/List.TXT", "");
@@ -70,9 +94,9 @@ TEST(FirstEntryLeftBehind, NamesASubdirectoryOrADotFile)
     testing::WriteBytes(tmp / "20240101000000.TXT", "");
     EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), "");
 
-    ASSERT_EQ(::mkdir((tmp / "sub").c_str(), 0700), 0);
+    ASSERT_TRUE(testing::MakeDir(tmp / "sub"));
     EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), "sub");
-    ::rmdir((tmp / "sub").c_str());
+    std::filesystem::remove(testing::FsPath(tmp / "sub"));
 
     testing::WriteBytes(tmp / ".keep", "");
     EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), ".keep");
