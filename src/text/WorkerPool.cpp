@@ -26,13 +26,16 @@ WorkerPool::WorkerPool(unsigned threads)
     threads = std::max(1u, threads);
     workers_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) {
-        workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
+        workers_.emplace_back([this] { Work(); });
     }
 }
 
 WorkerPool::~WorkerPool()
 {
-    for (std::jthread& w : workers_) w.request_stop();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
     wake_.notify_all();
     workers_.clear();  // joins
 }
@@ -46,13 +49,13 @@ void WorkerPool::Submit(std::function<void()> task)
     wake_.notify_one();
 }
 
-void WorkerPool::Work(std::stop_token stop)
+void WorkerPool::Work()
 {
     for (;;) {
         std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, stop, [this] { return !tasks_.empty(); });
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
             if (tasks_.empty()) return;  // stopped with nothing left to do
             task = std::move(tasks_.front());
             tasks_.pop_front();

@@ -28,10 +28,13 @@ public:
     static WorkerPool& Shared();
 
 private:
-    void Work(std::stop_token stop);
+    void Work();
 
     std::mutex mutex_;
-    std::condition_variable_any wake_;
+    // A plain condition variable and a flag, not condition_variable_any with
+    // the jthreads' stop tokens: under MinGW-w64 that wait can miss a wake.
+    std::condition_variable wake_;
+    bool stopping_ = false;
     std::deque<std::function<void()>> tasks_;
     std::vector<std::jthread> workers_;
 };
