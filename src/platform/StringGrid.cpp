@@ -527,6 +527,13 @@ void StringGrid::SetCell(int col, int row, std::string_view cp932)
 void StringGrid::SetNoteColumn(bool on, std::string_view headerCp932)
 {
     const int col = model_->FieldCols();
+    if (on == model_->HasNotes()) {
+        model_->SetHasNotes(on, std::string(headerCp932));
+        return;
+    }
+    const bool updating = model_->Updating();
+    const int current = Row();
+    const Rect sel = Selection();
     if (on && widths_.size() == static_cast<std::size_t>(col)) widths_.push_back(0);
     model_->SetHasNotes(on, std::string(headerCp932));
     if (on) {
@@ -534,6 +541,9 @@ void StringGrid::SetNoteColumn(bool on, std::string_view headerCp932)
     } else {
         widths_.resize(static_cast<std::size_t>(col));
     }
+    // A column added beside selected rows is not selected by the view: the
+    // rows' highlight is put back across every column.
+    if (!updating) RestoreSelection(current, sel.top, sel.bottom);
 }
 
 bool StringGrid::HasNoteColumn() const { return model_->HasNotes(); }

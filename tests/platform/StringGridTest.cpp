@@ -213,6 +213,8 @@ TEST(StringGrid, NoteColumnComesAndGoesAndMovesWithItsRows)
     EXPECT_TRUE(grid.isColumnHidden(3));  // until it is given a width
     grid.SetColWidth(3, 80);
     EXPECT_FALSE(grid.isColumnHidden(3));
+    // The selected row stays selected across the new column too.
+    EXPECT_TRUE(grid.selectionModel()->isSelected(grid.model()->index(0, 3)));
 
     // ※ marks an alert: the glass shows a warning sign, in the alert colour.
     grid.SetNote(1, "\x81\xa6\x8b\x55(2)", "0012: \x8b\x55");  // ※偽(2), tip "0012: 偽"
