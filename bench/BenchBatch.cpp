@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchProcess.h"
 #include "ThreadGenerator.h"
 #include "text/ThreadScan.h"
 #include "text/WorkerPool.h"
@@ -37,42 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 // The default post header rule: 名前 投稿日 ID.
 const std::string kHeaderRule = "\x96\xbc\x91\x4f \x93\x8a\x8d\x65\x93\xfa ID";
-
-// Runs argv with stdout drained through a pipe; the wall time in seconds, or
-// a negative value when the program cannot be started.
-double RunDrained(const std::vector<std::string>& args, std::size_t* bytesOut = nullptr)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        return -1;
-    }
-    static char buf[1 << 16];
-    std::size_t total = 0;
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        total += static_cast<std::size_t>(n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const auto stop = Clock::now();
-    if (bytesOut) *bytesOut = total;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
-    return std::chrono::duration<double>(stop - start).count();
-}
 
 double Best(int reps, const std::function<double()>& run)
 {
@@ -111,12 +76,12 @@ double RunOnOneCore(const std::vector<std::string>& args, std::size_t* bytesOut 
         }
     }
     sched_setaffinity(0, sizeof one, &one);  // the child inherits it
-    const double t = RunDrained(args, bytesOut);
+    const double t = tavorin::bench::RunDrained(args, nullptr, bytesOut);
     sched_setaffinity(0, sizeof mine, &mine);
     return t;
 }
 
-bool HaveRg() { return RunDrained({"rg", "--version"}) >= 0; }
+bool HaveRg() { return tavorin::bench::RunDrained({"rg", "--version"}) >= 0; }
 
 void Ratio(const char* what, double ours, double theirs, double goal, const char* condition)
 {
@@ -160,16 +125,18 @@ void BigThread(const std::string& label, const std::string& path, const std::str
     const double mb = static_cast<double>(fs::file_size(path)) / 1e6;
     std::size_t out = 0;
     const double ours = Best(reps, [&] {
-        return RunDrained({TAVORIN_EXE, "--home", home, "scan", path}, &out);
+        return tavorin::bench::RunDrained({TAVORIN_EXE, "--home", home, "scan", path}, nullptr,
+                                          &out);
     });
     const double oneCore = Best(reps, [&] {
         return RunOnOneCore({TAVORIN_EXE, "--home", home, "scan", path});
     });
     const double theirs =
-        rg ? Best(reps,
-                  [&] {
-                      return RunDrained({"rg", "-o", "-a", "[0-9A-Fa-f]{32}", path});
-                  })
+        rg ? Best(
+                 reps,
+                 [&] {
+                     return tavorin::bench::RunDrained({"rg", "-o", "-a", "[0-9A-Fa-f]{32}", path});
+                 })
            : -1;
     const double sequential = InProcess(path, tavorin::ScanPlan::Sequential(), reps);
     const double parallel = InProcess(path, tavorin::ScanPlan{}, reps);
@@ -246,8 +213,8 @@ void ManyFiles(const fs::path& dir, const std::string& home, int files, int kb, 
     std::vector<std::string> theirs{"rg", "-o", "-a", "-j", std::to_string(n), "[0-9A-Fa-f]{32}"};
     theirs.insert(theirs.end(), paths.begin(), paths.end());
     std::size_t out = 0;
-    const double t = Best(reps, [&] { return RunDrained(ours, &out); });
-    const double r = rg ? Best(reps, [&] { return RunDrained(theirs); }) : -1;
+    const double t = Best(reps, [&] { return tavorin::bench::RunDrained(ours, nullptr, &out); });
+    const double r = rg ? Best(reps, [&] { return tavorin::bench::RunDrained(theirs); }) : -1;
     std::printf("%d files of %d KB (%.0f MB), %u threads, %.1f MB of output\n", files, kb,
                 files * kb / 1024.0, n, out / 1e6);
     std::printf("  tavorin scan %8.1f ms\n", t * 1e3);

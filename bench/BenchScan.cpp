@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchProcess.h"
 #include "ThreadGenerator.h"
 #include "text/ThreadScan.h"
 
@@ -67,42 +68,6 @@ double Seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Runs argv with stdout drained through a pipe; returns the wall time, or a
-// negative value when the program cannot be started. output, when given,
-// gets what the program printed.
-double RunDrained(const std::vector<std::string>& args, std::string* output = nullptr)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    auto start = Clock::now();
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        return -1;
-    }
-    static char buf[1 << 16];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) {
-        if (output) output->append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    auto stop = Clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
-    return Seconds(start, stop);
-}
-
 void WarmPageCache(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY);
@@ -142,7 +107,7 @@ void Report(const std::string& path, int reps, const char* self)
 
     double rgBest = 1e30;
     for (int i = 0; i < reps; ++i) {
-        double t = RunDrained({"rg", "-o", "-a", "[0-9A-Fa-f]{32}", path});
+        double t = tavorin::bench::RunDrained({"rg", "-o", "-a", "[0-9A-Fa-f]{32}", path});
         if (t < 0) {
             rgBest = -1;
             break;
@@ -156,7 +121,7 @@ void Report(const std::string& path, int reps, const char* self)
         std::printf("  rg    not available\n");
     }
     std::string peak;
-    if (RunDrained({self, "--rss-probe", path}, &peak) >= 0) {
+    if (tavorin::bench::RunDrained({self, "--rss-probe", path}, &peak) >= 0) {
         std::printf("  peak resident memory of a scan in a fresh process: %s\n", peak.c_str());
     }
 }

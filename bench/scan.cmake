@@ -1,6 +1,8 @@
 # The thread generator and the scan benchmark. They print figures; they never
 # fail the build or the tests on a time.
-add_library(tavorin_bench_gen STATIC ${CMAKE_CURRENT_LIST_DIR}/ThreadGenerator.cpp)
+# Also the process runner the benchmarks time other programs with.
+add_library(tavorin_bench_gen STATIC ${CMAKE_CURRENT_LIST_DIR}/ThreadGenerator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BenchProcess.cpp)
 target_link_libraries(tavorin_bench_gen PUBLIC tavorin_flags)
 target_include_directories(tavorin_bench_gen PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
