@@ -1,7 +1,5 @@
 #include "import/DatThread.h"
 
-#include <libxml/parser.h>
-
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -141,7 +139,6 @@ ImportedThread ParseDat(std::string_view utf8, std::string_view displayName)
         line += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
         begin = end;
     }
-    xmlInitParser();  // once, before threads use the parser
     {
         std::vector<std::jthread> workers;
         for (std::size_t i = 1; i < stretches.size(); ++i) {

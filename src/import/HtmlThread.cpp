@@ -463,6 +463,15 @@ void AppendText(const xmlNode* node, std::string& out, int depth = 0)
     }
 }
 
+void PrepareHtmlParser()
+{
+    // The parser's global set-up is not safe to race: when two threads make
+    // their first parser at once, one of its mutexes is made twice and lost.
+    // A function-local static runs the set-up once, the others wait for it.
+    static const bool prepared = (xmlInitParser(), true);
+    (void)prepared;
+}
+
 }  // namespace
 
 bool LooksLikeHtml(std::string_view text)
@@ -482,6 +491,7 @@ bool LooksLikeHtml(std::string_view text)
 
 ThreadPage ParseThreadPage(std::string_view utf8, std::string_view displayName)
 {
+    PrepareHtmlParser();
     if (utf8.size() > static_cast<std::size_t>(INT_MAX)) {
         throw Error("スレッドファイルを読み込めません: " + std::string(displayName) +
                     " (ページが大きすぎます)");
@@ -507,7 +517,7 @@ ThreadPage ParseThreadPage(std::string_view utf8, std::string_view displayName)
 }
 
 struct HtmlTextReader::Parser {
-    htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
+    htmlParserCtxtPtr ctxt = (PrepareHtmlParser(), htmlNewParserCtxt());
     ~Parser()
     {
         if (ctxt) htmlFreeParserCtxt(ctxt);

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include "base/Error.h"
 #include "import/Charset.h"
@@ -328,6 +331,30 @@ TEST(ImportThreadBytes, BigDatKeepsOrderAndLineNumbers)
                              "body of " + std::to_string(i), "second line", ""});
     }
     EXPECT_TRUE(r.text == expected);
+}
+
+TEST(ImportThreadBytes, FirstImportsOnManyThreadsAtOnce)
+{
+    // The parser's first use in the process, on many threads together, as a
+    // batch of files is read: each must give its own posts, and the sanitizer
+    // build would see a set-up made twice as a leak.
+    constexpr int kThreads = 8;
+    std::vector<ImportResult> results(kThreads);
+    std::latch start(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                results[i] = ImportThreadBytes(
+                    "n<>m<>d ID:x<> <b>bold " + std::to_string(i) + "</b> <>\n", "t.dat");
+            });
+        }
+    }
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(results[i].text,
+                  Capture({"1 名前：n [m] 投稿日：d ID:x", "bold " + std::to_string(i), ""}));
+    }
 }
 
 TEST(ImportThreadBytes, ManySkippedPostsAreCounted)
