@@ -192,7 +192,8 @@ TEST_F(SavedSets, RefusedNamesCreateNothing)
         {QStringLiteral(u"　 "), QStringLiteral(u"ファイル名を入力して下さい"),
          MsgIcon::Information},
         {QStringLiteral("a\\b"), QStringLiteral(u"ファイル名に\"\\\"は使えません"), MsgIcon::Error},
-        {QStringLiteral("../x"), QStringLiteral(u"ファイル名に\"/\"は使えません"), MsgIcon::Error},
+        {QStringLiteral("../refused-set"), QStringLiteral(u"ファイル名に\"/\"は使えません"),
+         MsgIcon::Error},
         {QStringLiteral("a/b"), QStringLiteral(u"ファイル名に\"/\"は使えません"), MsgIcon::Error},
         {QStringLiteral(".."), QStringLiteral(u"ファイル名に\".\"や\"..\"は使えません"),
          MsgIcon::Error},
@@ -225,8 +226,8 @@ TEST_F(SavedSets, RefusedNamesCreateNothing)
     }
     // Nothing was made inside File, beside it or above the home.
     EXPECT_FALSE(fs::exists(FileDir()) && !fs::is_empty(FileDir()));
-    EXPECT_FALSE(fs::exists(f.home.Path("x")));
-    EXPECT_FALSE(fs::exists(fs::path(f.home.Dir()).parent_path().parent_path() / "x"));
+    EXPECT_FALSE(fs::exists(f.home.Path("refused-set")));
+    EXPECT_FALSE(fs::exists(fs::path(f.home.Dir()).parent_path().parent_path() / "refused-set"));
 }
 
 TEST_F(SavedSets, ALinkUnderFileIsNotFollowed)

@@ -48,8 +48,9 @@ TEST_F(Filters, KeywordRuleOverTheWholeLine)
         {"avi -第01話", {"作品 第02話.avi"}, {""}},
         // The capture name ends in ".TXT" and every line holds it.
         {"TXT", {"作品 第01話.avi", "作品 第02話.avi", "作品 第03話.mkv"}, {"説明.zip"}},
-        // The hash is part of the line too; case matters.
-        {"1111", {"作品 第02話.avi"}, {""}},
+        // The hash is part of the line too; case matters. The run of ones is
+        // longer than any the clock-named capture can hold.
+        {"1111111111111111", {"作品 第02話.avi"}, {""}},
         {"MKV", {""}, {""}},
         {"", {"作品 第01話.avi", "作品 第02話.avi", "作品 第03話.mkv"}, {"説明.zip"}},
     };
