@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -163,7 +164,39 @@ struct WarningSetup {
     std::vector<std::string> words;
 };
 
-// Writes the result lines in pieces of 64 KB as they are found, so a big log
+// Whether a file is plain Shift_JIS text, found out on a worker while the
+// scan of the file as such a text has already begun: the detector takes
+// milliseconds on a big file's head, as long as much of its scan.
+class HeadCheck {
+public:
+    void Set(bool plain, std::exception_ptr failure)
+    {
+        plain_ = plain;
+        failure_ = std::move(failure);
+        done_.store(true, std::memory_order_release);
+        done_.notify_all();
+    }
+    bool Done() const { return done_.load(std::memory_order_acquire); }
+    bool Plain() const { return plain_; }  // once Done
+    // The verdict, or the failure of the check itself.
+    bool Wait() const
+    {
+        done_.wait(false, std::memory_order_acquire);
+        if (failure_) std::rethrow_exception(failure_);
+        return plain_;
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    bool plain_ = false;
+    std::exception_ptr failure_;
+};
+
+// Thrown through the scan when the file proved not to be plain text: what it
+// found so far is dropped and the file is converted instead.
+struct NotPlainText {};
+
+// Writes the result lines in pieces of 256 KB as they are found, so a big log
 // streams; without a stream it keeps them for a file scanned on a worker.
 // With --warnings the summary needs the whole capture, so a file's lines are
 // kept until its scan is over and then written with their summaries.
@@ -177,6 +210,24 @@ public:
     }
 
     void OnLines(std::size_t) override {}
+
+    // Until check has its verdict, lines are kept back: they go out only
+    // if the file is plain text after all.
+    void Hold(const HeadCheck* check)
+    {
+        check_ = check;
+        keptBefore_ = kept_ ? kept_->size() : 0;
+    }
+    void Release() { check_ = nullptr; }
+    // The file is not what it was scanned as: nothing of it was written.
+    void Discard()
+    {
+        check_ = nullptr;
+        text_.clear();
+        pending_.clear();
+        if (kept_) kept_->resize(keptBefore_);
+    }
+
     void OnResult(const std::string& resultLine, std::string_view) override
     {
         if (kept_) kept_->push_back(resultLine);
@@ -246,10 +297,19 @@ private:
             if (warnings_.on) (text_ += ',') += label;
             text_ += "\r\n";
         }
-        if (out_ && text_.size() >= (64 << 10)) {
+        if (out_ && text_.size() >= (256 << 10) && MayWrite()) {
             out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
             text_.clear();
         }
+    }
+
+    bool MayWrite()
+    {
+        if (!check_) return true;
+        if (!check_->Done()) return false;
+        if (!check_->Plain()) throw NotPlainText{};
+        check_ = nullptr;
+        return true;
     }
 
     std::ostream* out_;
@@ -257,6 +317,8 @@ private:
     const WarningSetup& warnings_;
     StringList* kept_;                        // the CP932 result lines, for the hash memory
     std::unique_ptr<Utf8Writer> utf8Writer_;  // with --utf8 only
+    const HeadCheck* check_ = nullptr;
+    std::size_t keptBefore_ = 0;
     std::vector<std::string> pending_;
     std::string text_;
 };
@@ -333,7 +395,44 @@ bool ScanOneFile(const std::string& file, const std::string& name, const std::st
                  OutputSink& sink, const ScanPlan& plan, std::string& warnings)
 {
     RefuseIfNotRegularFile(file);
-    if (IsPlainShiftJisText(HeadOf(file))) {
+    WorkerPool& pool = WorkerPool::Shared();
+    struct stat st {};
+    const bool big = ::stat(file.c_str(), &st) == 0 &&
+                     static_cast<std::uint64_t>(st.st_size) >= ScanPlan::kSequentialBelow;
+    if (big && plan.threads != 1 && pool.Threads() > 1) {
+        // The head is checked beside the scan; the scan's lines wait for it.
+        auto check = std::make_shared<HeadCheck>();
+        pool.Submit([check, file] {
+            try {
+                check->Set(IsPlainShiftJisText(HeadOf(file)), nullptr);
+            } catch (...) {
+                check->Set(false, std::current_exception());
+            }
+        });
+        sink.Hold(check.get());
+        bool hit = false;
+        std::exception_ptr failure;
+        try {
+            hit = ScanThreadFile(file, name, rule, sink, plan);
+        } catch (const NotPlainText&) {
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        bool plain = false;
+        try {
+            plain = check->Wait();
+        } catch (...) {
+            sink.Discard();
+            throw;
+        }
+        if (plain) {
+            sink.Release();
+            if (failure) std::rethrow_exception(failure);
+            sink.Summarize(file);
+            return hit;
+        }
+        sink.Discard();
+    } else if (IsPlainShiftJisText(HeadOf(file))) {
         const bool hit = ScanThreadFile(file, name, rule, sink, plan);
         sink.Summarize(file);
         return hit;

@@ -3,6 +3,8 @@
 // thread. Everything else (the window, help, version, history, arguments to
 // refuse) is the window's program beside this one, which takes over this
 // process with the same arguments.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +29,17 @@ std::string WindowProgram()
     return (exe.parent_path() / tavorin::app::kWindowProgramName).string();
 }
 
+// A big scan writes tens of megabytes. Through a pipe of the usual 64 KB the
+// scan waits for the reader at every few lines; a wider one (the most an
+// unprivileged process may ask for) lets it go on scanning meanwhile.
+void WidenOutputPipe()
+{
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    constexpr int kWide = 1 << 20;
+    if (::fcntl(STDOUT_FILENO, F_GETPIPE_SZ) < kWide) ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kWide);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +55,7 @@ int main(int argc, char** argv)
             return 2;
         }
         std::ios::sync_with_stdio(false);
+        WidenOutputPipe();
         return tavorin::app::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr);
     }
     const std::string program = WindowProgram();

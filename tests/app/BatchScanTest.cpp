@@ -144,6 +144,33 @@ TEST(BatchScan, ChoosesTheWindowsDirectory)
     std::filesystem::current_path(cwd);
 }
 
+// A big file is scanned while its form is still being told; a UTF-8 text
+// must come out as its conversion, with nothing of the scan as Shift_JIS.
+TEST(BatchScan, ABigFileInAnotherFormGivesItsConvertedLines)
+{
+    TempHome home;
+    std::string utf8;
+    for (int post = 1; utf8.size() < (3u << 20); ++post) {
+        utf8 += std::to_string(post) + " 名前：名無し 投稿日：2005/01/01 ID:abc\n";
+        utf8 += "[アニメ] 第" + std::to_string(post) + "話.avi 123 " + kHash + "\n\n";
+    }
+    tavorin::CreateDirectories(home.Path("u"));
+    tavorin::CreateDirectories(home.Path("s"));
+    WriteBytes(home.Path("u/t.txt"), utf8);
+    WriteBytes(home.Path("s/t.txt"), tavorin::platform::Cp932FromUtf8(utf8));
+    for (const char* form : {"", "--utf8"}) {
+        std::vector<std::string> options;
+        if (*form) options.push_back(form);
+        options.push_back(home.Path("u/t.txt"));
+        const ScanRun converted = Scan(home, options);
+        options.back() = home.Path("s/t.txt");
+        const ScanRun plain = Scan(home, options);
+        EXPECT_EQ(converted.code, 0) << converted.err;
+        EXPECT_GT(plain.out.size(), 1u << 20);
+        EXPECT_TRUE(converted.out == plain.out) << form;
+    }
+}
+
 TEST(BatchScan, HeaderRuleComesFromTheSettings)
 {
     TempHome home;
