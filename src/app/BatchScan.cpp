@@ -9,15 +9,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
 #include "base/Cp932.h"
 #include "base/Error.h"
@@ -196,13 +199,89 @@ private:
 // found so far is dropped and the file is converted instead.
 struct NotPlainText {};
 
+// Writes blocks of output on a thread of its own, in the order handed over,
+// so that the scan goes on while a slow reader of the pipe catches up. A
+// few blocks at most wait; their buffers come back for the next ones.
+class BlockWriter {
+public:
+    explicit BlockWriter(std::ostream& out) : out_(out), thread_([this] { Run(); }) {}
+    ~BlockWriter()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    void Write(std::string&& block)
+    {
+        if (block.empty()) return;
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.size() < kMostWaiting; });
+        queue_.push_back(std::move(block));
+        changed_.notify_all();
+    }
+    // An empty buffer, with the room of one written before when there is one.
+    std::string Spare()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return std::string();
+        std::string buffer = std::move(spare_.back());
+        spare_.pop_back();
+        buffer.clear();
+        return buffer;
+    }
+    // Returns once everything handed over is in the stream, so that what
+    // goes to the error stream next comes after it.
+    void Drain()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+        out_.flush();
+    }
+
+private:
+    static constexpr std::size_t kMostWaiting = 4;
+
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return done_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            std::string block = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            out_.write(block.data(), static_cast<std::streamsize>(block.size()));
+            lock.lock();
+            writing_ = false;
+            if (spare_.size() < kMostWaiting) spare_.push_back(std::move(block));
+            changed_.notify_all();
+        }
+    }
+
+    std::ostream& out_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> queue_;
+    std::vector<std::string> spare_;
+    bool writing_ = false;
+    bool done_ = false;
+    std::thread thread_;  // last: it starts on the members above
+};
+
 // Writes the result lines in pieces of 256 KB as they are found, so a big log
 // streams; without a stream it keeps them for a file scanned on a worker.
 // With --warnings the summary needs the whole capture, so a file's lines are
 // kept until its scan is over and then written with their summaries.
 class OutputSink : public ScanSink {
 public:
-    OutputSink(std::ostream* out, bool utf8, const WarningSetup& warnings,
+    OutputSink(BlockWriter* out, bool utf8, const WarningSetup& warnings,
                StringList* kept = nullptr)
         : out_(out), utf8_(utf8), warnings_(warnings), kept_(kept)
     {
@@ -267,8 +346,7 @@ public:
         lines.swap(pending_);
         for (const std::string& line : lines) Write(line, std::string_view());
         if (!out_) return;
-        out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
-        text_.clear();
+        Hand();
     }
     std::string& Text()
     {
@@ -297,10 +375,13 @@ private:
             if (warnings_.on) (text_ += ',') += label;
             text_ += "\r\n";
         }
-        if (out_ && text_.size() >= (256 << 10) && MayWrite()) {
-            out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
-            text_.clear();
-        }
+        if (out_ && text_.size() >= (256 << 10) && MayWrite()) Hand();
+    }
+
+    void Hand()
+    {
+        out_->Write(std::move(text_));
+        text_ = out_->Spare();
     }
 
     bool MayWrite()
@@ -312,7 +393,7 @@ private:
         return true;
     }
 
-    std::ostream* out_;
+    BlockWriter* out_;
     bool utf8_;
     const WarningSetup& warnings_;
     StringList* kept_;                        // the CP932 result lines, for the hash memory
@@ -594,13 +675,19 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
                 << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
         }
     }
+    BlockWriter writer(out);
+    // Messages come after the lines written before them.
+    auto say = [&]() -> std::ostream& {
+        writer.Drain();
+        return err;
+    };
     auto record = [&](const std::string& name, const StringList& lines) {
         if (!memory || lines.empty()) return;
         try {
             memory->RecordScan(name, lines);
         } catch (const std::exception& e) {
-            err << "tavorin scan: " << e.what() << "\n"
-                << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
+            say() << "tavorin scan: " << e.what() << "\n"
+                  << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
             memory.reset();
         }
     };
@@ -617,10 +704,10 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         const std::shared_ptr<FileScan> scan = std::move(inFlight.front());
         inFlight.pop_front();
         scan->done.wait(false, std::memory_order_acquire);
-        out.write(scan->output.data(), static_cast<std::streamsize>(scan->output.size()));
-        err << scan->warnings;
+        writer.Write(std::move(scan->output));
+        if (!scan->warnings.empty()) say() << scan->warnings;
         if (!scan->error.empty()) {
-            err << "tavorin scan: " << scan->error << "\n";
+            say() << "tavorin scan: " << scan->error << "\n";
             anyFailed = true;
         }
         anyHit = anyHit || scan->hit;
@@ -649,23 +736,22 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         }
         while (!inFlight.empty()) printFront();
         StringList lines;
-        OutputSink sink(&out, utf8, warnings, memory ? &lines : nullptr);
+        OutputSink sink(&writer, utf8, warnings, memory ? &lines : nullptr);
         std::string importNotes;
         try {
             anyHit = ScanOneFile(file, CaptureNameOf(file), rule, sink, ScanPlan{}, importNotes) ||
                      anyHit;
             sink.Flush();
-            err << importNotes;
+            if (!importNotes.empty()) say() << importNotes;
             record(CaptureNameOf(file), lines);
         } catch (const std::exception& e) {
             sink.Flush();
-            err << importNotes;
-            err << "tavorin scan: " << e.what() << "\n";
+            say() << importNotes << "tavorin scan: " << e.what() << "\n";
             anyFailed = true;
         }
     }
     while (!inFlight.empty()) printFront();
-    out.flush();
+    writer.Drain();
     if (anyFailed) return kBatchFailed;
     return anyHit ? kBatchHit : kBatchNoHit;
 }
