@@ -1,23 +1,35 @@
 #include "app/BatchScan.h"
 
 #include <fcntl.h>
+#include <iconv.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <exception>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
+#include "base/Cp932.h"
 #include "base/Error.h"
+#include "base/FileSystem.h"
 #include "base/ProfileFile.h"
 #include "base/StringList.h"
 #include "base/TextFile.h"
 #include "import/ThreadImport.h"
 #include "memory/HashMemory.h"
-#include "platform/Cp932Codec.h"
 #include "settings/Unit3.h"
 #include "text/AnswerWarnings.h"
 #include "text/ThreadScan.h"
@@ -26,6 +38,125 @@
 namespace tavorin::app {
 
 namespace {
+
+// The batch mode loads no Qt (its start would cost more than many a scan), so
+// it converts with iconv itself, by the same rules as the window's codec.
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from))
+    {
+        if (cd_ == Invalid()) throw Error(std::string("文字コードの変換を用意できません: CP932"));
+    }
+    ~Iconv() { iconv_close(cd_); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    // Converts in into out after what it holds. At a sequence that cannot be
+    // converted, bad(in, left) gives how many bytes to pass over and the
+    // bytes put in their place.
+    template <typename Bad>
+    void Append(std::string_view in, std::string& out, std::size_t most, Bad bad)
+    {
+        std::size_t used = out.size();
+        out.resize(used + most + 8);
+        char* from = const_cast<char*>(in.data());
+        std::size_t left = in.size();
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        while (left > 0) {
+            char* put = out.data() + used;
+            std::size_t room = out.size() - used;
+            const std::size_t rc = iconv(cd_, &from, &left, &put, &room);
+            used = static_cast<std::size_t>(put - out.data());
+            if (rc != static_cast<std::size_t>(-1)) break;
+            if (errno == E2BIG) {
+                out.resize(out.size() * 2 + 16);
+                continue;
+            }
+            const auto [skip, replacement] = bad(from, left);
+            if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + 16);
+            out.replace(used, replacement.size(), replacement);
+            used += replacement.size();
+            from += skip;
+            left -= skip;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        out.resize(used);
+    }
+
+private:
+    static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
+    iconv_t cd_;
+};
+
+bool IsAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// CP932 to UTF-8. A byte pair CP932 has no character for, a stray byte or a
+// lead byte cut off at the end is one U+FFFD, a lead byte taking its trail
+// byte with it, so that every character still counts as one.
+class Utf8Writer {
+public:
+    void Append(std::string_view cp932, std::string& out)
+    {
+        if (IsAscii(cp932)) {
+            out.append(cp932);
+            return;
+        }
+        // Three UTF-8 bytes at most for each CP932 byte (a half-width kana,
+        // or a replacement).
+        toUtf8_.Append(cp932, out, 3 * cp932.size(), [](const char* at, std::size_t left) {
+            const auto lead = static_cast<unsigned char>(at[0]);
+            const std::size_t skip =
+                IsLeadByte(lead) && left >= 2 && IsTrailByte(static_cast<unsigned char>(at[1])) ? 2
+                                                                                                : 1;
+            return std::pair<std::size_t, std::string_view>(skip, "\xEF\xBF\xBD");
+        });
+    }
+
+private:
+    Iconv toUtf8_{"UTF-8", "CP932"};
+};
+
+// The length of the well-formed UTF-8 sequence at p, or 0 when none begins there.
+std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left)
+{
+    const unsigned char b = p[0];
+    if (b < 0x80) return 1;
+    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return i < left && p[i] >= lo && p[i] <= hi;
+    };
+    if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        const unsigned char lo = b == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = b == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        const unsigned char lo = b == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = b == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A file name (UTF-8, as the file system here speaks it) in CP932, as the
+// window names its captures: a character CP932 cannot hold is one "?".
+std::string Cp932FromFileName(std::string_view utf8)
+{
+    if (IsAscii(utf8)) return std::string(utf8);
+    Iconv toCp932("CP932", "UTF-8");
+    std::string out;
+    toCp932.Append(utf8, out, utf8.size(), [](const char* at, std::size_t left) {
+        const std::size_t length = Utf8SequenceAt(reinterpret_cast<const unsigned char*>(at), left);
+        return std::pair<std::size_t, std::string_view>(std::max<std::size_t>(1, length), "?");
+    });
+    return out;
+}
 
 // What --warnings needs to summarise a file's rows; words empty and off when
 // the option was not given.
@@ -36,19 +167,146 @@ struct WarningSetup {
     std::vector<std::string> words;
 };
 
-// Writes the result lines in pieces of 64 KB as they are found, so a big log
+// Whether a file is plain Shift_JIS text, found out on a worker while the
+// scan of the file as such a text has already begun: the detector takes
+// milliseconds on a big file's head, as long as much of its scan.
+class HeadCheck {
+public:
+    void Set(bool plain, std::exception_ptr failure)
+    {
+        plain_ = plain;
+        failure_ = std::move(failure);
+        done_.store(true, std::memory_order_release);
+        done_.notify_all();
+    }
+    bool Done() const { return done_.load(std::memory_order_acquire); }
+    bool Plain() const { return plain_; }  // once Done
+    // The verdict, or the failure of the check itself.
+    bool Wait() const
+    {
+        done_.wait(false, std::memory_order_acquire);
+        if (failure_) std::rethrow_exception(failure_);
+        return plain_;
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    bool plain_ = false;
+    std::exception_ptr failure_;
+};
+
+// Thrown through the scan when the file proved not to be plain text: what it
+// found so far is dropped and the file is converted instead.
+struct NotPlainText {};
+
+// Writes blocks of output on a thread of its own, in the order handed over,
+// so that the scan goes on while a slow reader of the pipe catches up. A
+// few blocks at most wait; their buffers come back for the next ones.
+class BlockWriter {
+public:
+    explicit BlockWriter(std::ostream& out) : out_(out), thread_([this] { Run(); }) {}
+    ~BlockWriter()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    void Write(std::string&& block)
+    {
+        if (block.empty()) return;
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.size() < kMostWaiting; });
+        queue_.push_back(std::move(block));
+        changed_.notify_all();
+    }
+    // An empty buffer, with the room of one written before when there is one.
+    std::string Spare()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return std::string();
+        std::string buffer = std::move(spare_.back());
+        spare_.pop_back();
+        buffer.clear();
+        return buffer;
+    }
+    // Returns once everything handed over is in the stream, so that what
+    // goes to the error stream next comes after it.
+    void Drain()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+        out_.flush();
+    }
+
+private:
+    static constexpr std::size_t kMostWaiting = 4;
+
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return done_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            std::string block = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            out_.write(block.data(), static_cast<std::streamsize>(block.size()));
+            lock.lock();
+            writing_ = false;
+            if (spare_.size() < kMostWaiting) spare_.push_back(std::move(block));
+            changed_.notify_all();
+        }
+    }
+
+    std::ostream& out_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> queue_;
+    std::vector<std::string> spare_;
+    bool writing_ = false;
+    bool done_ = false;
+    std::thread thread_;  // last: it starts on the members above
+};
+
+// Writes the result lines in pieces of 256 KB as they are found, so a big log
 // streams; without a stream it keeps them for a file scanned on a worker.
 // With --warnings the summary needs the whole capture, so a file's lines are
 // kept until its scan is over and then written with their summaries.
 class OutputSink : public ScanSink {
 public:
-    OutputSink(std::ostream* out, bool utf8, const WarningSetup& warnings,
+    OutputSink(BlockWriter* out, bool utf8, const WarningSetup& warnings,
                StringList* kept = nullptr)
         : out_(out), utf8_(utf8), warnings_(warnings), kept_(kept)
     {
+        if (utf8_) utf8Writer_ = std::make_unique<Utf8Writer>();
     }
 
     void OnLines(std::size_t) override {}
+
+    // Until check has its verdict, lines are kept back: they go out only
+    // if the file is plain text after all.
+    void Hold(const HeadCheck* check)
+    {
+        check_ = check;
+        keptBefore_ = kept_ ? kept_->size() : 0;
+    }
+    void Release() { check_ = nullptr; }
+    // The file is not what it was scanned as: nothing of it was written.
+    void Discard()
+    {
+        check_ = nullptr;
+        text_.clear();
+        pending_.clear();
+        if (kept_) kept_->resize(keptBefore_);
+    }
+
     void OnResult(const std::string& resultLine, std::string_view) override
     {
         if (kept_) kept_->push_back(resultLine);
@@ -88,8 +346,7 @@ public:
         lines.swap(pending_);
         for (const std::string& line : lines) Write(line, std::string_view());
         if (!out_) return;
-        out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
-        text_.clear();
+        Hand();
     }
     std::string& Text()
     {
@@ -102,16 +359,15 @@ private:
     std::string Label(const WarningSummary& summary) const
     {
         if (!summary.Warns() || !utf8_) return WarningLabelCp932(summary);
-        const QByteArray word = platform::FromCp932(summary.firstWord).toUtf8();
-        return WarningLabel(kWarningMarkUtf8, std::string_view(word.constData(), word.size()),
-                            summary.posts);
+        std::string word;
+        utf8Writer_->Append(summary.firstWord, word);
+        return WarningLabel(kWarningMarkUtf8, word, summary.posts);
     }
 
     void Write(const std::string& resultLine, std::string_view label)
     {
         if (utf8_) {
-            const QByteArray line = platform::FromCp932(resultLine).toUtf8();
-            text_.append(line.constData(), static_cast<std::size_t>(line.size()));
+            utf8Writer_->Append(resultLine, text_);
             if (warnings_.on) (text_ += ',') += label;  // label is UTF-8 already
             text_.push_back('\n');
         } else {
@@ -119,16 +375,31 @@ private:
             if (warnings_.on) (text_ += ',') += label;
             text_ += "\r\n";
         }
-        if (out_ && text_.size() >= (64 << 10)) {
-            out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
-            text_.clear();
-        }
+        if (out_ && text_.size() >= (256 << 10) && MayWrite()) Hand();
     }
 
-    std::ostream* out_;
+    void Hand()
+    {
+        out_->Write(std::move(text_));
+        text_ = out_->Spare();
+    }
+
+    bool MayWrite()
+    {
+        if (!check_) return true;
+        if (!check_->Done()) return false;
+        if (!check_->Plain()) throw NotPlainText{};
+        check_ = nullptr;
+        return true;
+    }
+
+    BlockWriter* out_;
     bool utf8_;
     const WarningSetup& warnings_;
-    StringList* kept_;  // the CP932 result lines, for the hash memory
+    StringList* kept_;                        // the CP932 result lines, for the hash memory
+    std::unique_ptr<Utf8Writer> utf8Writer_;  // with --utf8 only
+    const HeadCheck* check_ = nullptr;
+    std::size_t keptBefore_ = 0;
     std::vector<std::string> pending_;
     std::string text_;
 };
@@ -160,7 +431,7 @@ std::string CaptureNameOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     std::string name =
-        platform::Cp932FromNativePath(slash == std::string::npos ? path : path.substr(slash + 1));
+        Cp932FromFileName(slash == std::string::npos ? path : path.substr(slash + 1));
     for (char& c : name)
         if (c == ',') c = '_';
     return name;
@@ -205,7 +476,44 @@ bool ScanOneFile(const std::string& file, const std::string& name, const std::st
                  OutputSink& sink, const ScanPlan& plan, std::string& warnings)
 {
     RefuseIfNotRegularFile(file);
-    if (IsPlainShiftJisText(HeadOf(file))) {
+    WorkerPool& pool = WorkerPool::Shared();
+    struct stat st {};
+    const bool big = ::stat(file.c_str(), &st) == 0 &&
+                     static_cast<std::uint64_t>(st.st_size) >= ScanPlan::kSequentialBelow;
+    if (big && plan.threads != 1 && pool.Threads() > 1) {
+        // The head is checked beside the scan; the scan's lines wait for it.
+        auto check = std::make_shared<HeadCheck>();
+        pool.Submit([check, file] {
+            try {
+                check->Set(IsPlainShiftJisText(HeadOf(file)), nullptr);
+            } catch (...) {
+                check->Set(false, std::current_exception());
+            }
+        });
+        sink.Hold(check.get());
+        bool hit = false;
+        std::exception_ptr failure;
+        try {
+            hit = ScanThreadFile(file, name, rule, sink, plan);
+        } catch (const NotPlainText&) {
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        bool plain = false;
+        try {
+            plain = check->Wait();
+        } catch (...) {
+            sink.Discard();
+            throw;
+        }
+        if (plain) {
+            sink.Release();
+            if (failure) std::rethrow_exception(failure);
+            sink.Summarize(file);
+            return hit;
+        }
+        sink.Discard();
+    } else if (IsPlainShiftJisText(HeadOf(file))) {
         const bool hit = ScanThreadFile(file, name, rule, sink, plan);
         sink.Summarize(file);
         return hit;
@@ -219,7 +527,63 @@ bool ScanOneFile(const std::string& file, const std::string& name, const std::st
     return hit;
 }
 
+std::string EnvOrEmpty(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
 }  // namespace
+
+std::string BatchAppDir(const std::vector<std::string>& arguments)
+{
+    // --home DIR or --home=DIR, the last one winning, anywhere in the arguments.
+    std::optional<std::string> given;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        std::string value;
+        if (arg == "--home") {
+            if (i + 1 < arguments.size()) value = arguments[++i];
+        } else if (arg.rfind("--home=", 0) == 0) {
+            value = arg.substr(7);
+        } else {
+            continue;
+        }
+        if (value.empty()) throw Error("--home の後にディレクトリを指定してください。");
+        given = value;
+    }
+    std::string dir;
+    if (given) {
+        // Absolute, without ".", ".." or doubled slashes.
+        std::string clean = std::filesystem::absolute(*given).lexically_normal().string();
+        while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+        dir = WithTrailingSlash(clean);
+    } else {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const std::string exeDir = ec ? std::string() : exe.parent_path().string();
+        if (!exeDir.empty() && DirectoryExists(exeDir) && ::access(exeDir.c_str(), W_OK) == 0) {
+            // Portable use: the files beside the program.
+            dir = WithTrailingSlash(exeDir);
+        } else {
+            const std::string xdg = EnvOrEmpty("XDG_DATA_HOME");
+            std::string home = EnvOrEmpty("HOME");
+            if (home.empty()) {
+                if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
+                    home = pw->pw_dir;
+            }
+            const std::string dataHome = (!xdg.empty() && xdg.front() == '/')
+                                             ? xdg
+                                             : WithTrailingSlash(home) + ".local/share";
+            dir = WithTrailingSlash(dataHome) + "Tavorin/";
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!DirectoryExists(dir))
+        ThrowFileError("ディレクトリを作成できません", dir, ec ? ec.value() : ENOTDIR);
+    return dir;
+}
 
 const char* BatchScanUsage()
 {
@@ -311,13 +675,19 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
                 << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
         }
     }
+    BlockWriter writer(out);
+    // Messages come after the lines written before them.
+    auto say = [&]() -> std::ostream& {
+        writer.Drain();
+        return err;
+    };
     auto record = [&](const std::string& name, const StringList& lines) {
         if (!memory || lines.empty()) return;
         try {
             memory->RecordScan(name, lines);
         } catch (const std::exception& e) {
-            err << "tavorin scan: " << e.what() << "\n"
-                << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
+            say() << "tavorin scan: " << e.what() << "\n"
+                  << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
             memory.reset();
         }
     };
@@ -334,10 +704,10 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         const std::shared_ptr<FileScan> scan = std::move(inFlight.front());
         inFlight.pop_front();
         scan->done.wait(false, std::memory_order_acquire);
-        out.write(scan->output.data(), static_cast<std::streamsize>(scan->output.size()));
-        err << scan->warnings;
+        writer.Write(std::move(scan->output));
+        if (!scan->warnings.empty()) say() << scan->warnings;
         if (!scan->error.empty()) {
-            err << "tavorin scan: " << scan->error << "\n";
+            say() << "tavorin scan: " << scan->error << "\n";
             anyFailed = true;
         }
         anyHit = anyHit || scan->hit;
@@ -366,23 +736,22 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         }
         while (!inFlight.empty()) printFront();
         StringList lines;
-        OutputSink sink(&out, utf8, warnings, memory ? &lines : nullptr);
+        OutputSink sink(&writer, utf8, warnings, memory ? &lines : nullptr);
         std::string importNotes;
         try {
             anyHit = ScanOneFile(file, CaptureNameOf(file), rule, sink, ScanPlan{}, importNotes) ||
                      anyHit;
             sink.Flush();
-            err << importNotes;
+            if (!importNotes.empty()) say() << importNotes;
             record(CaptureNameOf(file), lines);
         } catch (const std::exception& e) {
             sink.Flush();
-            err << importNotes;
-            err << "tavorin scan: " << e.what() << "\n";
+            say() << importNotes << "tavorin scan: " << e.what() << "\n";
             anyFailed = true;
         }
     }
     while (!inFlight.empty()) printFront();
-    out.flush();
+    writer.Drain();
     if (anyFailed) return kBatchFailed;
     return anyHit ? kBatchHit : kBatchNoHit;
 }

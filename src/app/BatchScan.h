@@ -1,7 +1,8 @@
 #pragma once
 // The batch mode, "tavorin scan [--utf8] [--warnings] FILE...": each file is scanned as a
 // capture, with the same scan the window uses, and the result lines go to
-// the output. Needs no QApplication and no display.
+// the output. Needs no Qt at all: the program's launcher runs it without
+// loading the window's libraries.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ constexpr int kBatchFailed = 2;
 // one more field at the end of its line (empty when none).
 int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args, std::ostream& out,
                  std::ostream& err);
+
+// The program's directory for the batch mode, chosen from the whole command
+// line (argv[0] included) by the window's rule, without Qt: --home DIR made
+// absolute, else the executable's directory when writable, else
+// $XDG_DATA_HOME/Tavorin/; created when missing. Ends with "/". Throws Error
+// when --home has no directory or the directory cannot be created.
+std::string BatchAppDir(const std::vector<std::string>& arguments);
 
 // The usage text of the batch mode, for --help.
 const char* BatchScanUsage();

@@ -1,172 +1,68 @@
-// Program entry: the window, or the batch mode, or a word about either.
-#include <QApplication>
-#include <QStringList>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+// The program's entry. The batch scan runs here, in a process that loads no
+// Qt: linking the window's libraries takes longer than scanning many a
+// thread. Everything else (the window, help, version, history, arguments to
+// refuse) is the window's program beside this one, which takes over this
+// process with the same arguments.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/BatchScan.h"
-#include "app/HistoryCommand.h"
-#include "app/HomeLock.h"
-#include "app/Unit1.h"
-#include "platform/AppDir.h"
-#include "platform/Fonts.h"
+#include "app/mainArguments.h"
 
 namespace {
 
-void PrintHelp()
+// Found by this executable's own location, never by PATH or the arguments.
+std::string WindowProgram()
 {
-    std::cout << "Tavorin " TAVORIN_VERSION
-                 " - finds Winny hashes in 2channel hash threads.\n"
-                 "２ちゃんのWinnyハッシュスレからハッシュを検索します。\n"
-                 "\n"
-                 "Usage / 使い方:\n"
-                 "  tavorin [--home DIR]\n"
-                 "      Opens the window. Copy a hash thread and press 検索.\n"
-                 "      ウィンドウを開きます。スレをコピーして「検索」を押して下さい。\n"
-              << tavorin::app::BatchScanUsage() << tavorin::app::HistoryCommandUsage()
-              << "\n"
-                 "Options / オプション:\n"
-                 "  --home DIR   keep settings, histories and captures in DIR\n"
-                 "               (default: the program's directory when writable,\n"
-                 "               otherwise $XDG_DATA_HOME/Tavorin/)\n"
-                 "               設定・履歴・取り込みファイルを DIR に置きます\n"
-                 "  --version    print the version / バージョンを表示\n"
-                 "  --help       print this help / このヘルプを表示\n";
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::string();
+    return (exe.parent_path() / tavorin::app::kWindowProgramName).string();
 }
 
-enum class Mode { Window, Scan, History, Help, Version, Wrong };
-
-struct Command {
-    Mode mode = Mode::Window;
-    std::vector<std::string> scanArgs;  // after "scan" or "history"
-    std::string wrong;                  // the argument that made no sense
-};
-
-// Our own arguments; Qt's (-platform and the like) are gone by the time the
-// window's arguments are looked at.
-Command ParseArguments(const std::vector<std::string>& args)
+// A big scan writes tens of megabytes. Through a pipe of the usual 64 KB the
+// scan waits for the reader at every few lines; a wider one (the most an
+// unprivileged process may ask for) lets it go on scanning meanwhile.
+void WidenOutputPipe()
 {
-    Command command;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") return {Mode::Help, {}, {}};
-        if (arg == "--version") return {Mode::Version, {}, {}};
-        if (arg == "--home") {
-            if (++i == args.size()) return {Mode::Wrong, {}, arg};
-        } else if (arg.rfind("--home=", 0) == 0) {
-        } else if (arg == "scan" || arg == "history") {
-            command.mode = arg == "scan" ? Mode::Scan : Mode::History;
-            command.scanArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-            return command;
-        } else {
-            return {Mode::Wrong, {}, arg};
-        }
-    }
-    return command;
-}
-
-std::vector<std::string> ArgumentsOf(const QStringList& arguments)
-{
-    std::vector<std::string> args;
-    for (const QString& arg : arguments) args.push_back(arg.toStdString());
-    return args;
-}
-
-// The program's directory, or empty after saying on stderr why there is none
-// (an unusable --home): starting on other files would be worse.
-std::string AppDirOrNothing(const QStringList& arguments)
-{
-    try {
-        return tavorin::platform::ResolveAppDir(arguments);
-    } catch (const std::exception& e) {
-        std::cerr << "tavorin: " << e.what() << "\n";
-        return std::string();
-    }
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    constexpr int kWide = 1 << 20;
+    if (::fcntl(STDOUT_FILENO, F_GETPIPE_SZ) < kWide) ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kWide);
 }
 
 }  // namespace
 
-// Under TAVORIN_STARTUP_TIME the window's first paint prints the time
-// since main began and ends the program: the start-up benchmark's probe.
-class FirstPaintProbe : public QObject {
-public:
-    explicit FirstPaintProbe(std::chrono::steady_clock::time_point start) : start_(start) {}
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            const std::chrono::duration<double, std::milli> shown =
-                std::chrono::steady_clock::now() - start_;
-            std::printf("shown %.1f ms after main\n", shown.count());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }
-        return false;
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_;
-    bool done_ = false;
-};
-
 int main(int argc, char** argv)
 {
-    const auto start = std::chrono::steady_clock::now();
-    // Help, version and the batch mode need no display, so they are decided
-    // before any GUI object exists.
-    const Command early = ParseArguments(std::vector<std::string>(argv, argv + argc));
-    if (early.mode == Mode::Help) {
-        PrintHelp();
-        return 0;
-    }
-    if (early.mode == Mode::Version) {
-        std::cout << "Tavorin " TAVORIN_VERSION "\n";
-        return 0;
-    }
-    // Qt's own options have one dash; anything else that is not ours is
-    // refused before a display is needed to say so.
-    if (early.mode == Mode::Wrong && (early.wrong.rfind("--", 0) == 0 || early.wrong[0] != '-')) {
-        std::cerr << "tavorin: 不明な引数です / unknown argument: " << early.wrong
-                  << "\n(tavorin --help)\n";
-        return 2;
-    }
-    // Where the files are is settled first, from the raw arguments, so that
-    // an unusable --home is said on stderr with or without a display.
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
-    const std::string appDir = AppDirOrNothing(rawArguments);
-    if (appDir.empty()) return 2;
-
-    if (early.mode == Mode::Scan) {
+    const std::vector<std::string> args(argv, argv + argc);
+    const tavorin::app::Command command = tavorin::app::ParseArguments(args);
+    if (command.mode == tavorin::app::Mode::Scan) {
+        std::string appDir;
+        try {
+            appDir = tavorin::app::BatchAppDir(args);
+        } catch (const std::exception& e) {
+            std::cerr << "tavorin: " << e.what() << "\n";
+            return 2;
+        }
         std::ios::sync_with_stdio(false);
-        return tavorin::app::RunBatchScan(appDir, early.scanArgs, std::cout, std::cerr);
+        WidenOutputPipe();
+        return tavorin::app::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr);
     }
-
-    if (early.mode == Mode::History)
-        return tavorin::app::RunHistoryCommand(appDir, early.scanArgs, std::cout, std::cerr);
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavorin"));
-    QApplication::setDesktopFileName(QStringLiteral("tavorin"));
-    // Message boxes and file dialogs take the window's Japanese font too.
-    QApplication::setFont(tavorin::platform::PGothicFont(12));
-    const QStringList arguments = QApplication::arguments();
-    const Command command = ParseArguments(ArgumentsOf(arguments));
-    if (command.mode != Mode::Window) {
-        std::cerr << "tavorin: 不明な引数です / unknown argument: " << command.wrong
-                  << "\n(tavorin --help)\n";
-        return 2;
-    }
-
-    // A second copy on the same home says so and leaves every file alone.
-    const std::unique_ptr<TForm1> window = tavorin::app::OpenMainWindow(appDir);
-    if (!window) return 1;
-    FirstPaintProbe probe(start);
-    if (std::getenv("TAVORIN_STARTUP_TIME")) app.installEventFilter(&probe);
-    window->show();
-    return app.exec();
+    const std::string program = WindowProgram();
+    if (!program.empty()) ::execv(program.c_str(), argv);
+    const int reason = program.empty() ? ENOENT : errno;
+    std::cerr << "tavorin: ウィンドウのプログラムを起動できません: "
+              << (program.empty() ? std::string(tavorin::app::kWindowProgramName) : program) << " ("
+              << std::strerror(reason) << ")\n";
+    return 2;
 }

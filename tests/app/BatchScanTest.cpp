@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "app/BatchScan.h"
 #include "base/FileSystem.h"
 #include "base/StringList.h"
 #include "memory/HashMemory.h"
+#include "platform/AppDir.h"
 #include "platform/Cp932Codec.h"
 #include "support/FormFixture.h"
 
@@ -83,6 +85,90 @@ TEST(BatchScan, Utf8OutputConvertsTheText)
     WriteBytes(home.Path("t.txt"), "\x8d\xec\x95\x69.avi 5 " + kHash + "\r\n");
     const ScanRun run = Scan(home, {"--utf8", home.Path("t.txt")});
     EXPECT_EQ(run.out, "000,," + std::string("作品") + ".avi,,5," + kHash + ",t.txt,1\n");
+}
+
+// The batch mode converts without Qt: its UTF-8 and its capture names must
+// be the window's codec's, broken bytes and characters CP932 lacks included.
+TEST(BatchScan, ConvertsAsTheWindowsCodec)
+{
+    TempHome home;
+    struct Case {
+        std::string fileName;  // UTF-8
+        std::string name;      // field 2 of the line, CP932
+    };
+    const Case cases[] = {
+        {"plain.txt", "x.avi"},
+        {"作品.txt", "\x8d\xec\x95\x69.avi"},           // 作品
+        {"€ü😀〜.txt", "\xb1\xb2\x85\x40\x81\x60.avi"},  // half-width kana, unmapped, U+FF5E
+        {"a\xff\xc3"
+         "b.txt",
+         "\x80\xa0\xfd\xfe\xff\x82 .avi"},      // stray bytes, a lead without trail
+        {"x.txt", "\x81\x40\x87\x40\x81.avi"},  // ideographic space, ①, cut lead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const std::string path = home.Path(c.fileName);
+        WriteBytes(path, c.name + " 5 " + kHash + "\r\n");
+        const ScanRun cp932 = Scan(home, {path});
+        const ScanRun utf8 = Scan(home, {"--utf8", path});
+        ASSERT_EQ(cp932.code, 0) << cp932.err;
+        const std::vector<std::string> lines = tavorin::SplitStringList(cp932.out);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("," + tavorin::platform::Cp932FromNativePath(c.fileName) + ",1"),
+                  std::string::npos);
+        EXPECT_EQ(utf8.out, tavorin::platform::FromCp932(lines[0]).toStdString() + "\n");
+    }
+}
+
+// The scan chooses the program's directory as the window does, without Qt.
+TEST(BatchScan, ChoosesTheWindowsDirectory)
+{
+    TempHome home;
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(home.Dir());
+    const std::vector<std::vector<std::string>> cases = {
+        {"tavorin", "scan", "x"},
+        {"tavorin", "--home", home.Path("a/b/../c/")},
+        {"tavorin", "--home=rel//d/.", "scan"},
+        {"tavorin", "--home", "one", "--home", "two"},
+        {"tavorin", "scan", "--home", "late"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        QStringList raw;
+        for (const std::string& a : args) raw << QString::fromStdString(a);
+        EXPECT_EQ(tavorin::app::BatchAppDir(args), tavorin::platform::ResolveAppDir(raw))
+            << args.back();
+    }
+    EXPECT_THROW(tavorin::app::BatchAppDir({"tavorin", "--home"}), std::exception);
+    EXPECT_THROW(tavorin::app::BatchAppDir({"tavorin", "--home="}), std::exception);
+    std::filesystem::current_path(cwd);
+}
+
+// A big file is scanned while its form is still being told; a UTF-8 text
+// must come out as its conversion, with nothing of the scan as Shift_JIS.
+TEST(BatchScan, ABigFileInAnotherFormGivesItsConvertedLines)
+{
+    TempHome home;
+    std::string utf8;
+    for (int post = 1; utf8.size() < (3u << 20); ++post) {
+        utf8 += std::to_string(post) + " 名前：名無し 投稿日：2005/01/01 ID:abc\n";
+        utf8 += "[アニメ] 第" + std::to_string(post) + "話.avi 123 " + kHash + "\n\n";
+    }
+    tavorin::CreateDirectories(home.Path("u"));
+    tavorin::CreateDirectories(home.Path("s"));
+    WriteBytes(home.Path("u/t.txt"), utf8);
+    WriteBytes(home.Path("s/t.txt"), tavorin::platform::Cp932FromUtf8(utf8));
+    for (const char* form : {"", "--utf8"}) {
+        std::vector<std::string> options;
+        if (*form) options.push_back(form);
+        options.push_back(home.Path("u/t.txt"));
+        const ScanRun converted = Scan(home, options);
+        options.back() = home.Path("s/t.txt");
+        const ScanRun plain = Scan(home, options);
+        EXPECT_EQ(converted.code, 0) << converted.err;
+        EXPECT_GT(plain.out.size(), 1u << 20);
+        EXPECT_TRUE(converted.out == plain.out) << form;
+    }
 }
 
 TEST(BatchScan, HeaderRuleComesFromTheSettings)

@@ -24,12 +24,14 @@ PREFIX=$WORK/prefix
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
     fail "cmake --install: $(tail -n 3 "$WORK/install.log")"
 
-for file in bin/tavorin share/applications/tavorin.desktop \
+for file in bin/tavorin bin/tavorin-window share/applications/tavorin.desktop \
     share/icons/hicolor/scalable/apps/tavorin.svg share/icons/hicolor/64x64/apps/tavorin.png \
     share/icons/hicolor/128x128/apps/tavorin.png share/tavorin/Readme.TXT; do
     [[ -f "$PREFIX/$file" ]] || fail "not installed: $file"
 done
 [[ -x "$PREFIX/bin/tavorin" ]] || fail "bin/tavorin is not executable"
+# The launcher scans by itself and must not load the window's libraries.
+! ldd "$PREFIX/bin/tavorin" | grep -q 'libQt' || fail "bin/tavorin loads Qt"
 
 DESKTOP=$PREFIX/share/applications/tavorin.desktop
 for line in '^Exec=tavorin' '^Icon=tavorin$' '^Type=Application$' '^Name=' '^Name\[ja\]=' \

@@ -1,0 +1,44 @@
+#pragma once
+// The command line as both programs read it: the launcher, which runs the
+// batch scan itself, and the window's program, which it starts for the rest.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tavorin::app {
+
+enum class Mode { Window, Scan, History, Help, Version, Wrong };
+
+struct Command {
+    Mode mode = Mode::Window;
+    std::vector<std::string> scanArgs;  // after "scan" or "history"
+    std::string wrong;                  // the argument that made no sense
+};
+
+// Our own arguments; Qt's (-platform and the like) are gone by the time the
+// window's arguments are looked at.
+inline Command ParseArguments(const std::vector<std::string>& args)
+{
+    Command command;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") return {Mode::Help, {}, {}};
+        if (arg == "--version") return {Mode::Version, {}, {}};
+        if (arg == "--home") {
+            if (++i == args.size()) return {Mode::Wrong, {}, arg};
+        } else if (arg.rfind("--home=", 0) == 0) {
+        } else if (arg == "scan" || arg == "history") {
+            command.mode = arg == "scan" ? Mode::Scan : Mode::History;
+            command.scanArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            return command;
+        } else {
+            return {Mode::Wrong, {}, arg};
+        }
+    }
+    return command;
+}
+
+// The window's program, beside the launcher in the same directory.
+inline constexpr const char* kWindowProgramName = "tavorin-window";
+
+}  // namespace tavorin::app
