@@ -1,5 +1,6 @@
 #include "text/RepeatMarks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -144,6 +145,96 @@ std::vector<std::string> ComputeRepeatMarksPairwise(const std::vector<MarkRow>& 
         }
     }
     return comments;
+}
+
+void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf)
+{
+    idOfLine_.assign(count, kNone);
+    lineOfId_.clear();
+    std::vector<std::uint64_t> hashes(count);
+    for (std::size_t i = 0; i < count; ++i)
+        hashes[i] = HashBytes(rowOf(static_cast<std::uint32_t>(i)).hash);
+    constexpr std::size_t kAhead = 16;
+    auto hashOfId = [&](std::uint32_t id) { return rowOf(lineOfId_[id]).hash; };
+    {
+        TextIndex ids(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) ids.Prefetch(hashes[i + kAhead]);
+            const std::string_view hash = rowOf(static_cast<std::uint32_t>(i)).hash;
+            if (hash.empty()) continue;
+            const auto next = static_cast<std::uint32_t>(lineOfId_.size());
+            const std::uint32_t id = ids.FindOrAdd(hash, hashes[i], next, hashOfId);
+            if (id == next) lineOfId_.push_back(static_cast<std::uint32_t>(i));
+            idOfLine_[i] = id;
+        }
+    }
+    lineOfId_.shrink_to_fit();
+    added_.assign(lineOfId_.size(), 0);
+    hasDownload_ = false;
+    seen_.assign(lineOfId_.size(), Seen{});
+    rebuild_ = 0;
+    textOfLine_.assign(count, 0);
+    spans_.resize(1);
+    texts_.clear();
+    marked_ = false;
+}
+
+void RepeatMarkCache::SetDownloadHashes(const StringList& downloadHashes, const RowOf& rowOf)
+{
+    auto hashOfEntry = [&](std::uint32_t i) { return std::string_view(downloadHashes[i]); };
+    TextIndex inList(downloadHashes.size());
+    for (std::size_t i = 0; i < downloadHashes.size(); ++i)
+        inList.FindOrAdd(downloadHashes[i], static_cast<std::uint32_t>(i), hashOfEntry);
+    for (std::size_t id = 0; id < lineOfId_.size(); ++id) {
+        const std::string_view hash = rowOf(lineOfId_[id]).hash;
+        added_[id] = inList.Contains(hash, HashBytes(hash), hashOfEntry) ? 1 : 0;
+    }
+    hasDownload_ = true;
+}
+
+void RepeatMarkCache::ClearMarks()
+{
+    if (!marked_) return;
+    std::fill(textOfLine_.begin(), textOfLine_.end(), 0);
+    spans_.resize(1);
+    texts_.clear();
+    marked_ = false;
+}
+
+void RepeatMarkCache::Mark(const std::vector<std::uint32_t>& rowLines, const RowOf& rowOf,
+                           const MarkTexts& texts)
+{
+    ClearMarks();
+    marked_ = true;
+    // A new number for this rebuild marks every hash unseen at once; after
+    // four billion rebuilds the numbers start again from cleared states.
+    if (++rebuild_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), Seen{});
+        rebuild_ = 1;
+    }
+    auto add = [this](std::string_view a, std::string_view b, std::string_view c) {
+        const auto begin = static_cast<std::uint32_t>(texts_.size());
+        texts_.append(a).append(b).append(c);
+        spans_.push_back({begin, static_cast<std::uint32_t>(texts_.size() - begin)});
+        return static_cast<std::uint32_t>(spans_.size() - 1);
+    };
+    const std::uint32_t addedOnly = add(texts.added, {}, {});
+    for (const std::uint32_t line : rowLines) {
+        const std::uint32_t id = idOfLine_[line];
+        if (id == kNone) continue;
+        Seen& seen = seen_[id];
+        const bool added = added_[id] != 0;
+        if (seen.rebuild != rebuild_) {
+            seen = {rebuild_, line, 0};
+            if (added) textOfLine_[line] = addedOnly;
+            continue;
+        }
+        // Every later row of the hash names the topmost one: one text for all.
+        if (seen.text == 0)
+            seen.text = add(rowOf(seen.firstLine).postNumber, texts.repeatSuffix,
+                            added ? texts.added : std::string_view());
+        textOfLine_[line] = seen.text;
+    }
 }
 
 }  // namespace tavorin

@@ -4,6 +4,8 @@
 // such row) and "追加済" for a hash that the download list holds, the repeat
 // mark first. Hashes are compared byte for byte; a row without a hash gets
 // no comment.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +36,64 @@ std::vector<std::string> ComputeRepeatMarks(const std::vector<MarkRow>& rows,
 std::vector<std::string> ComputeRepeatMarksPairwise(const std::vector<MarkRow>& rows,
                                                     const StringList& downloadHashes,
                                                     const MarkTexts& texts);
+
+// The same marks for rebuild after rebuild of one list of lines, from what
+// they depend on computed once: each line's hash as a number (once per list
+// of lines) and whether the download list holds it (once per change of the
+// download list). What is left for a rebuild is one pass over its rows.
+class RepeatMarkCache {
+public:
+    // The two grid cells the marks read of line i; valid while the lines are.
+    using RowOf = std::function<MarkRow(std::uint32_t)>;
+
+    // Numbers the hashes of lines 0..count-1 (a line without one gets no
+    // number) and forgets the download hashes and the marks.
+    void SetLines(std::size_t count, const RowOf& rowOf);
+    // Which numbered hashes the download list holds, until the next call or
+    // SetLines; rowOf as given to SetLines.
+    void SetDownloadHashes(const StringList& downloadHashes, const RowOf& rowOf);
+    bool HasDownloadHashes() const noexcept { return hasDownload_; }
+
+    // The marks of the rows, each given by its line (a line at most once),
+    // exactly as ComputeRepeatMarks gives them for the rows' cells. Needs
+    // SetLines and SetDownloadHashes; rowOf as given to SetLines.
+    void Mark(const std::vector<std::uint32_t>& rowLines, const RowOf& rowOf,
+              const MarkTexts& texts);
+    // The comment of the line's row after the last Mark: empty for a line
+    // that no row showed. Valid until the next Mark or ClearMarks.
+    std::string_view CommentOf(std::uint32_t line) const noexcept
+    {
+        if (line >= textOfLine_.size()) return {};
+        const Span s = spans_[textOfLine_[line]];
+        return std::string_view(texts_).substr(s.begin, s.size);
+    }
+    // Every line's comment empty again.
+    void ClearMarks();
+
+private:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    struct Span {
+        std::uint32_t begin;
+        std::uint32_t size;
+    };
+    // What a rebuild found of one hash: the rebuild (seen), its first row's
+    // line, and its repeat mark's text once a second row needed it.
+    struct Seen {
+        std::uint32_t rebuild = 0;
+        std::uint32_t firstLine = 0;
+        std::uint32_t text = 0;
+    };
+
+    std::vector<std::uint32_t> idOfLine_;  // kNone: no hash
+    std::vector<std::uint32_t> lineOfId_;  // a line holding the hash
+    std::vector<unsigned char> added_;     // per hash: in the download list
+    bool hasDownload_ = false;
+    std::vector<Seen> seen_;  // per hash
+    std::uint32_t rebuild_ = 0;
+    std::vector<std::uint32_t> textOfLine_;  // into spans_; 0 the empty text
+    std::vector<Span> spans_{Span{0, 0}};
+    std::string texts_;
+    bool marked_ = false;
+};
 
 }  // namespace tavorin

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -63,6 +64,8 @@ public:
         }
         const int n = std::min(fields_.cells, max);
         std::copy_n(fields_.field, n, cells);
+        // A Winny row shows its mark in place of the line's own comment.
+        if (marks && n > kCommentCol) cells[kCommentCol] = marks->CommentOf(index);
         return n;
     }
     void SetList(const StringList* lines)
@@ -71,6 +74,7 @@ public:
         last_ = UINT32_MAX;
     }
     const StringList* list = nullptr;
+    const RepeatMarkCache* marks = nullptr;
 
 private:
     // Read on the GUI thread only.
@@ -89,8 +93,10 @@ ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
       tempDir_(std::move(tempDir)),
       updating_(updating),
       lines_(std::make_unique<ResultLines>()),
+      winnyLines_(std::make_unique<ResultLines>()),
       liveTimer_(std::make_unique<QTimer>())
 {
+    winnyLines_->marks = &marks_;
     liveTimer_->setSingleShot(true);
     liveTimer_->setInterval(kLiveDelayMs);
     QObject::connect(liveTimer_.get(), &QTimer::timeout, liveTimer_.get(),
@@ -169,6 +175,10 @@ void ResultView::Show(StringList& results, const std::string& name, int lineCoun
 void ResultView::Rebuild(const StringList& results,
                          const std::function<ResultFilter::Kept()>& filter, bool live)
 {
+    // The split is kept only for filtering as you type.
+    const auto dropSplit = qScopeGuard([this] {
+        if (settings_.LiveFilter != 1) filter_.reset();
+    });
     {
         // The window comes back also when the scan, the filling or the marks
         // fail on the way; an error then leaves before the selection below.
@@ -200,7 +210,7 @@ void ResultView::Rebuild(const StringList& results,
             Fill(results, filter());
             SetPageCaption(w_.gridPages, w_.winnyPage,
                            QStringLiteral("検索結果  %1件").arg(HitCount(w_.winny)));
-            MarkRepeatsAndAdded();
+            MarkFilledRows();
             RefreshNotes();
             ApplyRowFilter();
         }
@@ -220,18 +230,32 @@ ResultFilter::Kept ResultView::FilterNow(const StringList& results)
     const std::string keyword = p::ToCp932(w_.keywordBox->currentText());
     const std::string trip = p::ToCp932(w_.tripBox->currentText());
     filter_ = std::make_unique<ResultFilter>(results);
-    ResultFilter::Kept kept = filter_->Filter(keyword, trip);
-    // The split is kept only for filtering as you type.
-    if (settings_.LiveFilter != 1) filter_.reset();
-    return kept;
+    ++filterSerial_;
+    // The split stays for the rows and their marks; after the rebuild only
+    // for filtering as you type.
+    return filter_->Filter(keyword, trip);
+}
+
+const ResultFilter& ResultView::SplitOf(const StringList& results)
+{
+    if (!filter_ || &filter_->Lines() != &results || filter_->LineCount() != results.size()) {
+        filter_ = std::make_unique<ResultFilter>(results);
+        ++filterSerial_;
+    }
+    return *filter_;
 }
 
 void ResultView::Fill(const StringList& results, const ResultFilter::Kept& kept)
 {
     lines_->SetList(&results);
+    winnyLines_->SetList(&results);
+    const ResultFilter& split = SplitOf(results);
     meter_.Start(kept.winny.size() + kept.share.size());
+    winnyRowLines_.clear();
+    winnyWrittenOver_.clear();
     ResultFields fields;
-    for (const auto& [grid, lines] : {std::pair{w_.winny, &kept.winny}, {w_.share, &kept.share}}) {
+    for (const auto& [grid, source, lines] : {std::tuple{w_.winny, winnyLines_.get(), &kept.winny},
+                                              std::tuple{w_.share, lines_.get(), &kept.share}}) {
         if (lines->empty()) continue;
         // Each line takes a new row, but a row left without a hash (a saved
         // or edited list may hold such lines) is written over by the next
@@ -242,20 +266,26 @@ void ResultView::Fill(const StringList& results, const ResultFilter::Kept& kept)
         bool hashless = true;  // the cleared row
         for (const std::uint32_t i : *lines) {
             meter_.Step();
-            fields.Split(results[i]);
             if (rows.empty() || !hashless) {
                 rows.push_back(i);
                 hashless = true;
             } else {
                 writtenOver.emplace_back(static_cast<int>(rows.size()), i);
             }
-            if (fields.cells > kHashCol) hashless = fields.field[kHashCol].empty();
+            if (split.HasHashCell(i)) hashless = split.HashOf(i).empty();
         }
-        grid->SetSourceRows(lines_.get(), std::move(rows));
+        if (grid == w_.winny) {
+            // The marks read a row's cells of the line written last into it.
+            winnyRowLines_ = rows;
+            for (const auto& [row, i] : writtenOver)
+                winnyRowLines_[static_cast<std::size_t>(row - 1)] = i;
+        }
+        grid->SetSourceRows(source, std::move(rows));
         for (const auto& [row, i] : writtenOver) {
             fields.Split(results[i]);
             grid->SetRowCells(row, fields.field, fields.cells);
         }
+        if (grid == w_.winny) winnyWrittenOver_ = std::move(writtenOver);
     }
 }
 
@@ -277,7 +307,8 @@ void ResultView::StartLiveFilter()
     }
     liveRunning_ = false;
     // The split is of the list shown, unless that changed behind the view.
-    if (filter_ && filter_->LineCount() != results_->size()) filter_.reset();
+    if (filter_ && (&filter_->Lines() != results_ || filter_->LineCount() != results_->size()))
+        filter_.reset();
     // What 絞込み would filter by, without writing it into the box.
     std::string keyword =
         ReplaceAll(p::ToCp932(w_.keywordBox->currentText()), kFullWidthSpace, " ");
@@ -289,7 +320,10 @@ void ResultView::StartLiveFilter()
         auto kept = std::make_shared<ResultFilter::Kept>();
         bool failed = false;
         try {
-            if (!filter_) filter_ = std::make_unique<ResultFilter>(*results_);
+            if (!filter_) {
+                filter_ = std::make_unique<ResultFilter>(*results_);
+                ++filterSerial_;
+            }
             *kept = filter_->Filter(keyword, trip, stop);
         } catch (...) {
             // The GUI thread filters again itself and reports what fails there.
@@ -357,6 +391,7 @@ void ResultView::ClearView()
         grid->DetachSourceRows();
         grid->ClearRow(1);
     }
+    marks_.ClearMarks();
 }
 
 void ResultView::AddNoteSource(NoteSource* source) { noteSources_.push_back(source); }

@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/StringList.h"
+#include "text/RepeatMarks.h"
 #include "text/ResultColumns.h"
 #include "text/ResultFilter.h"
 
@@ -130,6 +132,15 @@ private:
     void Rebuild(const StringList& results, const std::function<ResultFilter::Kept()>& filter,
                  bool live);
     void Fill(const StringList& results, const ResultFilter::Kept& kept);
+    // The split of results, made when the one at hand is of another list.
+    const ResultFilter& SplitOf(const StringList& results);
+    // MarkRepeatsAndAdded for the rows Fill has just put in, from the marks'
+    // cache.
+    void MarkFilledRows();
+    // The download list's hashes into the marks' cache when its bytes
+    // changed; throws as ReadHashes does when it cannot be read.
+    void UpdateDownloadHashes();
+    RepeatMarkCache::RowOf RowOfLine() const;
     ResultFilter::Kept FilterNow(const StringList& results);
     void FilterEdited();
     void StartLiveFilter();
@@ -162,7 +173,22 @@ private:
     // or a rebuild, which starts with it), so no row points at a changed or
     // freed line.
     class ResultLines;
-    std::unique_ptr<ResultLines> lines_;
+    std::unique_ptr<ResultLines> lines_;       // the Share grid's
+    std::unique_ptr<ResultLines> winnyLines_;  // with the marks as comments
+
+    // The marks of the Winny grid's rows, kept with what they depend on
+    // between rebuilds: the numbered hashes belong to the split made as
+    // filterSerial_ counted it, the download hashes to downloadBytes_. The
+    // GUI thread alone touches them.
+    RepeatMarkCache marks_;
+    std::uint64_t filterSerial_ = 0;
+    std::uint64_t marksSerial_ = 0;
+    std::string downloadBytes_;
+    bool downloadKnown_ = false;
+    // From Fill to the marks: the line each Winny row shows (the last one
+    // written over it) and the rows written over.
+    std::vector<std::uint32_t> winnyRowLines_;
+    std::vector<std::pair<int, std::uint32_t>> winnyWrittenOver_;
     std::unique_ptr<QTimer> liveTimer_;
     std::uint64_t liveGeneration_ = 0;
     bool liveRunning_ = false;
