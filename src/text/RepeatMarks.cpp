@@ -149,6 +149,7 @@ std::vector<std::string> ComputeRepeatMarksPairwise(const std::vector<MarkRow>& 
 
 void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf)
 {
+    ClearMarks();
     idOfLine_.assign(count, kNone);
     lineOfId_.clear();
     std::vector<std::uint64_t> hashes(count);
@@ -173,10 +174,8 @@ void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf)
     hasDownload_ = false;
     seen_.assign(lineOfId_.size(), Seen{});
     rebuild_ = 0;
-    textOfLine_.assign(count, 0);
-    spans_.resize(1);
-    texts_.clear();
-    marked_ = false;
+    markOf_.assign(count, kNoMark);
+    textOfFirst_.assign(count, 0);
 }
 
 void RepeatMarkCache::SetDownloadHashes(const StringList& downloadHashes, const RowOf& rowOf)
@@ -195,46 +194,80 @@ void RepeatMarkCache::SetDownloadHashes(const StringList& downloadHashes, const 
 void RepeatMarkCache::ClearMarks()
 {
     if (!marked_) return;
-    std::fill(textOfLine_.begin(), textOfLine_.end(), 0);
-    spans_.resize(1);
-    texts_.clear();
+    std::fill(markOf_.begin(), markOf_.end(), kNoMark);
+    std::fill(textOfFirst_.begin(), textOfFirst_.end(), 0);
+    made_.clear();
+    blocks_.clear();
+    blockNext_ = nullptr;
+    blockFree_ = 0;
+    postOf_ = nullptr;
     marked_ = false;
 }
 
-void RepeatMarkCache::Mark(const std::vector<std::uint32_t>& rowLines, const RowOf& rowOf,
+void RepeatMarkCache::Mark(const std::vector<std::uint32_t>& rowLines, RowOf postOf,
                            const MarkTexts& texts)
 {
     ClearMarks();
     marked_ = true;
-    // A new number for this rebuild marks every hash unseen at once; after
+    postOf_ = std::move(postOf);
+    repeatSuffix_.assign(texts.repeatSuffix);
+    addedText_.assign(texts.added);
+    // A new number for this rebuild makes every hash unseen at once; after
     // four billion rebuilds the numbers start again from cleared states.
     if (++rebuild_ == 0) {
         std::fill(seen_.begin(), seen_.end(), Seen{});
         rebuild_ = 1;
     }
-    auto add = [this](std::string_view a, std::string_view b, std::string_view c) {
-        const auto begin = static_cast<std::uint32_t>(texts_.size());
-        texts_.append(a).append(b).append(c);
-        spans_.push_back({begin, static_cast<std::uint32_t>(texts_.size() - begin)});
-        return static_cast<std::uint32_t>(spans_.size() - 1);
-    };
-    const std::uint32_t addedOnly = add(texts.added, {}, {});
     for (const std::uint32_t line : rowLines) {
         const std::uint32_t id = idOfLine_[line];
         if (id == kNone) continue;
         Seen& seen = seen_[id];
-        const bool added = added_[id] != 0;
         if (seen.rebuild != rebuild_) {
-            seen = {rebuild_, line, 0};
-            if (added) textOfLine_[line] = addedOnly;
-            continue;
+            seen = {rebuild_, line};
+            if (added_[id] != 0) markOf_[line] = kFirstRow;
+        } else {
+            markOf_[line] = kLaterRow + seen.firstLine;
         }
-        // Every later row of the hash names the topmost one: one text for all.
-        if (seen.text == 0)
-            seen.text = add(rowOf(seen.firstLine).postNumber, texts.repeatSuffix,
-                            added ? texts.added : std::string_view());
-        textOfLine_[line] = seen.text;
     }
+}
+
+std::string_view RepeatMarkCache::MakeText(std::string_view a, std::string_view b,
+                                           std::string_view c) const
+{
+    constexpr std::size_t kBlockSize = 64 * 1024;
+    const std::size_t size = a.size() + b.size() + c.size();
+    if (size > blockFree_) {
+        const std::size_t block = std::max(size, kBlockSize);
+        blocks_.push_back(std::make_unique<char[]>(block));
+        blockNext_ = blocks_.back().get();
+        blockFree_ = block;
+    }
+    char* const begin = blockNext_;
+    char* at = begin;
+    for (const std::string_view part : {a, b, c}) {
+        if (!part.empty()) std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    blockNext_ = at;
+    blockFree_ -= size;
+    return {begin, size};
+}
+
+std::string_view RepeatMarkCache::CommentOf(std::uint32_t line) const
+{
+    if (line >= markOf_.size()) return {};
+    const std::uint32_t mark = markOf_[line];
+    if (mark == kNoMark) return {};
+    if (mark == kFirstRow) return addedText_;
+    const std::uint32_t first = mark - kLaterRow;
+    std::uint32_t& text = textOfFirst_[first];
+    if (text == 0) {
+        const bool added = added_[idOfLine_[first]] != 0;
+        made_.push_back(MakeText(postOf_(first).postNumber, repeatSuffix_,
+                                 added ? std::string_view(addedText_) : std::string_view()));
+        text = static_cast<std::uint32_t>(made_.size());
+    }
+    return made_[text - 1];
 }
 
 }  // namespace tavorin

@@ -13,6 +13,7 @@
 #include "text/DownloadList.h"
 #include "text/RepeatMarks.h"
 #include "text/ResultColumns.h"
+#include "text/ResultFields.h"
 #include "view/ResultView.h"
 
 namespace tavorin::view {
@@ -83,7 +84,7 @@ void ResultView::UpdateDownloadHashes()
     downloadKnown_ = true;
 }
 
-void ResultView::MarkFilledRows()
+void ResultView::MarkFilledRows(const StringList& results)
 {
     const auto forget = qScopeGuard([this] {
         std::vector<std::uint32_t>().swap(winnyRowLines_);
@@ -104,7 +105,16 @@ void ResultView::MarkFilledRows()
 
     const std::string repeat = p::Cp932FromUtf8("で既出");
     const std::string added = p::Cp932FromUtf8(download::kAddedMark);
-    marks_.Mark(winnyRowLines_, rowOf, {repeat, added});
+    // The post numbers of the texts made later come from the lines shown,
+    // which outlive the split.
+    const StringList* lines = &results;
+    marks_.Mark(winnyRowLines_,
+                [lines](std::uint32_t line) {
+                    ResultFields fields;
+                    fields.Split((*lines)[line]);
+                    return MarkRow{fields.field[0], {}};
+                },
+                {repeat, added});
     meter_.Start(static_cast<std::size_t>(rowCount));
     for (int r = 1; r < rowCount; ++r) meter_.Step();
     // Rows written over keep cells of their own, the comment too.

@@ -210,7 +210,7 @@ void ResultView::Rebuild(const StringList& results,
             Fill(results, filter());
             SetPageCaption(w_.gridPages, w_.winnyPage,
                            QStringLiteral("検索結果  %1件").arg(HitCount(w_.winny)));
-            MarkFilledRows();
+            MarkFilledRows(results);
             RefreshNotes();
             ApplyRowFilter();
         }

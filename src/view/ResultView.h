@@ -136,7 +136,7 @@ private:
     const ResultFilter& SplitOf(const StringList& results);
     // MarkRepeatsAndAdded for the rows Fill has just put in, from the marks'
     // cache.
-    void MarkFilledRows();
+    void MarkFilledRows(const StringList& results);
     // The download list's hashes into the marks' cache when its bytes
     // changed; throws as ReadHashes does when it cannot be read.
     void UpdateDownloadHashes();
