@@ -75,6 +75,19 @@ public:
         }
     }
 
+    // Contains for a text asked for only when a stored text may equal it.
+    template <typename TextOf, typename Text>
+    bool ContainsLazy(std::uint64_t hash, const TextOf& textOf, const Text& text) const
+    {
+        const std::uint64_t tag = hash & kTagMask;
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const std::uint64_t slot = slots_[at];
+            if (slot == 0) return false;
+            if ((slot & kTagMask) == tag && textOf(static_cast<std::uint32_t>(slot - 1)) == text())
+                return true;
+        }
+    }
+
     // Asks the memory for the slot a later probe will start at, so that the
     // probes of consecutive rows overlap their cache misses.
     void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
@@ -152,24 +165,39 @@ void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf)
     ClearMarks();
     idOfLine_.assign(count, kNone);
     lineOfId_.clear();
+    hashOfId_.clear();
     std::vector<std::uint64_t> hashes(count);
     for (std::size_t i = 0; i < count; ++i)
         hashes[i] = HashBytes(rowOf(static_cast<std::uint32_t>(i)).hash);
-    constexpr std::size_t kAhead = 16;
-    auto hashOfId = [&](std::uint32_t id) { return rowOf(lineOfId_[id]).hash; };
     {
+        // Each hash's text once, side by side: most lines repeat a hash, and
+        // comparing with this copy touches one place instead of a line far
+        // away in memory.
+        std::string texts;
+        std::vector<std::uint32_t> ends;
+        auto textOfId = [&](std::uint32_t id) {
+            const std::uint32_t begin = id == 0 ? 0 : ends[id - 1];
+            return std::string_view(texts).substr(begin, ends[id] - begin);
+        };
+        constexpr std::size_t kAhead = 16;
         TextIndex ids(count);
         for (std::size_t i = 0; i < count; ++i) {
             if (i + kAhead < count) ids.Prefetch(hashes[i + kAhead]);
             const std::string_view hash = rowOf(static_cast<std::uint32_t>(i)).hash;
             if (hash.empty()) continue;
             const auto next = static_cast<std::uint32_t>(lineOfId_.size());
-            const std::uint32_t id = ids.FindOrAdd(hash, hashes[i], next, hashOfId);
-            if (id == next) lineOfId_.push_back(static_cast<std::uint32_t>(i));
+            const std::uint32_t id = ids.FindOrAdd(hash, hashes[i], next, textOfId);
+            if (id == next) {
+                lineOfId_.push_back(static_cast<std::uint32_t>(i));
+                hashOfId_.push_back(hashes[i]);
+                texts.append(hash);
+                ends.push_back(static_cast<std::uint32_t>(texts.size()));
+            }
             idOfLine_[i] = id;
         }
     }
     lineOfId_.shrink_to_fit();
+    hashOfId_.shrink_to_fit();
     added_.assign(lineOfId_.size(), 0);
     hasDownload_ = false;
     seen_.assign(lineOfId_.size(), Seen{});
@@ -184,9 +212,14 @@ void RepeatMarkCache::SetDownloadHashes(const StringList& downloadHashes, const 
     TextIndex inList(downloadHashes.size());
     for (std::size_t i = 0; i < downloadHashes.size(); ++i)
         inList.FindOrAdd(downloadHashes[i], static_cast<std::uint32_t>(i), hashOfEntry);
+    constexpr std::size_t kAhead = 16;
     for (std::size_t id = 0; id < lineOfId_.size(); ++id) {
-        const std::string_view hash = rowOf(lineOfId_[id]).hash;
-        added_[id] = inList.Contains(hash, HashBytes(hash), hashOfEntry) ? 1 : 0;
+        if (id + kAhead < lineOfId_.size()) inList.Prefetch(hashOfId_[id + kAhead]);
+        // The line's text is read only when the list holds an equal hash value.
+        added_[id] = inList.ContainsLazy(hashOfId_[id], hashOfEntry,
+                                         [&] { return rowOf(lineOfId_[id]).hash; })
+                         ? 1
+                         : 0;
     }
     hasDownload_ = true;
 }

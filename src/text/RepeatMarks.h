@@ -86,6 +86,7 @@ private:
 
     std::vector<std::uint32_t> idOfLine_;  // kNone: no hash
     std::vector<std::uint32_t> lineOfId_;  // a line holding the hash
+    std::vector<std::uint64_t> hashOfId_;  // HashBytes of it
     std::vector<unsigned char> added_;     // per hash: in the download list
     bool hasDownload_ = false;
     std::vector<Seen> seen_;  // per hash

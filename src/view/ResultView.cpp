@@ -58,15 +58,20 @@ public:
     {
         // The cells of one row are mostly asked for one after another (the
         // marks read two of each row, a painted row all of them).
-        if (index != last_) {
-            fields_.Split((*list)[index]);
-            last_ = index;
-        }
+        Cut(index);
         const int n = std::min(fields_.cells, max);
         std::copy_n(fields_.field, n, cells);
         // A Winny row shows its mark in place of the line's own comment.
         if (marks && n > kCommentCol) cells[kCommentCol] = marks->CommentOf(index);
         return n;
+    }
+    std::string_view CellOf(std::uint32_t index, int col, int max) const override
+    {
+        // A mark is made when asked; reading the other cells makes none.
+        // Only a line with a hash has a mark, and so more than two cells.
+        if (marks && col == kCommentCol && col < max) return marks->CommentOf(index);
+        Cut(index);
+        return col < std::min(fields_.cells, max) ? fields_.field[col] : std::string_view();
     }
     void SetList(const StringList* lines)
     {
@@ -77,6 +82,13 @@ public:
     const RepeatMarkCache* marks = nullptr;
 
 private:
+    void Cut(std::uint32_t index) const
+    {
+        if (index != last_) {
+            fields_.Split((*list)[index]);
+            last_ = index;
+        }
+    }
     // Read on the GUI thread only.
     mutable ResultFields fields_;
     mutable std::uint32_t last_ = UINT32_MAX;
