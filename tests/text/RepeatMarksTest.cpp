@@ -4,6 +4,7 @@
 #include <random>
 
 #include "text/RepeatMarks.h"
+#include "text/WorkerPool.h"
 
 namespace tavorin {
 namespace {
@@ -96,6 +97,9 @@ TEST(RepeatMarkCache, SameAsFreshMarksAcrossFiltersListChangesAndScans)
             download.push_back(pool[rng() % pool.size()]);
     };
     RepeatMarkCache cache;
+    // Every other scan is numbered on worker threads, as big lists are.
+    WorkerPool workers(4);
+    bool onPool = false;
     auto newScan = [&] {
         const int n = 1 + static_cast<int>(rng() % 60);
         posts.clear();
@@ -104,7 +108,8 @@ TEST(RepeatMarkCache, SameAsFreshMarksAcrossFiltersListChangesAndScans)
             posts.push_back(std::to_string(rng() % 1000));
             hashes.push_back(pool[rng() % pool.size()]);
         }
-        cache.SetLines(posts.size(), rowOf);
+        onPool = !onPool;
+        cache.SetLines(posts.size(), rowOf, onPool ? &workers : nullptr, onPool ? 0 : 1000);
         cache.SetDownloadHashes(download, rowOf);
     };
     newList();
