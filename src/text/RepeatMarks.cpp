@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <latch>
-
-#include "text/WorkerPool.h"
 
 namespace tavorin {
 
@@ -164,71 +160,16 @@ std::vector<std::string> ComputeRepeatMarksPairwise(const std::vector<MarkRow>& 
     return comments;
 }
 
-namespace {
-
-// Runs work(0..tasks-1) on the pool, or here for small work; the first
-// error of a task comes back here.
-template <class Work>
-void RunTasks(WorkerPool* pool, std::size_t tasks, const Work& work)
-{
-    if (pool == nullptr) {
-        for (std::size_t t = 0; t < tasks; ++t) work(t);
-        return;
-    }
-    std::latch finished(static_cast<std::ptrdiff_t>(tasks));
-    std::vector<std::exception_ptr> errors(tasks);
-    for (std::size_t t = 0; t < tasks; ++t) {
-        pool->Submit([&, t] {
-            try {
-                work(t);
-            } catch (...) {
-                errors[t] = std::current_exception();
-            }
-            finished.count_down();
-        });
-    }
-    finished.wait();
-    for (const std::exception_ptr& e : errors) {
-        if (e) std::rethrow_exception(e);
-    }
-}
-
-}  // namespace
-
-void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf, WorkerPool* pool,
-                               std::size_t sequentialBelow)
+void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf)
 {
     ClearMarks();
     idOfLine_.assign(count, kNone);
     lineOfId_.clear();
     hashOfId_.clear();
-    WorkerPool& shared = pool ? *pool : WorkerPool::Shared();
-    WorkerPool* const workers =
-        count >= sequentialBelow && shared.Threads() > 1 ? &shared : nullptr;
-
-    constexpr std::size_t kBlock = 16384;
     std::vector<std::uint64_t> hashes(count);
-    RunTasks(workers, (count + kBlock - 1) / kBlock, [&](std::size_t b) {
-        for (std::size_t i = b * kBlock; i < std::min(count, (b + 1) * kBlock); ++i)
-            hashes[i] = HashBytes(rowOf(static_cast<std::uint32_t>(i)).hash);
-    });
-
-    // Equal texts have equal hash values: the top bits of the value split
-    // the lines into parts numbered on their own, each in line order, with a
-    // table small enough to stay in the cache.
-    const std::size_t parts = workers ? kParts : 1;
-    auto partOf = [parts](std::uint64_t hash) {
-        return static_cast<std::size_t>(hash >> 58) % parts;
-    };
-    struct Part {
-        std::vector<std::uint32_t> lines;   // of each number
-        std::vector<std::uint64_t> hashes;  // of each number
-    };
-    std::vector<Part> numbered(parts);
-    RunTasks(workers, parts, [&](std::size_t p) {
-        std::size_t lines = 0;
-        for (std::size_t i = 0; i < count; ++i) lines += partOf(hashes[i]) == p ? 1 : 0;
-        Part& part = numbered[p];
+    for (std::size_t i = 0; i < count; ++i)
+        hashes[i] = HashBytes(rowOf(static_cast<std::uint32_t>(i)).hash);
+    {
         // Each hash's text once, side by side: most lines repeat a hash, and
         // comparing with this copy touches one place instead of a line far
         // away in memory.
@@ -238,44 +179,25 @@ void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf, WorkerPool
             const std::uint32_t begin = id == 0 ? 0 : ends[id - 1];
             return std::string_view(texts).substr(begin, ends[id] - begin);
         };
-        TextIndex ids(lines);
+        constexpr std::size_t kAhead = 16;
+        TextIndex ids(count);
         for (std::size_t i = 0; i < count; ++i) {
-            if (partOf(hashes[i]) != p) continue;
+            if (i + kAhead < count) ids.Prefetch(hashes[i + kAhead]);
             const std::string_view hash = rowOf(static_cast<std::uint32_t>(i)).hash;
             if (hash.empty()) continue;
-            const auto next = static_cast<std::uint32_t>(part.lines.size());
+            const auto next = static_cast<std::uint32_t>(lineOfId_.size());
             const std::uint32_t id = ids.FindOrAdd(hash, hashes[i], next, textOfId);
             if (id == next) {
-                part.lines.push_back(static_cast<std::uint32_t>(i));
-                part.hashes.push_back(hashes[i]);
+                lineOfId_.push_back(static_cast<std::uint32_t>(i));
+                hashOfId_.push_back(hashes[i]);
                 texts.append(hash);
                 ends.push_back(static_cast<std::uint32_t>(texts.size()));
             }
             idOfLine_[i] = id;
         }
-    });
-    // The parts' numbers one after another.
-    std::vector<std::uint32_t> first(parts, 0);
-    std::size_t total = 0;
-    for (std::size_t p = 0; p < parts; ++p) {
-        first[p] = static_cast<std::uint32_t>(total);
-        total += numbered[p].lines.size();
     }
-    lineOfId_.reserve(total);
-    hashOfId_.reserve(total);
-    for (Part& part : numbered) {
-        lineOfId_.insert(lineOfId_.end(), part.lines.begin(), part.lines.end());
-        hashOfId_.insert(hashOfId_.end(), part.hashes.begin(), part.hashes.end());
-        std::vector<std::uint32_t>().swap(part.lines);
-        std::vector<std::uint64_t>().swap(part.hashes);
-    }
-    if (parts > 1) {
-        RunTasks(workers, (count + kBlock - 1) / kBlock, [&](std::size_t b) {
-            for (std::size_t i = b * kBlock; i < std::min(count, (b + 1) * kBlock); ++i) {
-                if (idOfLine_[i] != kNone) idOfLine_[i] += first[partOf(hashes[i])];
-            }
-        });
-    }
+    lineOfId_.shrink_to_fit();
+    hashOfId_.shrink_to_fit();
     added_.assign(lineOfId_.size(), 0);
     hasDownload_ = false;
     seen_.assign(lineOfId_.size(), Seen{});

@@ -15,8 +15,6 @@
 
 namespace tavorin {
 
-class WorkerPool;
-
 struct MarkRow {
     std::string_view postNumber;  // grid column 0
     std::string_view hash;        // grid column 5
@@ -52,14 +50,8 @@ public:
     using RowOf = std::function<MarkRow(std::uint32_t)>;
 
     // Numbers the hashes of lines 0..count-1 (a line without one gets no
-    // number) and forgets the download hashes and the marks. Big lists are
-    // numbered on the pool (nullptr: the process's shared one; below
-    // sequentialBelow lines, here), whose
-    // threads then call rowOf at once; call it from a thread that is not
-    // one of the pool's.
-    static constexpr std::size_t kSequentialBelow = 20000;
-    void SetLines(std::size_t count, const RowOf& rowOf, WorkerPool* pool = nullptr,
-                  std::size_t sequentialBelow = kSequentialBelow);
+    // number) and forgets the download hashes and the marks.
+    void SetLines(std::size_t count, const RowOf& rowOf);
     // Which numbered hashes the download list holds, until the next call or
     // SetLines; rowOf as given to SetLines.
     void SetDownloadHashes(const StringList& downloadHashes, const RowOf& rowOf);
@@ -80,7 +72,6 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
-    static constexpr std::size_t kParts = 16;
     // markOf_: no comment, the first row of a hash in the list, or a later
     // row (kLaterRow + the first row's line).
     static constexpr std::uint32_t kNoMark = 0;

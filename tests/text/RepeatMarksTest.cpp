@@ -4,7 +4,6 @@
 #include <random>
 
 #include "text/RepeatMarks.h"
-#include "text/WorkerPool.h"
 
 namespace tavorin {
 namespace {
@@ -97,9 +96,6 @@ TEST(RepeatMarkCache, SameAsFreshMarksAcrossFiltersListChangesAndScans)
             download.push_back(pool[rng() % pool.size()]);
     };
     RepeatMarkCache cache;
-    // Every other scan is numbered on worker threads, as big lists are.
-    WorkerPool workers(4);
-    bool onPool = false;
     auto newScan = [&] {
         const int n = 1 + static_cast<int>(rng() % 60);
         posts.clear();
@@ -108,8 +104,7 @@ TEST(RepeatMarkCache, SameAsFreshMarksAcrossFiltersListChangesAndScans)
             posts.push_back(std::to_string(rng() % 1000));
             hashes.push_back(pool[rng() % pool.size()]);
         }
-        onPool = !onPool;
-        cache.SetLines(posts.size(), rowOf, onPool ? &workers : nullptr, onPool ? 0 : 1000);
+        cache.SetLines(posts.size(), rowOf);
         cache.SetDownloadHashes(download, rowOf);
     };
     newList();
