@@ -184,8 +184,8 @@ void ResultView::Show(StringList& results, const std::string& name, int lineCoun
         false);
 }
 
-void ResultView::Rebuild(const StringList& results,
-                         const std::function<ResultFilter::Kept()>& filter, bool live)
+void ResultView::Rebuild(const StringList& results, const std::function<Filled()>& filter,
+                         bool live)
 {
     // The split is kept only for filtering as you type.
     const auto dropSplit = qScopeGuard([this] {
@@ -219,7 +219,8 @@ void ResultView::Rebuild(const StringList& results,
                 w_.meterPanel->show();
             }
 
-            Fill(results, filter());
+            Filled filled = filter();
+            Fill(results, filled);
             SetPageCaption(w_.gridPages, w_.winnyPage,
                            QStringLiteral("検索結果  %1件").arg(HitCount(w_.winny)));
             MarkFilledRows(results);
@@ -237,7 +238,7 @@ void ResultView::Rebuild(const StringList& results,
     if (!settings_.ClickActionShowsPosts()) posts_.Show(*w_.winny);
 }
 
-ResultFilter::Kept ResultView::FilterNow(const StringList& results)
+ResultView::Filled ResultView::FilterNow(const StringList& results)
 {
     const std::string keyword = p::ToCp932(w_.keywordBox->currentText());
     const std::string trip = p::ToCp932(w_.tripBox->currentText());
@@ -245,7 +246,7 @@ ResultFilter::Kept ResultView::FilterNow(const StringList& results)
     ++filterSerial_;
     // The split stays for the rows and their marks; after the rebuild only
     // for filtering as you type.
-    return filter_->Filter(keyword, trip);
+    return RowsOf(*filter_, filter_->Filter(keyword, trip));
 }
 
 const ResultFilter& ResultView::SplitOf(const StringList& results)
@@ -257,48 +258,55 @@ const ResultFilter& ResultView::SplitOf(const StringList& results)
     return *filter_;
 }
 
-void ResultView::Fill(const StringList& results, const ResultFilter::Kept& kept)
+ResultView::Filled ResultView::RowsOf(const ResultFilter& split, const ResultFilter::Kept& kept)
 {
-    lines_->SetList(&results);
-    winnyLines_->SetList(&results);
-    const ResultFilter& split = SplitOf(results);
-    meter_.Start(kept.winny.size() + kept.share.size());
-    winnyRowLines_.clear();
-    winnyWrittenOver_.clear();
-    ResultFields fields;
-    for (const auto& [grid, source, lines] : {std::tuple{w_.winny, winnyLines_.get(), &kept.winny},
-                                              std::tuple{w_.share, lines_.get(), &kept.share}}) {
+    Filled filled;
+    for (const auto& [grid, lines] :
+         {std::pair{&filled.winny, &kept.winny}, {&filled.share, &kept.share}}) {
+        grid->kept = lines->size();
         if (lines->empty()) continue;
         // Each line takes a new row, but a row left without a hash (a saved
         // or edited list may hold such lines) is written over by the next
         // line: those rare writes go in as cells of their own.
-        std::vector<std::uint32_t> rows;
+        std::vector<std::uint32_t>& rows = grid->rows;
         rows.reserve(lines->size());
-        std::vector<std::pair<int, std::uint32_t>> writtenOver;
         bool hashless = true;  // the cleared row
         for (const std::uint32_t i : *lines) {
-            meter_.Step();
             if (rows.empty() || !hashless) {
                 rows.push_back(i);
                 hashless = true;
             } else {
-                writtenOver.emplace_back(static_cast<int>(rows.size()), i);
+                grid->writtenOver.emplace_back(static_cast<int>(rows.size()), i);
             }
             if (split.HasHashCell(i)) hashless = split.HashOf(i).empty();
         }
-        if (grid == w_.winny) {
-            // The marks read a row's cells of the line written last into it.
-            winnyRowLines_ = rows;
-            for (const auto& [row, i] : writtenOver)
-                winnyRowLines_[static_cast<std::size_t>(row - 1)] = i;
-        }
-        grid->SetSourceRows(source, std::move(rows));
-        for (const auto& [row, i] : writtenOver) {
+    }
+    // The marks read a row's cells of the line written last into it.
+    filled.winny.shown = filled.winny.rows;
+    for (const auto& [row, i] : filled.winny.writtenOver)
+        filled.winny.shown[static_cast<std::size_t>(row - 1)] = i;
+    return filled;
+}
+
+void ResultView::Fill(const StringList& results, Filled& filled)
+{
+    lines_->SetList(&results);
+    winnyLines_->SetList(&results);
+    SplitOf(results);
+    meter_.Start(filled.winny.kept + filled.share.kept);
+    for (std::size_t i = filled.winny.kept + filled.share.kept; i > 0; --i) meter_.Step();
+    winnyRowLines_ = std::move(filled.winny.shown);
+    ResultFields fields;
+    for (const auto& [grid, source, rows] : {std::tuple{w_.winny, winnyLines_.get(), &filled.winny},
+                                             std::tuple{w_.share, lines_.get(), &filled.share}}) {
+        if (rows->kept == 0) continue;
+        grid->SetSourceRows(source, std::move(rows->rows));
+        for (const auto& [row, i] : rows->writtenOver) {
             fields.Split(results[i]);
             grid->SetRowCells(row, fields.field, fields.cells);
         }
-        if (grid == w_.winny) winnyWrittenOver_ = std::move(writtenOver);
     }
+    winnyWrittenOver_ = std::move(filled.winny.writtenOver);
 }
 
 void ResultView::FilterEdited()
@@ -329,14 +337,15 @@ void ResultView::StartLiveFilter()
     liveRunning_ = true;
     liveJob_ = std::jthread([this, keyword = std::move(keyword), trip = std::move(trip),
                              generation](std::stop_token stop) {
-        auto kept = std::make_shared<ResultFilter::Kept>();
+        auto filled = std::make_shared<Filled>();
         bool failed = false;
         try {
             if (!filter_) {
                 filter_ = std::make_unique<ResultFilter>(*results_);
                 ++filterSerial_;
             }
-            *kept = filter_->Filter(keyword, trip, stop);
+            ResultFilter::Kept kept = filter_->Filter(keyword, trip, stop);
+            if (!stop.stop_requested()) *filled = RowsOf(*filter_, kept);
         } catch (...) {
             // The GUI thread filters again itself and reports what fails there.
             failed = true;
@@ -344,15 +353,15 @@ void ResultView::StartLiveFilter()
         if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(
             liveTimer_.get(),
-            [this, generation, kept, failed] {
+            [this, generation, filled, failed] {
                 p::Guarded(w_.winny->window(),
-                           [&] { FinishLiveFilter(generation, *kept, failed); });
+                           [&] { FinishLiveFilter(generation, *filled, failed); });
             },
             Qt::QueuedConnection);
     });
 }
 
-void ResultView::FinishLiveFilter(std::uint64_t generation, ResultFilter::Kept& kept, bool failed)
+void ResultView::FinishLiveFilter(std::uint64_t generation, Filled& filled, bool failed)
 {
     if (generation != liveGeneration_) return;  // a key came after
     liveJob_.join();                            // it has handed its rows over
@@ -362,7 +371,7 @@ void ResultView::FinishLiveFilter(std::uint64_t generation, ResultFilter::Kept& 
             *results_, [this] { return FilterNow(*results_); }, true);
     } else {
         Rebuild(
-            *results_, [&kept] { return std::move(kept); }, true);
+            *results_, [&filled] { return std::move(filled); }, true);
     }
 }
 

@@ -129,9 +129,23 @@ private:
     // Everything a rebuild shows, after the rows were chosen by filter (run
     // once the view is cleared). live: typing goes on in the filter boxes, so
     // the focus and the buttons are left where they are.
-    void Rebuild(const StringList& results, const std::function<ResultFilter::Kept()>& filter,
-                 bool live);
-    void Fill(const StringList& results, const ResultFilter::Kept& kept);
+    // The rows of one grid from its kept lines, worked out before the grid
+    // is touched (off the GUI thread for filtering as you type).
+    struct GridRows {
+        std::size_t kept = 0;
+        std::vector<std::uint32_t> rows;  // the line of each row
+        // Rows left without a hash and written over by later lines.
+        std::vector<std::pair<int, std::uint32_t>> writtenOver;
+        // The line each row shows the cells of last: what its marks read.
+        std::vector<std::uint32_t> shown;
+    };
+    struct Filled {
+        GridRows winny;
+        GridRows share;
+    };
+    static Filled RowsOf(const ResultFilter& split, const ResultFilter::Kept& kept);
+    void Rebuild(const StringList& results, const std::function<Filled()>& filter, bool live);
+    void Fill(const StringList& results, Filled& filled);
     // The split of results, made when the one at hand is of another list.
     const ResultFilter& SplitOf(const StringList& results);
     // MarkRepeatsAndAdded for the rows Fill has just put in, from the marks'
@@ -141,10 +155,10 @@ private:
     // changed; throws as ReadHashes does when it cannot be read.
     void UpdateDownloadHashes();
     RepeatMarkCache::RowOf RowOfLine() const;
-    ResultFilter::Kept FilterNow(const StringList& results);
+    Filled FilterNow(const StringList& results);
     void FilterEdited();
     void StartLiveFilter();
-    void FinishLiveFilter(std::uint64_t generation, ResultFilter::Kept& kept, bool failed);
+    void FinishLiveFilter(std::uint64_t generation, Filled& filled, bool failed);
     // Empties both grids; they read no result line afterwards.
     void ClearView();
     // Stops the delay and the filtering, and waits for it.
