@@ -166,9 +166,13 @@ void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf)
     idOfLine_.assign(count, kNone);
     lineOfId_.clear();
     hashOfId_.clear();
-    std::vector<std::uint64_t> hashes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        hashes[i] = HashBytes(rowOf(static_cast<std::uint32_t>(i)).hash);
+    // The hash values a few lines ahead, so that the table's slot of each is
+    // asked for before it is needed.
+    constexpr std::size_t kAhead = 16;
+    std::uint64_t ahead[kAhead];
+    auto valueOf = [&](std::size_t i) {
+        return HashBytes(rowOf(static_cast<std::uint32_t>(i)).hash);
+    };
     {
         // Each hash's text once, side by side: most lines repeat a hash, and
         // comparing with this copy touches one place instead of a line far
@@ -179,17 +183,24 @@ void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf)
             const std::uint32_t begin = id == 0 ? 0 : ends[id - 1];
             return std::string_view(texts).substr(begin, ends[id] - begin);
         };
-        constexpr std::size_t kAhead = 16;
         TextIndex ids(count);
+        for (std::size_t i = 0; i < std::min(count, kAhead); ++i) {
+            ahead[i] = valueOf(i);
+            ids.Prefetch(ahead[i]);
+        }
         for (std::size_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) ids.Prefetch(hashes[i + kAhead]);
+            const std::uint64_t value = ahead[i % kAhead];
+            if (i + kAhead < count) {
+                ahead[i % kAhead] = valueOf(i + kAhead);
+                ids.Prefetch(ahead[i % kAhead]);
+            }
             const std::string_view hash = rowOf(static_cast<std::uint32_t>(i)).hash;
             if (hash.empty()) continue;
             const auto next = static_cast<std::uint32_t>(lineOfId_.size());
-            const std::uint32_t id = ids.FindOrAdd(hash, hashes[i], next, textOfId);
+            const std::uint32_t id = ids.FindOrAdd(hash, value, next, textOfId);
             if (id == next) {
                 lineOfId_.push_back(static_cast<std::uint32_t>(i));
-                hashOfId_.push_back(hashes[i]);
+                hashOfId_.push_back(value);
                 texts.append(hash);
                 ends.push_back(static_cast<std::uint32_t>(texts.size()));
             }

@@ -60,13 +60,9 @@ ResultFilter::ResultFilter(const std::vector<std::string>& lines, WorkerPool* po
             };
             const bool hashCell = fields.cells > kHashCol;
             const std::string_view hash = hashCell ? fields.field[kHashCol] : std::string_view();
-            split_[i] = {begin(trip),
-                         static_cast<std::uint32_t>(trip.size()),
-                         static_cast<std::uint32_t>(fields.field[0].size()),
-                         begin(hash),
-                         static_cast<std::uint32_t>(hash.size()),
-                         fields.Nth(8) == "1",
-                         hashCell};
+            split_[i] = {begin(trip),          static_cast<std::uint32_t>(trip.size()),
+                         begin(hash),          static_cast<std::uint32_t>(hash.size()),
+                         fields.Nth(8) == "1", hashCell};
         }
     });
 }

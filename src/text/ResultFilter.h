@@ -38,13 +38,9 @@ public:
     std::size_t LineCount() const noexcept { return split_.size(); }
     const std::vector<std::string>& Lines() const noexcept { return lines_; }
 
-    // The grid cells of line i that the rows and marks need, from the split:
-    // the post number (cell 0), whether the line has a hash cell (cell 5) and
-    // that cell (empty without one).
-    std::string_view PostOf(std::uint32_t i) const noexcept
-    {
-        return std::string_view(lines_[i]).substr(0, split_[i].postSize);
-    }
+    // The grid cell of line i that the rows and marks need, from the split:
+    // whether the line has a hash cell (cell 5) and that cell (empty without
+    // one).
     bool HasHashCell(std::uint32_t i) const noexcept { return split_[i].hashCell; }
     std::string_view HashOf(std::uint32_t i) const noexcept
     {
@@ -55,7 +51,6 @@ private:
     struct Line {
         std::uint32_t tripBegin;
         std::uint32_t tripSize;
-        std::uint32_t postSize;
         std::uint32_t hashBegin;
         std::uint32_t hashSize;
         bool winny;

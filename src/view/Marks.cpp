@@ -56,7 +56,8 @@ RepeatMarkCache::RowOf ResultView::RowOfLine() const
 {
     const ResultFilter* split = filter_.get();
     return [split](std::uint32_t line) {
-        return MarkRow{split->PostOf(line), split->HashOf(line)};
+        // The numbering and the download list read the hash alone.
+        return MarkRow{{}, split->HashOf(line)};
     };
 }
 
