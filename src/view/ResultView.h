@@ -126,9 +126,6 @@ public:
     static std::string RowSummary(const platform::StringGrid& grid, int row);
 
 private:
-    // Everything a rebuild shows, after the rows were chosen by filter (run
-    // once the view is cleared). live: typing goes on in the filter boxes, so
-    // the focus and the buttons are left where they are.
     // The rows of one grid from its kept lines, worked out before the grid
     // is touched (off the GUI thread for filtering as you type).
     struct GridRows {
@@ -144,6 +141,9 @@ private:
         GridRows share;
     };
     static Filled RowsOf(const ResultFilter& split, const ResultFilter::Kept& kept);
+    // Everything a rebuild shows, after the rows were chosen by filter (run
+    // once the view is cleared). live: typing goes on in the filter boxes, so
+    // the focus and the buttons are left where they are.
     void Rebuild(const StringList& results, const std::function<Filled()>& filter, bool live);
     void Fill(const StringList& results, Filled& filled);
     // The split of results, made when the one at hand is of another list.
