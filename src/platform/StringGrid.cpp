@@ -15,6 +15,14 @@
 
 namespace tavorin::platform {
 
+std::string_view RowSource::CellOf(std::uint32_t index, int col, int max) const
+{
+    // The grid asks for at most the 16 cells of its source rows.
+    std::string_view cells[16];
+    const int n = CellsOf(index, cells, std::min(max, 16));
+    return col < n ? cells[col] : std::string_view();
+}
+
 // Storage of a million rows must stay small and cheap to fill: a row is one
 // std::string holding the end offset of every cell followed by the cell
 // bytes, and a blank row is the empty string (no allocation at all).
@@ -81,9 +89,7 @@ public:
         if (Written(row, col)) return OwnCell(row, col);
         const std::uint32_t index = indexes_[static_cast<std::size_t>(row)];
         if (index == kNoRecord) return {};
-        std::string_view cells[kMostSourceCells];
-        const int n = source_->CellsOf(index, cells, std::min(cols_, kMostSourceCells));
-        return col < n ? cells[col] : std::string_view();
+        return source_->CellOf(index, col, std::min(cols_, kMostSourceCells));
     }
 
     void SetSource(const RowSource* source, std::vector<std::uint32_t> indexes)

@@ -22,6 +22,9 @@ public:
     // Writes the first cells (at most max) of the record at index; returns
     // how many. The cells stay valid while the record does.
     virtual int CellsOf(std::uint32_t index, std::string_view* cells, int max) const = 0;
+    // The one cell col of the record (col < max), as CellsOf gives it; a
+    // source whose cells differ in cost answers it without the others.
+    virtual std::string_view CellOf(std::uint32_t index, int col, int max) const;
 };
 
 // The string-grid stand-in: a QTableView over our own model of CP932 cells.

@@ -44,6 +44,12 @@ void ReadDownloadListHashes(const std::string& path, StringList& hashes)
     }
 }
 
+void DownloadListHashesOf(std::string_view bytes, StringList& hashes)
+{
+    for (const std::string& line : SplitTextFileLines(bytes))
+        hashes.push_back(NthField(line, kHashField));
+}
+
 std::string DownloadLineForRow(std::string_view fileName, std::string_view hash)
 {
     std::string line;

@@ -15,6 +15,8 @@ namespace tavorin {
 // program's own words, naming the path, when the file cannot be read; the
 // list is then left as it was.
 void ReadDownloadListHashes(const std::string& path, StringList& hashes);
+// The same hashes of a download list whose bytes were read already.
+void DownloadListHashesOf(std::string_view bytes, StringList& hashes);
 
 // The line that hands one grid row to Winny: "NAME,,0,0,HASH,1".
 std::string DownloadLineForRow(std::string_view fileName, std::string_view hash);

@@ -1,5 +1,6 @@
 #include "text/RepeatMarks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -74,6 +75,19 @@ public:
         }
     }
 
+    // Contains for a text asked for only when a stored text may equal it.
+    template <typename TextOf, typename Text>
+    bool ContainsLazy(std::uint64_t hash, const TextOf& textOf, const Text& text) const
+    {
+        const std::uint64_t tag = hash & kTagMask;
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const std::uint64_t slot = slots_[at];
+            if (slot == 0) return false;
+            if ((slot & kTagMask) == tag && textOf(static_cast<std::uint32_t>(slot - 1)) == text())
+                return true;
+        }
+    }
+
     // Asks the memory for the slot a later probe will start at, so that the
     // probes of consecutive rows overlap their cache misses.
     void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
@@ -144,6 +158,160 @@ std::vector<std::string> ComputeRepeatMarksPairwise(const std::vector<MarkRow>& 
         }
     }
     return comments;
+}
+
+void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf)
+{
+    ClearMarks();
+    idOfLine_.assign(count, kNone);
+    lineOfId_.clear();
+    hashOfId_.clear();
+    // The hash values a few lines ahead, so that the table's slot of each is
+    // asked for before it is needed.
+    constexpr std::size_t kAhead = 16;
+    std::uint64_t ahead[kAhead];
+    auto valueOf = [&](std::size_t i) {
+        return HashBytes(rowOf(static_cast<std::uint32_t>(i)).hash);
+    };
+    {
+        // Each hash's text once, side by side: most lines repeat a hash, and
+        // comparing with this copy touches one place instead of a line far
+        // away in memory.
+        std::string texts;
+        std::vector<std::uint32_t> ends;
+        auto textOfId = [&](std::uint32_t id) {
+            const std::uint32_t begin = id == 0 ? 0 : ends[id - 1];
+            return std::string_view(texts).substr(begin, ends[id] - begin);
+        };
+        TextIndex ids(count);
+        for (std::size_t i = 0; i < std::min(count, kAhead); ++i) {
+            ahead[i] = valueOf(i);
+            ids.Prefetch(ahead[i]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t value = ahead[i % kAhead];
+            if (i + kAhead < count) {
+                ahead[i % kAhead] = valueOf(i + kAhead);
+                ids.Prefetch(ahead[i % kAhead]);
+            }
+            const std::string_view hash = rowOf(static_cast<std::uint32_t>(i)).hash;
+            if (hash.empty()) continue;
+            const auto next = static_cast<std::uint32_t>(lineOfId_.size());
+            const std::uint32_t id = ids.FindOrAdd(hash, value, next, textOfId);
+            if (id == next) {
+                lineOfId_.push_back(static_cast<std::uint32_t>(i));
+                hashOfId_.push_back(value);
+                texts.append(hash);
+                ends.push_back(static_cast<std::uint32_t>(texts.size()));
+            }
+            idOfLine_[i] = id;
+        }
+    }
+    lineOfId_.shrink_to_fit();
+    hashOfId_.shrink_to_fit();
+    added_.assign(lineOfId_.size(), 0);
+    hasDownload_ = false;
+    seen_.assign(lineOfId_.size(), Seen{});
+    rebuild_ = 0;
+    markOf_.assign(count, kNoMark);
+    textOfFirst_.assign(count, 0);
+}
+
+void RepeatMarkCache::SetDownloadHashes(const StringList& downloadHashes, const RowOf& rowOf)
+{
+    auto hashOfEntry = [&](std::uint32_t i) { return std::string_view(downloadHashes[i]); };
+    TextIndex inList(downloadHashes.size());
+    for (std::size_t i = 0; i < downloadHashes.size(); ++i)
+        inList.FindOrAdd(downloadHashes[i], static_cast<std::uint32_t>(i), hashOfEntry);
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t id = 0; id < lineOfId_.size(); ++id) {
+        if (id + kAhead < lineOfId_.size()) inList.Prefetch(hashOfId_[id + kAhead]);
+        // The line's text is read only when the list holds an equal hash value.
+        added_[id] = inList.ContainsLazy(hashOfId_[id], hashOfEntry,
+                                         [&] { return rowOf(lineOfId_[id]).hash; })
+                         ? 1
+                         : 0;
+    }
+    hasDownload_ = true;
+}
+
+void RepeatMarkCache::ClearMarks()
+{
+    if (!marked_) return;
+    std::fill(markOf_.begin(), markOf_.end(), kNoMark);
+    std::fill(textOfFirst_.begin(), textOfFirst_.end(), 0);
+    made_.clear();
+    blocks_.clear();
+    blockNext_ = nullptr;
+    blockFree_ = 0;
+    postOf_ = nullptr;
+    marked_ = false;
+}
+
+void RepeatMarkCache::Mark(const std::vector<std::uint32_t>& rowLines, RowOf postOf,
+                           const MarkTexts& texts)
+{
+    ClearMarks();
+    marked_ = true;
+    postOf_ = std::move(postOf);
+    repeatSuffix_.assign(texts.repeatSuffix);
+    addedText_.assign(texts.added);
+    // A new number for this rebuild makes every hash unseen at once; after
+    // four billion rebuilds the numbers start again from cleared states.
+    if (++rebuild_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), Seen{});
+        rebuild_ = 1;
+    }
+    for (const std::uint32_t line : rowLines) {
+        const std::uint32_t id = idOfLine_[line];
+        if (id == kNone) continue;
+        Seen& seen = seen_[id];
+        if (seen.rebuild != rebuild_) {
+            seen = {rebuild_, line};
+            if (added_[id] != 0) markOf_[line] = kFirstRow;
+        } else {
+            markOf_[line] = kLaterRow + seen.firstLine;
+        }
+    }
+}
+
+std::string_view RepeatMarkCache::MakeText(std::string_view a, std::string_view b,
+                                           std::string_view c) const
+{
+    constexpr std::size_t kBlockSize = 64 * 1024;
+    const std::size_t size = a.size() + b.size() + c.size();
+    if (size > blockFree_) {
+        const std::size_t block = std::max(size, kBlockSize);
+        blocks_.push_back(std::make_unique<char[]>(block));
+        blockNext_ = blocks_.back().get();
+        blockFree_ = block;
+    }
+    char* const begin = blockNext_;
+    char* at = begin;
+    for (const std::string_view part : {a, b, c}) {
+        if (!part.empty()) std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    blockNext_ = at;
+    blockFree_ -= size;
+    return {begin, size};
+}
+
+std::string_view RepeatMarkCache::CommentOf(std::uint32_t line) const
+{
+    if (line >= markOf_.size()) return {};
+    const std::uint32_t mark = markOf_[line];
+    if (mark == kNoMark) return {};
+    if (mark == kFirstRow) return addedText_;
+    const std::uint32_t first = mark - kLaterRow;
+    std::uint32_t& text = textOfFirst_[first];
+    if (text == 0) {
+        const bool added = added_[idOfLine_[first]] != 0;
+        made_.push_back(MakeText(postOf_(first).postNumber, repeatSuffix_,
+                                 added ? std::string_view(addedText_) : std::string_view()));
+        text = static_cast<std::uint32_t>(made_.size());
+    }
+    return made_[text - 1];
 }
 
 }  // namespace tavorin

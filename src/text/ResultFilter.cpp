@@ -5,6 +5,7 @@
 #include <latch>
 
 #include "text/PostHeader.h"
+#include "text/ResultColumns.h"
 #include "text/ResultFields.h"
 #include "text/WorkerPool.h"
 
@@ -53,8 +54,15 @@ ResultFilter::ResultFilter(const std::vector<std::string>& lines, WorkerPool* po
             const std::string& line = lines_[i];
             fields.Split(line);
             const std::string_view trip = fields.Nth(4);
-            split_[i] = {trip.empty() ? 0 : static_cast<std::uint32_t>(trip.data() - line.data()),
-                         static_cast<std::uint32_t>(trip.size()), fields.Nth(8) == "1"};
+            // Cells past the line's end have no storage to point into.
+            auto begin = [&line](std::string_view cell) {
+                return cell.empty() ? 0u : static_cast<std::uint32_t>(cell.data() - line.data());
+            };
+            const bool hashCell = fields.cells > kHashCol;
+            const std::string_view hash = hashCell ? fields.field[kHashCol] : std::string_view();
+            split_[i] = {begin(trip),          static_cast<std::uint32_t>(trip.size()),
+                         begin(hash),          static_cast<std::uint32_t>(hash.size()),
+                         fields.Nth(8) == "1", hashCell};
         }
     });
 }

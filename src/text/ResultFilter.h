@@ -36,12 +36,25 @@ public:
     Kept Filter(std::string_view keyword, std::string_view trip, std::stop_token stop = {}) const;
 
     std::size_t LineCount() const noexcept { return split_.size(); }
+    const std::vector<std::string>& Lines() const noexcept { return lines_; }
+
+    // The grid cell of line i that the rows and marks need, from the split:
+    // whether the line has a hash cell (cell 5) and that cell (empty without
+    // one).
+    bool HasHashCell(std::uint32_t i) const noexcept { return split_[i].hashCell; }
+    std::string_view HashOf(std::uint32_t i) const noexcept
+    {
+        return std::string_view(lines_[i]).substr(split_[i].hashBegin, split_[i].hashSize);
+    }
 
 private:
     struct Line {
         std::uint32_t tripBegin;
         std::uint32_t tripSize;
+        std::uint32_t hashBegin;
+        std::uint32_t hashSize;
         bool winny;
+        bool hashCell;
     };
     template <class Work>
     void InBlocks(std::size_t count, Work work) const;

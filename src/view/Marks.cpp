@@ -1,14 +1,19 @@
 // The comment column of the Winny grid after a rebuild: repeats of a hash
 // posted in an earlier row and hashes that the download list already holds.
+#include <QScopeGuard>
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
+#include "base/TextFile.h"
 #include "download/DownloadListFile.h"
 #include "platform/Cp932Codec.h"
 #include "platform/ProgressMeter.h"
 #include "platform/StringGrid.h"
+#include "text/DownloadList.h"
 #include "text/RepeatMarks.h"
 #include "text/ResultColumns.h"
+#include "text/ResultFields.h"
 #include "view/ResultView.h"
 
 namespace tavorin::view {
@@ -45,6 +50,77 @@ void ResultView::MarkRepeatsAndAdded()
         const std::string& comment = comments[static_cast<std::size_t>(r - 1)];
         if (!comment.empty()) grid->SetCell(kCommentCol, r, comment);
     }
+}
+
+RepeatMarkCache::RowOf ResultView::RowOfLine() const
+{
+    const ResultFilter* split = filter_.get();
+    return [split](std::uint32_t line) {
+        // The numbering and the download list read the hash alone.
+        return MarkRow{{}, split->HashOf(line)};
+    };
+}
+
+void ResultView::UpdateDownloadHashes()
+{
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(downloadList_.Path());
+    } catch (const Error&) {
+        // ReadHashes says why in the user's words; should the file have come
+        // back meanwhile, its hashes count, but not as the bytes known.
+        downloadKnown_ = false;
+        StringList hashes;
+        downloadList_.ReadHashes(hashes);
+        marks_.SetDownloadHashes(hashes, RowOfLine());
+        return;
+    }
+    // Winny or the user may change the list at any time: only the same bytes
+    // are the same hashes.
+    if (downloadKnown_ && marks_.HasDownloadHashes() && bytes == downloadBytes_) return;
+    StringList hashes;
+    DownloadListHashesOf(bytes, hashes);
+    marks_.SetDownloadHashes(hashes, RowOfLine());
+    downloadBytes_ = std::move(bytes);
+    downloadKnown_ = true;
+}
+
+void ResultView::MarkFilledRows(const StringList& results)
+{
+    const auto forget = qScopeGuard([this] {
+        std::vector<std::uint32_t>().swap(winnyRowLines_);
+        std::vector<std::pair<int, std::uint32_t>>().swap(winnyWrittenOver_);
+    });
+    p::StringGrid* const grid = w_.winny;
+    const int rowCount = grid->RowCount();
+    // The rows show no comment until marked (ClearView forgot the last
+    // marks), so a download list that cannot be read leaves them empty.
+    for (const auto& [row, line] : winnyWrittenOver_) grid->SetCell(kCommentCol, row, "");
+
+    const RepeatMarkCache::RowOf rowOf = RowOfLine();
+    if (marksSerial_ != filterSerial_) {
+        marks_.SetLines(filter_->LineCount(), rowOf);
+        marksSerial_ = filterSerial_;
+    }
+    UpdateDownloadHashes();
+
+    const std::string repeat = p::Cp932FromUtf8("で既出");
+    const std::string added = p::Cp932FromUtf8(download::kAddedMark);
+    // The post numbers of the texts made later come from the lines shown,
+    // which outlive the split.
+    const StringList* lines = &results;
+    marks_.Mark(winnyRowLines_,
+                [lines](std::uint32_t line) {
+                    ResultFields fields;
+                    fields.Split((*lines)[line]);
+                    return MarkRow{fields.field[0], {}};
+                },
+                {repeat, added});
+    meter_.Start(static_cast<std::size_t>(rowCount));
+    for (int r = 1; r < rowCount; ++r) meter_.Step();
+    // Rows written over keep cells of their own, the comment too.
+    for (const auto& [row, line] : winnyWrittenOver_)
+        grid->SetCell(kCommentCol, row, marks_.CommentOf(line));
 }
 
 }  // namespace tavorin::view

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -57,13 +58,20 @@ public:
     {
         // The cells of one row are mostly asked for one after another (the
         // marks read two of each row, a painted row all of them).
-        if (index != last_) {
-            fields_.Split((*list)[index]);
-            last_ = index;
-        }
+        Cut(index);
         const int n = std::min(fields_.cells, max);
         std::copy_n(fields_.field, n, cells);
+        // A Winny row shows its mark in place of the line's own comment.
+        if (marks && n > kCommentCol) cells[kCommentCol] = marks->CommentOf(index);
         return n;
+    }
+    std::string_view CellOf(std::uint32_t index, int col, int max) const override
+    {
+        // A mark is made when asked; reading the other cells makes none.
+        // Only a line with a hash has a mark, and so more than two cells.
+        if (marks && col == kCommentCol && col < max) return marks->CommentOf(index);
+        Cut(index);
+        return col < std::min(fields_.cells, max) ? fields_.field[col] : std::string_view();
     }
     void SetList(const StringList* lines)
     {
@@ -71,8 +79,16 @@ public:
         last_ = UINT32_MAX;
     }
     const StringList* list = nullptr;
+    const RepeatMarkCache* marks = nullptr;
 
 private:
+    void Cut(std::uint32_t index) const
+    {
+        if (index != last_) {
+            fields_.Split((*list)[index]);
+            last_ = index;
+        }
+    }
     // Read on the GUI thread only.
     mutable ResultFields fields_;
     mutable std::uint32_t last_ = UINT32_MAX;
@@ -89,8 +105,10 @@ ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
       tempDir_(std::move(tempDir)),
       updating_(updating),
       lines_(std::make_unique<ResultLines>()),
+      winnyLines_(std::make_unique<ResultLines>()),
       liveTimer_(std::make_unique<QTimer>())
 {
+    winnyLines_->marks = &marks_;
     liveTimer_->setSingleShot(true);
     liveTimer_->setInterval(kLiveDelayMs);
     QObject::connect(liveTimer_.get(), &QTimer::timeout, liveTimer_.get(),
@@ -166,9 +184,13 @@ void ResultView::Show(StringList& results, const std::string& name, int lineCoun
         false);
 }
 
-void ResultView::Rebuild(const StringList& results,
-                         const std::function<ResultFilter::Kept()>& filter, bool live)
+void ResultView::Rebuild(const StringList& results, const std::function<Filled()>& filter,
+                         bool live)
 {
+    // The split is kept only for filtering as you type.
+    const auto dropSplit = qScopeGuard([this] {
+        if (settings_.LiveFilter != 1) filter_.reset();
+    });
     {
         // The window comes back also when the scan, the filling or the marks
         // fail on the way; an error then leaves before the selection below.
@@ -197,10 +219,11 @@ void ResultView::Rebuild(const StringList& results,
                 w_.meterPanel->show();
             }
 
-            Fill(results, filter());
+            Filled filled = filter();
+            Fill(results, filled);
             SetPageCaption(w_.gridPages, w_.winnyPage,
                            QStringLiteral("検索結果  %1件").arg(HitCount(w_.winny)));
-            MarkRepeatsAndAdded();
+            MarkFilledRows(results);
             RefreshNotes();
             ApplyRowFilter();
         }
@@ -215,48 +238,75 @@ void ResultView::Rebuild(const StringList& results,
     if (!settings_.ClickActionShowsPosts()) posts_.Show(*w_.winny);
 }
 
-ResultFilter::Kept ResultView::FilterNow(const StringList& results)
+ResultView::Filled ResultView::FilterNow(const StringList& results)
 {
     const std::string keyword = p::ToCp932(w_.keywordBox->currentText());
     const std::string trip = p::ToCp932(w_.tripBox->currentText());
     filter_ = std::make_unique<ResultFilter>(results);
-    ResultFilter::Kept kept = filter_->Filter(keyword, trip);
-    // The split is kept only for filtering as you type.
-    if (settings_.LiveFilter != 1) filter_.reset();
-    return kept;
+    ++filterSerial_;
+    // The split stays for the rows and their marks; after the rebuild only
+    // for filtering as you type.
+    return RowsOf(*filter_, filter_->Filter(keyword, trip));
 }
 
-void ResultView::Fill(const StringList& results, const ResultFilter::Kept& kept)
+const ResultFilter& ResultView::SplitOf(const StringList& results)
 {
-    lines_->SetList(&results);
-    meter_.Start(kept.winny.size() + kept.share.size());
-    ResultFields fields;
-    for (const auto& [grid, lines] : {std::pair{w_.winny, &kept.winny}, {w_.share, &kept.share}}) {
+    if (!filter_ || &filter_->Lines() != &results || filter_->LineCount() != results.size()) {
+        filter_ = std::make_unique<ResultFilter>(results);
+        ++filterSerial_;
+    }
+    return *filter_;
+}
+
+ResultView::Filled ResultView::RowsOf(const ResultFilter& split, const ResultFilter::Kept& kept)
+{
+    Filled filled;
+    for (const auto& [grid, lines] :
+         {std::pair{&filled.winny, &kept.winny}, {&filled.share, &kept.share}}) {
+        grid->kept = lines->size();
         if (lines->empty()) continue;
         // Each line takes a new row, but a row left without a hash (a saved
         // or edited list may hold such lines) is written over by the next
         // line: those rare writes go in as cells of their own.
-        std::vector<std::uint32_t> rows;
+        std::vector<std::uint32_t>& rows = grid->rows;
         rows.reserve(lines->size());
-        std::vector<std::pair<int, std::uint32_t>> writtenOver;
         bool hashless = true;  // the cleared row
         for (const std::uint32_t i : *lines) {
-            meter_.Step();
-            fields.Split(results[i]);
             if (rows.empty() || !hashless) {
                 rows.push_back(i);
                 hashless = true;
             } else {
-                writtenOver.emplace_back(static_cast<int>(rows.size()), i);
+                grid->writtenOver.emplace_back(static_cast<int>(rows.size()), i);
             }
-            if (fields.cells > kHashCol) hashless = fields.field[kHashCol].empty();
+            if (split.HasHashCell(i)) hashless = split.HashOf(i).empty();
         }
-        grid->SetSourceRows(lines_.get(), std::move(rows));
-        for (const auto& [row, i] : writtenOver) {
+    }
+    // The marks read a row's cells of the line written last into it.
+    filled.winny.shown = filled.winny.rows;
+    for (const auto& [row, i] : filled.winny.writtenOver)
+        filled.winny.shown[static_cast<std::size_t>(row - 1)] = i;
+    return filled;
+}
+
+void ResultView::Fill(const StringList& results, Filled& filled)
+{
+    lines_->SetList(&results);
+    winnyLines_->SetList(&results);
+    SplitOf(results);
+    meter_.Start(filled.winny.kept + filled.share.kept);
+    for (std::size_t i = filled.winny.kept + filled.share.kept; i > 0; --i) meter_.Step();
+    winnyRowLines_ = std::move(filled.winny.shown);
+    ResultFields fields;
+    for (const auto& [grid, source, rows] : {std::tuple{w_.winny, winnyLines_.get(), &filled.winny},
+                                             std::tuple{w_.share, lines_.get(), &filled.share}}) {
+        if (rows->kept == 0) continue;
+        grid->SetSourceRows(source, std::move(rows->rows));
+        for (const auto& [row, i] : rows->writtenOver) {
             fields.Split(results[i]);
             grid->SetRowCells(row, fields.field, fields.cells);
         }
     }
+    winnyWrittenOver_ = std::move(filled.winny.writtenOver);
 }
 
 void ResultView::FilterEdited()
@@ -277,7 +327,8 @@ void ResultView::StartLiveFilter()
     }
     liveRunning_ = false;
     // The split is of the list shown, unless that changed behind the view.
-    if (filter_ && filter_->LineCount() != results_->size()) filter_.reset();
+    if (filter_ && (&filter_->Lines() != results_ || filter_->LineCount() != results_->size()))
+        filter_.reset();
     // What 絞込み would filter by, without writing it into the box.
     std::string keyword =
         ReplaceAll(p::ToCp932(w_.keywordBox->currentText()), kFullWidthSpace, " ");
@@ -286,11 +337,15 @@ void ResultView::StartLiveFilter()
     liveRunning_ = true;
     liveJob_ = std::jthread([this, keyword = std::move(keyword), trip = std::move(trip),
                              generation](std::stop_token stop) {
-        auto kept = std::make_shared<ResultFilter::Kept>();
+        auto filled = std::make_shared<Filled>();
         bool failed = false;
         try {
-            if (!filter_) filter_ = std::make_unique<ResultFilter>(*results_);
-            *kept = filter_->Filter(keyword, trip, stop);
+            if (!filter_) {
+                filter_ = std::make_unique<ResultFilter>(*results_);
+                ++filterSerial_;
+            }
+            ResultFilter::Kept kept = filter_->Filter(keyword, trip, stop);
+            if (!stop.stop_requested()) *filled = RowsOf(*filter_, kept);
         } catch (...) {
             // The GUI thread filters again itself and reports what fails there.
             failed = true;
@@ -298,15 +353,15 @@ void ResultView::StartLiveFilter()
         if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(
             liveTimer_.get(),
-            [this, generation, kept, failed] {
+            [this, generation, filled, failed] {
                 p::Guarded(w_.winny->window(),
-                           [&] { FinishLiveFilter(generation, *kept, failed); });
+                           [&] { FinishLiveFilter(generation, *filled, failed); });
             },
             Qt::QueuedConnection);
     });
 }
 
-void ResultView::FinishLiveFilter(std::uint64_t generation, ResultFilter::Kept& kept, bool failed)
+void ResultView::FinishLiveFilter(std::uint64_t generation, Filled& filled, bool failed)
 {
     if (generation != liveGeneration_) return;  // a key came after
     liveJob_.join();                            // it has handed its rows over
@@ -316,7 +371,7 @@ void ResultView::FinishLiveFilter(std::uint64_t generation, ResultFilter::Kept& 
             *results_, [this] { return FilterNow(*results_); }, true);
     } else {
         Rebuild(
-            *results_, [&kept] { return std::move(kept); }, true);
+            *results_, [&filled] { return std::move(filled); }, true);
     }
 }
 
@@ -357,6 +412,7 @@ void ResultView::ClearView()
         grid->DetachSourceRows();
         grid->ClearRow(1);
     }
+    marks_.ClearMarks();
 }
 
 void ResultView::AddNoteSource(NoteSource* source) { noteSources_.push_back(source); }

@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/StringList.h"
+#include "text/RepeatMarks.h"
 #include "text/ResultColumns.h"
 #include "text/ResultFilter.h"
 
@@ -124,16 +126,39 @@ public:
     static std::string RowSummary(const platform::StringGrid& grid, int row);
 
 private:
+    // The rows of one grid from its kept lines, worked out before the grid
+    // is touched (off the GUI thread for filtering as you type).
+    struct GridRows {
+        std::size_t kept = 0;
+        std::vector<std::uint32_t> rows;  // the line of each row
+        // Rows left without a hash and written over by later lines.
+        std::vector<std::pair<int, std::uint32_t>> writtenOver;
+        // The line each row shows the cells of last: what its marks read.
+        std::vector<std::uint32_t> shown;
+    };
+    struct Filled {
+        GridRows winny;
+        GridRows share;
+    };
+    static Filled RowsOf(const ResultFilter& split, const ResultFilter::Kept& kept);
     // Everything a rebuild shows, after the rows were chosen by filter (run
     // once the view is cleared). live: typing goes on in the filter boxes, so
     // the focus and the buttons are left where they are.
-    void Rebuild(const StringList& results, const std::function<ResultFilter::Kept()>& filter,
-                 bool live);
-    void Fill(const StringList& results, const ResultFilter::Kept& kept);
-    ResultFilter::Kept FilterNow(const StringList& results);
+    void Rebuild(const StringList& results, const std::function<Filled()>& filter, bool live);
+    void Fill(const StringList& results, Filled& filled);
+    // The split of results, made when the one at hand is of another list.
+    const ResultFilter& SplitOf(const StringList& results);
+    // MarkRepeatsAndAdded for the rows Fill has just put in, from the marks'
+    // cache.
+    void MarkFilledRows(const StringList& results);
+    // The download list's hashes into the marks' cache when its bytes
+    // changed; throws as ReadHashes does when it cannot be read.
+    void UpdateDownloadHashes();
+    RepeatMarkCache::RowOf RowOfLine() const;
+    Filled FilterNow(const StringList& results);
     void FilterEdited();
     void StartLiveFilter();
-    void FinishLiveFilter(std::uint64_t generation, ResultFilter::Kept& kept, bool failed);
+    void FinishLiveFilter(std::uint64_t generation, Filled& filled, bool failed);
     // Empties both grids; they read no result line afterwards.
     void ClearView();
     // Stops the delay and the filtering, and waits for it.
@@ -162,7 +187,22 @@ private:
     // or a rebuild, which starts with it), so no row points at a changed or
     // freed line.
     class ResultLines;
-    std::unique_ptr<ResultLines> lines_;
+    std::unique_ptr<ResultLines> lines_;       // the Share grid's
+    std::unique_ptr<ResultLines> winnyLines_;  // with the marks as comments
+
+    // The marks of the Winny grid's rows, kept with what they depend on
+    // between rebuilds: the numbered hashes belong to the split made as
+    // filterSerial_ counted it, the download hashes to downloadBytes_. The
+    // GUI thread alone touches them.
+    RepeatMarkCache marks_;
+    std::uint64_t filterSerial_ = 0;
+    std::uint64_t marksSerial_ = 0;
+    std::string downloadBytes_;
+    bool downloadKnown_ = false;
+    // From Fill to the marks: the line each Winny row shows (the last one
+    // written over it) and the rows written over.
+    std::vector<std::uint32_t> winnyRowLines_;
+    std::vector<std::pair<int, std::uint32_t>> winnyWrittenOver_;
     std::unique_ptr<QTimer> liveTimer_;
     std::uint64_t liveGeneration_ = 0;
     bool liveRunning_ = false;

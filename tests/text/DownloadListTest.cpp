@@ -33,6 +33,10 @@ TEST(ReadDownloadListHashes, FifthFieldOfEveryLineByTheTextFileRule)
         StringList hashes;
         ReadDownloadListHashes(dir / "download.txt", hashes);
         EXPECT_EQ(hashes, c.hashes) << c.file;
+        // The bytes read once give the same hashes as the file read line by line.
+        StringList ofBytes;
+        DownloadListHashesOf(c.file, ofBytes);
+        EXPECT_EQ(ofBytes, c.hashes) << c.file;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "text/RepeatMarks.h"
@@ -77,6 +78,74 @@ TEST(ComputeRepeatMarks, SameAsPairwiseOnRandomRows)
         ASSERT_EQ(ComputeRepeatMarks(rows, download, kTexts),
                   ComputeRepeatMarksPairwise(rows, download, kTexts));
     }
+}
+
+// The kept marks, rebuild after rebuild, are those computed afresh from the
+// rows shown: through filters, changes of the download list and new scans.
+TEST(RepeatMarkCache, SameAsFreshMarksAcrossFiltersListChangesAndScans)
+{
+    std::mt19937 rng(2006);
+    const std::vector<std::string> pool{"", "a", "A", "ab", "b", "abc", "c", "Ab", " a", kH1, kH2};
+    std::vector<std::string> posts;
+    std::vector<std::string> hashes;
+    auto rowOf = [&](std::uint32_t i) { return MarkRow{posts[i], hashes[i]}; };
+    StringList download;
+    auto newList = [&] {
+        download.clear();
+        for (int i = static_cast<int>(rng() % 6); i > 0; --i)
+            download.push_back(pool[rng() % pool.size()]);
+    };
+    RepeatMarkCache cache;
+    auto newScan = [&] {
+        const int n = 1 + static_cast<int>(rng() % 60);
+        posts.clear();
+        hashes.clear();
+        for (int i = 0; i < n; ++i) {
+            posts.push_back(std::to_string(rng() % 1000));
+            hashes.push_back(pool[rng() % pool.size()]);
+        }
+        cache.SetLines(posts.size(), rowOf);
+        cache.SetDownloadHashes(download, rowOf);
+    };
+    newList();
+    newScan();
+    for (int step = 0; step < 300; ++step) {
+        const unsigned what = rng() % 10;
+        if (what == 0) {
+            newScan();
+        } else if (what == 1) {
+            newList();
+            cache.SetDownloadHashes(download, rowOf);
+        }
+        // A filter keeps some lines in list order; a sorted grid may show
+        // them in any order.
+        std::vector<std::uint32_t> shown;
+        for (std::uint32_t i = 0; i < posts.size(); ++i)
+            if (rng() % 3 != 0) shown.push_back(i);
+        if (rng() % 4 == 0) std::shuffle(shown.begin(), shown.end(), rng);
+        cache.Mark(shown, rowOf, kTexts);
+
+        std::vector<MarkRow> rows;
+        for (const std::uint32_t i : shown) rows.push_back(rowOf(i));
+        const std::vector<std::string> fresh = ComputeRepeatMarks(rows, download, kTexts);
+        // Asked for in any order, and twice: the texts are made on first use.
+        std::vector<std::size_t> order(shown.size());
+        for (std::size_t r = 0; r < order.size(); ++r) order[r] = r;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const std::size_t r : order)
+                ASSERT_EQ(cache.CommentOf(shown[r]), fresh[r]) << "step " << step << " row " << r;
+        }
+        std::vector<char> isShown(posts.size(), 0);
+        for (const std::uint32_t i : shown) isShown[i] = 1;
+        for (std::uint32_t i = 0; i < posts.size(); ++i) {
+            if (!isShown[i]) {
+                ASSERT_EQ(cache.CommentOf(i), "") << "step " << step;
+            }
+        }
+    }
+    cache.ClearMarks();
+    for (std::uint32_t i = 0; i < posts.size(); ++i) EXPECT_EQ(cache.CommentOf(i), "");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ protected:
     TForm1& Started()
     {
         // The first episode is in the download list: its row is marked.
-        f.home.PrepareDownloadList("a.avi,,0,0," + kH1 + ",1\r\n");
+        downloadList = f.home.PrepareDownloadList("a.avi,,0,0," + kH1 + ",1\r\n");
         return f.Start();
     }
     void TurnOn()
@@ -97,6 +97,7 @@ protected:
     }
 
     FormFixture f;
+    std::string downloadList;  // before form, which Started() makes
     TForm1& form;
     NameSource notes;
 };
@@ -145,6 +146,23 @@ TEST_F(LiveFilter, MarksAndCaptionsAreThoseOfTheFilterButton)
     // The hash already in the list and the repeat are marked as 絞込み marks them.
     EXPECT_FALSE(form.Grd->Cell(kCommentCol, 1).empty());
     EXPECT_FALSE(form.Grd->Cell(kCommentCol, 2).empty() && form.Grd->Cell(kCommentCol, 3).empty());
+    form.BtnKensaku->click();
+    EXPECT_EQ(Snapshot(form), live);
+}
+
+TEST_F(LiveFilter, MarksFollowTheDownloadListBetweenKeys)
+{
+    TurnOn();
+    Type(KeywordLine(), "avi");
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(Column(form.Grd, kCommentCol), (Strings{"追加済", "", "001で既出"}));
+    // Winny took the first hash out and added the second, in a file of the
+    // same size.
+    WriteBytes(downloadList, "a.avi,,0,0," + kH2 + ",1\r\n");
+    Type(KeywordLine(), " ");
+    ASSERT_TRUE(Settled());
+    const Shown live = Snapshot(form);
+    EXPECT_EQ(Column(form.Grd, kCommentCol), (Strings{"", "追加済", "001で既出追加済"}));
     form.BtnKensaku->click();
     EXPECT_EQ(Snapshot(form), live);
 }
