@@ -8,13 +8,18 @@
 // one message and the window goes on without the memory until the switch is
 // turned off and on again.
 #include <QObject>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/StringList.h"
@@ -37,6 +42,9 @@ public:
 
     // On while the switch is on and the memory has not failed in this run.
     bool Enabled() const override;
+    // Fills the notes the worker has already worked out for these rows and
+    // asks it for the others: the window never waits for the file. Once the
+    // worker is done the column is refreshed and the rest fill in.
     void Annotate(const platform::StringGrid& grid, std::vector<view::RowNote>& notes) override;
 
     // A scan is about to be recorded: the rebuild before the recording
@@ -49,8 +57,8 @@ public:
     void RecordScan(const std::string& captureName, StringList lines);
     // Records lines that were appended to download.txt at the given time.
     void RecordAppends(const StringList& downloadLines, std::time_t when);
-    // Waits until the recording under way is written (and its refresh or
-    // message delivered).
+    // Waits until everything asked of the worker is done: the recordings
+    // written, the notes worked out, their refreshes or messages delivered.
     void Finish();
 
     // After the settings changed: the memory is closed when the switch went
@@ -73,11 +81,32 @@ public:
 
     const std::string& Dir() const { return dir_; }
 
+    // What a row's note is kept by (its file name, hash and capture).
+    struct NoteKey {
+        std::uint64_t a = 0, b = 0;
+        bool operator==(const NoteKey&) const = default;
+    };
+    struct NoteKeyHash {
+        std::size_t operator()(const NoteKey& k) const noexcept { return k.a; }
+    };
+
 private:
+    // A job runs on the worker with its connection and returns what the
+    // window does with its result; the window runs that on its own thread.
+    using Delivery = std::function<void()>;
+    using Job = std::function<Delivery(HashMemory&)>;
+
     bool SwitchOn() const;
     void Fail(const std::string& utf8Message);
     void Deliver();
-    void StartJob(std::function<void(HashMemory&)> job);
+    // Queues a recording; its delivery refreshes the column.
+    void StartWrite(std::function<void(HashMemory&)> write);
+    void Enqueue(Job job, bool labels);
+    void WorkerLoop();
+    // Blocks until the worker has nothing queued and nothing running.
+    void WaitIdle();
+    void StopWorker();
+    Delivery LabelJob(HashMemory& memory);
 
     const TiniUnit3& settings_;
     std::string dir_;
@@ -86,11 +115,38 @@ private:
     std::unique_ptr<HashMemory> memory_;
     bool failed_ = false;
     bool scanComing_ = false;
-    // The worker's own connection, used only by the one worker at a time.
+
+    // Counts the recordings written: notes of an older count are shown
+    // until newer ones are there, and asked for again.
+    std::uint64_t generation_ = 0;
+    // The notes worked out, by the row's file, hash and capture, and the
+    // count of recordings they hold for.
+    // Past this many rows the notes start afresh: they serve the two grids.
+    static constexpr std::size_t kMaxNotes = 4'000'000;
+    std::unordered_map<NoteKey, view::RowNote, NoteKeyHash> notes_;
+    std::uint64_t notesGeneration_ = 0;
+
+    // The worker's own connection, used only on the worker (or while it is
+    // idle); its labels cache holds what it recorded.
     std::unique_ptr<HashMemory> writer_;
     std::thread worker_;
-    std::string workerError_;  // set by the worker, read after the join
-    QObject context_;          // queued deliveries die with this object
+    std::mutex mutex_;  // guards what follows
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    struct Queued {
+        Job job;
+        bool labels;  // dropped when the window closes
+    };
+    std::deque<Queued> jobs_;
+    bool running_ = false;
+    bool stop_ = false;
+    std::vector<Delivery> delivered_;
+    // The rows whose notes are asked for, for the coming label job.
+    std::vector<std::string> wanted_;
+    std::unordered_set<std::string> wantedSet_;
+    std::uint64_t wantedGeneration_ = 0;
+    bool labelsQueued_ = false;
+    QObject context_;  // queued deliveries die with this object
 };
 
 }  // namespace tavorin::history
