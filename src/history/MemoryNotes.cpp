@@ -111,11 +111,10 @@ void MemoryNotes::Fail(const std::string& utf8Message)
         idle_.wait(lock, [this] { return jobs_.empty() && !running_; });
         delivered_.clear();
         wanted_.clear();
-        wantedSet_.clear();
         labelsQueued_ = false;
     }
     failed_ = true;
-    notes_.clear();
+    batches_.clear();
     memory_.reset();
     writer_.reset();
     p::Dialogs().Message(
@@ -163,18 +162,29 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
 {
     if (scanComing_) return;
     if (!Memory()) return;
-    std::vector<std::string> missing;
+    std::vector<Wanted> missing;
     const bool current = notesGeneration_ == generation_;
+    // Newest first.
+    std::vector<const std::vector<Placed>*> placed;
+    for (auto b = batches_.rbegin(); b != batches_.rend(); ++b)
+        if (auto it = (*b)->placed.find(&grid); it != (*b)->placed.end())
+            placed.push_back(&it->second);
     for (int r = 1; r < grid.RowCount() && static_cast<std::size_t>(r - 1) < notes.size(); ++r) {
         const std::string_view hash = grid.Cell(kHashCol, r);
         if (hash.empty()) continue;  // nothing to remember it by
-        const std::string_view file = grid.Cell(kFileCol, r);
-        const std::string_view capture = grid.Cell(kCaptureCol, r);
-        auto it = notes_.find(KeyOf(file, hash, capture));
-        const bool found = it != notes_.end();
-        if (found && !it->second.text.empty()) notes[static_cast<std::size_t>(r - 1)] = it->second;
+        const NoteKey key = KeyOf(grid.Cell(kFileCol, r), hash, grid.Cell(kCaptureCol, r));
+        const auto i = static_cast<std::size_t>(r - 1);
+        const view::RowNote* note = nullptr;
+        for (const std::vector<Placed>* in : placed)
+            if (i < in->size() && (*in)[i].key == key) {
+                note = &(*in)[i].note;
+                break;
+            }
+        for (auto b = batches_.rbegin(); !note && b != batches_.rend(); ++b)
+            if (auto it = (*b)->byKey.find(key); it != (*b)->byKey.end()) note = &it->second;
+        if (note && (!note->text.empty() || !note->tip.empty())) notes[i] = *note;
         // Notes of an older recording stand until the new ones come.
-        if (found && current) continue;
+        if (note && current) continue;
         // The row as a result line, as the labels read it.
         std::string line;
         for (int col = 0; col < kGridColumns; ++col) {
@@ -182,19 +192,18 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
             line += ',';
         }
         line += '1';
-        missing.push_back(std::move(line));
+        missing.push_back({std::move(line), &grid, r});
     }
-    if (missing.empty()) return;
     bool queue = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (wantedGeneration_ != generation_) {
             wanted_.clear();
-            wantedSet_.clear();
             wantedGeneration_ = generation_;
         }
-        for (std::string& l : missing)
-            if (wantedSet_.insert(l).second) wanted_.push_back(std::move(l));
+        // What this grid shows now is all that is wanted of it.
+        std::erase_if(wanted_, [&](const Wanted& w) { return w.grid == &grid; });
+        for (Wanted& w : missing) wanted_.push_back(std::move(w));
         queue = !labelsQueued_ && !wanted_.empty();
         if (queue) labelsQueued_ = true;
     }
@@ -203,34 +212,64 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
 
 MemoryNotes::Delivery MemoryNotes::LabelJob(HashMemory& memory)
 {
-    std::vector<std::string> lines;
+    std::vector<Wanted> wanted;
     std::uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        lines.swap(wanted_);
-        wantedSet_.clear();
+        wanted.swap(wanted_);
         generation = wantedGeneration_;
         labelsQueued_ = false;
     }
-    if (lines.empty()) return {};
+    if (wanted.empty()) return {};
+    std::vector<std::string_view> lines;
+    lines.reserve(wanted.size());
+    for (const Wanted& w : wanted) lines.emplace_back(w.line);
     std::vector<MemoryLabel> labels = memory.Labels(lines);
-    return [this, generation, lines = std::move(lines), labels = std::move(labels)]() mutable {
-        // Worked out before a recording that is written now: the refresh
-        // of that recording has asked for them again.
-        if (generation != generation_ || !Enabled()) return;
-        if (notesGeneration_ != generation || notes_.size() > kMaxNotes) {
-            notes_.clear();
-            notesGeneration_ = generation;
-        }
-        ResultFields f;
-        for (std::size_t i = 0; i < lines.size() && i < labels.size(); ++i) {
-            f.Split(lines[i]);
-            notes_.insert_or_assign(
-                KeyOf(f.Nth(3), f.Nth(6), f.Nth(7)),
-                view::RowNote{std::move(labels[i].text), std::move(labels[i].hover)});
-        }
-        if (refresh_) refresh_();
-    };
+    auto batch = std::make_shared<NoteBatch>();
+    batch->byKey.reserve(wanted.size());
+    ResultFields f;
+    for (std::size_t i = 0; i < wanted.size() && i < labels.size(); ++i) {
+        f.Split(wanted[i].line);
+        const NoteKey key = KeyOf(f.Nth(3), f.Nth(6), f.Nth(7));
+        view::RowNote note{std::move(labels[i].text), std::move(labels[i].hover)};
+        std::vector<Placed>& placed = batch->placed[wanted[i].grid];
+        const auto row = static_cast<std::size_t>(wanted[i].row - 1);
+        if (placed.size() <= row) placed.resize(row + 1);
+        placed[row] = {key, note};
+        batch->byKey.insert_or_assign(key, std::move(note));
+    }
+    // What the window shows is the window's; the worker only made it.
+    return
+        [this, generation, batch = std::shared_ptr<const NoteBatch>(std::move(batch))]() mutable {
+            // Worked out before a recording that is written now: the refresh
+            // of that recording has asked for them again.
+            if (generation != generation_ || !Enabled()) {
+                batches_.push_back(std::move(batch));
+                DropNotes();
+                return;
+            }
+            std::size_t held = batch->byKey.size();
+            for (const auto& b : batches_) held += b->byKey.size();
+            if (notesGeneration_ != generation || held > kMaxNotes) {
+                DropNotes();
+                notesGeneration_ = generation;
+            }
+            batches_.push_back(std::move(batch));
+            if (refresh_) refresh_();
+        };
+}
+
+void MemoryNotes::DropNotes()
+{
+    if (batches_.empty()) return;
+    auto old = std::make_shared<std::vector<std::shared_ptr<const NoteBatch>>>();
+    old->swap(batches_);
+    Enqueue(
+        [old](HashMemory&) mutable -> Delivery {
+            old->clear();
+            return {};
+        },
+        true);
 }
 
 void MemoryNotes::Deliver()
@@ -305,7 +344,7 @@ void MemoryNotes::SwitchChanged()
     if (!SwitchOn()) {
         memory_.reset();
         writer_.reset();
-        notes_.clear();
+        batches_.clear();
     }
     failed_ = false;
 }
@@ -331,7 +370,7 @@ bool MemoryNotes::Clear()
     try {
         writer_.reset();
         ++generation_;
-        notes_.clear();
+        batches_.clear();
         if (memory_) {
             memory_->Clear();
         } else if (FileExists(dir_ + HashMemory::kFileName)) {

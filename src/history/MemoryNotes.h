@@ -19,7 +19,6 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "base/StringList.h"
@@ -107,6 +106,9 @@ private:
     void WaitIdle();
     void StopWorker();
     Delivery LabelJob(HashMemory& memory);
+    // Forgets the notes; the worker frees them, which takes a while for a
+    // million rows.
+    void DropNotes();
 
     const TiniUnit3& settings_;
     std::string dir_;
@@ -123,7 +125,19 @@ private:
     // count of recordings they hold for.
     // Past this many rows the notes start afresh: they serve the two grids.
     static constexpr std::size_t kMaxNotes = 4'000'000;
-    std::unordered_map<NoteKey, view::RowNote, NoteKeyHash> notes_;
+    // The notes of one label job, made on the worker: by the row's key, and
+    // by the grid and row they were asked for (row - 1), so that a refresh
+    // of the rows as they were finds them in order.
+    struct Placed {
+        NoteKey key;
+        view::RowNote note;
+    };
+    struct NoteBatch {
+        std::unordered_map<NoteKey, view::RowNote, NoteKeyHash> byKey;
+        std::unordered_map<const platform::StringGrid*, std::vector<Placed>> placed;
+    };
+    // The newest last; all of one count of recordings.
+    std::vector<std::shared_ptr<const NoteBatch>> batches_;
     std::uint64_t notesGeneration_ = 0;
 
     // The worker's own connection, used only on the worker (or while it is
@@ -141,9 +155,14 @@ private:
     bool running_ = false;
     bool stop_ = false;
     std::vector<Delivery> delivered_;
-    // The rows whose notes are asked for, for the coming label job.
-    std::vector<std::string> wanted_;
-    std::unordered_set<std::string> wantedSet_;
+    // The rows whose notes are asked for, for the coming label job: each as
+    // its result line, with the grid and row it was asked for.
+    struct Wanted {
+        std::string line;
+        const platform::StringGrid* grid;
+        int row;
+    };
+    std::vector<Wanted> wanted_;
     std::uint64_t wantedGeneration_ = 0;
     bool labelsQueued_ = false;
     QObject context_;  // queued deliveries die with this object
