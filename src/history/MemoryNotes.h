@@ -48,11 +48,12 @@ public:
 
     // A scan is about to be recorded: the rebuild before the recording
     // leaves the memory's notes out (they come once it is written) rather
-    // than read every row's hash from the file while the window waits.
+    // than have the worker read every row's hash for notes that the
+    // recording makes old at once.
     void ScanComing() { scanComing_ = true; }
     // Records the new result lines of one scan of the capture name. The
-    // writing runs on a worker thread with its own connection; the 注意
-    // column is refreshed when it is done.
+    // writing runs on the worker thread with its own connection, after what
+    // was asked of it before; the 注意 column is refreshed when it is done.
     void RecordScan(const std::string& captureName, StringList lines);
     // Records lines that were appended to download.txt at the given time.
     void RecordAppends(const StringList& downloadLines, std::time_t when);
