@@ -107,8 +107,10 @@ void MemoryNotes::Fail(const std::string& utf8Message)
     // was still asked of it is given up.
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        std::erase_if(jobs_, [](const Queued& q) { return q.labels; });
-        idle_.wait(lock, [this] { return jobs_.empty() && !running_; });
+        // Recordings asked for before go too: the window goes on without
+        // the memory, as if they had come after.
+        jobs_.clear();
+        idle_.wait(lock, [this] { return !running_; });
         delivered_.clear();
         wanted_.clear();
         labelsQueued_ = false;
@@ -244,8 +246,7 @@ MemoryNotes::Delivery MemoryNotes::LabelJob(HashMemory& memory)
             // Worked out before a recording that is written now: the refresh
             // of that recording has asked for them again.
             if (generation != generation_ || !Enabled()) {
-                batches_.push_back(std::move(batch));
-                DropNotes();
+                Discard({std::move(batch)});
                 return;
             }
             std::size_t held = batch->byKey.size();
@@ -261,12 +262,18 @@ MemoryNotes::Delivery MemoryNotes::LabelJob(HashMemory& memory)
 
 void MemoryNotes::DropNotes()
 {
-    if (batches_.empty()) return;
-    auto old = std::make_shared<std::vector<std::shared_ptr<const NoteBatch>>>();
-    old->swap(batches_);
+    std::vector<std::shared_ptr<const NoteBatch>> old;
+    old.swap(batches_);
+    Discard(std::move(old));
+}
+
+void MemoryNotes::Discard(std::vector<std::shared_ptr<const NoteBatch>> batches)
+{
+    if (batches.empty() || failed_) return;
+    auto held = std::make_shared<decltype(batches)>(std::move(batches));
     Enqueue(
-        [old](HashMemory&) mutable -> Delivery {
-            old->clear();
+        [held](HashMemory&) -> Delivery {
+            held->clear();
             return {};
         },
         true);

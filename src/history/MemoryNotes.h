@@ -110,6 +110,8 @@ private:
     // Forgets the notes; the worker frees them, which takes a while for a
     // million rows.
     void DropNotes();
+    struct NoteBatch;
+    void Discard(std::vector<std::shared_ptr<const NoteBatch>> batches);
 
     const TiniUnit3& settings_;
     std::string dir_;
