@@ -165,6 +165,7 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
     if (scanComing_) return;
     if (!Memory()) return;
     std::vector<Wanted> missing;
+    if (notesGeneration_ != generation_ || batches_.empty()) missing.reserve(notes.size());
     const bool current = notesGeneration_ == generation_;
     // Newest first.
     std::vector<const std::vector<Placed>*> placed;
@@ -187,13 +188,13 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
         if (note && (!note->text.empty() || !note->tip.empty())) notes[i] = *note;
         // Notes of an older recording stand until the new ones come.
         if (note && current) continue;
-        // The row as a result line, as the labels read it.
+        // The row as a result line with the fields the labels read: file,
+        // hash and capture (fields 3, 6 and 7).
+        const std::string_view file = grid.Cell(kFileCol, r);
+        const std::string_view capture = grid.Cell(kCaptureCol, r);
         std::string line;
-        for (int col = 0; col < kGridColumns; ++col) {
-            line += grid.Cell(col, r);
-            line += ',';
-        }
-        line += '1';
+        line.reserve(file.size() + hash.size() + capture.size() + 6);
+        line.append(",,").append(file).append(",,,").append(hash).append(",").append(capture);
         missing.push_back({std::move(line), &grid, r});
     }
     bool queue = false;
