@@ -48,14 +48,20 @@ void MemoryNotes::WorkerLoop()
 {
     for (;;) {
         Queued queued;
+        std::vector<std::shared_ptr<const NoteBatch>> trash;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
+            wake_.wait(lock, [this] { return stop_ || !jobs_.empty() || !trash_.empty(); });
+            trash.swap(trash_);
+            if (jobs_.empty()) {
+                if (stop_) return;  // the trash goes with this frame
+                continue;
+            }
             queued = std::move(jobs_.front());
             jobs_.pop_front();
             running_ = true;
         }
+        trash.clear();
         Delivery delivery;
         try {
             if (!writer_) writer_ = HashMemory::Open(dir_);
@@ -270,14 +276,12 @@ void MemoryNotes::DropNotes()
 
 void MemoryNotes::Discard(std::vector<std::shared_ptr<const NoteBatch>> batches)
 {
-    if (batches.empty() || failed_) return;
-    auto held = std::make_shared<decltype(batches)>(std::move(batches));
-    Enqueue(
-        [held](HashMemory&) -> Delivery {
-            held->clear();
-            return {};
-        },
-        true);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!worker_.joinable() || stop_) return;  // freed here, at once
+        for (auto& b : batches) trash_.push_back(std::move(b));
+    }
+    wake_.notify_one();
 }
 
 void MemoryNotes::Deliver()

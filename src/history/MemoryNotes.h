@@ -158,6 +158,8 @@ private:
     bool running_ = false;
     bool stop_ = false;
     std::vector<Delivery> delivered_;
+    // Notes no longer shown, for the worker to free.
+    std::vector<std::shared_ptr<const NoteBatch>> trash_;
     // The rows whose notes are asked for, for the coming label job: each as
     // its result line, with the grid and row it was asked for.
     struct Wanted {
