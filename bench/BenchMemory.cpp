@@ -5,7 +5,8 @@
 //   - recording the hash lines of a generated thread (default 270,000 lines
 //     from 42 MB threads) into it, on top of the scan;
 //   - the labels of a rebuild of --rows result lines (default 1,000,000),
-//     half of them remembered;
+//     half of them remembered: the window's note source has them worked out
+//     on its worker and never waits (bench_notes times the window's side);
 //   - the first page of the history search;
 //   - the bytes of the file per remembered sighting, indexes included.
 // The database is made in DIR (default a fresh directory under /tmp, removed
@@ -222,7 +223,8 @@ int main(int argc, char** argv)
             std::size_t labelled = 0;
             for (const auto& l : labels) labelled += !l.text.empty();
             std::printf(
-                "labels for %lld rows (%zu labelled) against %lld hashes: %.3f s   goal <= 0.3 s\n",
+                "labels for %lld rows (%zu labelled) against %lld hashes, on the worker: %.3f s   "
+                "goal <= 0.3 s\n",
                 rows, labelled, static_cast<long long>(filledStats.hashes), s);
         }
 

@@ -2,10 +2,11 @@
 //
 // The window's side of the hash memory: fills a memory with N remembered
 // hashes (default 1,000,000; the core's bench_memory goes to 10,000,000),
-// then times what a rebuild adds for the 注意 column: the labels of a grid
-// of --rows rows (default 1,000,000, half of them remembered) read through
-// the note source from the grid's cells, and the notes set into the grid.
-// Prints the figure beside its goal (0.3 s); never a pass or fail.
+// then times what a rebuild adds for the 注意 column on a grid of --rows
+// rows (default 1,000,000, half of them remembered): the window's time in
+// the note source and in setting the notes (beside the goal, 0.3 s), and,
+// apart, how long after that the worker has the notes ready. Never a pass
+// or fail.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <chrono>
@@ -100,20 +101,40 @@ int main(int argc, char** argv)
     settings.HashMemory = 1;
     tavorin::history::MemoryNotes notes(settings, dir, nullptr, nullptr);
     notes.Memory();  // opened before, as at the first rebuild of a run
-    auto fillColumn = [&](const char* what) {
-        const auto a = Clock::now();
-        std::vector<tavorin::view::RowNote> cells(static_cast<std::size_t>(rows));
-        notes.Annotate(grid, cells);
+    // The window's part of a rebuild: the note source hands over what it
+    // has and asks the worker for the rest; once the worker is done, the
+    // column is filled again with the notes it worked out.
+    auto setNotes = [&](std::vector<tavorin::view::RowNote>& cells) {
+        // One reset for the whole column, as the rebuild does.
+        tavorin::platform::StringGrid::UpdateScope update(&grid);
         std::size_t labelled = 0;
         for (long long r = 1; r <= rows; ++r) {
             const auto& cell = cells[static_cast<std::size_t>(r - 1)];
             labelled += !cell.text.empty();
             grid.SetNote(static_cast<int>(r), cell.text, cell.tip);
         }
+        return labelled;
+    };
+    auto fillColumn = [&](const char* what) {
+        const auto a = Clock::now();
+        std::vector<tavorin::view::RowNote> cells(static_cast<std::size_t>(rows));
+        notes.Annotate(grid, cells);
+        const std::size_t atOnce = setNotes(cells);
+        const double gui = Seconds(a);
+        const auto b = Clock::now();
+        notes.Finish();
+        const double ready = Seconds(b);
+        const auto c = Clock::now();
+        cells.assign(static_cast<std::size_t>(rows), {});
+        notes.Annotate(grid, cells);
+        const double source = Seconds(c);
+        const std::size_t labelled = setNotes(cells);
+        const double refill = Seconds(c);
         std::printf(
-            "filling the 注意 column for %lld rows (%zu labelled) against %lld hashes, %s: "
-            "%.3f s   goal <= 0.3 s\n",
-            rows, labelled, hashes, what, Seconds(a));
+            "filling the 注意 column for %lld rows (%zu labelled at once, %zu when ready) "
+            "against %lld hashes, %s: window %.3f s + %.3f s at the refresh (%.3f s in the note "
+            "source)   goal <= 0.3 s; the notes ready on the worker %.3f s later\n",
+            rows, atOnce, labelled, hashes, what, gui, refill, source, ready);
         std::fflush(stdout);
     };
     // A run that starts with rows it has not recorded (a loaded saved set):

@@ -11,10 +11,12 @@
 
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "memory/Encoding.h"
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
 #include "text/ResultColumns.h"
+#include "text/ResultFields.h"
 
 namespace tavorin::history {
 
@@ -26,10 +28,79 @@ MemoryNotes::MemoryNotes(const TiniUnit3& settings, std::string dir, std::functi
 {
 }
 
-MemoryNotes::~MemoryNotes()
+MemoryNotes::~MemoryNotes() { StopWorker(); }
+
+void MemoryNotes::StopWorker()
 {
-    // The window closes: what is being written is written, nothing is shown.
-    if (worker_.joinable()) worker_.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!worker_.joinable()) return;
+        // The window closes: what is being written is written, nothing is
+        // shown, and no notes are worked out for it any more.
+        stop_ = true;
+        std::erase_if(jobs_, [](const Queued& q) { return q.labels; });
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void MemoryNotes::WorkerLoop()
+{
+    for (;;) {
+        Queued queued;
+        std::vector<std::shared_ptr<const NoteBatch>> trash;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || !jobs_.empty() || !trash_.empty(); });
+            trash.swap(trash_);
+            if (jobs_.empty()) {
+                if (stop_) return;  // the trash goes with this frame
+                continue;
+            }
+            queued = std::move(jobs_.front());
+            jobs_.pop_front();
+            running_ = true;
+        }
+        trash.clear();
+        Delivery delivery;
+        try {
+            if (!writer_) writer_ = HashMemory::Open(dir_);
+            delivery = queued.job(*writer_);
+        } catch (const std::exception& e) {
+            writer_.reset();
+            delivery = [this, message = std::string(e.what())] {
+                Fail(message);
+                if (refresh_) refresh_();  // the column goes with the memory
+            };
+        }
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (delivery) delivered_.push_back(std::move(delivery));
+            running_ = false;
+            post = !stop_;
+        }
+        idle_.notify_all();
+        if (post)
+            QMetaObject::invokeMethod(
+                &context_, [this] { Deliver(); }, Qt::QueuedConnection);
+    }
+}
+
+void MemoryNotes::Enqueue(Job job, bool labels)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+        jobs_.push_back({std::move(job), labels});
+    }
+    wake_.notify_one();
+}
+
+void MemoryNotes::WaitIdle()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !running_; });
 }
 
 bool MemoryNotes::SwitchOn() const { return settings_.HashMemory == 1; }
@@ -38,10 +109,20 @@ bool MemoryNotes::Enabled() const { return SwitchOn() && !failed_; }
 
 void MemoryNotes::Fail(const std::string& utf8Message)
 {
-    // The worker's connection is dropped too, so it must have finished.
-    if (worker_.joinable()) worker_.join();
-    workerError_.clear();
+    // The worker's connection is dropped too, so it must have finished; what
+    // was still asked of it is given up.
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // Recordings asked for before go too: the window goes on without
+        // the memory, as if they had come after.
+        jobs_.clear();
+        idle_.wait(lock, [this] { return !running_; });
+        delivered_.clear();
+        wanted_.clear();
+        labelsQueued_ = false;
+    }
     failed_ = true;
+    batches_.clear();
     memory_.reset();
     writer_.reset();
     p::Dialogs().Message(
@@ -67,75 +148,185 @@ HashMemory* MemoryNotes::Memory()
     return memory_.get();
 }
 
+namespace {
+
+// A row's note depends on its file name, hash and capture only: the key of
+// the notes worked out, made from the cells without copying them. Two
+// independent 64-bit digests: rows that differ never meet in practice.
+MemoryNotes::NoteKey KeyOf(std::string_view file, std::string_view hash, std::string_view capture)
+{
+    MemoryNotes::NoteKey key;
+    for (std::string_view part : {file, hash, capture}) {
+        key.a ^= std::hash<std::string_view>()(part) + 0x9e3779b97f4a7c15ull + (key.a << 6) +
+                 (key.a >> 2);
+        key.b = (key.b ^ memory::NameSignature(part)) * 0x100000001b3ull + part.size();
+    }
+    return key;
+}
+
+}  // namespace
+
 void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>& notes)
 {
     if (scanComing_) return;
-    HashMemory* memory = Memory();
-    if (!memory) return;
-    // The worker's connection, while it is idle, holds the labels of what it
-    // recorded in memory: read there, most rows need nothing from the file.
-    if (!worker_.joinable() && writer_) memory = writer_.get();
-    // The labels of the whole grid in one call, from the rows' own fields.
-    std::vector<std::string> lines;
-    lines.reserve(notes.size());
+    if (!Memory()) return;
+    std::vector<Wanted> missing;
+    if (notesGeneration_ != generation_ || batches_.empty()) missing.reserve(notes.size());
+    const bool current = notesGeneration_ == generation_;
+    // Newest first.
+    std::vector<const std::vector<Placed>*> placed;
+    for (auto b = batches_.rbegin(); b != batches_.rend(); ++b)
+        if (auto it = (*b)->placed.find(&grid); it != (*b)->placed.end())
+            placed.push_back(&it->second);
     for (int r = 1; r < grid.RowCount() && static_cast<std::size_t>(r - 1) < notes.size(); ++r) {
+        const std::string_view hash = grid.Cell(kHashCol, r);
+        if (hash.empty()) continue;  // nothing to remember it by
+        const NoteKey key = KeyOf(grid.Cell(kFileCol, r), hash, grid.Cell(kCaptureCol, r));
+        const auto i = static_cast<std::size_t>(r - 1);
+        const view::RowNote* note = nullptr;
+        for (const std::vector<Placed>* in : placed)
+            if (i < in->size() && (*in)[i].key == key) {
+                note = &(*in)[i].note;
+                break;
+            }
+        for (auto b = batches_.rbegin(); !note && b != batches_.rend(); ++b)
+            if (auto it = (*b)->byKey.find(key); it != (*b)->byKey.end()) note = &it->second;
+        if (note && (!note->text.empty() || !note->tip.empty())) notes[i] = *note;
+        // Notes of an older recording stand until the new ones come.
+        if (note && current) continue;
+        // The row as a result line with the fields the labels read: file,
+        // hash and capture (fields 3, 6 and 7).
+        const std::string_view file = grid.Cell(kFileCol, r);
+        const std::string_view capture = grid.Cell(kCaptureCol, r);
         std::string line;
-        for (int col = 0; col < kGridColumns; ++col) {
-            line += grid.Cell(col, r);
-            line += ',';
+        line.reserve(file.size() + hash.size() + capture.size() + 6);
+        line.append(",,").append(file).append(",,,").append(hash).append(",").append(capture);
+        missing.push_back({std::move(line), &grid, r});
+    }
+    bool queue = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (wantedGeneration_ != generation_) {
+            wanted_.clear();
+            wantedGeneration_ = generation_;
         }
-        line += '1';
-        lines.push_back(std::move(line));
+        // What this grid shows now is all that is wanted of it.
+        std::erase_if(wanted_, [&](const Wanted& w) { return w.grid == &grid; });
+        for (Wanted& w : missing) wanted_.push_back(std::move(w));
+        queue = !labelsQueued_ && !wanted_.empty();
+        if (queue) labelsQueued_ = true;
     }
-    std::vector<MemoryLabel> labels;
-    try {
-        labels = memory->Labels(lines);
-    } catch (const std::exception& e) {
-        Fail(e.what());
-        return;
+    if (queue) Enqueue([this](HashMemory& memory) { return LabelJob(memory); }, true);
+}
+
+MemoryNotes::Delivery MemoryNotes::LabelJob(HashMemory& memory)
+{
+    std::vector<Wanted> wanted;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wanted.swap(wanted_);
+        generation = wantedGeneration_;
+        labelsQueued_ = false;
     }
-    for (std::size_t i = 0; i < labels.size() && i < notes.size(); ++i) {
-        notes[i].text = labels[i].text;
-        notes[i].tip = labels[i].hover;
+    if (wanted.empty()) return {};
+    std::vector<std::string_view> lines;
+    lines.reserve(wanted.size());
+    for (const Wanted& w : wanted) lines.emplace_back(w.line);
+    std::vector<MemoryLabel> labels = memory.Labels(lines);
+    auto batch = std::make_shared<NoteBatch>();
+    batch->byKey.reserve(wanted.size());
+    ResultFields f;
+    for (std::size_t i = 0; i < wanted.size() && i < labels.size(); ++i) {
+        f.Split(wanted[i].line);
+        const NoteKey key = KeyOf(f.Nth(3), f.Nth(6), f.Nth(7));
+        view::RowNote note{std::move(labels[i].text), std::move(labels[i].hover)};
+        std::vector<Placed>& placed = batch->placed[wanted[i].grid];
+        const auto row = static_cast<std::size_t>(wanted[i].row - 1);
+        if (placed.size() <= row) placed.resize(row + 1);
+        placed[row] = {key, note};
+        batch->byKey.insert_or_assign(key, std::move(note));
     }
+    // What the window shows is the window's; the worker only made it.
+    return
+        [this, generation, batch = std::shared_ptr<const NoteBatch>(std::move(batch))]() mutable {
+            // Worked out before a recording that is written now: the refresh
+            // of that recording has asked for them again.
+            if (generation != generation_ || !Enabled()) {
+                Discard({std::move(batch)});
+                return;
+            }
+            std::size_t held = batch->byKey.size();
+            for (const auto& b : batches_) held += b->byKey.size();
+            if (notesGeneration_ != generation || held > kMaxNotes) {
+                DropNotes();
+                notesGeneration_ = generation;
+            }
+            batches_.push_back(std::move(batch));
+            if (refresh_) refresh_();
+        };
+}
+
+void MemoryNotes::DropNotes()
+{
+    std::vector<std::shared_ptr<const NoteBatch>> old;
+    old.swap(batches_);
+    Discard(std::move(old));
+}
+
+void MemoryNotes::Discard(std::vector<std::shared_ptr<const NoteBatch>> batches)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!worker_.joinable() || stop_) return;  // freed here, at once
+        for (auto& b : batches) trash_.push_back(std::move(b));
+    }
+    wake_.notify_one();
 }
 
 void MemoryNotes::Deliver()
 {
-    if (!worker_.joinable()) return;
-    worker_.join();
-    std::string error;
-    error.swap(workerError_);
-    if (!error.empty()) {
-        Fail(error);
-        if (refresh_) refresh_();  // the column goes with the memory
-        return;
+    std::vector<Delivery> delivered;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        delivered.swap(delivered_);
     }
-    if (Enabled() && refresh_) refresh_();
+    for (Delivery& d : delivered) {
+        d();
+        if (failed_) break;  // one message; the rest was given up
+    }
 }
 
-void MemoryNotes::Finish() { Deliver(); }
-
-void MemoryNotes::StartJob(std::function<void(HashMemory&)> job)
+void MemoryNotes::Finish()
 {
-    Finish();
+    // A delivery may ask for more (a recording's refresh asks for notes).
+    for (;;) {
+        WaitIdle();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (delivered_.empty()) return;
+        }
+        Deliver();
+    }
+}
+
+void MemoryNotes::StartWrite(std::function<void(HashMemory&)> write)
+{
     // The main connection first: it makes the file or moves a damaged one
     // aside, and says so, before the worker opens its own.
     if (!Memory()) {
         if (refresh_) refresh_();  // the column goes with the memory
         return;
     }
-    worker_ = std::thread([this, job = std::move(job)] {
-        try {
-            if (!writer_) writer_ = HashMemory::Open(dir_);
-            job(*writer_);
-        } catch (const std::exception& e) {
-            workerError_ = e.what();
-            writer_.reset();
-        }
-        QMetaObject::invokeMethod(
-            &context_, [this] { Deliver(); }, Qt::QueuedConnection);
-    });
+    Enqueue(
+        [this, write = std::move(write)](HashMemory& memory) -> Delivery {
+            write(memory);
+            return [this] {
+                ++generation_;
+                if (Enabled() && refresh_) refresh_();
+            };
+        },
+        false);
 }
 
 void MemoryNotes::RecordScan(const std::string& captureName, StringList lines)
@@ -147,7 +338,7 @@ void MemoryNotes::RecordScan(const std::string& captureName, StringList lines)
         if (deferred && refresh_) refresh_();
         return;
     }
-    StartJob([name = captureName, lines = std::move(lines)](HashMemory& memory) {
+    StartWrite([name = captureName, lines = std::move(lines)](HashMemory& memory) {
         memory.RecordScan(name, lines);
     });
 }
@@ -155,7 +346,7 @@ void MemoryNotes::RecordScan(const std::string& captureName, StringList lines)
 void MemoryNotes::RecordAppends(const StringList& downloadLines, std::time_t when)
 {
     if (!Enabled() || downloadLines.empty()) return;
-    StartJob(
+    StartWrite(
         [downloadLines, when](HashMemory& memory) { memory.RecordAppends(downloadLines, when); });
 }
 
@@ -165,6 +356,7 @@ void MemoryNotes::SwitchChanged()
     if (!SwitchOn()) {
         memory_.reset();
         writer_.reset();
+        batches_.clear();
     }
     failed_ = false;
 }
@@ -189,6 +381,8 @@ bool MemoryNotes::Clear()
     Finish();
     try {
         writer_.reset();
+        ++generation_;
+        batches_.clear();
         if (memory_) {
             memory_->Clear();
         } else if (FileExists(dir_ + HashMemory::kFileName)) {

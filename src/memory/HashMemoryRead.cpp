@@ -75,6 +75,49 @@ void LookUp(const std::string& path, const std::vector<std::string_view>& hashes
     sqlite3_close_v2(db);
 }
 
+// Reads the names of hashes [begin, end) with their first and last dates,
+// on a connection of its own like LookUp.
+void ReadNames(const std::string& path,
+               std::vector<std::pair<std::string_view, memory::HashInfo*>>& items,
+               std::size_t begin, std::size_t end, const std::vector<Capture>& captures,
+               std::string& error)
+{
+    auto takenOf = [&](std::int64_t id) {
+        return id >= 0 && static_cast<std::size_t>(id) < captures.size()
+                   ? captures[static_cast<std::size_t>(id)].taken
+                   : INT64_MAX;
+    };
+    sqlite3* db = nullptr;
+    try {
+        const int rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) sql::Throw(db, rc, path);
+        sqlite3_busy_timeout(db, 2000);
+        sql::Exec(db, "PRAGMA mmap_size=4294967296", path);
+        sql::Statement get(
+            db, "SELECT name, first_capture, last_capture FROM sightings WHERE hash = ?1", path);
+        for (std::size_t i = begin; i < end; ++i) {
+            memory::HashInfo& info = *items[i].second;
+            info.nameDates.clear();
+            get.Bind(1, items[i].first);
+            while (get.Step()) {
+                const std::string_view name = get.Bytes(0);
+                auto nd = std::find_if(info.nameDates.begin(), info.nameDates.end(),
+                                       [&](const memory::NameDates& d) { return d.name == name; });
+                if (nd == info.nameDates.end())
+                    nd = info.nameDates.insert(info.nameDates.end(), {std::string(name)});
+                nd->first = std::min(nd->first, takenOf(get.Int(1)));
+                nd->last = std::max(nd->last, takenOf(get.Int(2)));
+            }
+            get.Reset();
+            info.namesRead = true;
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    sqlite3_close_v2(db);
+}
+
 }  // namespace
 
 std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string>& lines)
@@ -253,9 +296,42 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
         for (std::size_t r = begin; r < end; ++r)
             if (!labelRow(r, false, memo)) deferred[t].push_back(r);
     });
-    CaptureMemo memo;
+    // The rows that need the names of their hash: the names are read by
+    // several threads in byte order of the hashes, then those rows labelled.
+    std::vector<std::pair<std::string_view, HashInfo*>> unread;
     for (const std::vector<std::size_t>& list : deferred)
-        for (std::size_t r : list) labelRow(r, true, memo);
+        for (std::size_t r : list)
+            if (!rows[r].info->namesRead) unread.emplace_back(rows[r].hash, rows[r].info);
+    std::sort(unread.begin(), unread.end());
+    unread.erase(std::unique(unread.begin(), unread.end()), unread.end());
+    if (!unread.empty()) {
+        const std::size_t threads =
+            std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8),
+                                    1, unread.size() / 5000 + 1);
+        std::vector<std::string> errors(threads);
+        std::vector<std::thread> pool;
+        const std::size_t chunk = (unread.size() + threads - 1) / threads;
+        for (std::size_t t = 0; t < threads; ++t) {
+            const std::size_t begin = std::min(unread.size(), t * chunk);
+            pool.emplace_back(ReadNames, std::cref(path_), std::ref(unread), begin,
+                              std::min(unread.size(), begin + chunk), std::cref(captures),
+                              std::ref(errors[t]));
+        }
+        for (std::thread& t : pool) t.join();
+        for (const std::string& e : errors)
+            if (!e.empty()) throw Error(e);
+    }
+    {
+        std::vector<std::thread> pool;
+        for (std::size_t t = 1; t < deferred.size(); ++t)
+            pool.emplace_back([&, t] {
+                CaptureMemo memo;
+                for (std::size_t r : deferred[t]) labelRow(r, true, memo);
+            });
+        CaptureMemo memo;
+        for (std::size_t r : deferred[0]) labelRow(r, true, memo);
+        for (std::thread& t : pool) t.join();
+    }
     return labels;
 }
 

@@ -129,6 +129,8 @@ TEST_F(MemoryWindow, TurningTheSwitchOnAndOffTakesEffectAtOnce)
     // Nothing recorded while off: the row of "other.avi" has no other name.
     form.iniUnit3->HashMemory = 1;
     form.SettingsChanged();
+    // The notes are worked out beside the window and fill in.
+    form.Memory->Finish();
     EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"別名1", "", "", "", "別名1"}));
 }
 

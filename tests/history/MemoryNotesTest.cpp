@@ -1,0 +1,91 @@
+// The 注意 column's side of the hash memory: the window never waits for the
+// notes; it shows what it has, the worker works out the rest, and a refresh
+// fills them in. Notes of an older recording stand until the new ones come.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "history/MemoryNotes.h"
+#include "platform/StringGrid.h"
+#include "settings/Unit3.h"
+#include "support/HashMemory.h"
+#include "text/ResultColumns.h"
+#include "text/ResultFields.h"
+
+namespace tavorin::testing {
+namespace {
+
+class MemoryNotesTest : public ::testing::Test {
+protected:
+    MemoryNotesTest() : settings(home.Dir(), TiniUnit3::DefaultsOnly{})
+    {
+        settings.HashMemory = 1;
+        // kH1 seen as "a.avi" on day 1.
+        HashMemory::Open(home.Dir())->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
+    }
+    void Show(const std::vector<std::string>& lines)
+    {
+        grid.SetRowCount(static_cast<int>(lines.size()) + 1);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ResultFields f;
+            f.Split(lines[i]);
+            grid.SetRowCells(static_cast<int>(i) + 1, f.field, f.cells);
+        }
+    }
+    std::vector<std::string> Annotate()
+    {
+        std::vector<view::RowNote> cells(static_cast<std::size_t>(grid.RowCount() - 1));
+        notes.Annotate(grid, cells);
+        std::vector<std::string> texts;
+        for (const view::RowNote& c : cells) texts.push_back(c.text);
+        return texts;
+    }
+
+    TempDir home;
+    TiniUnit3 settings;
+    platform::StringGrid grid{kGridColumns};
+    int refreshes = 0;
+    std::vector<std::vector<std::string>> shown;  // what each refresh showed
+    history::MemoryNotes notes{settings, home.Dir(),
+                               [this] {
+                                   ++refreshes;
+                                   shown.push_back(Annotate());
+                               },
+                               nullptr};
+};
+
+TEST_F(MemoryNotesTest, TheWindowGetsNothingAtOnceAndTheNotesFillInWhenTheWorkerIsDone)
+{
+    Show({ResultLine("b.avi", kH1, kDay2), ResultLine("c.avi", kH2, kDay2)});
+    EXPECT_EQ(Annotate(), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(refreshes, 0);
+    notes.Finish();
+    ASSERT_EQ(refreshes, 1);
+    EXPECT_EQ(shown.back(), (std::vector<std::string>{Alias(1), ""}));
+    // Rebuilt in another order (a sort, a filter): found at once, nothing asked.
+    Show({ResultLine("c.avi", kH2, kDay2), ResultLine("b.avi", kH1, kDay2)});
+    EXPECT_EQ(Annotate(), (std::vector<std::string>{"", Alias(1)}));
+    notes.Finish();
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(MemoryNotesTest, AfterARecordingTheOlderNotesStandUntilTheNewOnesCome)
+{
+    Show({ResultLine("b.avi", kH1, kDay2)});
+    Annotate();
+    notes.Finish();
+    ASSERT_EQ(shown.back(), (std::vector<std::string>{Alias(1)}));
+    shown.clear();
+    notes.RecordAppends({"b.avi,,0,0," + kH1 + ",1"}, std::time(nullptr));
+    notes.Finish();
+    // The recording's refresh shows the old note and asks again; the next
+    // one has the new.
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{Alias(1)}));
+    ASSERT_EQ(shown[1].size(), 1u);
+    EXPECT_EQ(shown[1][0].rfind(Fetched(""), 0), 0u) << shown[1][0];
+}
+
+}  // namespace
+}  // namespace tavorin::testing
