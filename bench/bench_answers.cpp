@@ -107,7 +107,7 @@ void BenchSummary(const std::string& capture, const char* label, double goal, in
     const std::vector<std::string> words = WarningWords(kWords);
 
     for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
-        std::vector<double> total, indexTimes, finderTimes, cpu;
+        std::vector<double> total, indexTimes, finderTimes, prepareTimes, cpu;
         std::size_t posts = 0, warned = 0, answers = 0;
         for (int rep = 0; rep < reps; ++rep) {
             const double c0 = CpuMs();
@@ -117,6 +117,9 @@ void BenchSummary(const std::string& capture, const char* label, double goal, in
             const auto t1 = Clock::now();
             AnswerFinder finder(index, rule, words);
             finderTimes.push_back(MsSince(t1));
+            const auto t2 = Clock::now();
+            finder.Prepare(rows);
+            prepareTimes.push_back(MsSince(t2));
             const std::vector<WarningSummary> summaries = finder.Summaries(rows);
             total.push_back(MsSince(t0));
             cpu.push_back(CpuMs() - c0);
@@ -129,10 +132,11 @@ void BenchSummary(const std::string& capture, const char* label, double goal, in
         }
         std::printf(
             "summary  %-5s %s rule: %zu posts, %zu hits, %zu warn, %.1f answers a row: median "
-            "%.2f ms, processor %.2f ms (index %.2f ms, finder %.2f ms) (goal %.0f ms)\n",
+            "%.2f ms, processor %.2f ms (index %.2f ms, finder %.2f ms, hashes %.2f ms) (goal %.0f "
+            "ms)\n",
             label, rule == AnchorRule::Wide ? "wide " : "plain", posts, rows.size(), warned,
             static_cast<double>(answers) / static_cast<double>(rows.size()), Median(total),
-            Median(cpu), Median(indexTimes), Median(finderTimes), goal);
+            Median(cpu), Median(indexTimes), Median(finderTimes), Median(prepareTimes), goal);
     }
 
     if (std::getenv("BENCH_NO_EXTRACT")) return;
