@@ -72,7 +72,7 @@ WarningNotes::~WarningNotes() = default;
 
 bool WarningNotes::Enabled() const { return settings_.WarnSummary == 1; }
 
-std::shared_ptr<const PostIndex> WarningNotes::IndexOf(const std::string& capture)
+WarningNotes::Cached* WarningNotes::IndexOf(const std::string& capture)
 {
     if (!BareName(capture)) return nullptr;
     const std::filesystem::path path(tempDir_ + platform::NativePathFromCp932(capture));
@@ -86,7 +86,8 @@ std::shared_ptr<const PostIndex> WarningNotes::IndexOf(const std::string& captur
     cached.lastUse = annotateCalls_;
     if (cached.index && cached.size == size && cached.written == written &&
         cached.headerRule == settings_.ResName)
-        return cached.index;
+        return &cached;
+    cached.finder.reset();
     cached.index.reset();
     try {
         cached.index =
@@ -99,7 +100,20 @@ std::shared_ptr<const PostIndex> WarningNotes::IndexOf(const std::string& captur
     cached.size = size;
     cached.written = written;
     cached.headerRule = settings_.ResName;
-    return cached.index;
+    return &cached;
+}
+
+AnswerFinder& WarningNotes::FinderOf(Cached& cached, AnchorRule rule,
+                                     const std::vector<std::string>& words)
+{
+    if (!cached.finder || cached.rule != static_cast<int>(rule) || cached.words != words) {
+        cached.finder.reset();
+        cached.finder = std::make_unique<AnswerFinder>(*cached.index, rule, words);
+        cached.rule = static_cast<int>(rule);
+        cached.words = words;
+        ++finderBuilds_;
+    }
+    return *cached.finder;
 }
 
 void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNote>& notes)
@@ -122,24 +136,24 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
     const AnchorRule rule = settings_.WideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
     for (const std::string& capture : captures) {
         const std::vector<int>& rows = rowsOf.find(capture)->second;
-        const std::shared_ptr<const PostIndex> index = IndexOf(capture);
-        if (!index) continue;
+        Cached* cached = IndexOf(capture);
+        if (!cached) continue;
         std::vector<AnswerRow> answerRows;
         answerRows.reserve(rows.size());
         for (int r : rows)
             answerRows.push_back({grid.Cell(kPostCol, r), grid.Cell(kHashCol, r), capture});
-        // Many rows are summarised in blocks side by side, each with a finder
-        // of its own over the shared index; each block writes its own rows.
+        // The finder lasts while the capture, the rule and the words do, so
+        // a rebuild that only filters looks its rows up; after Prepare it
+        // only reads, and many rows are summarised in blocks side by side,
+        // each writing its own rows.
+        AnswerFinder& finder = FinderOf(*cached, rule, words);
+        finder.Prepare(answerRows);
         InBlocks(answerRows.size(), [&](std::size_t from, std::size_t to) {
-            const std::vector<AnswerRow> block(
-                answerRows.begin() + static_cast<std::ptrdiff_t>(from),
-                answerRows.begin() + static_cast<std::ptrdiff_t>(to));
-            const std::vector<WarningSummary> summaries =
-                SummarizeWarnings(*index, rule, words, block);
-            for (std::size_t i = 0; i < block.size(); ++i) {
-                if (!summaries[i].Warns()) continue;
-                const auto at = static_cast<std::size_t>(rows[from + i] - 1);
-                notes[at] = RowNote{WarningLabelCp932(summaries[i]), WarningTooltip(summaries[i])};
+            for (std::size_t i = from; i < to; ++i) {
+                const WarningSummary summary = finder.Summary(answerRows[i], kTipLines);
+                if (!summary.Warns()) continue;
+                const auto at = static_cast<std::size_t>(rows[i] - 1);
+                notes[at] = RowNote{WarningLabelCp932(summary), WarningTooltip(summary)};
                 warns[at] = 1;
             }
         });
