@@ -123,36 +123,51 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
     warns.assign(notes.size(), 0);
 
     // The rows of each capture, captures in the order they first appear.
-    std::vector<std::string> captures;
-    std::unordered_map<std::string_view, std::vector<int>> rowsOf;
+    // The three cells of a row are read one after another: the grid cuts a
+    // result line once for them.
+    struct Group {
+        std::string capture;
+        std::vector<AnswerRow> rows;
+        std::vector<int> gridRows;
+    };
+    std::vector<Group> groups;
+    std::unordered_map<std::string_view, std::size_t> groupOf;
+    std::size_t group = 0;
     for (int r = 1; r <= static_cast<int>(notes.size()); ++r) {
         const std::string_view capture = grid.Cell(kCaptureCol, r);
-        auto [it, added] = rowsOf.try_emplace(capture);
-        if (added) captures.emplace_back(capture);
-        it->second.push_back(r);
+        const AnswerRow row{grid.Cell(kPostCol, r), grid.Cell(kHashCol, r), capture};
+        if (groups.empty() || capture != groups[group].capture) {
+            const auto [it, added] = groupOf.try_emplace(capture, groups.size());
+            if (added) {
+                groups.push_back({std::string(capture), {}, {}});
+                // Mostly every row is of one capture.
+                if (groups.size() == 1) {
+                    groups[0].rows.reserve(notes.size());
+                    groups[0].gridRows.reserve(notes.size());
+                }
+            }
+            group = it->second;
+        }
+        groups[group].rows.push_back(row);
+        groups[group].gridRows.push_back(r);
     }
 
     const std::vector<std::string> words = WarningWords(settings_.NetuZoWord);
     const AnchorRule rule = settings_.WideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
-    for (const std::string& capture : captures) {
-        const std::vector<int>& rows = rowsOf.find(capture)->second;
-        Cached* cached = IndexOf(capture);
+    for (const Group& g : groups) {
+        Cached* cached = IndexOf(g.capture);
         if (!cached) continue;
-        std::vector<AnswerRow> answerRows;
-        answerRows.reserve(rows.size());
-        for (int r : rows)
-            answerRows.push_back({grid.Cell(kPostCol, r), grid.Cell(kHashCol, r), capture});
         // The finder lasts while the capture, the rule and the words do, so
         // a rebuild that only filters looks its rows up; after Prepare it
         // only reads, and many rows are summarised in blocks side by side,
         // each writing its own rows.
         AnswerFinder& finder = FinderOf(*cached, rule, words);
-        finder.Prepare(answerRows);
-        InBlocks(answerRows.size(), [&](std::size_t from, std::size_t to) {
+        finder.Prepare(g.rows);
+        InBlocks(g.rows.size(), [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
-                const WarningSummary summary = finder.Summary(answerRows[i], kTipLines);
+                const WarningSummary summary = finder.Summary(g.rows[i], kTipLines);
                 if (!summary.Warns()) continue;
-                const auto at = static_cast<std::size_t>(rows[i] - 1);
+                const auto at = static_cast<std::size_t>(g.gridRows[i] - 1);
                 notes[at] = RowNote{WarningLabelCp932(summary), WarningTooltip(summary)};
                 warns[at] = 1;
             }
