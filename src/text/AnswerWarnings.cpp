@@ -651,10 +651,11 @@ std::vector<WarningSummary> SummarizeWarnings(const PostIndex& index, AnchorRule
 std::vector<WarningSummary> SummarizeWarnings(std::string captureBytes, std::string_view headerRule,
                                               AnchorRule rule,
                                               const std::vector<std::string>& words,
-                                              const std::vector<AnswerRow>& rows)
+                                              const std::vector<AnswerRow>& rows,
+                                              std::size_t maxLines)
 {
     const PostIndex index(std::move(captureBytes), headerRule);
-    return SummarizeWarnings(index, rule, words, rows);
+    return SummarizeWarnings(index, rule, words, rows, maxLines);
 }
 
 std::vector<CaptureRows> GroupByCapture(const std::vector<std::string>& resultLines)

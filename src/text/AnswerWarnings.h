@@ -210,7 +210,8 @@ std::vector<WarningSummary> SummarizeWarnings(const PostIndex& index, AnchorRule
 std::vector<WarningSummary> SummarizeWarnings(std::string captureBytes, std::string_view headerRule,
                                               AnchorRule rule,
                                               const std::vector<std::string>& words,
-                                              const std::vector<AnswerRow>& rows);
+                                              const std::vector<AnswerRow>& rows,
+                                              std::size_t maxLines = kAllWarningLines);
 
 // Result lines by capture: each capture file name (the row's capture cell)
 // with the indices of its lines, captures in the order they first appear.
