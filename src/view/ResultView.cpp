@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -56,26 +57,35 @@ public:
     int CellsOf(std::uint32_t index, std::string_view* cells, int max) const override
     {
         // The cells of one row are mostly asked for one after another (the
-        // marks read two of each row, a painted row all of them).
-        if (index != last_) {
-            fields_.Split((*list)[index]);
-            last_ = index;
+        // marks read two of each row, a painted row all of them). Each
+        // thread keeps the row it cut last, so that note sources may read
+        // rows side by side while the GUI thread waits for them.
+        thread_local Last last;
+        if (last.list != list_ || last.index != index) {
+            last.fields.Split((*list)[index]);
+            last.list = list_;
+            last.index = index;
         }
-        const int n = std::min(fields_.cells, max);
-        std::copy_n(fields_.field, n, cells);
+        const int n = std::min(last.fields.cells, max);
+        std::copy_n(last.fields.field, n, cells);
         return n;
     }
     void SetList(const StringList* lines)
     {
         list = lines;
-        last_ = UINT32_MAX;
+        list_ = ++lists_;
     }
     const StringList* list = nullptr;
 
 private:
-    // Read on the GUI thread only.
-    mutable ResultFields fields_;
-    mutable std::uint32_t last_ = UINT32_MAX;
+    struct Last {
+        std::uint64_t list = 0;
+        std::uint32_t index = UINT32_MAX;
+        ResultFields fields;
+    };
+    // Every list set, in any view, has a number of its own.
+    static inline std::atomic<std::uint64_t> lists_{0};
+    std::uint64_t list_ = 0;
 };
 
 ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,

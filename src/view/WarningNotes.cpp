@@ -122,34 +122,35 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
     std::vector<char>& warns = warns_[&grid];
     warns.assign(notes.size(), 0);
 
+    // The cells of every row, read in blocks side by side (the grid only
+    // reads meanwhile), and whether a row is of the capture of the row
+    // before it in its block.
+    const std::size_t count = notes.size();
+    std::vector<AnswerRow> all(count);
+    std::vector<char> sameCapture(count, 0);
+    InBlocks(count, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const int r = static_cast<int>(i) + 1;
+            const std::string_view capture = grid.Cell(kCaptureCol, r);
+            all[i] = {grid.Cell(kPostCol, r), grid.Cell(kHashCol, r), capture};
+            sameCapture[i] = i > from && capture == all[i - 1].capture;
+        }
+    });
     // The rows of each capture, captures in the order they first appear.
-    // The three cells of a row are read one after another: the grid cuts a
-    // result line once for them.
     struct Group {
         std::string capture;
-        std::vector<AnswerRow> rows;
-        std::vector<int> gridRows;
+        std::vector<std::size_t> rows;  // indices into all
     };
     std::vector<Group> groups;
     std::unordered_map<std::string_view, std::size_t> groupOf;
     std::size_t group = 0;
-    for (int r = 1; r <= static_cast<int>(notes.size()); ++r) {
-        const std::string_view capture = grid.Cell(kCaptureCol, r);
-        const AnswerRow row{grid.Cell(kPostCol, r), grid.Cell(kHashCol, r), capture};
-        if (groups.empty() || capture != groups[group].capture) {
-            const auto [it, added] = groupOf.try_emplace(capture, groups.size());
-            if (added) {
-                groups.push_back({std::string(capture), {}, {}});
-                // Mostly every row is of one capture.
-                if (groups.size() == 1) {
-                    groups[0].rows.reserve(notes.size());
-                    groups[0].gridRows.reserve(notes.size());
-                }
-            }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!sameCapture[i]) {
+            const auto [it, added] = groupOf.try_emplace(all[i].capture, groups.size());
+            if (added) groups.push_back({std::string(all[i].capture), {}});
             group = it->second;
         }
-        groups[group].rows.push_back(row);
-        groups[group].gridRows.push_back(r);
+        groups[group].rows.push_back(i);
     }
 
     const std::vector<std::string> words = WarningWords(settings_.NetuZoWord);
@@ -162,12 +163,17 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
         // only reads, and many rows are summarised in blocks side by side,
         // each writing its own rows.
         AnswerFinder& finder = FinderOf(*cached, rule, words);
-        finder.Prepare(g.rows);
+        std::vector<AnswerRow> mine;
+        if (groups.size() > 1) {
+            mine.reserve(g.rows.size());
+            for (std::size_t i : g.rows) mine.push_back(all[i]);
+        }
+        finder.Prepare(groups.size() > 1 ? mine : all);
         InBlocks(g.rows.size(), [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) {
-                const WarningSummary summary = finder.Summary(g.rows[i], kTipLines);
+            for (std::size_t k = from; k < to; ++k) {
+                const std::size_t at = g.rows[k];
+                const WarningSummary summary = finder.Summary(all[at], kTipLines);
                 if (!summary.Warns()) continue;
-                const auto at = static_cast<std::size_t>(g.gridRows[i] - 1);
                 notes[at] = RowNote{WarningLabelCp932(summary), WarningTooltip(summary)};
                 warns[at] = 1;
             }
