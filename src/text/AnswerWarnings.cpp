@@ -409,18 +409,19 @@ void AnswerFinder::Prepare(const std::vector<AnswerRow>& rows)
             runsFrom_ = length;
         }
     }
+    // Every hash of a length the capture holds, when the rows are as many
+    // as its places (a later rebuild then only looks up); else only the
+    // rows' hashes, as when the capture is mostly letters and digits.
     bool byRows = false;
     for (std::size_t length : lengths) {
-        if (wholeLengths_.count(length) || rowLengths_.count(length)) {
-            byRows = byRows || rowLengths_.count(length);
-            continue;
-        }
+        if (wholeLengths_.count(length)) continue;
         std::size_t places = 0;
         for (const auto& run : runs_)
             if (run.second.size() >= length) places += run.second.size() - length + 1;
-        if (places <= kMostPlaces) {
+        if (places <= kMostPlaces && places <= rows.size()) {
             IndexLength(length, nullptr);
             wholeLengths_.insert(length);
+            rowLengths_.erase(length);
         } else {
             rowLengths_.insert(length);
             byRows = true;

@@ -244,7 +244,9 @@ TEST(WarningSummary, ThirtyThousandPostsOfOneHash)
     const PostIndex index(bytes, kHeaderRule);
     const auto words = WarningWords(Sj("ウイルス 偽"));
     std::vector<std::string> numbers;
-    for (int n = 1; n <= 30000; ++n) numbers.push_back(std::to_string(n));
+    // A row for every post: as many rows as places of the hash, so that every
+    // hash of the capture is indexed, not only the rows'.
+    for (int n = 1; n <= 30003; ++n) numbers.push_back(std::to_string(n));
     std::vector<AnswerRow> rows;
     for (const std::string& n : numbers) rows.push_back({n, H, ""});
 
