@@ -7,7 +7,10 @@
 //   words, for both anchor rules: the index of the capture, the finder and
 //   the summaries together (goals 20 ms and 150 ms);
 // - one post extraction per row for comparison, as the window would need
-//   without the index.
+//   without the index;
+// - 30,000 posts that all show one hash, every row's summary with the tip's
+//   20 lines as the window asks (goal 150 ms, like the larger capture), and
+//   the post viewer's extraction of one of its rows.
 // Figures only: it never fails on a time.
 #include <algorithm>
 #include <chrono>
@@ -107,7 +110,7 @@ void BenchSummary(const std::string& capture, const char* label, double goal, in
     const std::vector<std::string> words = WarningWords(kWords);
 
     for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
-        std::vector<double> total, indexTimes, finderTimes, cpu;
+        std::vector<double> total, indexTimes, finderTimes, prepareTimes, cpu;
         std::size_t posts = 0, warned = 0, answers = 0;
         for (int rep = 0; rep < reps; ++rep) {
             const double c0 = CpuMs();
@@ -117,6 +120,9 @@ void BenchSummary(const std::string& capture, const char* label, double goal, in
             const auto t1 = Clock::now();
             AnswerFinder finder(index, rule, words);
             finderTimes.push_back(MsSince(t1));
+            const auto t2 = Clock::now();
+            finder.Prepare(rows);
+            prepareTimes.push_back(MsSince(t2));
             const std::vector<WarningSummary> summaries = finder.Summaries(rows);
             total.push_back(MsSince(t0));
             cpu.push_back(CpuMs() - c0);
@@ -129,10 +135,11 @@ void BenchSummary(const std::string& capture, const char* label, double goal, in
         }
         std::printf(
             "summary  %-5s %s rule: %zu posts, %zu hits, %zu warn, %.1f answers a row: median "
-            "%.2f ms, processor %.2f ms (index %.2f ms, finder %.2f ms) (goal %.0f ms)\n",
+            "%.2f ms, processor %.2f ms (index %.2f ms, finder %.2f ms, hashes %.2f ms) (goal %.0f "
+            "ms)\n",
             label, rule == AnchorRule::Wide ? "wide " : "plain", posts, rows.size(), warned,
             static_cast<double>(answers) / static_cast<double>(rows.size()), Median(total),
-            Median(cpu), Median(indexTimes), Median(finderTimes), goal);
+            Median(cpu), Median(indexTimes), Median(finderTimes), Median(prepareTimes), goal);
     }
 
     if (std::getenv("BENCH_NO_EXTRACT")) return;
@@ -148,6 +155,58 @@ void BenchSummary(const std::string& capture, const char* label, double goal, in
                 MsSince(t0) / static_cast<double>(sample) * static_cast<double>(rows.size()));
 }
 
+void BenchOneHash(int reps)
+{
+    const std::string hash = "0123456789abcdef0123456789abcdef";
+    // 捏造 in every hundredth post, and some answers by anchor.
+    const std::string warning = "\x9d\x73\x91\xa2";
+    std::string capture;
+    std::vector<std::string> numbers;
+    for (int n = 1; n <= 30000; ++n) {
+        numbers.push_back(std::to_string(n));
+        capture += numbers.back() +
+                   " \x96\xbc\x91\x4f\x81\x46x \x93\x8a\x8d\x65\x93\xfa\x81\x46"
+                   "2006/01/01 ID:abc\r\n";
+        if (n % 50 == 7)
+            capture +=
+                ">>" + std::to_string(n - 3) + " " + (n % 100 == 7 ? warning : "ok") + "\r\n";
+        else
+            capture += "f" + numbers.back() + ".avi 1,234 " + hash + "\r\n" +
+                       (n % 100 == 50 ? warning + "\r\n" : "");
+    }
+    std::vector<AnswerRow> rows;
+    for (const std::string& n : numbers) rows.push_back({n, hash, ""});
+    const std::vector<std::string> words = WarningWords(kWords);
+    for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
+        std::vector<double> total;
+        std::size_t warned = 0;
+        for (int rep = 0; rep < reps; ++rep) {
+            const auto t0 = Clock::now();
+            const PostIndex index(capture, kRule);
+            AnswerFinder finder(index, rule, words);
+            const std::vector<WarningSummary> summaries = finder.Summaries(rows, 20);
+            total.push_back(MsSince(t0));
+            warned = 0;
+            for (const WarningSummary& s : summaries) warned += s.Warns();
+        }
+        std::printf(
+            "one hash %s rule: 30000 posts, %zu rows, %zu warn: median %.2f ms (goal 150 ms)\n",
+            rule == AnchorRule::Wide ? "wide " : "plain", rows.size(), warned, Median(total));
+    }
+    std::vector<double> viewer;
+    std::size_t answers = 0;
+    for (int rep = 0; rep < reps; ++rep) {
+        const auto t0 = Clock::now();
+        PostLists lists;
+        ExtractPostsFromBytes("15000", hash, capture, kRule, lists);
+        viewer.push_back(MsSince(t0));
+        answers = lists.answerTexts.size();
+    }
+    std::printf(
+        "one hash: the post viewer's extraction of row 15000: %zu answers, median %.2f ms\n",
+        answers, Median(viewer));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -160,5 +219,6 @@ int main(int argc, char** argv)
     BenchAnchors(large, reps);
     BenchSummary(small, "small", 20, reps);
     BenchSummary(large, "large", 150, reps);
+    BenchOneHash(reps);
     return 0;
 }

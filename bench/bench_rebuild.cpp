@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -168,18 +169,39 @@ int main(int argc, char** argv)
             thread += "\r\n";
         }
         WriteFile(form.TempDir() + capture, thread);
+        // The first rebuild with the switch on reads and indexes the
+        // capture; the ones after it find the answers of their rows in what
+        // that one built. Without and with, in turn, three times each: the
+        // medians make the ratio (the machine may be busy).
         form.iniUnit3->WarnSummary = 1;
         form.SettingsChanged();
-        const Clock::time_point warned = Clock::now();
+        Clock::time_point warned = Clock::now();
         form.ShowResults(std::string(), 0);
-        const double withWarnings = Seconds(warned);
+        const double first = Seconds(warned);
+        std::vector<double> without, with;
+        for (int k = 0; k < 3; ++k) {
+            form.iniUnit3->WarnSummary = 0;
+            form.SettingsChanged();
+            warned = Clock::now();
+            form.ShowResults(std::string(), 0);
+            without.push_back(Seconds(warned));
+            form.iniUnit3->WarnSummary = 1;
+            form.SettingsChanged();
+            warned = Clock::now();
+            form.ShowResults(std::string(), 0);
+            with.push_back(Seconds(warned));
+        }
+        std::sort(without.begin(), without.end());
+        std::sort(with.begin(), with.end());
         long warnedRows = 0;
         for (int r = 1; r < grd->RowCount(); ++r)
             warnedRows += grd->Cell(tavorin::kNoteCol, r).empty() ? 0 : 1;
         std::printf(
-            "ShowResults with the warnings: %.3f s, %.2f x the rebuild without them (goal <= "
-            "1.3 x); %ld rows warned\n",
-            withWarnings, withWarnings / std::max(rebuild, 1e-9), warnedRows);
+            "ShowResults with the warnings: median %.3f s (%.3f..%.3f), without them %.3f s "
+            "(%.3f..%.3f): %.2f x (goal <= 1.3 x); %ld rows warned\n",
+            with[1], with[0], with[2], without[1], without[0], without[2],
+            with[1] / std::max(without[1], 1e-9), warnedRows);
+        std::printf("the first rebuild with them, the capture read and indexed: %.3f s\n", first);
         form.iniUnit3->WarnSummary = 0;
         form.SettingsChanged();
     }

@@ -331,8 +331,10 @@ public:
         std::vector<AnswerRow> rows;
         rows.reserve(pending_.size());
         for (const std::string& line : pending_) rows.push_back(AnswerRowOf(line));
-        const std::vector<WarningSummary> summaries = SummarizeWarnings(
-            std::string(capture), warnings_.headerRule, warnings_.anchors, warnings_.words, rows);
+        // Only the label is printed: no row keeps its warning lines.
+        const std::vector<WarningSummary> summaries =
+            SummarizeWarnings(std::string(capture), warnings_.headerRule, warnings_.anchors,
+                              warnings_.words, rows, 0);
         std::vector<std::string> lines;
         lines.swap(pending_);
         for (std::size_t i = 0; i < lines.size(); ++i) Write(lines[i], Label(summaries[i]));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <queue>
 #include <unordered_set>
@@ -84,6 +85,51 @@ bool IsShortPlainLine(std::string_view line)
 
 }  // namespace
 
+std::size_t ViewTable::Find(std::string_view key) const noexcept
+{
+    if (slots_.empty()) return npos;
+    const std::size_t code = std::hash<std::string_view>{}(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = code & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.value == npos) return npos;
+        if (slot.code == code && slot.size == key.size() &&
+            std::memcmp(slot.data, key.data(), key.size()) == 0)
+            return slot.value;
+    }
+}
+
+std::pair<std::size_t, bool> ViewTable::Insert(std::string_view key, std::size_t value)
+{
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t code = std::hash<std::string_view>{}(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = code & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.value == npos) {
+            slot = {code, key.data(), key.size(), value};
+            ++size_;
+            return {value, true};
+        }
+        if (slot.code == code && slot.size == key.size() &&
+            std::memcmp(slot.data, key.data(), key.size()) == 0)
+            return {slot.value, false};
+    }
+}
+
+void ViewTable::Grow()
+{
+    std::vector<Slot> old(std::max<std::size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.value == npos) continue;
+        std::size_t i = slot.code & mask;
+        while (slots_[i].value != npos) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
 AnswerRow AnswerRowOf(std::string_view resultLine)
 {
     ResultFields fields;
@@ -150,6 +196,51 @@ AnswerFinder::AnswerFinder(const PostIndex& index, AnchorRule rule, std::vector<
                                 }),
                     refs->end());
     }
+    std::stable_sort(
+        rangeRefs_.begin(), rangeRefs_.end(),
+        [](const RangeRef& a, const RangeRef& b) { return a.range.first < b.range.first; });
+
+    // The warning lines of every post, and the first word of each. Most
+    // lines hold none: the first two bytes of the words (the first one of a
+    // one-byte word) rule them out in one pass before any word is searched.
+    if (words_.empty()) return;
+    std::vector<char> starts(1u << 16, 0);
+    std::array<char, 256> single{};
+    for (const std::string& word : words_) {
+        const auto b0 = static_cast<unsigned char>(word[0]);
+        if (word.size() == 1)
+            single[b0] = 1;
+        else
+            starts[b0 << 8 | static_cast<unsigned char>(word[1])] = 1;
+    }
+    auto mayHold = [&](std::string_view line) {
+        const auto* b = reinterpret_cast<const unsigned char*>(line.data());
+        for (std::size_t j = 0; j < line.size(); ++j) {
+            if (single[b[j]]) return true;
+            if (j + 1 < line.size() && starts[b[j] << 8 | b[j + 1]]) return true;
+        }
+        return false;
+    };
+    for (std::size_t post = 0; post < warnings_.size(); ++post) {
+        PostWarnings& w = warnings_[post];
+        const PostIndex::Post& p = index_.Posts()[post];
+        for (std::size_t i = p.firstLine; i < p.firstLine + p.lineCount; ++i) {
+            const std::string_view line = index_.Line(i);
+            if (!mayHold(line)) continue;
+            std::size_t best = 0;  // 1-based position of the first word in the line
+            std::size_t bestWord = 0;
+            for (std::size_t k = 0; k < words_.size(); ++k) {
+                const std::size_t at = AnsiPos(words_[k], line);
+                if (at != 0 && (best == 0 || at < best)) {
+                    best = at;
+                    bestWord = k;
+                }
+            }
+            if (best == 0) continue;
+            if (w.lines.empty()) w.firstWord = bestWord;
+            w.lines.push_back(i);
+        }
+    }
 }
 
 bool AnswerFinder::LineRefersTo(std::size_t line, const std::vector<int>& sorted,
@@ -167,32 +258,17 @@ bool AnswerFinder::LineRefersTo(std::size_t line, const std::vector<int>& sorted
     return false;
 }
 
-// The lines holding each hash, as AnsiPos finds it. A hash of letters and
-// digits only lies inside a run of single-byte letters and digits that starts
-// on a character boundary, so the runs of the capture, read once, give every
-// such hash of the rows; any other hash is searched line by line.
-void AnswerFinder::IndexHashes(const std::vector<std::string_view>& hashes)
+namespace {
+
+// Every run of single-byte letters and digits of at least shortest bytes
+// that starts on a character boundary, with its line: a hash of letters and
+// digits only lies inside one of them.
+std::vector<std::pair<std::size_t, std::string_view>> RunsOf(const PostIndex& index,
+                                                             std::size_t shortest)
 {
-    std::unordered_map<std::size_t, std::unordered_map<std::string_view, std::vector<std::size_t>*>>
-        byLength;
-    hashLines_.reserve(hashLines_.size() + hashes.size());
-    for (std::string_view h : hashes) {
-        if (h.empty() || hashLines_.find(h) != hashLines_.end()) continue;
-        auto& lines = hashLines_.emplace(std::string(h), std::vector<std::size_t>()).first->second;
-        if (AllAlnum(h)) {
-            auto& map = byLength[h.size()];
-            if (map.empty()) map.reserve(hashes.size());
-            map.emplace(h, &lines);
-        } else {
-            for (std::size_t i = 0; i < index_.LineCount(); ++i)
-                if (AnsiPos(h, index_.Line(i)) != 0) lines.push_back(i);
-        }
-    }
-    if (byLength.empty()) return;
-    std::size_t shortest = SIZE_MAX;
-    for (const auto& entry : byLength) shortest = std::min(shortest, entry.first);
-    for (std::size_t i = 0; i < index_.LineCount(); ++i) {
-        const std::string_view line = index_.Line(i);
+    std::vector<std::pair<std::size_t, std::string_view>> runs;
+    for (std::size_t i = 0; i < index.LineCount(); ++i) {
+        const std::string_view line = index.Line(i);
         if (line.size() < shortest) continue;
         std::size_t j = 0;
         const std::size_t n = line.size();
@@ -206,69 +282,218 @@ void AnswerFinder::IndexHashes(const std::vector<std::string_view>& hashes)
             }
             const std::size_t start = j;
             while (j < n && kClass[bytes[j]] == 1) ++j;
-            const std::string_view run = line.substr(start, j - start);
-            if (run.size() < shortest) continue;
-            for (auto& [length, map] : byLength) {
-                for (std::size_t k = 0; k + length <= run.size(); ++k) {
-                    const auto it = map.find(run.substr(k, length));
-                    if (it != map.end() && (it->second->empty() || it->second->back() != i))
-                        it->second->push_back(i);
-                }
-            }
+            if (j - start >= shortest) runs.emplace_back(i, line.substr(start, j - start));
         }
     }
+    return runs;
 }
 
-const std::vector<std::size_t>& AnswerFinder::HashLines(std::string_view hash)
+// Above this many places for a hash of one length, the capture is mostly
+// letters and digits: only the rows' hashes of that length are indexed.
+constexpr std::size_t kMostPlaces = 1u << 19;
+
+}  // namespace
+
+// The lines of every hash of this length the capture holds (only: of those
+// hashes), as AnsiPos finds them.
+void AnswerFinder::IndexLength(std::size_t length, const std::vector<std::string_view>* only)
 {
-    static const std::vector<std::size_t> kNone;
-    if (hash.empty()) return kNone;
-    auto it = hashLines_.find(hash);
-    if (it == hashLines_.end()) {
-        IndexHashes({hash});
-        it = hashLines_.find(hash);
+    const std::size_t firstNew = store_.begins.size() - 1;
+    std::size_t next = firstNew;
+    if (only) {
+        for (std::string_view h : *only) {
+            ownKeys_.emplace_back(h);
+            if (hashes_.Insert(ownKeys_.back(), next).second)
+                ++next;
+            else
+                ownKeys_.pop_back();
+        }
     }
-    return it->second;
+    // (hash, line) for every place, then grouped by hash; lines come in
+    // order, so each hash's stay in order.
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    for (const auto& [line, run] : runs_) {
+        if (run.size() < length) continue;
+        for (std::size_t k = 0; k + length <= run.size(); ++k) {
+            const std::string_view key = run.substr(k, length);
+            std::size_t id;
+            if (only) {
+                id = hashes_.Find(key);
+                if (id == ViewTable::npos) continue;
+            } else {
+                const auto [found, added] = hashes_.Insert(key, next);
+                if (added) ++next;
+                id = found;
+            }
+            if (id < firstNew) continue;
+            if (places.empty() || places.back().first != id || places.back().second != line)
+                places.emplace_back(id, line);
+        }
+    }
+    std::vector<std::size_t> start(next - firstNew + 1, 0);
+    for (const auto& place : places) ++start[place.first - firstNew + 1];
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<std::size_t> lines(places.size());
+    std::vector<std::size_t> at(start.begin(), start.end() - 1);
+    for (const auto& place : places) lines[at[place.first - firstNew]++] = place.second;
+    for (std::size_t k = 0; k + 1 < start.size(); ++k) {
+        std::span<const std::size_t> mine(lines.data() + start[k], start[k + 1] - start[k]);
+        // The same line twice (two places in it, not in a row) counts once.
+        std::vector<std::size_t> unique;
+        if (std::adjacent_find(mine.begin(), mine.end(), std::greater_equal<>()) != mine.end()) {
+            unique.assign(mine.begin(), mine.end());
+            std::sort(unique.begin(), unique.end());
+            unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+            mine = unique;
+        }
+        AddHash(store_, mine);
+    }
 }
 
-std::vector<std::size_t> AnswerFinder::Answers(std::string_view postNumber, std::string_view hash)
+void AnswerFinder::AddHash(HashStore& store, std::span<const std::size_t> lines) const
 {
-    std::vector<std::size_t> answers;
+    auto& of = store.lists;
+    const auto& posts = index_.Posts();
+    auto addWarned = [&](Kind kind, Kind upTo, std::size_t from, std::size_t p) {
+        const std::size_t n = warnings_[p].lines.size();
+        if (n == 0) return;
+        const std::size_t before = of[upTo].size() > from ? of[upTo].back() : 0;
+        of[kind].push_back(p);
+        of[upTo].push_back(before + n);
+    };
+    const std::array<std::size_t, kKinds> from = store.begins.back();
+    of[kLines].insert(of[kLines].end(), lines.begin(), lines.end());
+    for (std::size_t line : lines) {
+        const std::size_t p = index_.PostOfLine(line);
+        const PostIndex::Post& post = posts[p];
+        if (post.hasHeader && post.firstLine == line) continue;
+        if (of[kPosts].size() > from[kPosts] && of[kPosts].back() == p) continue;
+        of[kPosts].push_back(p);
+        addWarned(kWarned, kWarnedUpTo, from[kWarnedUpTo], p);
+        const bool simple = post.hasHeader && index_.FindPost(post.number) == p &&
+                            lineRef_[line + 1] == lineRef_[post.firstLine + 1];
+        if (simple) {
+            of[kSimple].push_back(p);
+            addWarned(kSimpleWarned, kSimpleWarnedUpTo, from[kSimpleWarnedUpTo], p);
+        } else {
+            of[kOther].push_back(p);
+        }
+    }
+    std::array<std::size_t, kKinds> end;
+    for (int k = 0; k < kKinds; ++k) end[k] = of[k].size();
+    store.begins.push_back(end);
+}
+
+AnswerFinder::HashView AnswerFinder::ViewOf(const HashStore& store, std::size_t k)
+{
+    HashView view;
+    for (int kind = 0; kind < kKinds; ++kind) {
+        const std::size_t from = store.begins[k][kind];
+        view.of[kind] = std::span<const std::size_t>(store.lists[kind])
+                            .subspan(from, store.begins[k + 1][kind] - from);
+    }
+    return view;
+}
+
+void AnswerFinder::Prepare(const std::vector<AnswerRow>& rows)
+{
+    std::vector<std::size_t> lengths;
+    for (const AnswerRow& row : rows) {
+        const std::size_t n = row.hash.size();
+        if (n == 0 || std::find(lengths.begin(), lengths.end(), n) != lengths.end()) continue;
+        lengths.push_back(n);
+    }
+    for (std::size_t length : lengths) {
+        if (length < runsFrom_) {
+            runs_ = RunsOf(index_, length);
+            runsFrom_ = length;
+        }
+    }
+    // Every hash of a length the capture holds, when the rows are as many
+    // as its places (a later rebuild then only looks up); else only the
+    // rows' hashes, as when the capture is mostly letters and digits.
+    bool byRows = false;
+    for (std::size_t length : lengths) {
+        if (wholeLengths_.count(length)) continue;
+        std::size_t places = 0;
+        for (const auto& run : runs_)
+            if (run.second.size() >= length) places += run.second.size() - length + 1;
+        if (places <= kMostPlaces && places <= rows.size()) {
+            IndexLength(length, nullptr);
+            wholeLengths_.insert(length);
+            rowLengths_.erase(length);
+        } else {
+            rowLengths_.insert(length);
+            byRows = true;
+        }
+    }
+    if (!byRows) return;
+    std::unordered_map<std::size_t, std::vector<std::string_view>> wanted;
+    std::unordered_set<std::string_view> seen;
+    for (const AnswerRow& row : rows) {
+        const std::string_view h = row.hash;
+        if (!rowLengths_.count(h.size()) || !AllAlnum(h) || hashes_.Find(h) != ViewTable::npos ||
+            !seen.insert(h).second)
+            continue;
+        wanted[h.size()].push_back(h);
+    }
+    for (const auto& [length, hashes] : wanted) IndexLength(length, &hashes);
+}
+
+AnswerFinder::HashView AnswerFinder::Find(std::string_view hash) const
+{
+    if (hash.empty()) return {};
+    const std::size_t id = hashes_.Find(hash);
+    if (id != ViewTable::npos) return ViewOf(store_, id);
+    if (wholeLengths_.count(hash.size()) && AllAlnum(hash)) return {};
+    // Not one Prepare saw: any other hash is searched line by line, once.
+    const std::lock_guard<std::mutex> lock(lateMutex_);
+    std::size_t late = lateIndex_.Find(hash);
+    if (late == ViewTable::npos) {
+        std::vector<std::size_t> lines;
+        for (std::size_t i = 0; i < index_.LineCount(); ++i)
+            if (AnsiPos(hash, index_.Line(i)) != 0) lines.push_back(i);
+        late_.push_back(std::make_unique<HashStore>());
+        AddHash(*late_.back(), lines);
+        lateKeys_.emplace_back(hash);
+        late = late_.size() - 1;
+        lateIndex_.Insert(lateKeys_.back(), late);
+    }
+    return ViewOf(*late_[late], 0);
+}
+
+void AnswerFinder::FindParts(std::string_view postNumber, std::string_view hash,
+                             const HashView& info, Parts& out) const
+{
+    out.shows = false;
+    out.decided.clear();
     // The post viewer shows nothing for these rows.
-    if (postNumber.empty() || postNumber == "000") return answers;
+    if (postNumber.empty() || postNumber == "000") return;
     int target = 0;
     try {
         target = PostNumberFromText(postNumber);
     } catch (const Error&) {
-        return answers;
+        return;
     }
+    out.shows = true;
     const auto& posts = index_.Posts();
-    const std::vector<std::size_t>& hashLines = HashLines(hash);
-    auto isHeader = [&](std::size_t line) {
-        const PostIndex::Post& p = posts[index_.PostOfLine(line)];
-        return p.hasHeader && p.firstLine == line;
-    };
 
     // Before the selected post: the posts whose lines (not the header) hold
     // the hash; all of them when the capture has no such post.
     const std::size_t selected = target < 0 ? PostIndex::npos : index_.FindPost(target);
-    std::size_t h = 0;
-    for (; h < hashLines.size(); ++h) {
-        const std::size_t p = index_.PostOfLine(hashLines[h]);
-        if (selected != PostIndex::npos && p >= selected) break;
-        if (isHeader(hashLines[h])) continue;
-        if (answers.empty() || answers.back() != p) answers.push_back(p);
-    }
-    if (selected == PostIndex::npos) return answers;
+    out.selected = selected;
+    if (selected == PostIndex::npos) return;
 
-    // After it, in file order: the posts that may answer are those holding
-    // the hash and those with an anchor to a listed number; each is decided
-    // once every post before it is, so the list is as the viewer has it then.
+    // After it, in file order: the posts holding the hash answer, those that
+    // do by the hash alone whatever the rest does; the others and those with
+    // an anchor to a listed number are each decided once every post before
+    // it is, so the list is as the viewer has it then.
     std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> queue;
-    for (; h < hashLines.size(); ++h) {
-        const std::size_t p = index_.PostOfLine(hashLines[h]);
-        if (p > selected) queue.push(p);
-    }
+    const std::span<const std::size_t> other = info.of[kOther];
+    for (auto it = std::upper_bound(other.begin(), other.end(), selected); it != other.end(); ++it)
+        queue.push(*it);
+    const std::span<const std::size_t> simple = info.of[kSimple];
+    const std::span<const std::size_t> hashLines = info.of[kLines];
     // With a hash no short line can hold, short lines answer only by whole
     // numbers (see IsShortPlainLine).
     const bool shortCut = rule_ == AnchorRule::Plain && (hash.empty() || hash.size() >= kShortLine);
@@ -279,22 +504,30 @@ std::vector<std::size_t> AnswerFinder::Answers(std::string_view postNumber, std:
                 return a.number != b.number ? a.number < b.number : a.post < b.post;
             });
         for (; it != refs.end() && it->number == number; ++it) queue.push(it->post);
-        for (const RangeRef& r : rangeRefs_)
-            if (r.post > after && r.range.first <= number && number <= r.range.last)
-                queue.push(r.post);
+        // Ranges span fewer than 1,000 posts: only those starting that close
+        // before the number can hold it.
+        const long long from = static_cast<long long>(number) - 999;
+        auto r = std::lower_bound(
+            rangeRefs_.begin(), rangeRefs_.end(), from,
+            [](const RangeRef& a, long long first) { return a.range.first < first; });
+        for (; r != rangeRefs_.end() && r->range.first <= number; ++r)
+            if (r->post > after && number <= r->range.last) queue.push(r->post);
     };
     pushRefs(target, selected);
     std::string numbers = std::to_string(target);
     std::vector<int> listed{target};
     std::string anchor;
     std::size_t last = PostIndex::npos;
+    std::size_t taken = 0;
     while (!queue.empty()) {
         const std::size_t p = queue.top();
         queue.pop();
         if (p == last) continue;
         last = p;
+        ++taken;
         const PostIndex::Post& post = posts[p];
         if (post.number == target) continue;  // the selected post's number is never searched
+        if (std::binary_search(simple.begin(), simple.end(), p)) continue;
         LineMark mark = LineMark::None;
         for (std::size_t i = post.firstLine + 1; i < post.firstLine + post.lineCount; ++i) {
             const bool holdsHash = std::binary_search(hashLines.begin(), hashLines.end(), i);
@@ -308,7 +541,7 @@ std::vector<std::size_t> AnswerFinder::Answers(std::string_view postNumber, std:
             if (mark != LineMark::None) break;
         }
         if (mark == LineMark::None) continue;
-        answers.push_back(p);
+        out.decided.push_back(p);
         if (mark == LineMark::Anchor) {
             numbers += ' ';
             numbers += std::to_string(post.number);
@@ -317,70 +550,113 @@ std::vector<std::size_t> AnswerFinder::Answers(std::string_view postNumber, std:
             pushRefs(post.number, p);
         }
     }
+    queued_.fetch_add(taken, std::memory_order_relaxed);
+}
+
+std::vector<std::size_t> AnswerFinder::Answers(std::string_view postNumber, std::string_view hash)
+{
+    const HashView info = Find(hash);
+    Parts parts;
+    FindParts(postNumber, hash, info, parts);
+    std::vector<std::size_t> answers;
+    if (!parts.shows) return answers;
+    const std::span<const std::size_t> posts = info.of[kPosts];
+    const std::span<const std::size_t> simple = info.of[kSimple];
+    if (parts.selected == PostIndex::npos) return {posts.begin(), posts.end()};
+    const auto before = std::lower_bound(posts.begin(), posts.end(), parts.selected);
+    answers.assign(posts.begin(), before);
+    const std::size_t after = answers.size();
+    answers.insert(answers.end(), std::upper_bound(simple.begin(), simple.end(), parts.selected),
+                   simple.end());
+    answers.insert(answers.end(), parts.decided.begin(), parts.decided.end());
+    std::sort(answers.begin() + static_cast<std::ptrdiff_t>(after), answers.end());
     return answers;
 }
 
-const AnswerFinder::PostWarnings& AnswerFinder::WarningsOf(std::size_t post)
+WarningSummary AnswerFinder::Summary(const AnswerRow& row, std::size_t maxLines) const
 {
-    PostWarnings& w = warnings_[post];
-    if (w.known) return w;
-    w.known = true;
-    const PostIndex::Post& p = index_.Posts()[post];
-    for (std::size_t i = p.firstLine; i < p.firstLine + p.lineCount; ++i) {
-        const std::string_view line = index_.Line(i);
-        std::size_t best = 0;  // 1-based position of the first word in the line
-        std::size_t bestWord = 0;
-        for (std::size_t k = 0; k < words_.size(); ++k) {
-            const std::size_t at = AnsiPos(words_[k], line);
-            if (at != 0 && (best == 0 || at < best)) {
-                best = at;
-                bestWord = k;
-            }
+    WarningSummary s;
+    const HashView info = Find(row.hash);
+    Parts parts;
+    FindParts(row.postNumber, row.hash, info, parts);
+    if (!parts.shows) return s;
+
+    // The warned answers come from three disjoint lists, each in file order:
+    // those before the selected post, those after it that answer by the
+    // hash alone, and the ones decided one by one.
+    const std::span<const std::size_t> all = info.of[kWarned];
+    const std::span<const std::size_t> simple = info.of[kSimpleWarned];
+    const std::size_t sel = parts.selected;
+    const bool none = sel == PostIndex::npos;
+    const auto beforeEnd = static_cast<std::size_t>(
+        (none ? all.end() : std::lower_bound(all.begin(), all.end(), sel)) - all.begin());
+    const auto simpleFrom = static_cast<std::size_t>(
+        (none ? simple.end() : std::upper_bound(simple.begin(), simple.end(), sel)) -
+        simple.begin());
+    std::vector<std::size_t> decided;
+    for (std::size_t p : parts.decided)
+        if (!warnings_[p].lines.empty()) decided.push_back(p);
+
+    s.posts = static_cast<int>(beforeEnd + (simple.size() - simpleFrom) + decided.size());
+    if (s.posts == 0) return s;
+    const std::span<const std::size_t> allUpTo = info.of[kWarnedUpTo];
+    const std::span<const std::size_t> simpleUpTo = info.of[kSimpleWarnedUpTo];
+    if (beforeEnd > 0) s.lineCount += allUpTo[beforeEnd - 1];
+    if (simpleFrom < simple.size())
+        s.lineCount += simpleUpTo.back() - (simpleFrom > 0 ? simpleUpTo[simpleFrom - 1] : 0);
+    for (std::size_t p : decided) s.lineCount += warnings_[p].lines.size();
+
+    struct Cursor {
+        const std::size_t* at;
+        const std::size_t* end;
+    };
+    Cursor cursors[3] = {{all.data(), all.data() + beforeEnd},
+                         {simple.data() + simpleFrom, simple.data() + simple.size()},
+                         {decided.data(), decided.data() + decided.size()}};
+    for (;;) {
+        Cursor* next = nullptr;
+        for (Cursor& c : cursors)
+            if (c.at != c.end && (!next || *c.at < *next->at)) next = &c;
+        if (!next) break;
+        const std::size_t p = *next->at++;
+        const PostWarnings& w = warnings_[p];
+        if (s.firstWord.empty()) s.firstWord = words_[w.firstWord];
+        const int number = index_.Posts()[p].number;
+        for (std::size_t line : w.lines) {
+            if (s.lines.size() >= maxLines) break;
+            s.lines.push_back({number, std::string(index_.Line(line))});
         }
-        if (best == 0) continue;
-        if (w.lines.empty()) w.firstWord = bestWord;
-        w.lines.push_back(i);
+        if (s.lines.size() >= maxLines) break;
     }
-    return w;
+    return s;
 }
 
-std::vector<WarningSummary> AnswerFinder::Summaries(const std::vector<AnswerRow>& rows)
+std::vector<WarningSummary> AnswerFinder::Summaries(const std::vector<AnswerRow>& rows,
+                                                    std::size_t maxLines)
 {
-    std::vector<std::string_view> hashes;
-    std::unordered_set<std::string_view> seen;
-    for (const AnswerRow& row : rows)
-        if (seen.insert(row.hash).second) hashes.push_back(row.hash);
-    IndexHashes(hashes);
-
-    std::vector<WarningSummary> out(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        WarningSummary& s = out[r];
-        for (std::size_t p : Answers(rows[r].postNumber, rows[r].hash)) {
-            const PostWarnings& w = WarningsOf(p);
-            if (w.lines.empty()) continue;
-            if (s.posts++ == 0) s.firstWord = words_[w.firstWord];
-            const int number = index_.Posts()[p].number;
-            for (std::size_t line : w.lines)
-                s.lines.push_back({number, std::string(index_.Line(line))});
-        }
-    }
+    Prepare(rows);
+    std::vector<WarningSummary> out;
+    out.reserve(rows.size());
+    for (const AnswerRow& row : rows) out.push_back(Summary(row, maxLines));
     return out;
 }
 
 std::vector<WarningSummary> SummarizeWarnings(const PostIndex& index, AnchorRule rule,
                                               const std::vector<std::string>& words,
-                                              const std::vector<AnswerRow>& rows)
+                                              const std::vector<AnswerRow>& rows,
+                                              std::size_t maxLines)
 {
-    return AnswerFinder(index, rule, words).Summaries(rows);
+    return AnswerFinder(index, rule, words).Summaries(rows, maxLines);
 }
 
 std::vector<WarningSummary> SummarizeWarnings(std::string captureBytes, std::string_view headerRule,
                                               AnchorRule rule,
                                               const std::vector<std::string>& words,
-                                              const std::vector<AnswerRow>& rows)
+                                              const std::vector<AnswerRow>& rows,
+                                              std::size_t maxLines)
 {
     const PostIndex index(std::move(captureBytes), headerRule);
-    return SummarizeWarnings(index, rule, words, rows);
+    return SummarizeWarnings(index, rule, words, rows, maxLines);
 }
 
 std::vector<CaptureRows> GroupByCapture(const std::vector<std::string>& resultLines)
@@ -418,6 +694,12 @@ std::string WarningTooltip(const WarningSummary& summary)
         out += std::to_string(l.post);
         out += ": ";
         out += l.line;
+    }
+    if (summary.lineCount > summary.lines.size()) {
+        // …他N件
+        out += "\r\n\x81\x63\x91\xbc";
+        out += std::to_string(summary.lineCount - summary.lines.size());
+        out += "\x8c\x8f";
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -58,9 +59,9 @@ public:
     {
         // The cells of one row are mostly asked for one after another (the
         // marks read two of each row, a painted row all of them).
-        Cut(index);
-        const int n = std::min(fields_.cells, max);
-        std::copy_n(fields_.field, n, cells);
+        const ResultFields& fields = Cut(index);
+        const int n = std::min(fields.cells, max);
+        std::copy_n(fields.field, n, cells);
         // A Winny row shows its mark in place of the line's own comment.
         if (marks && n > kCommentCol) cells[kCommentCol] = marks->CommentOf(index);
         return n;
@@ -70,28 +71,38 @@ public:
         // A mark is made when asked; reading the other cells makes none.
         // Only a line with a hash has a mark, and so more than two cells.
         if (marks && col == kCommentCol && col < max) return marks->CommentOf(index);
-        Cut(index);
-        return col < std::min(fields_.cells, max) ? fields_.field[col] : std::string_view();
+        const ResultFields& fields = Cut(index);
+        return col < std::min(fields.cells, max) ? fields.field[col] : std::string_view();
     }
     void SetList(const StringList* lines)
     {
         list = lines;
-        last_ = UINT32_MAX;
+        list_ = ++lists_;
     }
     const StringList* list = nullptr;
     const RepeatMarkCache* marks = nullptr;
 
 private:
-    void Cut(std::uint32_t index) const
+    struct Last {
+        std::uint64_t list = 0;
+        std::uint32_t index = UINT32_MAX;
+        ResultFields fields;
+    };
+    // Each thread keeps the row it cut last, so that note sources may read
+    // rows side by side while the GUI thread waits for them.
+    const ResultFields& Cut(std::uint32_t index) const
     {
-        if (index != last_) {
-            fields_.Split((*list)[index]);
-            last_ = index;
+        thread_local Last last;
+        if (last.list != list_ || last.index != index) {
+            last.fields.Split((*list)[index]);
+            last.list = list_;
+            last.index = index;
         }
+        return last.fields;
     }
-    // Read on the GUI thread only.
-    mutable ResultFields fields_;
-    mutable std::uint32_t last_ = UINT32_MAX;
+    // Every list set, in any view, has a number of its own.
+    static inline std::atomic<std::uint64_t> lists_{0};
+    std::uint64_t list_ = 0;
 };
 
 ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,

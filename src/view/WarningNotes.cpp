@@ -72,7 +72,7 @@ WarningNotes::~WarningNotes() = default;
 
 bool WarningNotes::Enabled() const { return settings_.WarnSummary == 1; }
 
-std::shared_ptr<const PostIndex> WarningNotes::IndexOf(const std::string& capture)
+WarningNotes::Cached* WarningNotes::IndexOf(const std::string& capture)
 {
     if (!BareName(capture)) return nullptr;
     const std::filesystem::path path(tempDir_ + platform::NativePathFromCp932(capture));
@@ -86,7 +86,8 @@ std::shared_ptr<const PostIndex> WarningNotes::IndexOf(const std::string& captur
     cached.lastUse = annotateCalls_;
     if (cached.index && cached.size == size && cached.written == written &&
         cached.headerRule == settings_.ResName)
-        return cached.index;
+        return &cached;
+    cached.finder.reset();
     cached.index.reset();
     try {
         cached.index =
@@ -99,7 +100,20 @@ std::shared_ptr<const PostIndex> WarningNotes::IndexOf(const std::string& captur
     cached.size = size;
     cached.written = written;
     cached.headerRule = settings_.ResName;
-    return cached.index;
+    return &cached;
+}
+
+AnswerFinder& WarningNotes::FinderOf(Cached& cached, AnchorRule rule,
+                                     const std::vector<std::string>& words)
+{
+    if (!cached.finder || cached.rule != static_cast<int>(rule) || cached.words != words) {
+        cached.finder.reset();
+        cached.finder = std::make_unique<AnswerFinder>(*cached.index, rule, words);
+        cached.rule = static_cast<int>(rule);
+        cached.words = words;
+        ++finderBuilds_;
+    }
+    return *cached.finder;
 }
 
 void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNote>& notes)
@@ -108,38 +122,59 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
     std::vector<char>& warns = warns_[&grid];
     warns.assign(notes.size(), 0);
 
+    // The cells of every row, read in blocks side by side (the grid only
+    // reads meanwhile), and whether a row is of the capture of the row
+    // before it in its block.
+    const std::size_t count = notes.size();
+    std::vector<AnswerRow> all(count);
+    std::vector<char> sameCapture(count, 0);
+    InBlocks(count, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const int r = static_cast<int>(i) + 1;
+            const std::string_view capture = grid.Cell(kCaptureCol, r);
+            all[i] = {grid.Cell(kPostCol, r), grid.Cell(kHashCol, r), capture};
+            sameCapture[i] = i > from && capture == all[i - 1].capture;
+        }
+    });
     // The rows of each capture, captures in the order they first appear.
-    std::vector<std::string> captures;
-    std::unordered_map<std::string_view, std::vector<int>> rowsOf;
-    for (int r = 1; r <= static_cast<int>(notes.size()); ++r) {
-        const std::string_view capture = grid.Cell(kCaptureCol, r);
-        auto [it, added] = rowsOf.try_emplace(capture);
-        if (added) captures.emplace_back(capture);
-        it->second.push_back(r);
+    struct Group {
+        std::string capture;
+        std::vector<std::size_t> rows;  // indices into all
+    };
+    std::vector<Group> groups;
+    std::unordered_map<std::string_view, std::size_t> groupOf;
+    std::size_t group = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!sameCapture[i]) {
+            const auto [it, added] = groupOf.try_emplace(all[i].capture, groups.size());
+            if (added) groups.push_back({std::string(all[i].capture), {}});
+            group = it->second;
+        }
+        groups[group].rows.push_back(i);
     }
 
     const std::vector<std::string> words = WarningWords(settings_.NetuZoWord);
     const AnchorRule rule = settings_.WideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
-    for (const std::string& capture : captures) {
-        const std::vector<int>& rows = rowsOf.find(capture)->second;
-        const std::shared_ptr<const PostIndex> index = IndexOf(capture);
-        if (!index) continue;
-        std::vector<AnswerRow> answerRows;
-        answerRows.reserve(rows.size());
-        for (int r : rows)
-            answerRows.push_back({grid.Cell(kPostCol, r), grid.Cell(kHashCol, r), capture});
-        // Many rows are summarised in blocks side by side, each with a finder
-        // of its own over the shared index; each block writes its own rows.
-        InBlocks(answerRows.size(), [&](std::size_t from, std::size_t to) {
-            const std::vector<AnswerRow> block(
-                answerRows.begin() + static_cast<std::ptrdiff_t>(from),
-                answerRows.begin() + static_cast<std::ptrdiff_t>(to));
-            const std::vector<WarningSummary> summaries =
-                SummarizeWarnings(*index, rule, words, block);
-            for (std::size_t i = 0; i < block.size(); ++i) {
-                if (!summaries[i].Warns()) continue;
-                const auto at = static_cast<std::size_t>(rows[from + i] - 1);
-                notes[at] = RowNote{WarningLabelCp932(summaries[i]), WarningTooltip(summaries[i])};
+    for (const Group& g : groups) {
+        Cached* cached = IndexOf(g.capture);
+        if (!cached) continue;
+        // The finder lasts while the capture, the rule and the words do, so
+        // a rebuild that only filters looks its rows up; after Prepare it
+        // only reads, and many rows are summarised in blocks side by side,
+        // each writing its own rows.
+        AnswerFinder& finder = FinderOf(*cached, rule, words);
+        std::vector<AnswerRow> mine;
+        if (groups.size() > 1) {
+            mine.reserve(g.rows.size());
+            for (std::size_t i : g.rows) mine.push_back(all[i]);
+        }
+        finder.Prepare(groups.size() > 1 ? mine : all);
+        InBlocks(g.rows.size(), [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                const std::size_t at = g.rows[k];
+                const WarningSummary summary = finder.Summary(all[at], kTipLines);
+                if (!summary.Warns()) continue;
+                notes[at] = RowNote{WarningLabelCp932(summary), WarningTooltip(summary)};
                 warns[at] = 1;
             }
         });

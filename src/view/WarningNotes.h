@@ -14,8 +14,10 @@
 class TiniUnit3;
 
 namespace tavorin {
+class AnswerFinder;
 class PostIndex;
-}
+enum class AnchorRule;
+}  // namespace tavorin
 
 namespace tavorin::view {
 
@@ -28,17 +30,21 @@ public:
     // On while WarnSummary is 1.
     bool Enabled() const override;
     // Every row's summary: "※" and the first warning word, "(N)" when N > 1
-    // answers warn; the tip lists each warning line with its post number. The
-    // rows of a capture that cannot be read get none: clicking such a row
-    // says why.
+    // answers warn; the tip lists each warning line with its post number (the
+    // first kTipLines of them, then how many more). The rows of a capture
+    // that cannot be read get none: clicking such a row says why.
     void Annotate(const platform::StringGrid& grid, std::vector<RowNote>& notes) override;
 
     // Whether data row r of the grid warned when it was last annotated.
     bool Warns(const platform::StringGrid& grid, int row) const;
 
-    // For tests: how often rows were annotated and captures indexed.
+    static constexpr std::size_t kTipLines = 20;
+
+    // For tests: how often rows were annotated, captures indexed and the
+    // answers of a capture's posts found.
     int AnnotateCalls() const { return annotateCalls_; }
     int IndexBuilds() const { return indexBuilds_; }
+    int FinderBuilds() const { return finderBuilds_; }
 
 private:
     struct Cached {
@@ -46,9 +52,15 @@ private:
         std::filesystem::file_time_type written;
         std::string headerRule;
         std::shared_ptr<const PostIndex> index;
+        // The finder over index, for the rule and words it was made with;
+        // it goes before the index it refers to.
+        std::unique_ptr<AnswerFinder> finder;
+        int rule = -1;
+        std::vector<std::string> words;
         int lastUse = 0;
     };
-    std::shared_ptr<const PostIndex> IndexOf(const std::string& capture);
+    Cached* IndexOf(const std::string& capture);
+    AnswerFinder& FinderOf(Cached& cached, AnchorRule rule, const std::vector<std::string>& words);
 
     const TiniUnit3& settings_;
     std::string tempDir_;
@@ -58,6 +70,7 @@ private:
     std::unordered_map<const platform::StringGrid*, std::vector<char>> warns_;
     int annotateCalls_ = 0;
     int indexBuilds_ = 0;
+    int finderBuilds_ = 0;
 };
 
 }  // namespace tavorin::view

@@ -227,6 +227,58 @@ TEST(WarningSummary, FirstWordCountAndHeaders)
     for (const WarningSummary& w : none) EXPECT_FALSE(w.Warns());
 }
 
+// Every post of a long thread shows one hash: each row's answers are nearly
+// all posts, and yet each row costs only its own anchors. The rows agree with
+// the viewer, and the tip keeps the first lines and counts the rest.
+TEST(WarningSummary, ThirtyThousandPostsOfOneHash)
+{
+    const std::string warning = Sj("偽物 ari");
+    std::string bytes;
+    auto post = [&](int n, const std::string& lines) { bytes += Header(n) + "\r\n" + lines; };
+    for (int n = 1; n <= 30000; ++n)
+        post(n, "f" + std::to_string(n) + ".avi 1,234 " + H + "\r\n" +
+                    (n % 1000 == 500 ? warning + "\r\n" : ""));
+    post(30001, ">>7 " + Sj("ウイルス入り") + "\r\n");  // answers row 7 only
+    post(30002, ">>30001 " + warning + "\r\n");         // and so does this answer to it
+    post(30003, ">>9 f.avi " + H + "\r\n");             // hash and anchor in one line
+    const PostIndex index(bytes, kHeaderRule);
+    const auto words = WarningWords(Sj("ウイルス 偽"));
+    std::vector<std::string> numbers;
+    // A row for every post: as many rows as places of the hash, so that every
+    // hash of the capture is indexed, not only the rows'.
+    for (int n = 1; n <= 30003; ++n) numbers.push_back(std::to_string(n));
+    std::vector<AnswerRow> rows;
+    for (const std::string& n : numbers) rows.push_back({n, H, ""});
+
+    for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
+        AnswerFinder finder(index, rule, words);
+        const auto summaries = finder.Summaries(rows, 20);
+        // Work done: the later posts each row decides one by one, not every
+        // post that holds the hash.
+        EXPECT_LT(finder.QueuedPosts(), 3 * rows.size());
+        for (int n : {1, 7, 500, 12345, 30000}) {
+            const WarningSummary& s = summaries[static_cast<std::size_t>(n - 1)];
+            const int own = n % 1000 == 500;
+            const int chain = n == 7 ? 2 : 0;
+            EXPECT_EQ(s.posts, 30 - own + chain) << n;
+            EXPECT_EQ(s.lineCount, static_cast<std::size_t>(30 - own + chain)) << n;
+            ASSERT_EQ(s.lines.size(), 20u) << n;
+            EXPECT_EQ(s.lines[0].post, n == 500 ? 1500 : 500) << n;
+            EXPECT_EQ(s.firstWord, Sj("偽")) << n;
+            const std::string tip = WarningTooltip(s);
+            EXPECT_TRUE(
+                tip.ends_with("\r\n" + Sj("…他") + std::to_string(s.lineCount - 20) + Sj("件")))
+                << n;
+        }
+        for (std::size_t r : {0u, 6u, 499u, 29999u}) {
+            EXPECT_EQ(check::CompareRow(finder, index, bytes, kHeaderRule, rule, words, rows[r],
+                                        finder.Summary(rows[r])),
+                      "")
+                << "row " << r;
+        }
+    }
+}
+
 TEST(WarningSummary, RowsOfSeveralCapturesEachUseTheirOwn)
 {
     const std::string a = Capture({{1, {"a.avi 1 " + H}}, {2, {">>1 偽"}}});

@@ -187,6 +187,29 @@ TEST_F(WarningColumn, OneIndexPerCaptureForBothGrids)
     EXPECT_EQ(WinnyNotes().size(), 2u);
 }
 
+TEST_F(WarningColumn, AFilterOnlyRebuildReusesTheAnswersFound)
+{
+    SwitchOn();
+    f.Search(Q(Thread(">>40 ウイルス入り")));
+    EXPECT_EQ(form.Warnings->FinderBuilds(), 1);
+    form.CmbKensaku->setEditText(Q("f40"));
+    form.BtnKensakuClick(form.BtnKensaku);
+    EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
+    form.CmbKensaku->setEditText(QString());
+    form.BtnKensakuClick(form.BtnKensaku);
+    EXPECT_EQ(form.Warnings->FinderBuilds(), 1);
+    EXPECT_EQ(form.Warnings->IndexBuilds(), 1);
+    // Other words or the other anchor rule: found again, over the same index.
+    form.iniUnit3->NetuZoWord = Cp("偽");
+    form.BtnKensakuClick(form.BtnKensaku);
+    EXPECT_EQ(form.Warnings->FinderBuilds(), 2);
+    EXPECT_EQ(WinnyNotes(), Notes{});
+    form.iniUnit3->WideAnchors = 1;
+    form.BtnKensakuClick(form.BtnKensaku);
+    EXPECT_EQ(form.Warnings->FinderBuilds(), 3);
+    EXPECT_EQ(form.Warnings->IndexBuilds(), 1);
+}
+
 TEST_F(WarningColumn, AnUnreadableCaptureGivesNoSummaryAndNoMessage)
 {
     SwitchOn();
