@@ -8,6 +8,9 @@
 // - the post extraction alone for the same rows, with the plain and with
 //   the wide anchor rule: the wide rule's display is the window's time plus
 //   the difference of the two, within the same goals;
+// - a thread of 2,000 posts that all list one hash (a file re-posted all
+//   through a thread): every post is an answer, thousands of headers to
+//   colour (goal 300 ms, as the big capture);
 // - sorting a grid of 1,000,000 rows by file name (goal: 1 s).
 // Figures only: it never fails on a time.
 #include <QApplication>
@@ -188,6 +191,45 @@ void BenchSort(TForm1& form, int rowCount)
                 ms / 1000.0);
 }
 
+// A thread whose every post lists the same hash line: a row's answers pane
+// holds every later post.
+void BenchOneHash(TForm1& form, int posts, int reps)
+{
+    const std::string name = "20060102000000.TXT";
+    const std::string namae = "\x96\xbc\x91\x4f", colon = "\x81\x46";
+    const std::string nanashi = "\x96\xbc\x96\xb3\x82\xb5", toukoubi = "\x93\x8a\x8d\x65\x93\xfa";
+    std::string capture;
+    for (int n = 1; n <= posts; ++n) {
+        capture += std::to_string(n) + " " + namae + colon + nanashi + " " + toukoubi + colon +
+                   "2006/01/02 ID:id" + std::to_string(n) + "\r\n";
+        capture += "same.avi 700,000,000 0123456789abcdef0123456789abcdef\r\n\r\n";
+    }
+    const std::string path = form.TempDir() + name;
+    WriteFile(path, capture);
+    Collect sink;
+    tavorin::ScanThreadFile(path, name, form.iniUnit3->ResName, sink);
+    form.ResultList = sink.results;
+    form.ShowResults(std::string(), 0);
+    const int gridRows = form.Grd->RowCount() - 1;
+    std::vector<double> times;
+    for (int rep = 0; rep < reps; ++rep) {
+        for (int row : {1, gridRows / 2}) {
+            if (row == form.Grd->Row()) row = row == 1 ? 2 : row - 1;
+            const auto t0 = Clock::now();
+            form.Grd->SetRow(row);
+            QApplication::processEvents();
+            times.push_back(MsSince(t0));
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::printf(
+        "posts one hash in %d posts (%d rows), coloured: median %7.1f ms, max %7.1f ms "
+        "(goal 300 ms); answers pane %zu KB\n",
+        posts, gridRows, times[times.size() / 2], times.back(),
+        form.MemoRes2->Text().size() / 1024);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -216,6 +258,7 @@ int main(int argc, char** argv)
 
     BenchPosts(form, 500u << 10, rows, reps, "1000");
     BenchPosts(form, 5000u << 10, rows, reps, "10000");
+    BenchOneHash(form, 2000, reps);
     BenchSort(form, sortRows);
     form.Updating = true;  // no layout while the window goes
     return 0;

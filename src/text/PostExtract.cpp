@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "base/Cp932.h"
@@ -252,6 +254,76 @@ std::size_t FindAllOccurrences(std::string_view text, std::string_view word,
         }
     }
     return table.size();
+}
+
+namespace {
+
+// Whether walking the word by characters ends exactly at its end: then a
+// match of it ends on a character boundary of any text it is found in, and
+// the one-pass search meets the positions the word's own search meets.
+bool EndsOnCharacter(std::string_view word)
+{
+    std::size_t i = 0;
+    while (i < word.size()) i += IsLeadByte(static_cast<unsigned char>(word[i])) ? 2 : 1;
+    return i == word.size();
+}
+
+std::uint64_t KeyAt(const char* data, std::size_t length)
+{
+    std::uint64_t key = 0;
+    std::memcpy(&key, data, length);
+    return key;
+}
+
+}  // namespace
+
+std::vector<Occurrence> FindOccurrencesOfEach(std::string_view text,
+                                              const std::vector<std::string>& words)
+{
+    std::vector<Occurrence> found;
+    std::vector<std::size_t> table;
+    // Words are looked up by their first bytes; a word whose last character
+    // is cut is searched alone, as it is rare and its matches may fall
+    // between the characters the pass stops at.
+    std::vector<std::string_view> keyed;
+    for (const std::string& word : words) {
+        if (word.empty()) continue;
+        if (EndsOnCharacter(word)) {
+            keyed.push_back(word);
+            continue;
+        }
+        FindAllOccurrences(text, word, table);
+        for (std::size_t offset : table) found.push_back({offset, word.size()});
+    }
+    if (!keyed.empty()) {
+        std::size_t keyLength = 8;
+        for (std::string_view word : keyed) keyLength = std::min(keyLength, word.size());
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byKey;
+        byKey.reserve(keyed.size());
+        for (std::uint32_t k = 0; k < keyed.size(); ++k) {
+            byKey[KeyAt(keyed[k].data(), keyLength)].push_back(k);
+        }
+        // Each word's matches do not overlap each other, as in its own search.
+        std::vector<std::size_t> nextAllowed(keyed.size(), 0);
+        const std::size_t n = text.size();
+        const char* data = text.data();
+        for (std::size_t i = 0; i + keyLength <= n;
+             i += IsLeadByte(static_cast<unsigned char>(data[i])) ? 2 : 1) {
+            const auto it = byKey.find(KeyAt(data + i, keyLength));
+            if (it == byKey.end()) continue;
+            for (std::uint32_t k : it->second) {
+                const std::string_view word = keyed[k];
+                if (i >= nextAllowed[k] && n - i >= word.size() &&
+                    std::memcmp(data + i, word.data(), word.size()) == 0) {
+                    found.push_back({i, word.size()});
+                    nextAllowed[k] = i + word.size();
+                }
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Occurrence& a, const Occurrence& b) { return a.offset < b.offset; });
+    return found;
 }
 
 }  // namespace tavorin

@@ -95,4 +95,16 @@ void ExtractPostsFromBytes(std::string_view postNumberText, std::string_view has
 std::size_t FindAllOccurrences(std::string_view text, std::string_view word,
                                std::vector<std::size_t>& table);
 
+// One occurrence of one of several words: its byte offset and length.
+struct Occurrence {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// Every occurrence of each of the words, exactly as FindAllOccurrences finds
+// them for that word alone, in one pass over the text however many words
+// there are (thousands of answer headers in one pane). Sorted by offset.
+std::vector<Occurrence> FindOccurrencesOfEach(std::string_view text,
+                                              const std::vector<std::string>& words);
+
 }  // namespace tavorin

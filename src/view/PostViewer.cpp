@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QScopeGuard>
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -126,16 +127,20 @@ void PostViewer::Show(const p::StringGrid& grid)
 
     if (settings_.Irowake == 1) {
         // Later colourings win where two overlap: headers over warning words,
-        // the file name and the hash over both.
+        // the file name and the hash over both. Each pane is laid out once,
+        // after all of them.
+        RichPane::ColoringScope leftColoring(w_.left);
+        RichPane::ColoringScope rightColoring(w_.right);
         for (RichPane* pane : {w_.left, w_.right}) {
             std::string words = settings_.NetuZoWord;
             while (!words.empty()) HighlightWord(pane, PopWord(words), kWarningColor);
         }
         w_.left->ShowBothScrollBars();
-        for (const std::string& header : lists.selectedHeaders)
-            HighlightWord(w_.left, header, kHeaderColor);
-        for (const std::string& header : lists.answerHeaders)
-            HighlightWord(w_.right, header, kHeaderColor);
+        // A pane may hold thousands of posts of one hash: its headers are
+        // found in one pass and coloured in one edit, not one of each per
+        // header.
+        HighlightHeaders(w_.left, lists.selectedHeaders);
+        HighlightHeaders(w_.right, lists.answerHeaders);
         for (RichPane* pane : {w_.left, w_.right}) {
             HighlightWord(pane, fileName, kFileColor);
             HighlightWord(pane, hash, kHashColor);
@@ -220,6 +225,18 @@ bool PostViewer::FollowAnchor(const RichPane* pane, std::size_t offset)
         }
     }
     return true;
+}
+
+void PostViewer::HighlightHeaders(RichPane* pane, const std::vector<std::string>& headers)
+{
+    const std::vector<Occurrence> found = FindOccurrencesOfEach(pane->Text(), headers);
+    if (!found.empty()) {
+        RichPane::ColoringScope scope(pane);
+        for (const Occurrence& o : found) pane->ColorBytes(o.offset, o.length, kHeaderColor);
+    }
+    if (std::any_of(headers.begin(), headers.end(),
+                    [](const std::string& h) { return !h.empty(); }))
+        pane->ScrollCaretIntoView();
 }
 
 void PostViewer::HighlightWord(RichPane* pane, const std::string& word, const QColor& color)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/RichPane.h"
 #include "text/Anchors.h"
@@ -61,6 +62,10 @@ public:
                               const QColor& color);
 
 private:
+    // Colours every occurrence of each header in the pane, as HighlightWord
+    // would one after another.
+    static void HighlightHeaders(platform::RichPane* pane, const std::vector<std::string>& headers);
+
     PostViewerWidgets w_;
     const TiniUnit3& settings_;
     std::string tempDir_;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "base/Error.h"
 #include "support/Cp932Words.h"
 #include "support/TempDir.h"
@@ -210,6 +215,79 @@ TEST(FindAllOccurrences, TableGrowsPastTwoThousand)
     std::vector<std::size_t> table;
     ASSERT_EQ(FindAllOccurrences(text, kNamae, table), 2500u);
     EXPECT_EQ(table.back(), 2499u * 5 + 1);
+}
+
+// Each word searched alone, the offsets and lengths of all in order.
+std::vector<std::pair<std::size_t, std::size_t>> OneByOne(std::string_view text,
+                                                          const std::vector<std::string>& words)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> all;
+    std::vector<std::size_t> table;
+    for (const std::string& word : words) {
+        FindAllOccurrences(text, word, table);
+        for (std::size_t offset : table) all.emplace_back(offset, word.size());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> InOnePass(std::string_view text,
+                                                           const std::vector<std::string>& words)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> all;
+    std::size_t last = 0;
+    for (const Occurrence& o : FindOccurrencesOfEach(text, words)) {
+        EXPECT_GE(o.offset, last);  // sorted by offset
+        last = o.offset;
+        all.emplace_back(o.offset, o.length);
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+TEST(FindOccurrencesOfEach, FindsWhatEachWordFindsAlone)
+{
+    // Texts and words of few bytes, lead and trail bytes among them, so that
+    // matches overlap, begin on second bytes and end in cut characters.
+    const char alphabet[] = {'a', 'b', '\x82', '\xa0', '\x40', '\x81'};
+    std::mt19937 random(7);
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (std::size_t i = pick(40); i > 0; --i) text += alphabet[pick(sizeof alphabet)];
+        std::vector<std::string> words;
+        for (std::size_t w = pick(6); w > 0; --w) {
+            std::string word;
+            if (!text.empty() && pick(2) == 0) {
+                const std::size_t at = pick(text.size());
+                word = text.substr(at, 1 + pick(std::min<std::size_t>(10, text.size() - at)));
+            } else {
+                for (std::size_t i = pick(5); i > 0; --i) word += alphabet[pick(sizeof alphabet)];
+            }
+            words.push_back(word);
+        }
+        if (!words.empty() && pick(4) == 0) words.push_back(words.front());  // twice
+        ASSERT_EQ(InOnePass(text, words), OneByOne(text, words)) << round;
+    }
+}
+
+TEST(FindOccurrencesOfEach, ThousandsOfHeadersInOnePane)
+{
+    std::string text;
+    std::vector<std::string> headers;
+    for (int n = 1; n <= 1000; ++n) {
+        headers.push_back(Header(n));
+        text += Header(n) + "\r\n" + kThanks + "\r\n\r\n";
+    }
+    headers.push_back(Header(12));  // a header shown twice is coloured twice
+    const std::vector<Occurrence> found = FindOccurrencesOfEach(text, headers);
+    EXPECT_EQ(InOnePass(text, headers), OneByOne(text, headers));
+    // "1 名前…" is found in "11 名前…" too, as each header's own search finds it.
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().offset, 0u);
+    EXPECT_EQ(found.front().length, Header(1).size());
 }
 
 }  // namespace

@@ -117,6 +117,31 @@ TEST(ShowPosts, ColoursOnThePanes)
     EXPECT_EQ(right->ColorAtByte(right->Text().find(virus)), kRed);
 }
 
+TEST(ShowPosts, EveryHeaderColouredInAThreadOfOneHash)
+{
+    FormFixture f;
+    f.home.PrepareDownloadList();
+    TForm1& form = f.Start();
+    // Every post lists the same file: every later post answers row 1.
+    std::string capture;
+    for (int n = 1; n <= 300; ++n) capture += Header(n) + "file.avi 1 " + kH1 + "\n";
+    f.Search(Q(capture));
+    form.Grd->SetRow(1);
+
+    const RichPane* right = form.MemoRes2;
+    const std::string& text = right->Text();
+    for (int n = 2; n <= 300; ++n) {
+        const std::string head = Cp(Head(n).c_str());
+        const std::size_t at = text.find(head + "\r\n");
+        ASSERT_NE(at, std::string::npos) << n;
+        EXPECT_EQ(right->ColorAtByte(at), kBlue) << n;
+        EXPECT_EQ(right->ColorAtByte(at + head.size() - 1), kBlue) << n;
+        EXPECT_EQ(right->ColorAtByte(text.find(kH1, at)), kMaroon) << n;
+    }
+    EXPECT_EQ(right->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(form.MemoRes1->verticalScrollBar()->value(), 0);
+}
+
 TEST(ShowPosts, NothingColouredWithIrowakeZero)
 {
     FormFixture f;
