@@ -28,6 +28,7 @@
 #include "base/ProfileFile.h"
 #include "base/StringList.h"
 #include "base/TextFile.h"
+#include "import/Charset.h"
 #include "import/ThreadImport.h"
 #include "memory/HashMemory.h"
 #include "settings/Unit3.h"
@@ -121,28 +122,6 @@ public:
 private:
     Iconv toUtf8_{"UTF-8", "CP932"};
 };
-
-// The length of the well-formed UTF-8 sequence at p, or 0 when none begins there.
-std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left)
-{
-    const unsigned char b = p[0];
-    if (b < 0x80) return 1;
-    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return i < left && p[i] >= lo && p[i] <= hi;
-    };
-    if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
-    if (b >= 0xE0 && b <= 0xEF) {
-        const unsigned char lo = b == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char hi = b == 0xED ? 0x9F : 0xBF;
-        return cont(1, lo, hi) && cont(2) ? 3 : 0;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        const unsigned char lo = b == 0xF0 ? 0x90 : 0x80;
-        const unsigned char hi = b == 0xF4 ? 0x8F : 0xBF;
-        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
-    }
-    return 0;
-}
 
 // A file name (UTF-8, as the file system here speaks it) in CP932, as the
 // window names its captures: a character CP932 cannot hold is one "?".

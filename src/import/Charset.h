@@ -19,6 +19,11 @@ struct DetectedEncoding {
 // clearly UTF-8 is Shift_JIS (CP932), as a Japanese Windows system reads it.
 DetectedEncoding DetectEncoding(std::string_view bytes);
 
+// The length of the well-formed UTF-8 sequence at p, left bytes long
+// (Unicode's table of well-formed byte sequences), or 0 when none begins
+// there.
+std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left);
+
 // The user's name for the encoding: "Shift_JIS", "UTF-8", "UTF-16".
 const char* EncodingName(TextEncoding encoding);
 

@@ -39,20 +39,39 @@ std::vector<Capture> LoadCaptures(sqlite3* db, const std::string& path)
     return captures;
 }
 
+// A read-only connection of a worker thread's own: the log lets readers run
+// side by side.
+struct Reader {
+    explicit Reader(const std::string& path)
+    {
+        const int rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        try {
+            if (rc != SQLITE_OK) sql::Throw(db, rc, path);
+            sqlite3_busy_timeout(db, 2000);
+            // Reads through the mapping spare a copy of every page touched.
+            sql::Exec(db, "PRAGMA mmap_size=4294967296", path);
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
+        }
+    }
+    ~Reader() { sqlite3_close_v2(db); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    sqlite3* db = nullptr;
+};
+
 // Looks up sorted hashes [begin, end) on a connection of its own, so that
 // several threads read the file at once (the log lets readers run side by side).
 void LookUp(const std::string& path, const std::vector<std::string_view>& hashes, std::size_t begin,
             std::size_t end, std::vector<memory::HashInfo>& infos,
             const std::vector<std::uint32_t>& order, std::string& error)
 {
-    sqlite3* db = nullptr;
     try {
-        const int rc =
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) sql::Throw(db, rc, path);
-        sqlite3_busy_timeout(db, 2000);
-        // Reads through the mapping spare a copy of every page touched.
-        sql::Exec(db, "PRAGMA mmap_size=4294967296", path);
+        const Reader reader(path);
+        sqlite3* db = reader.db;
         sql::Statement get(
             db, "SELECT names, name_sig, captures, appended FROM hashes WHERE hash = ?1", path);
         for (std::size_t i = begin; i < end; ++i) {
@@ -72,7 +91,6 @@ void LookUp(const std::string& path, const std::vector<std::string_view>& hashes
     } catch (const std::exception& e) {
         error = e.what();
     }
-    sqlite3_close_v2(db);
 }
 
 // Reads the names of hashes [begin, end) with their first and last dates,
@@ -87,13 +105,9 @@ void ReadNames(const std::string& path,
                    ? captures[static_cast<std::size_t>(id)].taken
                    : INT64_MAX;
     };
-    sqlite3* db = nullptr;
     try {
-        const int rc =
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) sql::Throw(db, rc, path);
-        sqlite3_busy_timeout(db, 2000);
-        sql::Exec(db, "PRAGMA mmap_size=4294967296", path);
+        const Reader reader(path);
+        sqlite3* db = reader.db;
         sql::Statement get(
             db, "SELECT name, first_capture, last_capture FROM sightings WHERE hash = ?1", path);
         for (std::size_t i = begin; i < end; ++i) {
@@ -115,7 +129,6 @@ void ReadNames(const std::string& path,
     } catch (const std::exception& e) {
         error = e.what();
     }
-    sqlite3_close_v2(db);
 }
 
 }  // namespace
