@@ -22,6 +22,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/AppDirRule.h"
 #include "base/Cp932.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
@@ -533,32 +534,27 @@ std::string BatchAppDir(const std::vector<std::string>& arguments)
         if (value.empty()) throw Error("--home の後にディレクトリを指定してください。");
         given = value;
     }
-    std::string dir;
+    std::optional<std::string> homeArg;
+    std::string exeDir;
     if (given) {
         // Absolute, without ".", ".." or doubled slashes.
         std::string clean = std::filesystem::absolute(*given).lexically_normal().string();
         while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
-        dir = WithTrailingSlash(clean);
+        homeArg = clean;
     } else {
         std::error_code ec;
         const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        const std::string exeDir = ec ? std::string() : exe.parent_path().string();
-        if (!exeDir.empty() && DirectoryExists(exeDir) && ::access(exeDir.c_str(), W_OK) == 0) {
-            // Portable use: the files beside the program.
-            dir = WithTrailingSlash(exeDir);
-        } else {
-            const std::string xdg = EnvOrEmpty("XDG_DATA_HOME");
-            std::string home = EnvOrEmpty("HOME");
-            if (home.empty()) {
-                if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
-                    home = pw->pw_dir;
-            }
-            const std::string dataHome = (!xdg.empty() && xdg.front() == '/')
-                                             ? xdg
-                                             : WithTrailingSlash(home) + ".local/share";
-            dir = WithTrailingSlash(dataHome) + "Tavorin/";
-        }
+        exeDir = ec ? std::string() : exe.parent_path().string();
     }
+    std::string home = EnvOrEmpty("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
+            home = pw->pw_dir;
+    }
+    const bool writable =
+        !exeDir.empty() && DirectoryExists(exeDir) && ::access(exeDir.c_str(), W_OK) == 0;
+    const std::string dir =
+        ChooseAppDir(homeArg, exeDir, writable, EnvOrEmpty("XDG_DATA_HOME"), home);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!DirectoryExists(dir))
