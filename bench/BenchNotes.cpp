@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeasure.h"
 #include "history/MemoryNotes.h"
 #include "memory/HashMemory.h"
 #include "platform/StringGrid.h"
@@ -26,20 +27,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-std::string Hex32(std::mt19937_64& rng)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string h(32, '0');
-    for (char& c : h) c = digits[rng() & 15];
-    return h;
-}
+using tavorin::bench::Clock;
+using tavorin::bench::Hex32;
+using tavorin::bench::Seconds;
 
 std::string Line(std::mt19937_64& rng, const std::string& hash, const std::string& capture)
 {

@@ -9,8 +9,6 @@
 // Winny grid (and whether both give the same comments), and the cost of
 // scrolling the filled grid and of adding every row to the download list,
 // and the rebuild again with the warning summary of every row beside it.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -21,11 +19,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchMeasure.h"
 #include "app/Unit1.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
@@ -36,40 +34,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-long PeakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-long CurrentRssMb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
-}
-
-std::string Hex32(std::mt19937_64& rng)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hash(32, '0');
-    for (char& c : hash) c = digits[rng() & 15];
-    return hash;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using tavorin::bench::Clock;
+using tavorin::bench::CurrentRssMb;
+using tavorin::bench::Hex32;
+using tavorin::bench::PeakRssMb;
+using tavorin::bench::Seconds;
+using tavorin::bench::WriteFile;
 
 }  // namespace
 

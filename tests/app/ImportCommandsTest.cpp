@@ -34,11 +34,6 @@ namespace {
 const std::string kDir = TAVORIN_TEST_DATA "/import/";
 constexpr int kHashCol = 5;
 
-std::string PaneText(const RichPane* pane)
-{
-    return platform::FromCp932(pane->Text()).toStdString();
-}
-
 // What the window shows of a thread: the cells of both grids, and for each
 // Winny row the posts and answers its click shows.
 struct WindowLook {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Cp932Codec.h"
+#include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "support/FormFixture.h"
 
@@ -24,6 +25,20 @@ inline std::string Cp(const char* utf8) { return platform::Cp932FromUtf8(utf8); 
 inline std::string Header(int number)
 {
     return std::to_string(number) + " 名前：名無しさん 投稿日：2006/01/01 ID:abc\n";
+}
+
+// The same header line without its line end, as a pane shows it.
+inline std::string Head(int number)
+{
+    std::string h = Header(number);
+    h.pop_back();
+    return h;
+}
+
+// A pane's text in UTF-8.
+inline std::string PaneText(const RichPane* pane)
+{
+    return platform::FromCp932(pane->Text()).toStdString();
 }
 
 // Three Winny hashes in two posts and one Share hash.

@@ -20,18 +20,6 @@
 namespace tavorin::testing {
 namespace {
 
-std::string Head(int n)
-{
-    std::string h = Header(n);
-    h.pop_back();
-    return h;
-}
-
-std::string PaneText(const RichPane* pane)
-{
-    return platform::FromCp932(pane->Text()).toStdString();
-}
-
 // Posts 30 to 33 refer to post 12 in the ways threads write it; only 33
 // means another post.
 std::string IssueThread()

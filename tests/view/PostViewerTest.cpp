@@ -20,19 +20,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kTeal(0, 128, 128);
 const QColor kMaroon(128, 0, 0);
 
-// A header line without its line end.
-std::string Head(int n)
-{
-    std::string h = Header(n);
-    h.pop_back();
-    return h;
-}
-
-std::string PaneText(const RichPane* pane)
-{
-    return platform::FromCp932(pane->Text()).toStdString();
-}
-
 // The posts of the first worked example: post 2 answers post 1, post 3
 // answers post 2, post 4 answers nobody.
 std::string FourPosts()
