@@ -3,10 +3,9 @@
 // The peak memory of scanning a file that is one long line without a line
 // break (a saved page gone wrong, or a file that is not a thread at all):
 // the whole line has to be held to scan it, but only once. Scans in a fresh
-// process and prints its high-water mark beside the line's size. Figures
+// process, on one thread and on the worker pool, and prints each
+// high-water mark beside the line's size. Figures
 // only: it never fails.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,9 +15,8 @@
 #include <fstream>
 #include <string>
 
+#include "BenchProcess.h"
 #include "text/ThreadScan.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,40 +41,23 @@ long HighWaterKb()
 }
 
 // Runs this program on the file in a fresh process; its peak in kB.
-long PeakOfScanKb(const char* self, const std::string& path)
+long PeakOfScanKb(const char* self, const std::string& path, bool sequential)
 {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string probe = "--probe";
-    char* args[] = {const_cast<char*>(self), probe.data(), const_cast<char*>(path.c_str()),
-                    nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, self, &actions, nullptr, args, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
+    std::string printed;
+    if (tavorin::bench::RunDrained({self, "--probe", path, sequential ? "1" : "0"}, &printed) < 0)
         return -1;
-    }
-    char buf[64] = {};
-    const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return n > 0 ? std::atol(buf) : -1;
+    return printed.empty() ? -1 : std::atol(printed.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--probe") == 0) {
+    if (argc == 4 && std::strcmp(argv[1], "--probe") == 0) {
         NullSink sink;
-        tavorin::ScanThreadFile(argv[2], "20050101123456.TXT", kHeaderRule, sink);
+        const tavorin::ScanPlan plan =
+            std::strcmp(argv[3], "1") == 0 ? tavorin::ScanPlan::Sequential() : tavorin::ScanPlan();
+        tavorin::ScanThreadFile(argv[2], "20050101123456.TXT", kHeaderRule, sink, plan);
         std::printf("%ld\n", HighWaterKb());
         return 0;
     }
@@ -105,18 +86,24 @@ int main(int argc, char** argv)
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
     const double lineMb = static_cast<double>(std::filesystem::file_size(file)) / (1024 * 1024);
-    const long baseKb = PeakOfScanKb(argv[0], "/dev/null");
-    const long peakKb = PeakOfScanKb(argv[0], file);
+    const long baseKb = PeakOfScanKb(argv[0], "/dev/null", true);
+    const long sequentialKb = PeakOfScanKb(argv[0], file, true);
+    const long parallelKb = PeakOfScanKb(argv[0], file, false);
     if (!dir.empty()) std::filesystem::remove_all(dir);
-    if (peakKb < 0) {
+    if (sequentialKb < 0 || parallelKb < 0) {
         std::printf("bench_long_line: the probe did not run\n");
         return 0;
     }
-    const double extraMb = static_cast<double>(peakKb - std::max(0L, baseKb)) / 1024;
     std::printf("scan of one line of %.0f MB without a line break:\n", lineMb);
-    std::printf("  peak resident memory %.1f MB (%.1f MB above an empty scan)\n", peakKb / 1024.0,
-                extraMb);
-    std::printf("  copies of the line held at the peak: %.2f   goal: near one copy (<= 1.10)\n",
-                extraMb / lineMb);
+    for (const auto& [what, peakKb] :
+         {std::pair{"one thread", sequentialKb}, std::pair{"the worker pool", parallelKb}}) {
+        const double extraMb = static_cast<double>(peakKb - std::max(0L, baseKb)) / 1024;
+        std::printf("  %s: peak resident memory %.1f MB (%.1f MB above an empty scan)\n", what,
+                    peakKb / 1024.0, extraMb);
+        std::printf(
+            "  %s: copies of the line held at the peak: %.2f   goal: near one copy "
+            "(<= 1.10)\n",
+            what, extraMb / lineMb);
+    }
     return 0;
 }

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -27,12 +29,35 @@ constexpr char kEndOfFile = 0x1A;
 // header is negative, so this one cannot be confused with a real one.
 constexpr int kUnknownPost = -1;
 
+// malloc'd, so that the buffer of a line longer than a chunk grows in place
+// (glibc remaps a big block's pages) and the line is held once, not twice
+// during a copy.
+struct FreeBytes {
+    void operator()(char* p) const noexcept { std::free(p); }
+};
+using Bytes = std::unique_ptr<char, FreeBytes>;
+
+Bytes NewBytes(std::size_t size)
+{
+    Bytes bytes(static_cast<char*>(std::malloc(std::max<std::size_t>(size, 1))));
+    if (!bytes) throw std::bad_alloc();
+    return bytes;
+}
+
+void GrowBytes(Bytes& bytes, std::size_t size)
+{
+    char* grown = static_cast<char*>(std::realloc(bytes.get(), size));
+    if (!grown) throw std::bad_alloc();
+    static_cast<void>(bytes.release());
+    bytes.reset(grown);
+}
+
 struct Chunk {
-    std::unique_ptr<char[]> owned;  // the bytes, when read from a file
-    std::size_t capacity = 0;       // of owned
-    std::string_view text;          // whole lines, the last one ended by LF
-                                    // unless it is the end of the capture
-    std::string previous;           // the line before text, CRs dropped
+    Bytes owned;               // the bytes, when read from a file
+    std::size_t capacity = 0;  // of owned
+    std::string_view text;     // whole lines, the last one ended by LF
+                               // unless it is the end of the capture
+    std::string previous;      // the line before text, CRs dropped
 
     // What the worker found.
     struct Result {
@@ -88,7 +113,9 @@ void ScanChunk(Chunk& chunk, const Context& context) noexcept
         ThreadScanner scanner(context.captureName, context.headerRule);
         scanner.Resume(kUnknownPost, chunk.previous);
         ChunkSink sink(chunk, scanner);
-        scanner.FeedText(chunk.text, sink);
+        // Nothing more goes through this scanner: the next chunk gets the
+        // line before it from the reader, so the last line is not copied.
+        scanner.FeedText(chunk.text, sink, true);
         chunk.lastPost = scanner.PostNumber();
         chunk.hit = scanner.Hit();
     } catch (...) {
@@ -200,21 +227,21 @@ public:
 
 public:
     // A buffer of at least capacity bytes, also from delivered chunks.
-    std::unique_ptr<char[]> Buffer(std::size_t& capacity)
+    Bytes Buffer(std::size_t& capacity)
     {
         for (auto it = spare_.begin(); it != spare_.end(); ++it) {
             if (it->second >= capacity) {
                 capacity = it->second;
-                std::unique_ptr<char[]> buffer = std::move(it->first);
+                Bytes buffer = std::move(it->first);
                 spare_.erase(it);
                 return buffer;
             }
         }
-        return std::make_unique_for_overwrite<char[]>(capacity);
+        return NewBytes(capacity);
     }
 
 private:
-    std::vector<std::pair<std::unique_ptr<char[]>, std::size_t>> spare_;
+    std::vector<std::pair<Bytes, std::size_t>> spare_;
     std::vector<std::shared_ptr<Chunk>> spareChunks_;
 
     std::shared_ptr<const Context> context_;
@@ -279,35 +306,55 @@ bool ScanFile(int fd, const std::string& path, const std::string& captureName,
 {
     const std::size_t step = std::max<std::size_t>(1, plan.chunkBytes);
     Pipeline pipeline(captureName, headerRule, sink, plan);
+    // What is left of a regular file bounds a long line's buffer: it grows
+    // to the line, not to twice of it.
+    native::FileInfo info;
+    const bool sized = native::Stat(fd, info) && info.isRegular && info.size >= 0;
+    std::uint64_t consumed = 0;
     std::string previous;
     std::string carry;  // an unfinished line from the read before
     bool atEnd = false;
     int failure = 0;
     while (!atEnd && failure == 0) {
-        // A line longer than a chunk makes the next buffer grow geometrically.
-        std::size_t capacity = carry.size() + std::max(step, carry.size());
+        std::size_t capacity = carry.size() + step;
         auto storage = pipeline.Buffer(capacity);
         std::memcpy(storage.get(), carry.data(), carry.size());
         std::size_t have = carry.size();
-        while (have < capacity && !atEnd) {
-            const std::int64_t n = native::Read(fd, storage.get() + have, capacity - have);
-            if (n < 0) {
-                failure = errno;
-                break;
+        std::size_t complete = 0;
+        while (true) {
+            while (have < capacity && !atEnd) {
+                const std::int64_t n = native::Read(fd, storage.get() + have, capacity - have);
+                if (n < 0) {
+                    failure = errno;
+                    break;
+                }
+                std::size_t got = static_cast<std::size_t>(n);
+                consumed += got;
+                if (got == 0) atEnd = true;
+                if (const void* eof = std::memchr(storage.get() + have, kEndOfFile, got)) {
+                    got = static_cast<std::size_t>(static_cast<const char*>(eof) -
+                                                   (storage.get() + have));
+                    atEnd = true;
+                }
+                have += got;
             }
-            std::size_t got = static_cast<std::size_t>(n);
-            if (got == 0) atEnd = true;
-            if (const void* eof = std::memchr(storage.get() + have, kEndOfFile, got)) {
-                got = static_cast<std::size_t>(static_cast<const char*>(eof) -
-                                               (storage.get() + have));
-                atEnd = true;
+            complete = have;
+            if (!atEnd) {
+                const char* lf = FindLastByte(storage.get(), '\n', have);
+                complete = lf ? static_cast<std::size_t>(lf - storage.get()) + 1 : 0;
             }
-            have += got;
-        }
-        std::size_t complete = have;
-        if (!atEnd) {
-            const char* lf = FindLastByte(storage.get(), '\n', have);
-            complete = lf ? static_cast<std::size_t>(lf - storage.get()) + 1 : 0;
+            if (complete > 0 || atEnd || failure != 0) break;
+            // One line fills the buffer: it grows in place, twice the size but
+            // no more than the rest of the file needs (one byte more, to see
+            // its end); a file that grows meanwhile still gets room.
+            std::size_t grown = capacity * 2;
+            if (sized && static_cast<std::uint64_t>(info.size) >= consumed) {
+                const std::uint64_t left = static_cast<std::uint64_t>(info.size) - consumed;
+                if (have + left + 1 < grown) grown = static_cast<std::size_t>(have + left + 1);
+            }
+            grown = std::max(grown, capacity + 1);
+            GrowBytes(storage, grown);
+            capacity = grown;
         }
         carry.assign(storage.get() + complete, have - complete);
         if (complete == 0) continue;

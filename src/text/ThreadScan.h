@@ -40,7 +40,8 @@ public:
     // Feeds the lines of text by the text-file rule: LF ends a line and every
     // CR is dropped. text holds no 0x1A; a last line without LF counts, so
     // text must end with LF unless it is the end of the capture. last: text
-    // ends the capture, so its last line is not kept for a next call.
+    // ends the capture (or nothing more goes through this scanner), so its
+    // last line is not kept for a next call.
     void FeedText(std::string_view text, ScanSink& sink, bool last = false);
 
     // Goes on from the middle of a capture: the post number so far and the
