@@ -451,22 +451,30 @@ void ResultView::RefreshNotes()
             continue;
         }
         const int rows = grid->RowCount() - 1;
-        std::vector<RowNote> parts(static_cast<std::size_t>(rows));
+        std::vector<NoteSource*> enabled;
+        for (NoteSource* source : noteSources_)
+            if (source->Enabled()) enabled.push_back(source);
         std::vector<RowNote> cells(static_cast<std::size_t>(rows));
-        for (NoteSource* source : noteSources_) {
-            if (!source->Enabled()) continue;
-            for (RowNote& part : parts) part = RowNote{};
-            source->Annotate(*grid, parts);
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                // One cell holds every feature's part: texts side by side,
-                // tips one below the other.
-                if (!parts[i].text.empty()) {
-                    if (!cells[i].text.empty()) cells[i].text += ' ';
-                    cells[i].text += parts[i].text;
-                }
-                if (!parts[i].tip.empty()) {
-                    if (!cells[i].tip.empty()) cells[i].tip += "\r\n\r\n";
-                    cells[i].tip += parts[i].tip;
+        // One source fills the cells itself: a million rows are not made and
+        // merged twice.
+        if (enabled.size() == 1) {
+            enabled.front()->Annotate(*grid, cells);
+        } else {
+            std::vector<RowNote> parts(cells.size());
+            for (NoteSource* source : enabled) {
+                for (RowNote& part : parts) part = RowNote{};
+                source->Annotate(*grid, parts);
+                for (std::size_t i = 0; i < cells.size(); ++i) {
+                    // One cell holds every feature's part: texts side by
+                    // side, tips one below the other.
+                    if (!parts[i].text.empty()) {
+                        if (!cells[i].text.empty()) cells[i].text += ' ';
+                        cells[i].text += parts[i].text;
+                    }
+                    if (!parts[i].tip.empty()) {
+                        if (!cells[i].tip.empty()) cells[i].tip += "\r\n\r\n";
+                        cells[i].tip += parts[i].tip;
+                    }
                 }
             }
         }
