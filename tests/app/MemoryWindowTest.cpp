@@ -92,6 +92,23 @@ TEST_F(MemoryWindow, OurOwnAppendsAreRememberedOnceTheyAreWritten)
     EXPECT_EQ(Column(form.Grd2, kNoteCol), (Strings{""}));
 }
 
+TEST_F(MemoryWindow, WithTheWarningsOnBothShareOneCell)
+{
+    Prepare(true);
+    TForm1& form = f.Start();
+    form.iniUnit3->WarnSummary = 1;
+    form.SettingsChanged();
+    Scan(form, Header(1) + "a.avi 100 " + kH1 + "\n" + "b.avi 100 " + kH2 + "\n" + Header(2) +
+                   ">>1 ウイルス入り\n");
+    AddRow(form, 2);
+    const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
+    // Side by side in one cell, the warnings first; the warning's tip stays.
+    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"※ウイルス", "※ウイルス 取得済 " + today}));
+    EXPECT_NE(
+        platform::FromCp932(form.Grd->NoteTip(2)).indexOf(QStringLiteral("2: >>1 ウイルス入り")),
+        -1);
+}
+
 TEST_F(MemoryWindow, WithTheSwitchOffNoDatabaseIsMadeAndTheWindowIsAsToday)
 {
     Prepare(false);
