@@ -95,14 +95,10 @@ int main(int argc, char** argv)
     // has and asks the worker for the rest; once the worker is done, the
     // column is filled again with the notes it worked out.
     auto setNotes = [&](std::vector<tavorin::view::RowNote>& cells) {
-        // One reset for the whole column, as the rebuild does.
-        tavorin::platform::StringGrid::UpdateScope update(&grid);
         std::size_t labelled = 0;
-        for (long long r = 1; r <= rows; ++r) {
-            const auto& cell = cells[static_cast<std::size_t>(r - 1)];
-            labelled += !cell.text.empty();
-            grid.SetNote(static_cast<int>(r), cell.text, cell.tip);
-        }
+        for (const auto& cell : cells) labelled += !cell.text.empty();
+        // Handed over whole, as the rebuild does.
+        grid.SetNotes(std::move(cells));
         return labelled;
     };
     auto fillColumn = [&](const char* what) {

@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QString>
+#include <algorithm>
 #include <exception>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "settings/Unit3.h"
 #include "text/ResultColumns.h"
 #include "text/ResultFields.h"
+#include "view/RowBlocks.h"
 
 namespace tavorin::history {
 
@@ -170,39 +173,50 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
 {
     if (scanComing_) return;
     if (!Memory()) return;
-    std::vector<Wanted> missing;
-    if (notesGeneration_ != generation_ || batches_.empty()) missing.reserve(notes.size());
     const bool current = notesGeneration_ == generation_;
     // Newest first.
     std::vector<const std::vector<Placed>*> placed;
     for (auto b = batches_.rbegin(); b != batches_.rend(); ++b)
         if (auto it = (*b)->placed.find(&grid); it != (*b)->placed.end())
             placed.push_back(&it->second);
-    for (int r = 1; r < grid.RowCount() && static_cast<std::size_t>(r - 1) < notes.size(); ++r) {
-        const std::string_view hash = grid.Cell(kHashCol, r);
-        if (hash.empty()) continue;  // nothing to remember it by
-        const NoteKey key = KeyOf(grid.Cell(kFileCol, r), hash, grid.Cell(kCaptureCol, r));
-        const auto i = static_cast<std::size_t>(r - 1);
-        const view::RowNote* note = nullptr;
-        for (const std::vector<Placed>* in : placed)
-            if (i < in->size() && (*in)[i].key == key) {
-                note = &(*in)[i].note;
-                break;
-            }
-        for (auto b = batches_.rbegin(); !note && b != batches_.rend(); ++b)
-            if (auto it = (*b)->byKey.find(key); it != (*b)->byKey.end()) note = &it->second;
-        if (note && (!note->text.empty() || !note->tip.empty())) notes[i] = *note;
-        // Notes of an older recording stand until the new ones come.
-        if (note && current) continue;
-        // The row as a result line with the fields the labels read: file,
-        // hash and capture (fields 3, 6 and 7).
-        const std::string_view file = grid.Cell(kFileCol, r);
-        const std::string_view capture = grid.Cell(kCaptureCol, r);
-        std::string line;
-        line.reserve(file.size() + hash.size() + capture.size() + 6);
-        line.append(",,").append(file).append(",,,").append(hash).append(",").append(capture);
-        missing.push_back({std::move(line), &grid, r});
-    }
+    const std::size_t rows =
+        std::min(notes.size(), static_cast<std::size_t>(std::max(grid.RowCount() - 1, 0)));
+    // Rows in blocks side by side; what the worker is to be asked for keeps
+    // the rows' order.
+    std::mutex blocksMutex;
+    std::vector<std::pair<std::size_t, std::vector<Wanted>>> blocks;
+    view::InBlocks(rows, [&](std::size_t from, std::size_t to) {
+        std::vector<Wanted> block;
+        for (std::size_t i = from; i < to; ++i) {
+            const int r = static_cast<int>(i) + 1;
+            const std::string_view hash = grid.Cell(kHashCol, r);
+            if (hash.empty()) continue;  // nothing to remember it by
+            const NoteKey key = KeyOf(grid.Cell(kFileCol, r), hash, grid.Cell(kCaptureCol, r));
+            const view::RowNote* note = nullptr;
+            for (const std::vector<Placed>* in : placed)
+                if (i < in->size() && (*in)[i].key == key) {
+                    note = &(*in)[i].note;
+                    break;
+                }
+            for (auto b = batches_.rbegin(); !note && b != batches_.rend(); ++b)
+                if (auto it = (*b)->byKey.find(key); it != (*b)->byKey.end()) note = &it->second;
+            if (note && (!note->text.empty() || !note->tip.empty())) notes[i] = *note;
+            // Notes of an older recording stand until the new ones come.
+            if (note && current) continue;
+            // The row as a result line with the fields the labels read:
+            // file, hash and capture (fields 3, 6 and 7).
+            const std::string_view file = grid.Cell(kFileCol, r);
+            const std::string_view capture = grid.Cell(kCaptureCol, r);
+            std::string line;
+            line.reserve(file.size() + hash.size() + capture.size() + 6);
+            line.append(",,").append(file).append(",,,").append(hash).append(",").append(capture);
+            block.push_back({std::move(line), &grid, r});
+        }
+        std::lock_guard<std::mutex> lock(blocksMutex);
+        blocks.emplace_back(from, std::move(block));
+    });
+    std::sort(blocks.begin(), blocks.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
     bool queue = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -212,7 +226,8 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
         }
         // What this grid shows now is all that is wanted of it.
         std::erase_if(wanted_, [&](const Wanted& w) { return w.grid == &grid; });
-        for (Wanted& w : missing) wanted_.push_back(std::move(w));
+        for (auto& [from, block] : blocks)
+            for (Wanted& w : block) wanted_.push_back(std::move(w));
         queue = !labelsQueued_ && !wanted_.empty();
         if (queue) labelsQueued_ = true;
     }

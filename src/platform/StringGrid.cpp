@@ -80,7 +80,7 @@ public:
         if (col == cols_ && hasNotes_) {
             if (row < 0) return noteHeader_;
             return static_cast<std::size_t>(row) < notes_.size()
-                       ? std::string_view(notes_[static_cast<std::size_t>(row)])
+                       ? std::string_view(notes_[static_cast<std::size_t>(row)].text)
                        : std::string_view();
         }
         if (col < 0 || col >= cols_) return {};
@@ -98,8 +98,7 @@ public:
         BeginUpdate();
         std::vector<std::string>().swap(rows_);
         ForgetOwnCells();
-        std::vector<std::string>().swap(notes_);
-        std::vector<std::string>().swap(tips_);
+        std::vector<GridNote>().swap(notes_);
         if (indexes.empty()) indexes.push_back(kNoRecord);
         indexes_ = std::move(indexes);
         source_ = source;
@@ -136,8 +135,7 @@ public:
         } else {
             if (!Updating()) beginRemoveColumns(QModelIndex(), cols_, cols_);
             hasNotes_ = false;
-            std::vector<std::string>().swap(notes_);
-            std::vector<std::string>().swap(tips_);
+            std::vector<GridNote>().swap(notes_);
             if (!Updating()) endRemoveColumns();
         }
     }
@@ -147,20 +145,27 @@ public:
         if (!hasNotes_ || row < 0 || row >= DataRows()) return;
         const auto r = static_cast<std::size_t>(row);
         if (note.empty() && tip.empty() && r >= notes_.size()) return;
-        if (notes_.size() < static_cast<std::size_t>(DataRows())) {
+        if (notes_.size() < static_cast<std::size_t>(DataRows()))
             notes_.resize(static_cast<std::size_t>(DataRows()));
-            tips_.resize(static_cast<std::size_t>(DataRows()));
-        }
-        if (notes_[r] == note && tips_[r] == tip) return;
-        notes_[r].assign(note);
-        tips_[r].assign(tip);
+        if (notes_[r].text == note && notes_[r].tip == tip) return;
+        notes_[r].text.assign(note);
+        notes_[r].tip.assign(tip);
         if (!Updating()) emit dataChanged(index(row, cols_), index(row, cols_));
+    }
+
+    void SetNotes(std::vector<GridNote>&& notes)
+    {
+        if (!hasNotes_) return;
+        notes.resize(static_cast<std::size_t>(DataRows()));
+        BeginUpdate();
+        notes_.swap(notes);
+        EndUpdate();
     }
 
     std::string_view Tip(int row) const
     {
-        if (row < 0 || static_cast<std::size_t>(row) >= tips_.size()) return {};
-        return tips_[static_cast<std::size_t>(row)];
+        if (row < 0 || static_cast<std::size_t>(row) >= notes_.size()) return {};
+        return notes_[static_cast<std::size_t>(row)].tip;
     }
 
     void SetAlertColor(const QColor& color)
@@ -257,9 +262,7 @@ public:
             rows_.swap(sorted);
         }
         // Notes move with their rows.
-        for (std::vector<std::string>* side : {&notes_, &tips_}) {
-            PermuteSide(*side, order);
-        }
+        PermuteSide(notes_, order);
         EndUpdate();
     }
 
@@ -335,10 +338,7 @@ private:
             rows_.resize(size);
             if (rows_.capacity() > 2 * size + 64) rows_.shrink_to_fit();
         }
-        if (notes_.size() > size) {
-            notes_.resize(size);
-            tips_.resize(size);
-        }
+        if (notes_.size() > size) notes_.resize(size);
     }
 
     // The row as the grid would store it.
@@ -435,8 +435,7 @@ private:
     int updating_ = 0;
     bool hasNotes_ = false;
     std::string noteHeader_;
-    std::vector<std::string> notes_;  // empty, or one per data row
-    std::vector<std::string> tips_;
+    std::vector<GridNote> notes_;  // empty, or one per data row
     QColor alertColor_;
 };
 
@@ -560,6 +559,8 @@ void StringGrid::SetNote(int row, std::string_view noteCp932, std::string_view t
 {
     model_->SetNote(row - 1, noteCp932, tipCp932);
 }
+
+void StringGrid::SetNotes(std::vector<GridNote>&& notes) { model_->SetNotes(std::move(notes)); }
 
 std::string_view StringGrid::NoteTip(int row) const { return model_->Tip(row - 1); }
 

@@ -9,6 +9,8 @@ class QColor;
 #include <string_view>
 #include <vector>
 
+#include "platform/GridNote.h"
+
 namespace tavorin::platform {
 
 class StringGridModel;
@@ -66,6 +68,9 @@ public:
     bool HasNoteColumn() const;
     int NoteCol() const;  // -1 while off
     void SetNote(int row, std::string_view noteCp932, std::string_view tipCp932);
+    // Every data row's note at once (notes[r - 1] is data row r; missing
+    // ones are empty): taken over, not copied, for a million rows.
+    void SetNotes(std::vector<GridNote>&& notes);
     std::string_view NoteTip(int row) const;
     void SetNoteAlertColor(const QColor& color);  // an invalid colour: none
 

@@ -3,8 +3,9 @@
 // that the features beyond the classic window fill per row (warnings found
 // in the answers, what is remembered of a hash). Each feature is a note
 // source; the result view shows the column while at least one is enabled.
-#include <string>
 #include <vector>
+
+#include "platform/GridNote.h"
 
 namespace tavorin::platform {
 class StringGrid;
@@ -15,10 +16,7 @@ namespace tavorin::view {
 // One feature's part of a row's cell, CP932. A text beginning with "※" is
 // an alert (shown with a warning sign, in red while colouring is on); the
 // tip is shown on hover.
-struct RowNote {
-    std::string text;
-    std::string tip;
-};
+using RowNote = platform::GridNote;
 
 class NoteSource {
 public:

@@ -478,10 +478,7 @@ void ResultView::RefreshNotes()
                 }
             }
         }
-        for (int r = 1; r <= rows; ++r) {
-            const RowNote& cell = cells[static_cast<std::size_t>(r - 1)];
-            grid->SetNote(r, cell.text, cell.tip);
-        }
+        grid->SetNotes(std::move(cells));
     }
 }
 

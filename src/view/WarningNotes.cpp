@@ -2,8 +2,6 @@
 #include "view/WarningNotes.h"
 
 #include <algorithm>
-#include <exception>
-#include <latch>
 #include <string_view>
 #include <system_error>
 
@@ -15,7 +13,7 @@
 #include "text/AnswerWarnings.h"
 #include "text/PostIndex.h"
 #include "text/ResultColumns.h"
-#include "text/WorkerPool.h"
+#include "view/RowBlocks.h"
 
 namespace tavorin::view {
 
@@ -27,38 +25,6 @@ bool BareName(std::string_view name)
 {
     return !name.empty() && name.find('/') == std::string_view::npos &&
            name.find('\\') == std::string_view::npos && name != "." && name != "..";
-}
-
-// Runs work(from, to) over [0, count) in blocks on the shared pool, or at
-// once when there are few rows; errors come back to the caller.
-template <class Work>
-void InBlocks(std::size_t count, Work work)
-{
-    constexpr std::size_t kSequentialBelow = 20000;
-    WorkerPool& pool = WorkerPool::Shared();
-    if (count < kSequentialBelow || pool.Threads() < 2) {
-        work(std::size_t{0}, count);
-        return;
-    }
-    const std::size_t blocks =
-        std::min<std::size_t>(pool.Threads(), count / (kSequentialBelow / 4));
-    const std::size_t size = (count + blocks - 1) / blocks;
-    std::latch finished(static_cast<std::ptrdiff_t>(blocks));
-    std::vector<std::exception_ptr> errors(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        pool.Submit([&, b] {
-            try {
-                work(std::min(count, b * size), std::min(count, (b + 1) * size));
-            } catch (...) {
-                errors[b] = std::current_exception();
-            }
-            finished.count_down();
-        });
-    }
-    finished.wait();
-    for (const std::exception_ptr& e : errors) {
-        if (e) std::rethrow_exception(e);
-    }
 }
 
 }  // namespace

@@ -246,6 +246,33 @@ TEST(StringGrid, NoteColumnComesAndGoesAndMovesWithItsRows)
     EXPECT_EQ(grid.RowCells(1), (std::vector<std::string>{"3", "a", "b"}));
 }
 
+TEST(StringGrid, NotesHandedOverWholeReplaceTheColumn)
+{
+    StringGrid grid(2);
+    QAbstractItemModelTester tester(grid.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.SetRowCount(4);
+    for (int r = 1; r < 4; ++r) grid.SetRowCells(r, {std::to_string(r), "a"});
+    grid.SetNotes({{"lost", ""}});  // no note column: goes nowhere
+    grid.SetNoteColumn(true, "N");
+    EXPECT_EQ(grid.Cell(2, 1), "");
+
+    grid.SetNote(3, "old", "old tip");
+    // Fewer notes than rows: the rest are empty, the old one included.
+    grid.SetNotes({{"n1", "t1"}, {"n2", ""}});
+    EXPECT_EQ(grid.RowCells(1), (std::vector<std::string>{"1", "a", "n1"}));
+    EXPECT_EQ(grid.NoteTip(1), "t1");
+    EXPECT_EQ(grid.Cell(2, 2), "n2");
+    EXPECT_EQ(grid.Cell(2, 3), "");
+    EXPECT_EQ(grid.NoteTip(3), "");
+    EXPECT_EQ(grid.model()->data(grid.model()->index(0, 2), Qt::ToolTipRole).toString(),
+              QStringLiteral("t1"));
+    grid.PermuteDataRows({2, 3, 1});
+    EXPECT_EQ(grid.Cell(2, 1), "n2");
+    EXPECT_EQ(grid.Cell(2, 3), "n1");
+    EXPECT_EQ(grid.NoteTip(3), "t1");
+}
+
 TEST(StringGrid, FixedRowsHiddenRowHeaderAndColumnsHiddenByZeroWidth)
 {
     StringGrid grid(7);
