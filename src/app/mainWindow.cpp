@@ -54,9 +54,13 @@ std::vector<std::string> ArgumentsOf(const QStringList& arguments)
 
 // The program's directory, or empty after saying on stderr why there is none
 // (an unusable --home): starting on other files would be worse.
-std::string AppDirOrNothing(const QStringList& arguments)
+std::string AppDirOrNothing(int argc, char** argv)
 {
     try {
+        std::vector<std::string> raw(argv, argv + argc);
+        tavorin::platform::RefuseUnreadableHome(raw);
+        QStringList arguments;
+        for (const std::string& arg : raw) arguments << QString::fromLocal8Bit(arg);
         return tavorin::platform::ResolveAppDir(arguments);
     } catch (const std::exception& e) {
         std::cerr << "tavorin: " << e.what() << "\n";
@@ -112,9 +116,7 @@ int main(int argc, char** argv)
     }
     // Where the files are is settled first, from the raw arguments, so that
     // an unusable --home is said on stderr with or without a display.
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
-    const std::string appDir = AppDirOrNothing(rawArguments);
+    const std::string appDir = AppDirOrNothing(argc, argv);
     if (appDir.empty()) return 2;
 
     if (early.mode == Mode::Scan) {

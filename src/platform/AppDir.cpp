@@ -83,6 +83,57 @@ std::optional<QString> HomeArgument(const QStringList& arguments)
     return found;
 }
 
+namespace {
+
+bool IsUtf8(std::string_view bytes)
+{
+    const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromUtf8(raw).toUtf8() == raw;
+}
+
+// The bytes with every one that is not part of a UTF-8 character written
+// as \xNN, so that a message naming them still reads.
+std::string Escaped(std::string_view bytes)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t k = 0; k < bytes.size();) {
+        std::size_t len = 0;
+        for (std::size_t n = 1; n <= 4 && k + n <= bytes.size() && len == 0; ++n)
+            if (IsUtf8(bytes.substr(k, n))) len = n;
+        if (len != 0) {
+            out.append(bytes.substr(k, len));
+            k += len;
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(bytes[k++]);
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+void RefuseUnreadableHome(const std::vector<std::string>& rawArguments)
+{
+    const std::string_view prefix = "--home=";
+    for (std::size_t i = 0; i < rawArguments.size(); ++i) {
+        std::string_view value;
+        if (rawArguments[i] == "--home" && i + 1 < rawArguments.size()) {
+            value = rawArguments[++i];
+        } else if (rawArguments[i].starts_with(prefix)) {
+            value = std::string_view(rawArguments[i]).substr(prefix.size());
+        } else {
+            continue;
+        }
+        if (!IsUtf8(value))
+            throw Error("--home のフォルダ名を読めません (UTF-8 ではないバイトがあります): " +
+                        Escaped(value));
+    }
+}
+
 std::string ResolveAppDir(const QStringList& arguments)
 {
     std::optional<std::string> homeArg;

@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/AppDirRule.h"
 
@@ -18,5 +19,10 @@ std::string ResolveAppDir(const QStringList& arguments);
 // The value of --home DIR (or --home=DIR) in the arguments, if any; the last
 // one wins. Throws Error when --home has no directory after it.
 std::optional<QString> HomeArgument(const QStringList& arguments);
+
+// Throws Error when a --home value among the raw arguments is not valid
+// UTF-8: a QString would hold U+FFFD in place of its bad bytes and name
+// another folder than the one given, so the window refuses it instead.
+void RefuseUnreadableHome(const std::vector<std::string>& rawArguments);
 
 }  // namespace tavorin::platform

@@ -78,6 +78,35 @@ TEST(AppDir, HomeThatIsAFileIsReported)
     EXPECT_THROW(ResolveAppDir(Args({"tavorin", "--home", file.c_str()})), Error);
 }
 
+TEST(AppDir, HomeWhoseBytesAreNotUtf8IsRefused)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* refused;  // the message's tail, or nullptr when accepted
+    } cases[] = {
+        {{"tavorin", "--home", "/tmp/\xe4\xbd\x9c\xe5\x93\x81"}, nullptr},          // 作品
+        {{"tavorin", "--home", "/tmp/\xef\xbf\xbd"}, nullptr},                      // a real U+FFFD
+        {{"tavorin", "scan", "bad\xff.txt"}, nullptr},                              // not a home
+        {{"tavorin", "--home", "/tmp/\x8d\xec\x95\x69"}, "/tmp/\\x8D\\xEC\\x95i"},  // Shift_JIS
+        {{"tavorin", "--home=/tmp/a\xff\xe4\xbd\x9c"}, "/tmp/a\\xFF\xe4\xbd\x9c"},
+        {{"tavorin", "--home", "/ok", "--home", "/\xed\xa0\x80"}, "/\\xED\\xA0\\x80"},
+    };
+    for (const auto& c : cases) {
+        if (!c.refused) {
+            EXPECT_NO_THROW(RefuseUnreadableHome(c.args)) << c.args.back();
+            continue;
+        }
+        try {
+            RefuseUnreadableHome(c.args);
+            ADD_FAILURE() << "accepted " << c.args.back();
+        } catch (const Error& e) {
+            const std::string what = e.what();
+            EXPECT_TRUE(what.starts_with("--home のフォルダ名を読めません")) << what;
+            EXPECT_TRUE(what.ends_with(std::string(": ") + c.refused)) << what;
+        }
+    }
+}
+
 TEST(AppDir, WithoutHomeAWritableExecutableDirectoryIsUsed)
 {
     // The test executable sits in the build tree, which is writable.
