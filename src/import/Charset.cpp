@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kDetectBytes = 1 << 20;
 const std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
+thread_local std::size_t detectorRuns = 0;
+
 struct IconvCloser {
     void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
 };
@@ -75,8 +77,61 @@ bool LooksLikeUtf8(std::string_view bytes)
     return multi > 0 && broken * 10 <= multi;
 }
 
+// Below this many bytes of 0x80 and over a sample says too little to be
+// sure of: a dozen Japanese characters, where one damaged spot in a short
+// UTF-8 line could already tie the counts below.
+constexpr std::size_t kClearHighBytes = 32;
+
+// True when the bytes can only be read as Shift_JIS: every byte of 0x80 and
+// over is part of a CP932 character (a lead byte with a trail byte, or a
+// half-width kana), and UTF-8 breaks on them at least as often as it reads a
+// character. A UTF-8 text, even a damaged one, reads far more characters than
+// it breaks, so LooksLikeUtf8 cannot hold here, and the detector is then only
+// a cost: on a thread's head it takes as long as scanning the whole file.
+bool ReadsOnlyAsCp932(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t high = 0;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            ++high;
+            ++i;
+        } else if (IsLeadByte(b) && i + 1 < n && IsCp932Trail(p[i + 1])) {
+            high += p[i + 1] >= 0x80 ? 2 : 1;
+            i += 2;
+        } else if (IsLeadByte(b) && i + 1 == n) {
+            ++i;  // the sample cut a character in two
+        } else {
+            return false;
+        }
+    }
+    if (high < kClearHighBytes) return false;
+    std::size_t multi = 0;
+    std::size_t broken = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t len = Utf8SequenceAt(p + i, n - i);
+        if (len == 0) {
+            ++broken;
+            ++i;
+        } else {
+            ++multi;
+            i += len;
+        }
+    }
+    return broken >= multi;
+}
+
 std::string DetectorCharset(std::string_view bytes)
 {
+    ++detectorRuns;
     std::unique_ptr<uchardet, void (*)(uchardet_t)> ud(uchardet_new(), uchardet_delete);
     if (!ud) return {};
     if (uchardet_handle_data(ud.get(), bytes.data(), bytes.size()) != 0) return {};
@@ -114,6 +169,8 @@ std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left)
     return 0;
 }
 
+std::size_t DetectorRunsOnThisThread() { return detectorRuns; }
+
 DetectedEncoding DetectEncoding(std::string_view bytes)
 {
     if (bytes.starts_with("\xEF\xBB\xBF")) return {TextEncoding::Utf8, 3};
@@ -129,6 +186,7 @@ DetectedEncoding DetectEncoding(std::string_view bytes)
     const std::size_t lineStart = bytes.rfind('\n', first);
     const std::string_view sample =
         bytes.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1, kDetectBytes);
+    if (ReadsOnlyAsCp932(sample)) return {TextEncoding::Cp932, 0};
     if (DetectorCharset(sample) == "UTF-8" || LooksLikeUtf8(sample)) {
         return {TextEncoding::Utf8, 0};
     }
