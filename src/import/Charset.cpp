@@ -5,7 +5,10 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "base/Cp932.h"
@@ -82,37 +85,73 @@ bool LooksLikeUtf8(std::string_view bytes)
 // UTF-8 line could already tie the counts below.
 constexpr std::size_t kClearHighBytes = 32;
 
+// What a byte begins in CP932 text.
+enum Cp932Start : unsigned char { kAscii = 0, kKana = 1, kLead = 2, kNoStart = 3 };
+
+constexpr std::array<unsigned char, 256> MakeCp932Starts()
+{
+    std::array<unsigned char, 256> t{};
+    for (int b = 0x80; b <= 0xFF; ++b) t[b] = kNoStart;  // 0x80, 0xA0, 0xFD-0xFF
+    for (int b = 0xA1; b <= 0xDF; ++b) t[b] = kKana;
+    for (int b = 0x81; b <= 0xFC; ++b)
+        if (IsLeadByte(static_cast<unsigned char>(b))) t[b] = kLead;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kCp932Starts = MakeCp932Starts();
+
+// Eight ASCII bytes at p: most of a thread's markup and numbers go by so.
+bool AsciiWord(const unsigned char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
 // True when the bytes can only be read as Shift_JIS: every byte of 0x80 and
-// over is part of a CP932 character (a lead byte with a trail byte, or a
-// half-width kana), and UTF-8 breaks on them at least as often as it reads a
-// character. A UTF-8 text, even a damaged one, reads far more characters than
-// it breaks, so LooksLikeUtf8 cannot hold here, and the detector is then only
-// a cost: on a thread's head it takes as long as scanning the whole file.
+// over (at least kClearHighBytes of them) is part of a CP932 character (a lead byte with a trail
+// byte, or a half-width kana), and UTF-8 breaks on them at least as often as it reads a character.
+// A UTF-8 text, even a damaged one, reads far more characters than it breaks, so LooksLikeUtf8
+// cannot hold here, and the detector is then only a cost: on a thread's head it takes as long as
+// scanning the whole file.
 bool ReadsOnlyAsCp932(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    std::size_t high = 0;
+    std::size_t high = 0;  // bytes of 0x80 and over
     for (std::size_t i = 0; i < n;) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            ++i;
-        } else if (b >= 0xA1 && b <= 0xDF) {
-            ++high;
-            ++i;
-        } else if (IsLeadByte(b) && i + 1 < n && IsCp932Trail(p[i + 1])) {
-            high += p[i + 1] >= 0x80 ? 2 : 1;
+        if (i + 8 <= n && AsciiWord(p + i)) {
+            i += 8;
+            continue;
+        }
+        const unsigned start = kCp932Starts[p[i]];
+        if (start == kLead) {
+            if (i + 1 == n) {  // the sample cut a character in two
+                ++high;
+                break;
+            }
+            const unsigned char trail = p[i + 1];
+            if (!IsCp932Trail(trail)) return false;
+            high += 1 + (trail >> 7);
             i += 2;
-        } else if (IsLeadByte(b) && i + 1 == n) {
-            ++i;  // the sample cut a character in two
-        } else {
+        } else if (start == kNoStart) {
             return false;
+        } else {
+            high += start;  // kAscii 0, kKana 1
+            ++i;
         }
     }
     if (high < kClearHighBytes) return false;
+    // Each well-formed sequence still ahead takes two high bytes at least:
+    // once the broken ones outnumber all the sequences there could still be,
+    // the rest need not be read.
     std::size_t multi = 0;
     std::size_t broken = 0;
+    std::size_t left = high;
     for (std::size_t i = 0; i < n;) {
+        if (i + 8 <= n && AsciiWord(p + i)) {
+            i += 8;
+            continue;
+        }
         if (p[i] < 0x80) {
             ++i;
             continue;
@@ -120,11 +159,14 @@ bool ReadsOnlyAsCp932(std::string_view bytes)
         const std::size_t len = Utf8SequenceAt(p + i, n - i);
         if (len == 0) {
             ++broken;
+            --left;
             ++i;
         } else {
             ++multi;
+            left -= len;
             i += len;
         }
+        if (broken >= multi + left / 2) return true;
     }
     return broken >= multi;
 }
