@@ -179,12 +179,46 @@ private:
 // found so far is dropped and the file is converted instead.
 struct NotPlainText {};
 
+// Buffers of output already written, kept for the next files: thousands of
+// small files then neither allocate nor fault in fresh pages for their lines.
+class SpareBuffers {
+public:
+    explicit SpareBuffers(std::size_t most) : most_(most) {}
+
+    // An empty buffer, with the room of one written before when there is one.
+    std::string Take()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return std::string();
+        std::string buffer = std::move(spare_.back());
+        spare_.pop_back();
+        buffer.clear();
+        return buffer;
+    }
+    void Give(std::string&& buffer)
+    {
+        // A buffer grown for an exceptional file is not worth keeping.
+        if (buffer.capacity() > kMostKept) return;
+        std::lock_guard lock(mutex_);
+        if (spare_.size() < most_) spare_.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr std::size_t kMostKept = 4 << 20;
+    const std::size_t most_;
+    std::mutex mutex_;
+    std::vector<std::string> spare_;
+};
+
 // Writes blocks of output on a thread of its own, in the order handed over,
 // so that the scan goes on while a slow reader of the pipe catches up. A
-// few blocks at most wait; their buffers come back for the next ones.
+// few blocks at most wait; their buffers go to spares for the next ones.
 class BlockWriter {
 public:
-    explicit BlockWriter(std::ostream& out) : out_(out), thread_([this] { Run(); }) {}
+    BlockWriter(std::ostream& out, std::shared_ptr<SpareBuffers> spares)
+        : out_(out), spares_(std::move(spares)), thread_([this] { Run(); })
+    {
+    }
     ~BlockWriter()
     {
         {
@@ -205,16 +239,7 @@ public:
         queue_.push_back(std::move(block));
         changed_.notify_all();
     }
-    // An empty buffer, with the room of one written before when there is one.
-    std::string Spare()
-    {
-        std::lock_guard lock(mutex_);
-        if (spare_.empty()) return std::string();
-        std::string buffer = std::move(spare_.back());
-        spare_.pop_back();
-        buffer.clear();
-        return buffer;
-    }
+    std::string Spare() { return spares_->Take(); }
     // Returns once everything handed over is in the stream, so that what
     // goes to the error stream next comes after it.
     void Drain()
@@ -238,18 +263,18 @@ private:
             writing_ = true;
             lock.unlock();
             out_.write(block.data(), static_cast<std::streamsize>(block.size()));
+            spares_->Give(std::move(block));
             lock.lock();
             writing_ = false;
-            if (spare_.size() < kMostWaiting) spare_.push_back(std::move(block));
             changed_.notify_all();
         }
     }
 
     std::ostream& out_;
+    std::shared_ptr<SpareBuffers> spares_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> queue_;
-    std::vector<std::string> spare_;
     bool writing_ = false;
     bool done_ = false;
     std::thread thread_;  // last: it starts on the members above
@@ -262,9 +287,10 @@ private:
 class OutputSink : public ScanSink {
 public:
     OutputSink(BlockWriter* out, bool utf8, const WarningSetup& warnings,
-               StringList* kept = nullptr)
-        : out_(out), utf8_(utf8), warnings_(warnings), kept_(kept)
+               StringList* kept = nullptr, std::string buffer = std::string())
+        : out_(out), utf8_(utf8), warnings_(warnings), kept_(kept), text_(std::move(buffer))
     {
+        text_.clear();
         if (utf8_) utf8Writer_ = std::make_unique<Utf8Writer>();
     }
 
@@ -429,11 +455,13 @@ void RefuseIfNotRegularFile(const std::string& path)
         throw Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
 }
 
+// How much of a file's beginning tells its form.
+constexpr std::size_t kHead = 64 << 10;
+
 // The first bytes of a file, enough to tell its form; empty when it cannot be
 // read, which the scan then reports with its reason.
 std::string HeadOf(const std::string& path)
 {
-    constexpr std::size_t kHead = 64 << 10;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::string();
     std::string head(kHead, '\0');
@@ -447,6 +475,101 @@ std::string HeadOf(const std::string& path)
     ::close(fd);
     head.resize(have);
     return head;
+}
+
+// The whole of a small regular file, read once for both its form check and
+// its scan. Each worker keeps one between files, so that a batch of
+// thousands neither allocates nor faults in fresh pages for every file.
+class FileBytes {
+public:
+    FileBytes() = default;
+    ~FileBytes() { std::free(data_); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    // False when the file is no regular file or a read fails: the file is
+    // then scanned the usual way, which names the reason.
+    bool Read(const std::string& path)
+    {
+        size_ = 0;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool read = ReadFrom(fd);
+        ::close(fd);
+        if (capacity_ > kMostKept && !read) Release();
+        return read;
+    }
+    std::string_view View() const { return std::string_view(data_, size_); }
+    // After a file that outgrew the usual size, the memory goes back.
+    void Trim()
+    {
+        if (capacity_ > kMostKept) Release();
+    }
+
+private:
+    static constexpr std::size_t kMostKept = 2 * ScanPlan::kSequentialBelow;
+
+    bool ReadFrom(int fd)
+    {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        // One byte more than the size, to see the end in the same read.
+        if (!Reserve(static_cast<std::size_t>(st.st_size) + 1)) return false;
+        while (true) {
+            if (size_ == capacity_ && !Reserve(capacity_ * 2)) return false;
+            const ssize_t n = ::read(fd, data_ + size_, capacity_ - size_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            size_ += static_cast<std::size_t>(n);
+        }
+    }
+    bool Reserve(std::size_t size)
+    {
+        if (size <= capacity_) return true;
+        char* grown = static_cast<char*>(std::realloc(data_, size));
+        if (!grown) return false;
+        data_ = grown;
+        capacity_ = size;
+        return true;
+    }
+    void Release()
+    {
+        std::free(data_);
+        data_ = nullptr;
+        capacity_ = 0;
+        size_ = 0;
+    }
+
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+};
+
+// A file that is not plain Shift_JIS text, converted to the text of a copied
+// thread and scanned; what the conversion passed over goes to warnings.
+bool ScanConverted(const ImportResult& imported, const std::string& name, const std::string& rule,
+                   OutputSink& sink, const ScanPlan& plan, std::string& warnings)
+{
+    for (const std::string& warning : imported.warnings)
+        warnings += "tavorin scan: " + warning + "\n";
+    const bool hit = ScanThreadBytes(imported.text, name, rule, sink, plan);
+    // The answers are those of the converted thread, as the window shows them.
+    sink.SummarizeBytes(imported.text);
+    return hit;
+}
+
+// A small file already read whole, as ScanOneFile scans it on one thread.
+bool ScanFileBytes(std::string_view bytes, const std::string& file, const std::string& name,
+                   const std::string& rule, OutputSink& sink, std::string& warnings)
+{
+    if (IsPlainShiftJisText(bytes.substr(0, kHead))) {
+        const bool hit = ScanThreadBytes(bytes, name, rule, sink, ScanPlan::Sequential());
+        sink.SummarizeBytes(bytes);
+        return hit;
+    }
+    return ScanConverted(ImportThreadBytes(bytes, file), name, rule, sink, ScanPlan::Sequential(),
+                         warnings);
 }
 
 // One file as a capture. A plain Shift_JIS text is scanned from the file as
@@ -500,13 +623,7 @@ bool ScanOneFile(const std::string& file, const std::string& name, const std::st
         sink.Summarize(file);
         return hit;
     }
-    const ImportResult imported = ImportThreadFile(file, file);
-    for (const std::string& warning : imported.warnings)
-        warnings += "tavorin scan: " + warning + "\n";
-    const bool hit = ScanThreadBytes(imported.text, name, rule, sink, plan);
-    // The answers are those of the converted thread, as the window shows them.
-    sink.SummarizeBytes(imported.text);
-    return hit;
+    return ScanConverted(ImportThreadFile(file, file), name, rule, sink, plan, warnings);
 }
 
 std::string EnvOrEmpty(const char* name)
@@ -652,7 +769,11 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
                 << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
         }
     }
-    BlockWriter writer(out);
+    WorkerPool& pool = WorkerPool::Shared();
+    const std::size_t mostInFlight = 2 * pool.Threads();
+    // Enough spares for the files in flight and the blocks waiting to be written.
+    auto spares = std::make_shared<SpareBuffers>(mostInFlight + 8);
+    BlockWriter writer(out, spares);
     // Messages come after the lines written before them.
     auto say = [&]() -> std::ostream& {
         writer.Drain();
@@ -672,8 +793,6 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     // Small files go to the workers a few at a time and are printed in the
     // order given as they come back; a big file is scanned on all of them in
     // chunks and streams. Memory holds the output of the files in flight only.
-    WorkerPool& pool = WorkerPool::Shared();
-    const std::size_t mostInFlight = 2 * pool.Threads();
     std::deque<std::shared_ptr<FileScan>> inFlight;
     bool anyHit = false;
     bool anyFailed = false;
@@ -696,14 +815,22 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             auto scan = std::make_shared<FileScan>();
             scan->name = CaptureNameOf(file);
             const bool keep = memory != nullptr;
-            pool.Submit([scan, file, name = scan->name, rule, utf8, warnings, keep] {
-                OutputSink sink(nullptr, utf8, warnings, keep ? &scan->lines : nullptr);
+            pool.Submit([scan, file, name = scan->name, rule, utf8, warnings, keep, spares] {
+                OutputSink sink(nullptr, utf8, warnings, keep ? &scan->lines : nullptr,
+                                spares->Take());
+                thread_local FileBytes bytes;
                 try {
-                    scan->hit =
-                        ScanOneFile(file, name, rule, sink, ScanPlan::Sequential(), scan->warnings);
+                    if (bytes.Read(file)) {
+                        scan->hit =
+                            ScanFileBytes(bytes.View(), file, name, rule, sink, scan->warnings);
+                    } else {
+                        scan->hit = ScanOneFile(file, name, rule, sink, ScanPlan::Sequential(),
+                                                scan->warnings);
+                    }
                 } catch (const std::exception& e) {
                     scan->error = e.what();
                 }
+                bytes.Trim();
                 scan->output = std::move(sink.Text());
                 scan->done.store(true, std::memory_order_release);
                 scan->done.notify_all();
