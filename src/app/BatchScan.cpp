@@ -458,93 +458,34 @@ void RefuseIfNotRegularFile(const std::string& path)
 // How much of a file's beginning tells its form.
 constexpr std::size_t kHead = 64 << 10;
 
+// Reads the first kHead bytes of fd (fewer when the file is shorter) into
+// head; false when a read fails.
+bool ReadHead(int fd, std::string& head)
+{
+    head.resize(kHead);
+    std::size_t have = 0;
+    while (have < kHead) {
+        const ssize_t n = ::read(fd, head.data() + have, kHead - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    head.resize(have);
+    return true;
+}
+
 // The first bytes of a file, enough to tell its form; empty when it cannot be
 // read, which the scan then reports with its reason.
 std::string HeadOf(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::string();
-    std::string head(kHead, '\0');
-    std::size_t have = 0;
-    while (have < kHead) {
-        const ssize_t n = ::read(fd, head.data() + have, kHead - have);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        have += static_cast<std::size_t>(n);
-    }
+    std::string head;
+    if (!ReadHead(fd, head)) head.clear();
     ::close(fd);
-    head.resize(have);
     return head;
 }
-
-// The whole of a small regular file, read once for both its form check and
-// its scan. Each worker keeps one between files, so that a batch of
-// thousands neither allocates nor faults in fresh pages for every file.
-class FileBytes {
-public:
-    FileBytes() = default;
-    ~FileBytes() { std::free(data_); }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-
-    // False when the file is no regular file or a read fails: the file is
-    // then scanned the usual way, which names the reason.
-    bool Read(const std::string& path)
-    {
-        size_ = 0;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool read = ReadFrom(fd);
-        ::close(fd);
-        if (capacity_ > kMostKept && !read) Release();
-        return read;
-    }
-    std::string_view View() const { return std::string_view(data_, size_); }
-    // After a file that outgrew the usual size, the memory goes back.
-    void Trim()
-    {
-        if (capacity_ > kMostKept) Release();
-    }
-
-private:
-    static constexpr std::size_t kMostKept = 2 * ScanPlan::kSequentialBelow;
-
-    bool ReadFrom(int fd)
-    {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        // One byte more than the size, to see the end in the same read.
-        if (!Reserve(static_cast<std::size_t>(st.st_size) + 1)) return false;
-        while (true) {
-            if (size_ == capacity_ && !Reserve(capacity_ * 2)) return false;
-            const ssize_t n = ::read(fd, data_ + size_, capacity_ - size_);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return false;
-            if (n == 0) return true;
-            size_ += static_cast<std::size_t>(n);
-        }
-    }
-    bool Reserve(std::size_t size)
-    {
-        if (size <= capacity_) return true;
-        char* grown = static_cast<char*>(std::realloc(data_, size));
-        if (!grown) return false;
-        data_ = grown;
-        capacity_ = size;
-        return true;
-    }
-    void Release()
-    {
-        std::free(data_);
-        data_ = nullptr;
-        capacity_ = 0;
-        size_ = 0;
-    }
-
-    char* data_ = nullptr;
-    std::size_t capacity_ = 0;
-    std::size_t size_ = 0;
-};
 
 // A file that is not plain Shift_JIS text, converted to the text of a copied
 // thread and scanned; what the conversion passed over goes to warnings.
@@ -557,19 +498,6 @@ bool ScanConverted(const ImportResult& imported, const std::string& name, const 
     // The answers are those of the converted thread, as the window shows them.
     sink.SummarizeBytes(imported.text);
     return hit;
-}
-
-// A small file already read whole, as ScanOneFile scans it on one thread.
-bool ScanFileBytes(std::string_view bytes, const std::string& file, const std::string& name,
-                   const std::string& rule, OutputSink& sink, std::string& warnings)
-{
-    if (IsPlainShiftJisText(bytes.substr(0, kHead))) {
-        const bool hit = ScanThreadBytes(bytes, name, rule, sink, ScanPlan::Sequential());
-        sink.SummarizeBytes(bytes);
-        return hit;
-    }
-    return ScanConverted(ImportThreadBytes(bytes, file), name, rule, sink, ScanPlan::Sequential(),
-                         warnings);
 }
 
 // One file as a capture. A plain Shift_JIS text is scanned from the file as
@@ -624,6 +552,32 @@ bool ScanOneFile(const std::string& file, const std::string& name, const std::st
         return hit;
     }
     return ScanConverted(ImportThreadFile(file, file), name, rule, sink, plan, warnings);
+}
+
+// A small file on a worker, as ScanOneFile scans it on one thread, but its
+// head is read once: for its form, and as the start of its scan. head is the
+// worker's buffer, kept between files.
+bool ScanSmallFile(const std::string& file, const std::string& name, const std::string& rule,
+                   OutputSink& sink, std::string& head, std::string& warnings)
+{
+    struct Closer {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat st {};
+    // Whatever cannot be read so is scanned the usual way, which names the reason.
+    if (closer.fd < 0 || ::fstat(closer.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !ReadHead(closer.fd, head))
+        return ScanOneFile(file, name, rule, sink, ScanPlan::Sequential(), warnings);
+    if (!IsPlainShiftJisText(head))
+        return ScanConverted(ImportThreadFile(file, file), name, rule, sink, ScanPlan::Sequential(),
+                             warnings);
+    const bool hit = ScanOpenThreadFile(closer.fd, file, head, name, rule, sink);
+    sink.Summarize(file);
+    return hit;
 }
 
 std::string EnvOrEmpty(const char* name)
@@ -818,19 +772,12 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             pool.Submit([scan, file, name = scan->name, rule, utf8, warnings, keep, spares] {
                 OutputSink sink(nullptr, utf8, warnings, keep ? &scan->lines : nullptr,
                                 spares->Take());
-                thread_local FileBytes bytes;
+                thread_local std::string head;
                 try {
-                    if (bytes.Read(file)) {
-                        scan->hit =
-                            ScanFileBytes(bytes.View(), file, name, rule, sink, scan->warnings);
-                    } else {
-                        scan->hit = ScanOneFile(file, name, rule, sink, ScanPlan::Sequential(),
-                                                scan->warnings);
-                    }
+                    scan->hit = ScanSmallFile(file, name, rule, sink, head, scan->warnings);
                 } catch (const std::exception& e) {
                     scan->error = e.what();
                 }
-                bytes.Trim();
                 scan->output = std::move(sink.Text());
                 scan->done.store(true, std::memory_order_release);
                 scan->done.notify_all();

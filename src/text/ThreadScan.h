@@ -99,6 +99,14 @@ struct ScanPlan {
 bool ScanThreadFile(const std::string& path, const std::string& captureName,
                     const std::string& headerRule, ScanSink& sink, const ScanPlan& plan = {});
 
+// The same on this thread for a file already open as fd, whose first bytes,
+// head, were read from it (a look at its form): they are scanned as read,
+// then the reads go on from where they ended. path names the file in errors.
+// fd stays open.
+bool ScanOpenThreadFile(int fd, const std::string& path, std::string_view head,
+                        const std::string& captureName, const std::string& headerRule,
+                        ScanSink& sink);
+
 // The same over bytes in memory.
 bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,
                      const std::string& headerRule, ScanSink& sink, const ScanPlan& plan = {});
