@@ -313,6 +313,8 @@ public:
         if (kept_) kept_->resize(keptBefore_);
     }
 
+    bool WantsTrips() const override { return false; }
+
     void OnResult(const std::string& resultLine, std::string_view) override
     {
         if (kept_) kept_->push_back(resultLine);

@@ -96,6 +96,13 @@ bool MayHoldHash(std::string_view line) noexcept { return FindHexRun(line, 0) !=
 
 std::string_view ConvertFullWidthSpaces(std::string_view line, std::string& scratch)
 {
+    // Most lines hold no full-width space: its "@" is rare where its 0x81
+    // leads every Japanese punctuation mark, so the "@"s are looked for first.
+    bool pair = false;
+    for (std::size_t at = line.find(kFullWidthSpace[1], 1); at != kNone && !pair;
+         at = line.find(kFullWidthSpace[1], at + 1))
+        pair = line[at - 1] == kFullWidthSpace[0];
+    if (!pair) return line;
     std::size_t p = AnsiPos(kFullWidthSpace, line);
     if (p == 0) return line;
     // ReplaceAll's loop, into a buffer that keeps its capacity between lines.

@@ -336,7 +336,7 @@ void ThreadScanner::Examine(std::string_view line, std::string_view previous, bo
     result_.append(capture_);
     result_.push_back(',');
     result_.push_back(kind);
-    sink.OnResult(result_, NthFieldView(result_, 4));
+    sink.OnResult(result_, sink.WantsTrips() ? NthFieldView(result_, 4) : std::string_view());
 }
 
 bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,

@@ -27,6 +27,9 @@ struct ScanSink {
     // empty). Both are valid only during the call. Trips repeat: the caller
     // keeps the first appearance of each.
     virtual void OnResult(const std::string& resultLine, std::string_view trip) = 0;
+    // False for a sink that never reads the trip: a scan on one thread then
+    // passes it empty and spares finding the field in every result line.
+    virtual bool WantsTrips() const { return true; }
 };
 
 // Scans the lines of one capture fed one by one, each already cut by the

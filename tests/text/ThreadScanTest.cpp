@@ -137,9 +137,18 @@ TEST(ThreadScan, NoHashGivesNothing)
 
 TEST(ThreadScan, TripsInOrderOfTheLines)
 {
-    CollectSink sink = Scan(CrLf({"a.avi tripAAAAAA " + H, "b.avi " + H1, "c.avi tripBBBBBB " + H2,
-                                  "d.avi tripAAAAAA " + H}));
+    const std::string text = CrLf({"a.avi tripAAAAAA " + H, "b.avi " + H1, "c.avi tripBBBBBB " + H2,
+                                   "d.avi tripAAAAAA " + H});
+    CollectSink sink = Scan(text);
     EXPECT_EQ(sink.trips, (std::vector<std::string>{"tripAAAAAA", "", "tripBBBBBB", "tripAAAAAA"}));
+
+    // A sink that never reads them gets the same lines without.
+    struct NoTrips : CollectSink {
+        bool WantsTrips() const override { return false; }
+    } noTrips;
+    ScanThreadBytes(text, kCapture, kHeaderRule, noTrips);
+    EXPECT_EQ(noTrips.results, sink.results);
+    EXPECT_EQ(noTrips.trips, std::vector<std::string>(4));
 }
 
 TEST(ThreadScan, LinesByTheTextFileRule)
