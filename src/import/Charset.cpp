@@ -4,6 +4,10 @@
 #include <iconv.h>
 #include <uchardet/uchardet.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -107,6 +111,35 @@ bool AsciiWord(const unsigned char* p)
     return (word & 0x8080808080808080ULL) == 0;
 }
 
+// How many bytes of 0xC2-0xF4 are followed by one of 0x80-0xBF.
+std::size_t Utf8LeadPairs(const unsigned char* p, std::size_t n)
+{
+    std::size_t pairs = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time, the bytes made signed to compare them as ranges.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i leadLow = _mm_set1_epi8(0xC2 - 0x80 - 1);
+    const __m128i leadHigh = _mm_set1_epi8(0xF4 - 0x80 + 1);
+    const __m128i nextLow = _mm_set1_epi8(-1);
+    const __m128i nextHigh = _mm_set1_epi8(0xBF - 0x80 + 1);
+    for (; i + 17 <= n; i += 16) {
+        const __m128i a =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), flip);
+        const __m128i b =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), flip);
+        const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(a, leadLow), _mm_cmplt_epi8(a, leadHigh));
+        const __m128i next = _mm_and_si128(_mm_cmpgt_epi8(b, nextLow), _mm_cmplt_epi8(b, nextHigh));
+        pairs += static_cast<std::size_t>(__builtin_popcount(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(lead, next)))));
+    }
+#endif
+    for (; i + 1 < n; ++i)
+        pairs += static_cast<std::size_t>((p[i] - 0xC2U <= 0xF4U - 0xC2U) &
+                                          (p[i + 1] - 0x80U <= 0xBFU - 0x80U));
+    return pairs;
+}
+
 // True when the bytes can only be read as Shift_JIS: every byte of 0x80 and
 // over (at least kClearHighBytes of them) is part of a CP932 character (a lead byte with a trail
 // byte, or a half-width kana), and UTF-8 breaks on them at least as often as it reads a character.
@@ -141,6 +174,12 @@ bool ReadsOnlyAsCp932(std::string_view bytes)
         }
     }
     if (high < kClearHighBytes) return false;
+    // Every well-formed sequence begins with a byte of 0xC2-0xF4 followed by
+    // one of 0x80-0xBF and holds four high bytes at most, the rest of them
+    // being broken: with five high bytes or more for each such pair, the
+    // broken ones are as many as the sequences could be, and the exact count
+    // below is not needed. So it goes for Shift_JIS text.
+    if (high >= 5 * Utf8LeadPairs(p, n)) return true;
     // Each well-formed sequence still ahead takes two high bytes at least:
     // once the broken ones outnumber all the sequences there could still be,
     // the rest need not be read.
