@@ -726,7 +726,9 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         }
     }
     WorkerPool& pool = WorkerPool::Shared();
-    const std::size_t mostInFlight = 2 * pool.Threads();
+    // Four files for each worker: a file whose worker the system holds back
+    // a while (other programs run too) then stops no other worker.
+    const std::size_t mostInFlight = 4 * pool.Threads();
     // Enough spares for the files in flight and the blocks waiting to be written.
     auto spares = std::make_shared<SpareBuffers>(mostInFlight + 8);
     BlockWriter writer(out, spares);
