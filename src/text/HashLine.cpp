@@ -143,23 +143,29 @@ bool MayHoldHash(std::string_view line) noexcept { return FindHexRun(line, 0) !=
 
 std::string_view ConvertFullWidthSpaces(std::string_view line, std::string& scratch)
 {
-    // Most lines hold no full-width space: its "@" is rare where its 0x81
-    // leads every Japanese punctuation mark, so the "@"s are looked for first.
-    bool pair = false;
-    for (std::size_t at = line.find(kFullWidthSpace[1], 1); at != kNone && !pair;
-         at = line.find(kFullWidthSpace[1], at + 1))
-        pair = line[at - 1] == kFullWidthSpace[0];
-    if (!pair) return line;
-    std::size_t p = AnsiPos(kFullWidthSpace, line);
-    if (p == 0) return line;
-    // ReplaceAll's loop, into a buffer that keeps its capacity between lines.
-    scratch.clear();
-    do {
-        scratch.append(line.substr(0, p - 1));
+    // ReplaceAll's rule (AnsiPos's matches, left to right), found from the
+    // "@"s: rare in text, where the 0x81 before it leads every Japanese
+    // punctuation mark. boundary is a known character start at or before the
+    // match tested, so that the lead bytes before it are counted once.
+    std::size_t boundary = 0;
+    std::size_t copied = 0;
+    for (std::size_t at = line.find(kFullWidthSpace[1], 1); at != kNone;
+         at = line.find(kFullWidthSpace[1], at + 1)) {
+        const std::size_t c = at - 1;
+        if (line[c] != kFullWidthSpace[0]) continue;
+        std::size_t k = c;
+        while (k > boundary && Lead(line[k - 1])) --k;
+        if ((c - k) % 2 != 0) {
+            boundary = c + 1;  // c is a second byte: a character begins after it
+            continue;
+        }
+        if (copied == 0) scratch.clear();
+        scratch.append(line.substr(copied, c - copied));
         scratch.push_back(' ');
-        line.remove_prefix(p + 1);
-    } while ((p = AnsiPos(kFullWidthSpace, line)) != 0);
-    scratch.append(line);
+        copied = boundary = c + 2;
+    }
+    if (copied == 0) return line;
+    scratch.append(line.substr(copied));
     return scratch;
 }
 
