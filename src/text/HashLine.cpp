@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -234,7 +235,9 @@ bool AppendHashRecord(std::string& out, std::string_view line, std::string_view 
     }
     if (trip.find(',') == kNone) out.append(trip);
     out.push_back(',');
-    for (char c : size) out.push_back(c == ',' ? '.' : c);
+    const std::size_t sizeStart = out.size();
+    out.append(size);
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(sizeStart), out.end(), ',', '.');
     out.push_back(',');
     out.append(hash);
     return hasName;
