@@ -123,15 +123,25 @@ std::size_t Utf8LeadPairs(const unsigned char* p, std::size_t n)
     const __m128i leadHigh = _mm_set1_epi8(0xF4 - 0x80 + 1);
     const __m128i nextLow = _mm_set1_epi8(-1);
     const __m128i nextHigh = _mm_set1_epi8(0xBF - 0x80 + 1);
-    for (; i + 17 <= n; i += 16) {
-        const __m128i a =
-            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), flip);
-        const __m128i b =
-            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), flip);
-        const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(a, leadLow), _mm_cmplt_epi8(a, leadHigh));
-        const __m128i next = _mm_and_si128(_mm_cmpgt_epi8(b, nextLow), _mm_cmplt_epi8(b, nextHigh));
-        pairs += static_cast<std::size_t>(__builtin_popcount(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(lead, next)))));
+    // Each pair takes one from a byte's count: 255 rounds at most fit in
+    // the bytes before they are added up.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 17 <= n) {
+        __m128i counts = zero;
+        for (int round = 0; round < 255 && i + 17 <= n; ++round, i += 16) {
+            const __m128i a =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), flip);
+            const __m128i b =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), flip);
+            const __m128i lead =
+                _mm_and_si128(_mm_cmpgt_epi8(a, leadLow), _mm_cmplt_epi8(a, leadHigh));
+            const __m128i next =
+                _mm_and_si128(_mm_cmpgt_epi8(b, nextLow), _mm_cmplt_epi8(b, nextHigh));
+            counts = _mm_sub_epi8(counts, _mm_and_si128(lead, next));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        pairs += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
     }
 #endif
     for (; i + 1 < n; ++i)
