@@ -204,7 +204,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMostKept = 4 << 20;
+    static constexpr std::size_t kMostKept = 1 << 20;
     const std::size_t most_;
     std::mutex mutex_;
     std::vector<std::string> spare_;
