@@ -211,8 +211,9 @@ private:
 };
 
 // Writes blocks of output on a thread of its own, in the order handed over,
-// so that the scan goes on while a slow reader of the pipe catches up. A
-// few blocks at most wait; their buffers go to spares for the next ones.
+// so that the scan goes on while a slow reader of the pipe catches up. Up to
+// sixteen blocks wait (a few megabytes): a reader the system holds back a
+// while then stalls no worker. Their buffers go to spares for the next ones.
 class BlockWriter {
 public:
     BlockWriter(std::ostream& out, std::shared_ptr<SpareBuffers> spares)
@@ -250,7 +251,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMostWaiting = 4;
+    static constexpr std::size_t kMostWaiting = 16;
 
     void Run()
     {
