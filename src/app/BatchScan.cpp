@@ -731,7 +731,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     // a while (other programs run too) then stops no other worker.
     const std::size_t mostInFlight = 4 * pool.Threads();
     // Enough spares for the files in flight and the blocks waiting to be written.
-    auto spares = std::make_shared<SpareBuffers>(mostInFlight + 8);
+    auto spares = std::make_shared<SpareBuffers>(mostInFlight + 16);
     BlockWriter writer(out, spares);
     // Messages come after the lines written before them.
     auto say = [&]() -> std::ostream& {
