@@ -162,8 +162,10 @@ bool ReadsOnlyAsCp932(std::string_view bytes)
     const std::size_t n = bytes.size();
     std::size_t high = 0;  // bytes of 0x80 and over
     for (std::size_t i = 0; i < n;) {
-        if (i + 8 <= n && AsciiWord(p + i)) {
-            i += 8;
+        if (p[i] < 0x80) {
+            // Past an ASCII byte, more of them are likely: eight at a time.
+            ++i;
+            while (i + 8 <= n && AsciiWord(p + i)) i += 8;
             continue;
         }
         const unsigned start = kCp932Starts[p[i]];
@@ -179,7 +181,7 @@ bool ReadsOnlyAsCp932(std::string_view bytes)
         } else if (start == kNoStart) {
             return false;
         } else {
-            high += start;  // kAscii 0, kKana 1
+            ++high;  // a half-width kana
             ++i;
         }
     }
