@@ -4,7 +4,6 @@
 #include <emmintrin.h>
 #endif
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -235,9 +234,12 @@ bool AppendHashRecord(std::string& out, std::string_view line, std::string_view 
     }
     if (trip.find(',') == kNone) out.append(trip);
     out.push_back(',');
+    // Commas become dots without a branch: where they fall cannot be foreseen.
     const std::size_t sizeStart = out.size();
-    out.append(size);
-    std::replace(out.begin() + static_cast<std::ptrdiff_t>(sizeStart), out.end(), ',', '.');
+    out.resize(sizeStart + size.size());
+    char* put = out.data() + sizeStart;
+    for (std::size_t k = 0; k < size.size(); ++k)
+        put[k] = static_cast<char>(size[k] ^ ((size[k] == ',') << 1));  // ',' ^ '.' is 2
     out.push_back(',');
     out.append(hash);
     return hasName;
