@@ -158,9 +158,9 @@ bool ScanSequentially(int fd, const std::string& path, std::int64_t size, std::s
                       const std::string& captureName, const std::string& headerRule, ScanSink& sink)
 {
     ThreadScanner scanner(captureName, headerRule);
-    // A small file needs no megabyte of zeros: batches of many files feel it.
-    // Pieces of kPiece stay in the processor's cache between the read and the
-    // scan: many files read at once then cost a third of the time.
+    // A small file gets no more room than it needs. Pieces of kPiece stay in
+    // the processor's cache between the read and the scan: the copies out of
+    // the page cache of many files read at once then take a third of the time.
     LineBuffer buf(size >= 0 && static_cast<std::uint64_t>(size) < kPiece
                        ? std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 4096)
                        : kPiece);
