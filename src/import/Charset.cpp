@@ -111,6 +111,115 @@ bool AsciiWord(const unsigned char* p)
     return (word & 0x8080808080808080ULL) == 0;
 }
 
+constexpr std::size_t kNotCp932 = static_cast<std::size_t>(-1);
+
+#if defined(__SSE2__)
+// Bit k of each mask tells about byte k of 64.
+struct Cp932Masks {
+    std::uint64_t lead = 0;
+    std::uint64_t kana = 0;
+    std::uint64_t trail = 0;
+    std::uint64_t high = 0;
+};
+
+Cp932Masks ClassifyCp932(const unsigned char* p)
+{
+    // The bytes made signed to compare them as ranges.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    auto in = [](__m128i flipped, int lo, int hi) {
+        return _mm_and_si128(
+            _mm_cmpgt_epi8(flipped, _mm_set1_epi8(static_cast<char>(lo - 0x80 - 1))),
+            _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>(hi - 0x80 + 1))));
+    };
+    Cp932Masks m;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i v = _mm_xor_si128(raw, flip);
+        auto bits = [k](__m128i x) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)))
+                   << (16 * k);
+        };
+        m.lead |= bits(_mm_or_si128(in(v, 0x81, 0x9F), in(v, 0xE0, 0xFC)));
+        m.kana |= bits(in(v, 0xA1, 0xDF));
+        m.trail |= bits(_mm_or_si128(in(v, 0x40, 0x7E), in(v, 0x80, 0xFC)));
+        m.high |= bits(raw);
+    }
+    return m;
+}
+
+unsigned CountBits(std::uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
+}
+#endif
+
+// The bytes of 0x80 and over, or kNotCp932 when one of them is part of no
+// CP932 character: a lead byte (0x81-0x9F, 0xE0-0xFC) with its trail byte,
+// or a half-width kana (0xA1-0xDF). A lead byte cut off by the end counts.
+std::size_t Cp932HighBytes(const unsigned char* p, std::size_t n)
+{
+    std::size_t high = 0;
+#if defined(__SSE2__)
+    // Sixty-four bytes at a time. Which bytes are second bytes follows from
+    // the lead bytes as escaped characters follow from backslashes: a lead
+    // byte that is itself a second byte leads nothing. carry: the first byte
+    // of the next piece is a second byte.
+    constexpr std::uint64_t kEven = 0x5555555555555555ULL;
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < n; i += 64) {
+        const std::size_t len = std::min<std::size_t>(64, n - i);
+        Cp932Masks m;
+        if (len == 64) {
+            m = ClassifyCp932(p + i);
+        } else {
+            unsigned char tail[64] = {};
+            std::memcpy(tail, p + i, len);
+            m = ClassifyCp932(tail);
+        }
+        const std::uint64_t real = len == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
+        const std::uint64_t lead = m.lead & ~carry;
+        const std::uint64_t followsLead = lead << 1 | carry;
+        const std::uint64_t oddStarts = lead & ~kEven & ~followsLead;
+        std::uint64_t evenRuns = 0;
+        carry = __builtin_add_overflow(oddStarts, lead, &evenRuns) ? 1 : 0;
+        const std::uint64_t second = (kEven ^ (evenRuns << 1)) & followsLead;
+        const std::uint64_t noStart = m.high & ~m.kana & ~m.lead & ~second;
+        const std::uint64_t badTrail = second & ~m.trail;
+        if (((noStart | badTrail) & real) != 0) return kNotCp932;
+        high += CountBits(m.high & real);
+    }
+#else
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            // Past an ASCII byte, more of them are likely: eight at a time.
+            ++i;
+            while (i + 8 <= n && AsciiWord(p + i)) i += 8;
+            continue;
+        }
+        const unsigned start = kCp932Starts[p[i]];
+        if (start == kLead) {
+            if (i + 1 == n) {  // the sample cut a character in two
+                ++high;
+                break;
+            }
+            const unsigned char trail = p[i + 1];
+            if (!IsCp932Trail(trail)) return kNotCp932;
+            high += 1 + (trail >> 7);
+            i += 2;
+        } else if (start == kNoStart) {
+            return kNotCp932;
+        } else {
+            ++high;  // a half-width kana
+            ++i;
+        }
+    }
+#endif
+    return high;
+}
+
 // How many bytes of 0xC2-0xF4 are followed by one of 0x80-0xBF.
 std::size_t Utf8LeadPairs(const unsigned char* p, std::size_t n)
 {
@@ -160,31 +269,8 @@ bool ReadsOnlyAsCp932(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    std::size_t high = 0;  // bytes of 0x80 and over
-    for (std::size_t i = 0; i < n;) {
-        if (p[i] < 0x80) {
-            // Past an ASCII byte, more of them are likely: eight at a time.
-            ++i;
-            while (i + 8 <= n && AsciiWord(p + i)) i += 8;
-            continue;
-        }
-        const unsigned start = kCp932Starts[p[i]];
-        if (start == kLead) {
-            if (i + 1 == n) {  // the sample cut a character in two
-                ++high;
-                break;
-            }
-            const unsigned char trail = p[i + 1];
-            if (!IsCp932Trail(trail)) return false;
-            high += 1 + (trail >> 7);
-            i += 2;
-        } else if (start == kNoStart) {
-            return false;
-        } else {
-            ++high;  // a half-width kana
-            ++i;
-        }
-    }
+    const std::size_t high = Cp932HighBytes(p, n);  // bytes of 0x80 and over
+    if (high == kNotCp932) return false;
     if (high < kClearHighBytes) return false;
     // Every well-formed sequence begins with a byte of 0xC2-0xF4 followed by
     // one of 0x80-0xBF and holds four high bytes at most, the rest of them

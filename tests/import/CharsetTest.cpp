@@ -56,6 +56,17 @@ TEST(DetectEncoding, AsksTheDetectorOnlyWhenTheBytesLeaveItOpen)
         // ﾃﾞ: 0xC3 0xDE is no UTF-8 pair, but ﾞｰ (0xDE 0xB0) is one.
         {"half-width kana, some pairs well-formed UTF-8",
          Repeat("\xC3\xDE\xB0\xC0\xCD\xDE\xB0\xBD ", 10), TextEncoding::Cp932, false},
+        // Characters over the edges of the pieces of 64 bytes looked at together.
+        // 0x81 0x80 is ÷: its trail byte begins no character.
+        {"a character over 64 bytes", std::string(63, 'a') + "\x81\x80" + sjisLines,
+         TextEncoding::Cp932, false},
+        {"a broken pair over 64 bytes", std::string(63, 'a') + "\x96\x20" + sjisLines,
+         TextEncoding::Cp932, true},
+        // 0x89 0x89 is one character: each second 0x89 leads nothing.
+        {"lead bytes as trail bytes over 64 bytes", Repeat("\x89\x89", 50) + "\r\n",
+         TextEncoding::Cp932, false},
+        {"one lead byte more, before a space", Repeat("\x89\x89", 50) + "\x89 \r\n",
+         TextEncoding::Cp932, true},
         {"ASCII", "abc\r\n", TextEncoding::Cp932, false},
     };
     for (const EncodingCase& c : cases) {
