@@ -1,4 +1,4 @@
-// bench_batch [--reps N] [--files N] [--kb N] [--mb N] [--skip-files]
+// bench_batch [--reps N] [--files N] [--kb N] [--mb N] [--skip-files] [--files-only]
 //
 // Times the real `tavorin scan` on a generated 42 MB thread and on a denser
 // one of the same size, each beside `rg -o -a '[0-9A-Fa-f]{32}'` on the same
@@ -232,6 +232,7 @@ int main(int argc, char** argv)
     int kb = 500;
     double mb = 40;
     bool skipFiles = false;
+    bool filesOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--reps" && i + 1 < argc) {
@@ -244,6 +245,8 @@ int main(int argc, char** argv)
             mb = std::atof(argv[++i]);
         } else if (a == "--skip-files") {
             skipFiles = true;
+        } else if (a == "--files-only") {
+            filesOnly = true;
         }
     }
     const bool rg = HaveRg();
@@ -255,6 +258,7 @@ int main(int argc, char** argv)
     const std::string home = (dir / "home").string();
     try {
         for (bool dense : {false, true}) {
+            if (filesOnly) break;
             const std::string path = (dir / (dense ? "dense.TXT" : "thread.TXT")).string();
             tavorin::bench::ThreadShape shape;
             shape.bytes = static_cast<std::uint64_t>(mb * (1 << 20));
@@ -269,7 +273,7 @@ int main(int argc, char** argv)
             BigThread(dense ? "dense thread" : "thread", path, home, reps, rg);
             fs::remove(path);
         }
-        Threshold(dir, reps);
+        if (!filesOnly) Threshold(dir, reps);
         if (!skipFiles) ManyFiles(dir, home, files, kb, std::max(1, reps / 2), rg);
     } catch (const std::exception& e) {
         std::printf("%s\n", e.what());

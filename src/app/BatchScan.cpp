@@ -179,12 +179,47 @@ private:
 // found so far is dropped and the file is converted instead.
 struct NotPlainText {};
 
+// Buffers of output already written, kept for the next files: thousands of
+// small files then neither allocate nor fault in fresh pages for their lines.
+class SpareBuffers {
+public:
+    explicit SpareBuffers(std::size_t most) : most_(most) {}
+
+    // An empty buffer, with the room of one written before when there is one.
+    std::string Take()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return std::string();
+        std::string buffer = std::move(spare_.back());
+        spare_.pop_back();
+        buffer.clear();
+        return buffer;
+    }
+    void Give(std::string&& buffer)
+    {
+        // A buffer grown for an exceptional file is not worth keeping.
+        if (buffer.capacity() > kMostKept) return;
+        std::lock_guard lock(mutex_);
+        if (spare_.size() < most_) spare_.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr std::size_t kMostKept = 1 << 20;
+    const std::size_t most_;
+    std::mutex mutex_;
+    std::vector<std::string> spare_;
+};
+
 // Writes blocks of output on a thread of its own, in the order handed over,
-// so that the scan goes on while a slow reader of the pipe catches up. A
-// few blocks at most wait; their buffers come back for the next ones.
+// so that the scan goes on while a slow reader of the pipe catches up. Up to
+// sixteen blocks wait (a few megabytes): a reader the system holds back a
+// while then stalls no worker. Their buffers go to spares for the next ones.
 class BlockWriter {
 public:
-    explicit BlockWriter(std::ostream& out) : out_(out), thread_([this] { Run(); }) {}
+    BlockWriter(std::ostream& out, std::shared_ptr<SpareBuffers> spares)
+        : out_(out), spares_(std::move(spares)), thread_([this] { Run(); })
+    {
+    }
     ~BlockWriter()
     {
         {
@@ -205,16 +240,7 @@ public:
         queue_.push_back(std::move(block));
         changed_.notify_all();
     }
-    // An empty buffer, with the room of one written before when there is one.
-    std::string Spare()
-    {
-        std::lock_guard lock(mutex_);
-        if (spare_.empty()) return std::string();
-        std::string buffer = std::move(spare_.back());
-        spare_.pop_back();
-        buffer.clear();
-        return buffer;
-    }
+    std::string Spare() { return spares_->Take(); }
     // Returns once everything handed over is in the stream, so that what
     // goes to the error stream next comes after it.
     void Drain()
@@ -225,7 +251,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMostWaiting = 4;
+    static constexpr std::size_t kMostWaiting = 16;
 
     void Run()
     {
@@ -238,18 +264,18 @@ private:
             writing_ = true;
             lock.unlock();
             out_.write(block.data(), static_cast<std::streamsize>(block.size()));
+            spares_->Give(std::move(block));
             lock.lock();
             writing_ = false;
-            if (spare_.size() < kMostWaiting) spare_.push_back(std::move(block));
             changed_.notify_all();
         }
     }
 
     std::ostream& out_;
+    std::shared_ptr<SpareBuffers> spares_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> queue_;
-    std::vector<std::string> spare_;
     bool writing_ = false;
     bool done_ = false;
     std::thread thread_;  // last: it starts on the members above
@@ -262,9 +288,10 @@ private:
 class OutputSink : public ScanSink {
 public:
     OutputSink(BlockWriter* out, bool utf8, const WarningSetup& warnings,
-               StringList* kept = nullptr)
-        : out_(out), utf8_(utf8), warnings_(warnings), kept_(kept)
+               StringList* kept = nullptr, std::string buffer = std::string())
+        : out_(out), utf8_(utf8), warnings_(warnings), kept_(kept), text_(std::move(buffer))
     {
+        text_.clear();
         if (utf8_) utf8Writer_ = std::make_unique<Utf8Writer>();
     }
 
@@ -286,6 +313,8 @@ public:
         pending_.clear();
         if (kept_) kept_->resize(keptBefore_);
     }
+
+    bool WantsTrips() const override { return false; }
 
     void OnResult(const std::string& resultLine, std::string_view) override
     {
@@ -429,24 +458,49 @@ void RefuseIfNotRegularFile(const std::string& path)
         throw Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
 }
 
-// The first bytes of a file, enough to tell its form; empty when it cannot be
-// read, which the scan then reports with its reason.
-std::string HeadOf(const std::string& path)
+// How much of a file's beginning tells its form.
+constexpr std::size_t kHead = 64 << 10;
+
+// Reads the first kHead bytes of fd (fewer when the file is shorter) into
+// head; false when a read fails.
+bool ReadHead(int fd, std::string& head)
 {
-    constexpr std::size_t kHead = 64 << 10;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string();
-    std::string head(kHead, '\0');
+    head.resize(kHead);
     std::size_t have = 0;
     while (have < kHead) {
         const ssize_t n = ::read(fd, head.data() + have, kHead - have);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) return false;
+        if (n == 0) break;
         have += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     head.resize(have);
+    return true;
+}
+
+// The first bytes of a file, enough to tell its form; empty when it cannot be
+// read, which the scan then reports with its reason.
+std::string HeadOf(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    std::string head;
+    if (!ReadHead(fd, head)) head.clear();
+    ::close(fd);
     return head;
+}
+
+// A file that is not plain Shift_JIS text, converted to the text of a copied
+// thread and scanned; what the conversion passed over goes to warnings.
+bool ScanConverted(const ImportResult& imported, const std::string& name, const std::string& rule,
+                   OutputSink& sink, const ScanPlan& plan, std::string& warnings)
+{
+    for (const std::string& warning : imported.warnings)
+        warnings += "tavorin scan: " + warning + "\n";
+    const bool hit = ScanThreadBytes(imported.text, name, rule, sink, plan);
+    // The answers are those of the converted thread, as the window shows them.
+    sink.SummarizeBytes(imported.text);
+    return hit;
 }
 
 // One file as a capture. A plain Shift_JIS text is scanned from the file as
@@ -500,12 +554,32 @@ bool ScanOneFile(const std::string& file, const std::string& name, const std::st
         sink.Summarize(file);
         return hit;
     }
-    const ImportResult imported = ImportThreadFile(file, file);
-    for (const std::string& warning : imported.warnings)
-        warnings += "tavorin scan: " + warning + "\n";
-    const bool hit = ScanThreadBytes(imported.text, name, rule, sink, plan);
-    // The answers are those of the converted thread, as the window shows them.
-    sink.SummarizeBytes(imported.text);
+    return ScanConverted(ImportThreadFile(file, file), name, rule, sink, plan, warnings);
+}
+
+// A small file on a worker, as ScanOneFile scans it on one thread, but its
+// head is read once: for its form, and as the start of its scan. head is the
+// worker's buffer, kept between files.
+bool ScanSmallFile(const std::string& file, const std::string& name, const std::string& rule,
+                   OutputSink& sink, std::string& head, std::string& warnings)
+{
+    struct Closer {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat st {};
+    // Whatever cannot be read so is scanned the usual way, which names the reason.
+    if (closer.fd < 0 || ::fstat(closer.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !ReadHead(closer.fd, head))
+        return ScanOneFile(file, name, rule, sink, ScanPlan::Sequential(), warnings);
+    if (!IsPlainShiftJisText(head))
+        return ScanConverted(ImportThreadFile(file, file), name, rule, sink, ScanPlan::Sequential(),
+                             warnings);
+    const bool hit = ScanOpenThreadFile(closer.fd, file, head, name, rule, sink);
+    sink.Summarize(file);
     return hit;
 }
 
@@ -652,7 +726,13 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
                 << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
         }
     }
-    BlockWriter writer(out);
+    WorkerPool& pool = WorkerPool::Shared();
+    // Four files for each worker: a file whose worker the system holds back
+    // a while (other programs run too) then stops no other worker.
+    const std::size_t mostInFlight = 4 * pool.Threads();
+    // Enough spares for the files in flight and the blocks waiting to be written.
+    auto spares = std::make_shared<SpareBuffers>(mostInFlight + 16);
+    BlockWriter writer(out, spares);
     // Messages come after the lines written before them.
     auto say = [&]() -> std::ostream& {
         writer.Drain();
@@ -672,8 +752,6 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     // Small files go to the workers a few at a time and are printed in the
     // order given as they come back; a big file is scanned on all of them in
     // chunks and streams. Memory holds the output of the files in flight only.
-    WorkerPool& pool = WorkerPool::Shared();
-    const std::size_t mostInFlight = 2 * pool.Threads();
     std::deque<std::shared_ptr<FileScan>> inFlight;
     bool anyHit = false;
     bool anyFailed = false;
@@ -696,11 +774,12 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             auto scan = std::make_shared<FileScan>();
             scan->name = CaptureNameOf(file);
             const bool keep = memory != nullptr;
-            pool.Submit([scan, file, name = scan->name, rule, utf8, warnings, keep] {
-                OutputSink sink(nullptr, utf8, warnings, keep ? &scan->lines : nullptr);
+            pool.Submit([scan, file, name = scan->name, rule, utf8, warnings, keep, spares] {
+                OutputSink sink(nullptr, utf8, warnings, keep ? &scan->lines : nullptr,
+                                spares->Take());
+                thread_local std::string head;
                 try {
-                    scan->hit =
-                        ScanOneFile(file, name, rule, sink, ScanPlan::Sequential(), scan->warnings);
+                    scan->hit = ScanSmallFile(file, name, rule, sink, head, scan->warnings);
                 } catch (const std::exception& e) {
                     scan->error = e.what();
                 }

@@ -4,8 +4,15 @@
 #include <iconv.h>
 #include <uchardet/uchardet.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "base/Cp932.h"
@@ -17,6 +24,8 @@ namespace {
 // Enough of the file for the detector to decide; the rest only costs time.
 constexpr std::size_t kDetectBytes = 1 << 20;
 const std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+thread_local std::size_t detectorRuns = 0;
 
 struct IconvCloser {
     void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
@@ -75,8 +84,233 @@ bool LooksLikeUtf8(std::string_view bytes)
     return multi > 0 && broken * 10 <= multi;
 }
 
+// Below this many bytes of 0x80 and over a sample says too little to be
+// sure of: a dozen Japanese characters, where one damaged spot in a short
+// UTF-8 line could already tie the counts below.
+constexpr std::size_t kClearHighBytes = 32;
+
+// What a byte begins in CP932 text.
+enum Cp932Start : unsigned char { kAscii = 0, kKana = 1, kLead = 2, kNoStart = 3 };
+
+constexpr std::array<unsigned char, 256> MakeCp932Starts()
+{
+    std::array<unsigned char, 256> t{};
+    for (int b = 0x80; b <= 0xFF; ++b) t[b] = kNoStart;  // 0x80, 0xA0, 0xFD-0xFF
+    for (int b = 0xA1; b <= 0xDF; ++b) t[b] = kKana;
+    for (int b = 0x81; b <= 0xFC; ++b)
+        if (IsLeadByte(static_cast<unsigned char>(b))) t[b] = kLead;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kCp932Starts = MakeCp932Starts();
+
+// Eight ASCII bytes at p: most of a thread's markup and numbers go by so.
+bool AsciiWord(const unsigned char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+constexpr std::size_t kNotCp932 = static_cast<std::size_t>(-1);
+
+#if defined(__SSE2__)
+// Bit k of each mask tells about byte k of 64.
+struct Cp932Masks {
+    std::uint64_t lead = 0;
+    std::uint64_t kana = 0;
+    std::uint64_t trail = 0;
+    std::uint64_t high = 0;
+};
+
+Cp932Masks ClassifyCp932(const unsigned char* p)
+{
+    // The bytes made signed to compare them as ranges.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    auto in = [](__m128i flipped, int lo, int hi) {
+        return _mm_and_si128(
+            _mm_cmpgt_epi8(flipped, _mm_set1_epi8(static_cast<char>(lo - 0x80 - 1))),
+            _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>(hi - 0x80 + 1))));
+    };
+    Cp932Masks m;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i v = _mm_xor_si128(raw, flip);
+        auto bits = [k](__m128i x) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)))
+                   << (16 * k);
+        };
+        m.lead |= bits(_mm_or_si128(in(v, 0x81, 0x9F), in(v, 0xE0, 0xFC)));
+        m.kana |= bits(in(v, 0xA1, 0xDF));
+        m.trail |= bits(_mm_or_si128(in(v, 0x40, 0x7E), in(v, 0x80, 0xFC)));
+        m.high |= bits(raw);
+    }
+    return m;
+}
+
+unsigned CountBits(std::uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
+}
+#endif
+
+// The bytes of 0x80 and over, or kNotCp932 when one of them is part of no
+// CP932 character: a lead byte (0x81-0x9F, 0xE0-0xFC) with its trail byte,
+// or a half-width kana (0xA1-0xDF). A lead byte cut off by the end counts.
+std::size_t Cp932HighBytes(const unsigned char* p, std::size_t n)
+{
+    std::size_t high = 0;
+#if defined(__SSE2__)
+    // Sixty-four bytes at a time. Which bytes are second bytes follows from
+    // the lead bytes as escaped characters follow from backslashes: a lead
+    // byte that is itself a second byte leads nothing. carry: the first byte
+    // of the next piece is a second byte.
+    constexpr std::uint64_t kEven = 0x5555555555555555ULL;
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < n; i += 64) {
+        const std::size_t len = std::min<std::size_t>(64, n - i);
+        Cp932Masks m;
+        if (len == 64) {
+            m = ClassifyCp932(p + i);
+        } else {
+            unsigned char tail[64] = {};
+            std::memcpy(tail, p + i, len);
+            m = ClassifyCp932(tail);
+        }
+        const std::uint64_t real = len == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
+        const std::uint64_t lead = m.lead & ~carry;
+        const std::uint64_t followsLead = lead << 1 | carry;
+        const std::uint64_t oddStarts = lead & ~kEven & ~followsLead;
+        std::uint64_t evenRuns = 0;
+        carry = __builtin_add_overflow(oddStarts, lead, &evenRuns) ? 1 : 0;
+        const std::uint64_t second = (kEven ^ (evenRuns << 1)) & followsLead;
+        const std::uint64_t noStart = m.high & ~m.kana & ~m.lead & ~second;
+        const std::uint64_t badTrail = second & ~m.trail;
+        if (((noStart | badTrail) & real) != 0) return kNotCp932;
+        high += CountBits(m.high & real);
+    }
+#else
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            // Past an ASCII byte, more of them are likely: eight at a time.
+            ++i;
+            while (i + 8 <= n && AsciiWord(p + i)) i += 8;
+            continue;
+        }
+        const unsigned start = kCp932Starts[p[i]];
+        if (start == kLead) {
+            if (i + 1 == n) {  // the sample cut a character in two
+                ++high;
+                break;
+            }
+            const unsigned char trail = p[i + 1];
+            if (!IsCp932Trail(trail)) return kNotCp932;
+            high += 1 + (trail >> 7);
+            i += 2;
+        } else if (start == kNoStart) {
+            return kNotCp932;
+        } else {
+            ++high;  // a half-width kana
+            ++i;
+        }
+    }
+#endif
+    return high;
+}
+
+// How many bytes of 0xC2-0xF4 are followed by one of 0x80-0xBF.
+std::size_t Utf8LeadPairs(const unsigned char* p, std::size_t n)
+{
+    std::size_t pairs = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time, the bytes made signed to compare them as ranges.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i leadLow = _mm_set1_epi8(0xC2 - 0x80 - 1);
+    const __m128i leadHigh = _mm_set1_epi8(0xF4 - 0x80 + 1);
+    const __m128i nextLow = _mm_set1_epi8(-1);
+    const __m128i nextHigh = _mm_set1_epi8(0xBF - 0x80 + 1);
+    // Each pair takes one from a byte's count: 255 rounds at most fit in
+    // the bytes before they are added up.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 17 <= n) {
+        __m128i counts = zero;
+        for (int round = 0; round < 255 && i + 17 <= n; ++round, i += 16) {
+            const __m128i a =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), flip);
+            const __m128i b =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), flip);
+            const __m128i lead =
+                _mm_and_si128(_mm_cmpgt_epi8(a, leadLow), _mm_cmplt_epi8(a, leadHigh));
+            const __m128i next =
+                _mm_and_si128(_mm_cmpgt_epi8(b, nextLow), _mm_cmplt_epi8(b, nextHigh));
+            counts = _mm_sub_epi8(counts, _mm_and_si128(lead, next));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        pairs += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i + 1 < n; ++i)
+        pairs += static_cast<std::size_t>((p[i] - 0xC2U <= 0xF4U - 0xC2U) &
+                                          (p[i + 1] - 0x80U <= 0xBFU - 0x80U));
+    return pairs;
+}
+
+// True when the bytes can only be read as Shift_JIS: every byte of 0x80 and
+// over (at least kClearHighBytes of them) is part of a CP932 character (a lead byte with a trail
+// byte, or a half-width kana), and UTF-8 breaks on them at least as often as it reads a character.
+// A UTF-8 text, even a damaged one, reads far more characters than it breaks, so LooksLikeUtf8
+// cannot hold here, and the detector is then only a cost: on a thread's head it takes as long as
+// scanning the whole file.
+bool ReadsOnlyAsCp932(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    const std::size_t high = Cp932HighBytes(p, n);  // bytes of 0x80 and over
+    if (high == kNotCp932) return false;
+    if (high < kClearHighBytes) return false;
+    // Every well-formed sequence begins with a byte of 0xC2-0xF4 followed by
+    // one of 0x80-0xBF and holds four high bytes at most, the rest of them
+    // being broken: with five high bytes or more for each such pair, the
+    // broken ones are as many as the sequences could be, and the exact count
+    // below is not needed. So it goes for Shift_JIS text.
+    if (high >= 5 * Utf8LeadPairs(p, n)) return true;
+    // Each well-formed sequence still ahead takes two high bytes at least:
+    // once the broken ones outnumber all the sequences there could still be,
+    // the rest need not be read.
+    std::size_t multi = 0;
+    std::size_t broken = 0;
+    std::size_t left = high;
+    for (std::size_t i = 0; i < n;) {
+        if (i + 8 <= n && AsciiWord(p + i)) {
+            i += 8;
+            continue;
+        }
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t len = Utf8SequenceAt(p + i, n - i);
+        if (len == 0) {
+            ++broken;
+            --left;
+            ++i;
+        } else {
+            ++multi;
+            left -= len;
+            i += len;
+        }
+        if (broken >= multi + left / 2) return true;
+    }
+    return broken >= multi;
+}
+
 std::string DetectorCharset(std::string_view bytes)
 {
+    ++detectorRuns;
     std::unique_ptr<uchardet, void (*)(uchardet_t)> ud(uchardet_new(), uchardet_delete);
     if (!ud) return {};
     if (uchardet_handle_data(ud.get(), bytes.data(), bytes.size()) != 0) return {};
@@ -114,6 +348,8 @@ std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left)
     return 0;
 }
 
+std::size_t DetectorRunsOnThisThread() { return detectorRuns; }
+
 DetectedEncoding DetectEncoding(std::string_view bytes)
 {
     if (bytes.starts_with("\xEF\xBB\xBF")) return {TextEncoding::Utf8, 3};
@@ -129,6 +365,7 @@ DetectedEncoding DetectEncoding(std::string_view bytes)
     const std::size_t lineStart = bytes.rfind('\n', first);
     const std::string_view sample =
         bytes.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1, kDetectBytes);
+    if (ReadsOnlyAsCp932(sample)) return {TextEncoding::Cp932, 0};
     if (DetectorCharset(sample) == "UTF-8" || LooksLikeUtf8(sample)) {
         return {TextEncoding::Utf8, 0};
     }

@@ -19,6 +19,10 @@ struct DetectedEncoding {
 // clearly UTF-8 is Shift_JIS (CP932), as a Japanese Windows system reads it.
 DetectedEncoding DetectEncoding(std::string_view bytes);
 
+// How often DetectEncoding on this thread has asked the detector: a text whose
+// bytes already say Shift_JIS is told without it, and a test can see so.
+std::size_t DetectorRunsOnThisThread();
+
 // The length of the well-formed UTF-8 sequence at p, left bytes long
 // (Unicode's table of well-formed byte sequences), or 0 when none begins
 // there.

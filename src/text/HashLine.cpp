@@ -1,5 +1,9 @@
 #include "text/HashLine.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <cstring>
 
@@ -49,6 +53,51 @@ std::size_t FindSeparator(std::string_view s, std::size_t from) noexcept
     return kNone;
 }
 
+#if defined(__SSE2__)
+// Bit k tells whether p[k] is a hexadecimal digit, for 16 bytes.
+unsigned HexMask16(const char* p) noexcept
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // x in [lo, lo + n] exactly when the unsigned x - lo is at most n.
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+    const __m128i l = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(5)), l);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+}
+#endif
+
+// The start of the run of hex digits that holds p[i], not before from.
+std::size_t RunStart(const char* p, std::size_t from, std::size_t i) noexcept
+{
+    std::size_t a = i;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the run's bytes are the top bits of the mask.
+    while (a - from >= 16) {
+        const unsigned notHex = ~HexMask16(p + a - 16) & 0xFFFF;
+        if (notHex != 0) return a - static_cast<std::size_t>(__builtin_clz(notHex) - 16);
+        a -= 16;
+    }
+#endif
+    while (a > from && Hex(p[a - 1])) --a;
+    return a;
+}
+
+// One past the end of the run of hex digits that holds p[i - 1].
+std::size_t RunEnd(const char* p, std::size_t n, std::size_t i) noexcept
+{
+    std::size_t b = i;
+#if defined(__SSE2__)
+    while (n - b >= 16) {
+        const unsigned notHex = ~HexMask16(p + b) & 0xFFFF;
+        if (notHex != 0) return b + static_cast<std::size_t>(__builtin_ctz(notHex));
+        b += 16;
+    }
+#endif
+    while (b < n && Hex(p[b])) ++b;
+    return b;
+}
+
 // Start of the first run of at least 32 hexadecimal digits that begins at or
 // after from (the byte before from is no hex digit). Every such run covers
 // one of the positions tested with a stride of 32, so shorter runs are passed
@@ -63,10 +112,8 @@ std::size_t FindHexRun(std::string_view s, std::size_t from) noexcept
             i += kHashLength;
             continue;
         }
-        std::size_t a = i;
-        while (a > from && Hex(p[a - 1])) --a;
-        std::size_t b = i + 1;
-        while (b < n && Hex(p[b])) ++b;
+        const std::size_t a = RunStart(p, from, i);
+        const std::size_t b = RunEnd(p, n, i + 1);
         if (b - a >= kHashLength) return a;
         i = b + kHashLength;
     }
@@ -96,16 +143,29 @@ bool MayHoldHash(std::string_view line) noexcept { return FindHexRun(line, 0) !=
 
 std::string_view ConvertFullWidthSpaces(std::string_view line, std::string& scratch)
 {
-    std::size_t p = AnsiPos(kFullWidthSpace, line);
-    if (p == 0) return line;
-    // ReplaceAll's loop, into a buffer that keeps its capacity between lines.
-    scratch.clear();
-    do {
-        scratch.append(line.substr(0, p - 1));
+    // ReplaceAll's rule (AnsiPos's matches, left to right), found from the
+    // "@"s: rare in text, where the 0x81 before it leads every Japanese
+    // punctuation mark. boundary is a known character start at or before the
+    // match tested, so that the lead bytes before it are counted once.
+    std::size_t boundary = 0;
+    std::size_t copied = 0;
+    for (std::size_t at = line.find(kFullWidthSpace[1], 1); at != kNone;
+         at = line.find(kFullWidthSpace[1], at + 1)) {
+        const std::size_t c = at - 1;
+        if (line[c] != kFullWidthSpace[0]) continue;
+        std::size_t k = c;
+        while (k > boundary && Lead(line[k - 1])) --k;
+        if ((c - k) % 2 != 0) {
+            boundary = c + 1;  // c is a second byte: a character begins after it
+            continue;
+        }
+        if (copied == 0) scratch.clear();
+        scratch.append(line.substr(copied, c - copied));
         scratch.push_back(' ');
-        line.remove_prefix(p + 1);
-    } while ((p = AnsiPos(kFullWidthSpace, line)) != 0);
-    scratch.append(line);
+        copied = boundary = c + 2;
+    }
+    if (copied == 0) return line;
+    scratch.append(line.substr(copied));
     return scratch;
 }
 
@@ -123,9 +183,7 @@ char FindHashToken(std::string_view s, std::string_view& token) noexcept
             token = s.substr(r, end - r);
             return end - r == kHashLength ? '1' : '2';
         }
-        std::size_t b = r + kHashLength;
-        while (b < s.size() && Hex(s[b])) ++b;
-        r = FindHexRun(s, b);
+        r = FindHexRun(s, RunEnd(s.data(), s.size(), r + kHashLength));
     }
     return '0';
 }
@@ -176,7 +234,12 @@ bool AppendHashRecord(std::string& out, std::string_view line, std::string_view 
     }
     if (trip.find(',') == kNone) out.append(trip);
     out.push_back(',');
-    for (char c : size) out.push_back(c == ',' ? '.' : c);
+    // Commas become dots without a branch: where they fall cannot be foreseen.
+    const std::size_t sizeStart = out.size();
+    out.resize(sizeStart + size.size());
+    char* put = out.data() + sizeStart;
+    for (std::size_t k = 0; k < size.size(); ++k)
+        put[k] = static_cast<char>(size[k] ^ ((size[k] == ',') << 1));  // ',' ^ '.' is 2
     out.push_back(',');
     out.append(hash);
     return hasName;

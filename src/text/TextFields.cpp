@@ -125,7 +125,9 @@ std::string PopToken(std::string& line) { return ToOwned(line, &PopToken); }
 
 bool AllDigitsOrCommas(std::string_view text) noexcept
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigitOrComma);
+    // A lambda, not the function's address, so that the test is inlined.
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return IsDigitOrComma(c); });
 }
 
 bool HasDoubleByte(std::string_view text) noexcept

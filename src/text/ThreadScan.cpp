@@ -25,7 +25,7 @@ namespace tavorin {
 namespace {
 
 constexpr char kEndOfFile = 0x1A;
-constexpr std::size_t kChunk = 1 << 20;
+constexpr std::size_t kPiece = 64 << 10;
 
 void AppendPostNumber(std::string& out, int number)
 {
@@ -150,6 +150,55 @@ struct FileHandle {
         if (fd >= 0) native::Close(fd);
     }
 };
+
+// The scan on this thread of the file open as fd, size bytes long (-1: not
+// known), whose first bytes, head, were read from it already: they come first,
+// then the reads go on from where they ended.
+bool ScanSequentially(int fd, const std::string& path, std::int64_t size, std::string_view head,
+                      const std::string& captureName, const std::string& headerRule, ScanSink& sink)
+{
+    ThreadScanner scanner(captureName, headerRule);
+    // A small file gets no more room than it needs. Pieces of kPiece stay in
+    // the processor's cache between the read and the scan: the copies out of
+    // the page cache of many files read at once then take a third of the time.
+    LineBuffer buf(size >= 0 && static_cast<std::uint64_t>(size) < kPiece
+                       ? std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 4096)
+                       : kPiece);
+    // What is left of a regular file, so that a long line's buffer grows to
+    // the line and not to twice of it.
+    std::int64_t left = size;
+    std::size_t have = 0;  // bytes in buf not scanned yet: an unfinished line
+    bool atEnd = false;
+    auto read = [&](char* to, std::size_t room) -> std::int64_t {
+        if (head.empty()) return native::Read(fd, to, room);
+        const std::size_t n = std::min(room, head.size());
+        std::memcpy(to, head.data(), n);
+        head.remove_prefix(n);
+        return static_cast<std::int64_t>(n);
+    };
+    while (!atEnd) {
+        if (have == buf.size()) buf.Grow(GrownSize(buf.size(), left));  // a line longer than buf
+        const std::int64_t n = read(buf.data() + have, buf.size() - have);
+        if (n < 0) ThrowFileError("ファイルを読み込めません", path, errno);
+        std::size_t got = static_cast<std::size_t>(n);
+        if (left >= 0) left = std::max<std::int64_t>(0, left - n);
+        if (got == 0) atEnd = true;
+        if (const void* eof = std::memchr(buf.data() + have, kEndOfFile, got)) {
+            got = static_cast<std::size_t>(static_cast<const char*>(eof) - (buf.data() + have));
+            atEnd = true;
+        }
+        have += got;
+        std::size_t complete = have;
+        if (!atEnd) {
+            const char* lf = FindLastByte(buf.data(), '\n', have);
+            complete = lf ? static_cast<std::size_t>(lf - buf.data()) + 1 : 0;
+        }
+        scanner.FeedText(std::string_view(buf.data(), complete), sink, atEnd);
+        std::memmove(buf.data(), buf.data() + complete, have - complete);
+        have -= complete;
+    }
+    return scanner.Hit();
+}
 
 }  // namespace
 
@@ -287,7 +336,7 @@ void ThreadScanner::Examine(std::string_view line, std::string_view previous, bo
     result_.append(capture_);
     result_.push_back(',');
     result_.push_back(kind);
-    sink.OnResult(result_, NthFieldView(result_, 4));
+    sink.OnResult(result_, sink.WantsTrips() ? NthFieldView(result_, 4) : std::string_view());
 }
 
 bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,
@@ -320,39 +369,18 @@ bool ScanThreadFile(const std::string& path, const std::string& captureName,
     if (regular && parallel::UsesThreads(plan, static_cast<std::uint64_t>(info.size))) {
         return parallel::ScanFile(file.fd, path, captureName, headerRule, sink, plan);
     }
+    return ScanSequentially(file.fd, path, regular ? info.size : -1, std::string_view(),
+                            captureName, headerRule, sink);
+}
 
-    ThreadScanner scanner(captureName, headerRule);
-    // A small file needs no megabyte of zeros: batches of many files feel it.
-    LineBuffer buf(regular && static_cast<std::uint64_t>(info.size) < kChunk
-                       ? std::max<std::size_t>(static_cast<std::size_t>(info.size) + 1, 4096)
-                       : kChunk);
-    // What is left of a regular file, so that a long line's buffer grows to
-    // the line and not to twice of it.
-    std::int64_t left = regular ? info.size : -1;
-    std::size_t have = 0;  // bytes in buf not scanned yet: an unfinished line
-    bool atEnd = false;
-    while (!atEnd) {
-        if (have == buf.size()) buf.Grow(GrownSize(buf.size(), left));  // a line longer than buf
-        const std::int64_t n = native::Read(file.fd, buf.data() + have, buf.size() - have);
-        if (n < 0) ThrowFileError("ファイルを読み込めません", path, errno);
-        std::size_t got = static_cast<std::size_t>(n);
-        if (left >= 0) left = std::max<std::int64_t>(0, left - n);
-        if (got == 0) atEnd = true;
-        if (const void* eof = std::memchr(buf.data() + have, kEndOfFile, got)) {
-            got = static_cast<std::size_t>(static_cast<const char*>(eof) - (buf.data() + have));
-            atEnd = true;
-        }
-        have += got;
-        std::size_t complete = have;
-        if (!atEnd) {
-            const char* lf = FindLastByte(buf.data(), '\n', have);
-            complete = lf ? static_cast<std::size_t>(lf - buf.data()) + 1 : 0;
-        }
-        scanner.FeedText(std::string_view(buf.data(), complete), sink, atEnd);
-        std::memmove(buf.data(), buf.data() + complete, have - complete);
-        have -= complete;
-    }
-    return scanner.Hit();
+bool ScanOpenThreadFile(int fd, const std::string& path, std::string_view head,
+                        const std::string& captureName, const std::string& headerRule,
+                        ScanSink& sink)
+{
+    native::FileInfo info;
+    const bool regular = native::Stat(fd, info) && info.isRegular && info.size >= 0;
+    return ScanSequentially(fd, path, regular ? info.size : -1, head, captureName, headerRule,
+                            sink);
 }
 
 }  // namespace tavorin

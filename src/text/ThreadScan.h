@@ -27,6 +27,9 @@ struct ScanSink {
     // empty). Both are valid only during the call. Trips repeat: the caller
     // keeps the first appearance of each.
     virtual void OnResult(const std::string& resultLine, std::string_view trip) = 0;
+    // False for a sink that never reads the trip: a scan on one thread then
+    // passes it empty and spares finding the field in every result line.
+    virtual bool WantsTrips() const { return true; }
 };
 
 // Scans the lines of one capture fed one by one, each already cut by the
@@ -99,6 +102,14 @@ struct ScanPlan {
 // before the failing read were given to the sink. Returns the hit flag.
 bool ScanThreadFile(const std::string& path, const std::string& captureName,
                     const std::string& headerRule, ScanSink& sink, const ScanPlan& plan = {});
+
+// The same on this thread for a file already open as fd, whose first bytes,
+// head, were read from it (a look at its form): they are scanned as read,
+// then the reads go on from where they ended. path names the file in errors.
+// fd stays open.
+bool ScanOpenThreadFile(int fd, const std::string& path, std::string_view head,
+                        const std::string& captureName, const std::string& headerRule,
+                        ScanSink& sink);
 
 // The same over bytes in memory.
 bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,

@@ -233,6 +233,50 @@ TEST(BatchScan, ManyFilesPrintInArgumentOrder)
     EXPECT_EQ(all.err, expectedErr);
 }
 
+TEST(BatchScan, ManyFilesOfEveryFormGiveWhatEachGivesAlone)
+{
+    // Side by side each file is read once for its form and its scan: every
+    // form, the end-of-file byte, an empty file and a folder among them must
+    // still give their lines and messages as when scanned alone.
+    TempHome home;
+    const std::string data = TAVORIN_TEST_DATA "/import/";
+    std::vector<std::string> sources;
+    for (const char* name :
+         {"thread-copied.txt", "thread-sjis-lf.txt", "thread-utf8.txt", "thread-utf8-bom.txt",
+          "thread-utf16le.txt", "thread-dtdd.html", "thread-posts.html", "thread.dat"})
+        sources.push_back(tavorin::testing::ReadBytes(data + name));
+    const std::string post = "1" + kHeaderTail + "\r\na.avi 1 " + kHash + "\r\n";
+    sources.push_back(post + "\x1A" + post);  // only the lines before 0x1A count
+    sources.push_back("");
+    sources.push_back("\xFF\xFE\x00");  // an odd UTF-16 text: the import refuses it
+    for (const std::string options : {"", "--utf8", "--warnings"}) {
+        std::vector<std::string> args;
+        if (!options.empty()) args.push_back(options);
+        const std::size_t first = args.size();
+        std::string expectedOut;
+        std::string expectedErr;
+        for (std::size_t i = 0; i < 3 * sources.size(); ++i) {
+            const std::string path = home.Path("f" + std::to_string(i) + ".txt");
+            WriteBytes(path, sources[i % sources.size()]);
+            args.push_back(path);
+        }
+        tavorin::CreateDirectories(home.Path("folder"));
+        args.insert(args.begin() + static_cast<std::ptrdiff_t>(first) + 5, home.Path("folder"));
+        for (std::size_t i = first; i < args.size(); ++i) {
+            std::vector<std::string> alone(args.begin(), args.begin() + first);
+            alone.push_back(args[i]);
+            const ScanRun one = Scan(home, alone);
+            expectedOut += one.out;
+            expectedErr += one.err;
+        }
+        const ScanRun all = Scan(home, args);
+        EXPECT_EQ(all.code, 2) << options;
+        EXPECT_EQ(all.out, expectedOut) << options;
+        EXPECT_EQ(all.err, expectedErr) << options;
+        EXPECT_NE(all.out.find("a.avi"), std::string::npos) << options;
+    }
+}
+
 TEST(BatchScan, WarningsAddTheSummaryAsTheLastField)
 {
     // Post 3 holds two hashes; post 5 answers it with a warning word, post 4

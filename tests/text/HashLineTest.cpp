@@ -102,6 +102,16 @@ TEST(MayHoldHash, RulesOutOnlyLinesWithoutHashRun)
     EXPECT_FALSE(MayHoldHash(H.substr(1) + " " + H.substr(1)));
     EXPECT_TRUE(MayHoldHash("x" + H));
     EXPECT_TRUE(MayHoldHash(std::string(100, 'a') + "z"));
+
+    // Runs of every length about 32, beginning anywhere, short runs before
+    // and after: the ends of a run are found sixteen bytes at a time.
+    for (std::size_t before = 0; before < 40; ++before) {
+        for (std::size_t length = 28; length < 52; ++length) {
+            const std::string line = std::string(before % 3, 'x') + std::string(before, 'A') + "g" +
+                                     std::string(length, 'f') + "z" + H.substr(0, 20);
+            EXPECT_EQ(MayHoldHash(line), length >= 32 || before >= 32) << before << " " << length;
+        }
+    }
 }
 
 }  // namespace

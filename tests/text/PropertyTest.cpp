@@ -103,6 +103,10 @@ void CheckRoutines(RandomText& r, const std::string& line)
     std::string sub = r.SubOf(line);
     ASSERT_EQ(AnsiPos(sub, line), plain::AnsiPos(sub, line)) << line << " / " << sub;
     ASSERT_EQ(ReplaceAll(line, sub, "#"), plain::ReplaceAll(line, sub, "#")) << line;
+    std::string scratch;
+    ASSERT_EQ(std::string(ConvertFullWidthSpaces(line, scratch)),
+              plain::ReplaceAll(line, kZenkakuSpace, " "))
+        << line;
     int n = static_cast<int>(r.Below(6));
     ASSERT_EQ(NthField(line, n), plain::NthField(line, n)) << line;
     ASSERT_EQ(NthWord(line, n), plain::NthWord(line, n)) << line;

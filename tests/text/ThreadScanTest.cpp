@@ -7,6 +7,7 @@
 #include <random>
 
 #include "base/Error.h"
+#include "base/NativeFile.h"
 #include "base/TextFile.h"
 #include "support/Cp932Words.h"
 #include "support/PlainRules.h"
@@ -136,9 +137,18 @@ TEST(ThreadScan, NoHashGivesNothing)
 
 TEST(ThreadScan, TripsInOrderOfTheLines)
 {
-    CollectSink sink = Scan(CrLf({"a.avi tripAAAAAA " + H, "b.avi " + H1, "c.avi tripBBBBBB " + H2,
-                                  "d.avi tripAAAAAA " + H}));
+    const std::string text = CrLf({"a.avi tripAAAAAA " + H, "b.avi " + H1, "c.avi tripBBBBBB " + H2,
+                                   "d.avi tripAAAAAA " + H});
+    CollectSink sink = Scan(text);
     EXPECT_EQ(sink.trips, (std::vector<std::string>{"tripAAAAAA", "", "tripBBBBBB", "tripAAAAAA"}));
+
+    // A sink that never reads them gets the same lines without.
+    struct NoTrips : CollectSink {
+        bool WantsTrips() const override { return false; }
+    } noTrips;
+    ScanThreadBytes(text, kCapture, kHeaderRule, noTrips);
+    EXPECT_EQ(noTrips.results, sink.results);
+    EXPECT_EQ(noTrips.trips, std::vector<std::string>(4));
 }
 
 TEST(ThreadScan, LinesByTheTextFileRule)
@@ -222,6 +232,48 @@ TEST_F(ScanFileTest, ChunkedReadingEqualsTheRuleOverTheWholeFile)
     EXPECT_EQ(fromFile.lines, static_cast<int>(SplitTextFileLines(bytes).size()));
     EXPECT_EQ(fromFile.results, expected.results);
     EXPECT_EQ(fromFile.trips, expected.trips);
+}
+
+TEST_F(ScanFileTest, GoesOnFromAHeadAlreadyRead)
+{
+    // The head ends anywhere: inside a CR LF, inside a line longer than the
+    // reader's pieces, after the end-of-file byte, or past the end.
+    std::mt19937 rng(11);
+    std::string bytes;
+    const std::string pieces[] = {"a.avi", "1,234 " + H, "\r", "\r\n", "\n", " ", H1, "b.zip"};
+    while (bytes.size() < 300'000) {
+        if (bytes.size() > 60'000 && bytes.size() < 70'000) bytes += std::string(150'000, 'x');
+        bytes += pieces[rng() % std::size(pieces)];
+    }
+    const std::string withEof = bytes.substr(0, 1000) + "\x1A" + bytes;
+    struct Case {
+        const std::string* file;
+        std::size_t head;
+    };
+    const Case cases[] = {{&bytes, 0},
+                          {&bytes, 1},
+                          {&bytes, 65'536},
+                          {&bytes, 100'000},
+                          {&bytes, bytes.size()},
+                          {&withEof, 999},
+                          {&withEof, 5000}};
+    for (const Case& c : cases) {
+        const std::string path = Write("head.TXT", *c.file);
+        const std::string rule = c.file->substr(0, c.file->find('\x1A'));
+        const plain::ScanOutput expected =
+            plain::ScanLines(SplitTextFileLines(rule), kCapture, kHeaderRule);
+        const int fd = native::OpenForReading(path, false);
+        ASSERT_GE(fd, 0);
+        std::string head(c.head, '\0');
+        ASSERT_EQ(native::Read(fd, head.data(), head.size()),
+                  static_cast<std::int64_t>(std::min(c.head, c.file->size())));
+        head.resize(std::min(c.head, c.file->size()));
+        CollectSink sink;
+        EXPECT_EQ(ScanOpenThreadFile(fd, path, head, kCapture, kHeaderRule, sink), expected.hit);
+        native::Close(fd);
+        EXPECT_EQ(sink.results, expected.results) << c.head;
+        EXPECT_EQ(sink.trips, expected.trips) << c.head;
+    }
 }
 
 TEST_F(ScanFileTest, EndOfFileByteAndMissingFile)
