@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,55 @@ struct EncodingCase {
     TextEncoding encoding;
     bool detectorAsked;
 };
+
+// The rule that spares the detector, written plainly: every byte of 0x80 and
+// over is part of a CP932 character (a lead byte cut off by the end counts),
+// there are at least 32 of them, and UTF-8 breaks on them at least as often
+// as it reads a character.
+bool ReadsOnlyAsCp932(const std::string& s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::size_t high = 0;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            ++high;
+            ++i;
+        } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+            if (i + 1 == n) {  // cut off by the end
+                ++high;
+                break;
+            }
+            const unsigned char t = p[i + 1];
+            if (!((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC))) return false;
+            high += t >= 0x80 ? 2 : 1;
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    if (high < 32) return false;
+    std::size_t multi = 0;
+    std::size_t broken = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t len = Utf8SequenceAt(p + i, n - i);
+        if (len == 0) {
+            ++broken;
+            ++i;
+        } else {
+            ++multi;
+            i += len;
+        }
+    }
+    return broken >= multi;
+}
 
 // Where the bytes leave no doubt the detector is not asked; everywhere else
 // it decides as it always did.
@@ -73,6 +124,61 @@ TEST(DetectEncoding, AsksTheDetectorOnlyWhenTheBytesLeaveItOpen)
         const std::size_t before = DetectorRunsOnThisThread();
         EXPECT_EQ(DetectEncoding(c.bytes).encoding, c.encoding) << c.what;
         EXPECT_EQ(DetectorRunsOnThisThread() != before, c.detectorAsked) << c.what;
+    }
+}
+
+// Random mixes of ASCII, Shift_JIS, half-width kana, UTF-8 and stray bytes,
+// at every alignment: the fast check spares the detector exactly where the
+// plain rule does.
+TEST(DetectEncoding, SparesTheDetectorExactlyByThePlainRule)
+{
+    std::mt19937 rng(20261231);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 3000; ++round) {
+        std::string s;
+        const int pieces = pick(0, 120);
+        const int weights[] = {pick(0, 9), pick(0, 9), pick(0, 3), pick(0, 3), pick(0, 1)};
+        const int total = weights[0] + weights[1] + weights[2] + weights[3] + weights[4] + 1;
+        for (int k = 0; k < pieces; ++k) {
+            int w = pick(0, total - 1);
+            int kind = 0;
+            while (kind < 4 && w >= weights[kind]) w -= weights[kind++];
+            switch (kind) {
+                case 0:  // ASCII, sometimes long runs
+                    s.append(static_cast<std::size_t>(pick(1, pick(0, 1) ? 3 : 70)),
+                             static_cast<char>(pick(0x20, 0x7E)));
+                    break;
+                case 1: {  // a double-byte Shift_JIS character
+                    int lead = pick(0x81, 0xFC);
+                    if (lead >= 0xA0 && lead <= 0xDF) lead -= 0x40;
+                    int trail = pick(0x40, 0xFC);
+                    if (trail == 0x7F) trail = 0x80;
+                    s += static_cast<char>(lead);
+                    s += static_cast<char>(trail);
+                    break;
+                }
+                case 2:  // a half-width kana
+                    s += static_cast<char>(pick(0xA1, 0xDF));
+                    break;
+                case 3:  // a UTF-8 character of three bytes
+                    s += "\xE3";
+                    s += static_cast<char>(pick(0x80, 0xBF));
+                    s += static_cast<char>(pick(0x80, 0xBF));
+                    break;
+                default:  // any byte but a line end
+                    s += static_cast<char>(pick(0x80, 0xFF));
+                    break;
+            }
+        }
+        const bool ascii = std::all_of(s.begin(), s.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool spared = ascii || ReadsOnlyAsCp932(s);
+        const std::size_t before = DetectorRunsOnThisThread();
+        const TextEncoding got = DetectEncoding(s).encoding;
+        ASSERT_EQ(DetectorRunsOnThisThread() == before, spared) << "round " << round;
+        if (spared) {
+            ASSERT_EQ(got, TextEncoding::Cp932) << "round " << round;
+        }
     }
 }
 
