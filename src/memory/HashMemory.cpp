@@ -18,6 +18,7 @@
 #include "memory/LabelCache.h"
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
+#include "memory/Tiers.h"
 #include "text/HashLine.h"
 #include "text/ResultFields.h"
 #include "text/TextFields.h"
@@ -273,37 +274,37 @@ void HashMemory::RecordScan(std::string_view captureName,
 
     sql::Transaction t(db_, path_);
     const std::int64_t capture = CaptureId(captureName, taken);
-    sql::Statement getHash(
-        db_, "SELECT names, name_sig, captures, appended FROM hashes WHERE hash = ?1", path_);
-    sql::Statement getNames(db_, "SELECT DISTINCT name FROM sightings WHERE hash = ?1", path_);
-    sql::Statement newHash(db_,
-                           "INSERT INTO hashes(hash, kind, names, name_sig, captures) "
-                           "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING",
+    const std::vector<memory::Capture> captures = memory::LoadCaptures(db_, path_);
+    // An id the memory does not know compares as neither earlier nor later.
+    auto takenOf = [&](std::int64_t id) -> const std::int64_t* {
+        return id >= 0 && static_cast<std::size_t>(id) < captures.size()
+                   ? &captures[static_cast<std::size_t>(id)].taken
+                   : nullptr;
+    };
+    memory::TierReader read(db_, path_);
+    // Only the recent tier is written: its tables are small, so the scan's
+    // random keys touch few pages. What the main tier holds of a known hash
+    // is read and merged into its recent row.
+    sql::Statement putHash(db_,
+                           "INSERT OR REPLACE INTO recent_hashes(hash, kind, names, name_sig, "
+                           "captures, appended) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
                            path_);
-    sql::Statement oldHash(
-        db_, "UPDATE hashes SET names = ?2, name_sig = ?3, captures = ?4 WHERE hash = ?1", path_);
-    sql::Statement newSighting(db_,
-                               "INSERT INTO sightings(hash, name, size, trip, first_capture, "
-                               "last_capture) VALUES(?1, ?2, ?3, ?4, ?5, ?5)",
+    sql::Statement putSighting(db_,
+                               "INSERT OR REPLACE INTO recent_sightings(hash, name, size, trip, "
+                               "first_capture, last_capture) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
                                path_);
-    // First and last seen follow the captures' dates, so recording an old
-    // capture late does not make it the last one.
-    sql::Statement oldSighting(
-        db_,
-        "INSERT INTO sightings(hash, name, size, trip, first_capture, last_capture) "
-        "VALUES(?1, ?2, ?3, ?4, ?5, ?5) ON CONFLICT DO UPDATE SET "
-        "first_capture = CASE WHEN ?6 < (SELECT taken FROM captures WHERE id = first_capture) "
-        "THEN ?5 ELSE first_capture END, "
-        "last_capture = CASE WHEN ?6 >= (SELECT taken FROM captures WHERE id = last_capture) "
-        "THEN ?5 ELSE last_capture END",
-        path_);
+    struct Dates {
+        std::string name, size, trip;
+        std::int64_t first, last;
+    };
+    std::vector<Dates> known;
 
     // The labels of the coming rebuild are these hashes': they go to the
     // cache once the transaction holds.
     std::vector<std::pair<std::string_view, memory::HashInfo>> recorded;
     recorded.reserve(sightings.size());
     std::vector<std::string> names;
-    std::string captures;
+    memory::HashRow row;
     const std::size_t half = sightings.size() / 2;
     bool halfDone = false;
     for (std::size_t i = 0; i < sightings.size();) {
@@ -312,73 +313,71 @@ void HashMemory::RecordScan(std::string_view captureName,
         while (end < sightings.size() && sightings[end].hash == hash) ++end;
 
         names.clear();
-        captures.clear();
+        known.clear();
+        // Most hashes of a thread are new: one look in each tier tells.
+        const bool isKnown = read.Hash(hash, row);
+        if (!isKnown) {
+            row = memory::HashRow();
+            row.kind = KindOf(std::string_view(&sightings[i].kind, 1));
+        } else if (row.names > 0) {
+            read.Sightings(hash, [&](std::string_view name, std::string_view size,
+                                     std::string_view trip, std::int64_t first, std::int64_t last) {
+                if (std::find(names.begin(), names.end(), name) == names.end())
+                    names.emplace_back(name);
+                known.push_back(
+                    {std::string(name), std::string(size), std::string(trip), first, last});
+            });
+        }
         for (std::size_t k = i; k < end; ++k)
             if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
                 names.emplace_back(sightings[k].name);
-        memory::AddCapture(captures, static_cast<std::uint32_t>(capture));
+        memory::AddCapture(row.captures, static_cast<std::uint32_t>(capture));
         memory::HashInfo info;
         info.found = true;
-        auto describe = [&] {
-            info.names = static_cast<std::int64_t>(names.size());
-            info.hasSig = names.size() == 1;
-            info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
-            info.captures = captures;
-        };
-        describe();
-        // Most hashes of a thread are new: one insert tells, and a known hash
-        // is read and updated instead.
-        newHash.Bind(1, hash);
-        newHash.Bind(2, KindOf(std::string_view(&sightings[i].kind, 1)));
-        newHash.Bind(3, info.names);
+        info.names = static_cast<std::int64_t>(names.size());
+        info.hasSig = names.size() == 1;
+        info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
+        info.captures = row.captures;
+        info.appended = row.appended;
+
+        putHash.Bind(1, hash);
+        putHash.Bind(2, row.kind);
+        putHash.Bind(3, info.names);
         if (info.hasSig) {
-            newHash.Bind(4, static_cast<std::int64_t>(info.sig));
+            putHash.Bind(4, static_cast<std::int64_t>(info.sig));
         } else {
-            newHash.BindNull(4);
+            putHash.BindNull(4);
         }
-        newHash.Bind(5, std::string_view(captures));
-        newHash.Step();
-        newHash.Reset();
-        const bool known = sqlite3_changes(db_) == 0;
-        if (known) {
-            names.clear();
-            getHash.Bind(1, hash);
-            getHash.Step();
-            captures.assign(getHash.Bytes(2));
-            info.appended = getHash.IsNull(3) ? 0 : getHash.Int(3);
-            const bool hadNames = getHash.Int(0) > 0;
-            getHash.Reset();
-            if (hadNames) {
-                getNames.Bind(1, hash);
-                while (getNames.Step()) names.emplace_back(getNames.Bytes(0));
-                getNames.Reset();
-            }
-            for (std::size_t k = i; k < end; ++k)
-                if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
-                    names.emplace_back(sightings[k].name);
-            memory::AddCapture(captures, static_cast<std::uint32_t>(capture));
-            describe();
-            oldHash.Bind(1, hash);
-            oldHash.Bind(2, info.names);
-            if (info.hasSig) {
-                oldHash.Bind(3, static_cast<std::int64_t>(info.sig));
-            } else {
-                oldHash.BindNull(3);
-            }
-            oldHash.Bind(4, std::string_view(captures));
-            oldHash.Step();
-            oldHash.Reset();
+        putHash.Bind(5, std::string_view(info.captures));
+        if (row.appended > 0) {
+            putHash.Bind(6, row.appended);
+        } else {
+            putHash.BindNull(6);
         }
-        sql::Statement& put = known ? oldSighting : newSighting;
+        putHash.Step();
+        putHash.Reset();
         for (std::size_t k = i; k < end; ++k) {
-            put.Bind(1, hash);
-            put.Bind(2, sightings[k].name);
-            put.Bind(3, sightings[k].size);
-            put.Bind(4, sightings[k].trip);
-            put.Bind(5, capture);
-            if (known) put.Bind(6, taken);
-            put.Step();
-            put.Reset();
+            const Sighting& s = sightings[k];
+            std::int64_t first = capture;
+            std::int64_t last = capture;
+            // First and last seen follow the captures' dates, so recording
+            // an old capture late does not make it the last one.
+            for (const Dates& d : known) {
+                if (d.name != s.name || d.size != s.size || d.trip != s.trip) continue;
+                const std::int64_t* firstTaken = takenOf(d.first);
+                const std::int64_t* lastTaken = takenOf(d.last);
+                first = firstTaken && taken < *firstTaken ? capture : d.first;
+                last = lastTaken && taken >= *lastTaken ? capture : d.last;
+                break;
+            }
+            putSighting.Bind(1, hash);
+            putSighting.Bind(2, s.name);
+            putSighting.Bind(3, s.size);
+            putSighting.Bind(4, s.trip);
+            putSighting.Bind(5, first);
+            putSighting.Bind(6, last);
+            putSighting.Step();
+            putSighting.Reset();
         }
         recorded.emplace_back(hash, std::move(info));
         i = end;
@@ -416,20 +415,31 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
 {
     const std::int64_t wall = WallClock(when);
     sql::Transaction t(db_, path_);
+    memory::TierReader read(db_, path_);
     sql::Statement put(db_,
-                       "INSERT INTO hashes(hash, kind, names, name_sig, captures, appended) "
-                       "VALUES(?1, ?2, 0, NULL, ?3, ?4) "
-                       "ON CONFLICT DO UPDATE SET appended = max(coalesce(appended, 0), ?4)",
+                       "INSERT OR REPLACE INTO recent_hashes(hash, kind, names, name_sig, "
+                       "captures, appended) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
                        path_);
+    memory::HashRow row;
     for (const std::string& line : downloadLines) {
         const std::string hash = NthField(line, 5);
         if (hash.empty()) continue;
-        const char kind = HashKind(hash);
+        if (!read.Hash(hash, row)) {
+            const char kind = HashKind(hash);
+            row = memory::HashRow();
+            row.kind = kind == '1' ? 1 : kind == '2' ? 2 : 0;
+        }
         put.Reset();
         put.Bind(1, std::string_view(hash));
-        put.Bind(2, std::int64_t{kind == '1' ? 1 : kind == '2' ? 2 : 0});
-        put.Bind(3, std::string_view());
-        put.Bind(4, wall);
+        put.Bind(2, row.kind);
+        put.Bind(3, row.names);
+        if (row.hasSig) {
+            put.Bind(4, static_cast<std::int64_t>(row.sig));
+        } else {
+            put.BindNull(4);
+        }
+        put.Bind(5, std::string_view(row.captures));
+        put.Bind(6, std::max(row.appended, wall));
         put.Step();
     }
     t.Commit();
@@ -443,6 +453,53 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
         }
     }
     Checkpoint();
+}
+
+std::int64_t HashMemory::RecentHashes()
+{
+    sql::Statement count(db_, "SELECT count(*) FROM recent_hashes", path_);
+    count.Step();
+    return count.Int(0);
+}
+
+bool HashMemory::MergeStep()
+{
+    sql::Transaction t(db_, path_);
+    // The range: the first hashes of the recent tier in byte order, up to
+    // and including the last one of this step. Each hash moves with its
+    // sightings, and main's rows of the same keys give way to them.
+    sql::Statement last(db_, "SELECT hash FROM recent_hashes ORDER BY hash LIMIT 1 OFFSET ?1",
+                        path_);
+    last.Bind(1, std::max<std::int64_t>(options_.mergeStepHashes, 1) - 1);
+    const bool all = !last.Step();
+    const std::string upTo(all ? std::string_view() : last.Bytes(0));
+    last.Reset();
+    const std::string range = all ? "" : " WHERE hash <= ?1";
+    auto run = [&](const std::string& text) {
+        sql::Statement st(db_, text + range, path_);
+        if (!all) st.Bind(1, std::string_view(upTo));
+        st.Step();
+    };
+    run("INSERT OR REPLACE INTO hashes(hash, kind, names, name_sig, captures, appended) "
+        "SELECT hash, kind, names, name_sig, captures, appended FROM recent_hashes");
+    run("INSERT OR REPLACE INTO sightings(hash, name, size, trip, first_capture, last_capture) "
+        "SELECT hash, name, size, trip, first_capture, last_capture FROM recent_sightings");
+    if (options_.midMerge) options_.midMerge();
+    run("DELETE FROM recent_sightings");
+    run("DELETE FROM recent_hashes");
+    sql::Statement left(db_, "SELECT EXISTS (SELECT 1 FROM recent_hashes)", path_);
+    left.Step();
+    const bool more = left.Int(0) != 0;
+    left.Reset();
+    t.Commit();
+    if (!more) Checkpoint();
+    return more;
+}
+
+void HashMemory::MergeAll()
+{
+    while (MergeStep()) {
+    }
 }
 
 }  // namespace tavorin

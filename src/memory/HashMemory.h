@@ -4,6 +4,11 @@
 // write-ahead log). All text is kept as the program's CP932 bytes (BLOBs), so
 // what goes in comes out byte for byte, invalid Shift_JIS included.
 //
+// Recordings and appends write a small recent tier whose rows stand for the
+// main rows of the same key; MergeStep moves them into the main tables a
+// hash range at a time. Every reader reads both tiers, so what a merge has
+// or has not moved yet never shows.
+//
 // Every failure throws tavorin::Error with a message in Japanese that the
 // caller shows as it stands; the caller then goes on without the memory (the
 // scan, the grids and download.txt never depend on it).
@@ -64,7 +69,16 @@ public:
     static constexpr const char* kFileName = "Tavorin.db";
     // The schema this program writes; a file with a higher version is
     // refused untouched.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
+    // The recent hashes at which a merge is due. Recording a 42 MB thread
+    // (270,000 hash lines) into a recent tier this full still takes under a
+    // second, and merging that many at once touches each main page fewer
+    // times than merging after every scan would.
+    static constexpr std::int64_t kMergeStart = 400'000;
+    // The hashes one merge step moves: a step takes a small part of a second
+    // even against millions of remembered hashes, so the labels never wait
+    // long behind one.
+    static constexpr std::int64_t kMergeStepHashes = 4'000;
 
     struct Options {
         bool create = true;           // false: a missing file is an error, none is made
@@ -73,6 +87,10 @@ public:
         // are written; tests end the process there to show that a crash
         // leaves the database as it was before the scan.
         std::function<void()> midRecord;
+        // Called inside the transaction of MergeStep once the rows are in the
+        // main tables and before they leave the recent ones.
+        std::function<void()> midMerge;
+        std::int64_t mergeStepHashes = kMergeStepHashes;
     };
 
     // Opens (or creates) dir + "Tavorin.db"; dir ends with "/". A file that
@@ -122,6 +140,16 @@ public:
     // streams, so the first page comes at once even over millions of hashes
     // when the words are common; words that match nothing read every name.
     HistoryQuery Search(std::string_view text);
+
+    // The number of hashes in the recent tier, and whether it is past
+    // kMergeStart.
+    std::int64_t RecentHashes();
+    bool MergeDue() { return RecentHashes() >= kMergeStart; }
+    // Moves the first hashes of the recent tier (in byte order, at most
+    // Options::mergeStepHashes) with their sightings into the main tables,
+    // in one transaction. True while the recent tier holds more.
+    bool MergeStep();
+    void MergeAll();
 
     // Empties the memory (the file stays, smaller).
     void Clear();
