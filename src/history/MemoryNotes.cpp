@@ -44,28 +44,66 @@ void MemoryNotes::StopWorker()
     worker_.join();
 }
 
+class MemoryNotes::MergePause {
+public:
+    explicit MergePause(MemoryNotes& notes) : notes_(notes)
+    {
+        std::lock_guard<std::mutex> lock(notes_.mutex_);
+        ++notes_.mergePauses_;
+    }
+    ~MergePause()
+    {
+        {
+            std::lock_guard<std::mutex> lock(notes_.mutex_);
+            --notes_.mergePauses_;
+        }
+        notes_.wake_.notify_one();
+    }
+    MergePause(const MergePause&) = delete;
+    MergePause& operator=(const MergePause&) = delete;
+
+private:
+    MemoryNotes& notes_;
+};
+
 void MemoryNotes::WorkerLoop()
 {
     for (;;) {
         Queued queued;
+        bool merge = false;
         std::vector<std::shared_ptr<const NoteBatch>> trash;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !jobs_.empty() || !trash_.empty(); });
+            auto mayMerge = [this] { return mergeDue_ && mergePauses_ == 0 && writer_; };
+            wake_.wait(lock,
+                       [&] { return stop_ || !jobs_.empty() || !trash_.empty() || mayMerge(); });
             trash.swap(trash_);
             if (jobs_.empty()) {
                 if (stop_) return;  // the trash goes with this frame
-                continue;
+                // One merge step at a time, and only with nothing queued:
+                // a job asked for meanwhile waits for one step at most.
+                merge = mayMerge();
+                if (!merge) continue;
+            } else {
+                queued = std::move(jobs_.front());
+                jobs_.pop_front();
             }
-            queued = std::move(jobs_.front());
-            jobs_.pop_front();
             running_ = true;
         }
         trash.clear();
         Delivery delivery;
+        bool due = false;
         try {
-            if (!writer_) writer_ = HashMemory::Open(dir_);
-            delivery = queued.job(*writer_);
+            if (merge) {
+                due = writer_->MergeStep();
+            } else {
+                const bool opened = !writer_;
+                if (opened) writer_ = HashMemory::Open(dir_, WorkerOptions());
+                delivery = queued.job(*writer_);
+                // A recording may fill the recent tier; one left from an
+                // earlier run is found when the connection opens.
+                due = (opened || !queued.labels) && writer_->MergeDue();
+            }
         } catch (const std::exception& e) {
             writer_.reset();
             delivery = [this, message = std::string(e.what())] {
@@ -76,15 +114,23 @@ void MemoryNotes::WorkerLoop()
         bool post = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (merge || due) mergeDue_ = due && writer_;
             if (delivery) delivered_.push_back(std::move(delivery));
             running_ = false;
-            post = !stop_;
+            post = !stop_ && (!merge || delivery);
         }
         idle_.notify_all();
         if (post)
             QMetaObject::invokeMethod(
                 &context_, [this] { Deliver(); }, Qt::QueuedConnection);
     }
+}
+
+HashMemory::Options MemoryNotes::WorkerOptions() const
+{
+    HashMemory::Options options;
+    options.mergeStart = mergeStart_;
+    return options;
 }
 
 void MemoryNotes::Enqueue(Job job, bool labels)
@@ -111,8 +157,10 @@ void MemoryNotes::Fail(const std::string& utf8Message)
 {
     // The worker's connection is dropped too, so it must have finished; what
     // was still asked of it is given up.
+    MergePause pause(*this);
     {
         std::unique_lock<std::mutex> lock(mutex_);
+        mergeDue_ = false;
         // Recordings asked for before go too: the window goes on without
         // the memory, as if they had come after.
         jobs_.clear();
@@ -299,6 +347,7 @@ void MemoryNotes::Deliver()
 
 void MemoryNotes::Finish()
 {
+    MergePause pause(*this);
     // A delivery may ask for more (a recording's refresh asks for notes).
     for (;;) {
         WaitIdle();
@@ -352,6 +401,7 @@ void MemoryNotes::RecordAppends(const StringList& downloadLines, std::time_t whe
 
 void MemoryNotes::SwitchChanged()
 {
+    MergePause pause(*this);
     Finish();
     if (!SwitchOn()) {
         memory_.reset();
@@ -378,8 +428,13 @@ std::optional<MemoryStats> MemoryNotes::Stats(std::string* error)
 
 bool MemoryNotes::Clear()
 {
+    MergePause pause(*this);
     Finish();
     try {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            mergeDue_ = false;
+        }
         writer_.reset();
         ++generation_;
         batches_.clear();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -81,6 +82,176 @@ struct Sighting {
 };
 
 std::int64_t KindOf(std::string_view kind) { return kind == "1" ? 1 : 2; }
+
+struct SightingDates {
+    std::string name, size, trip;
+    std::int64_t first, last;
+};
+
+// What the memory holds of one hash, from both tiers.
+struct Held {
+    bool found = false;
+    memory::HashRow row;
+    std::vector<SightingDates> sightings;  // read only when the row counts names
+};
+
+void ReadHeldRange(memory::TierReader& read, const std::vector<std::string_view>& hashes,
+                   std::size_t begin, std::size_t end, std::vector<Held>& held)
+{
+    for (std::size_t i = begin; i < end; ++i) {
+        Held& h = held[i];
+        h.found = read.Hash(hashes[i], h.row);
+        if (!h.found || h.row.names == 0) continue;
+        read.Sightings(
+            hashes[i], [&](std::string_view name, std::string_view size, std::string_view trip,
+                           std::int64_t first, std::int64_t last) {
+                h.sightings.push_back(
+                    {std::string(name), std::string(size), std::string(trip), first, last});
+            });
+    }
+}
+
+// What the memory holds of the sorted hashes. Many are read by several
+// connections at once: the caller's transaction holds the write lock and
+// has written neither tier yet, so what they see is what it would.
+std::vector<Held> ReadHeld(sqlite3* db, const std::string& path,
+                           const std::vector<std::string_view>& hashes)
+{
+    std::vector<Held> held(hashes.size());
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
+                                hashes.size() / 20000 + 1);
+    if (threads == 1) {
+        memory::TierReader read(db, path);
+        ReadHeldRange(read, hashes, 0, hashes.size(), held);
+        return held;
+    }
+    std::vector<std::string> errors(threads);
+    std::vector<std::thread> pool;
+    const std::size_t chunk = (hashes.size() + threads - 1) / threads;
+    for (std::size_t t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            const std::size_t begin = std::min(hashes.size(), t * chunk);
+            try {
+                const memory::ReadConnection reader(path);
+                memory::TierReader read(reader.db, path);
+                ReadHeldRange(read, hashes, begin, std::min(hashes.size(), begin + chunk), held);
+            } catch (const std::exception& e) {
+                errors[t] = e.what();
+            }
+        });
+    }
+    for (std::thread& t : pool) t.join();
+    for (const std::string& e : errors)
+        if (!e.empty()) throw Error(e);
+    return held;
+}
+
+// Inserts rows a few to a statement: most of what an insert costs is the
+// call, not the row. Row is the values of one row; bind(statement, base,
+// row) binds them as parameters base + 1 on. A row's views stay valid until
+// Finish.
+template <class Row, class BindRow>
+class Batched {
+public:
+    static constexpr int kRows = 16;
+    Batched(sqlite3* db, const std::string& head, int columns, const std::string& path,
+            BindRow bind)
+        : many_(db, Sql(head, columns, kRows), path),
+          one_(db, Sql(head, columns, 1), path),
+          columns_(columns),
+          bind_(bind)
+    {
+        rows_.reserve(kRows);
+    }
+    void Add(Row row)
+    {
+        rows_.push_back(std::move(row));
+        if (rows_.size() < kRows) return;
+        for (int i = 0; i < kRows; ++i) bind_(many_, i * columns_, rows_[i]);
+        many_.Step();
+        many_.Reset();
+        rows_.clear();
+    }
+    void Finish()
+    {
+        for (const Row& row : rows_) {
+            bind_(one_, 0, row);
+            one_.Step();
+            one_.Reset();
+        }
+        rows_.clear();
+    }
+
+private:
+    static std::string Sql(const std::string& head, int columns, int rows)
+    {
+        std::string sql = head + " VALUES";
+        for (int r = 0; r < rows; ++r) {
+            sql += r ? ",(" : "(";
+            for (int c = 1; c <= columns; ++c)
+                sql += (c > 1 ? ",?" : "?") + std::to_string(r * columns + c);
+            sql += ")";
+        }
+        return sql;
+    }
+    sql::Statement many_, one_;
+    int columns_;
+    BindRow bind_;
+    std::vector<Row> rows_;
+};
+
+struct HashPut {
+    std::string_view hash;
+    std::int64_t kind, names;
+    bool hasSig;
+    std::int64_t sig;
+    std::string captures;
+    std::int64_t appended;  // 0: never
+};
+
+struct SightingPut {
+    std::string_view hash, name, size, trip;
+    std::int64_t first, last;
+};
+
+void BindHash(sql::Statement& st, int base, const HashPut& h)
+{
+    st.Bind(base + 1, h.hash);
+    st.Bind(base + 2, h.kind);
+    st.Bind(base + 3, h.names);
+    if (h.hasSig) {
+        st.Bind(base + 4, h.sig);
+    } else {
+        st.BindNull(base + 4);
+    }
+    st.Bind(base + 5, std::string_view(h.captures));
+    if (h.appended > 0) {
+        st.Bind(base + 6, h.appended);
+    } else {
+        st.BindNull(base + 6);
+    }
+}
+
+void BindSighting(sql::Statement& st, int base, const SightingPut& s)
+{
+    st.Bind(base + 1, s.hash);
+    st.Bind(base + 2, s.name);
+    st.Bind(base + 3, s.size);
+    st.Bind(base + 4, s.trip);
+    st.Bind(base + 5, s.first);
+    st.Bind(base + 6, s.last);
+}
+
+// The first 8 bytes of a hash as a number in their byte order: most
+// comparisons of a sort end there.
+std::uint64_t Prefix(std::string_view hash)
+{
+    std::uint64_t p = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        p = (p << 8) | (i < hash.size() ? static_cast<unsigned char>(hash[i]) : 0u);
+    return p;
+}
 
 }  // namespace
 
@@ -206,6 +377,12 @@ void HashMemory::OpenOrRecover()
 
 void HashMemory::PrepareSchema()
 {
+    // By default SQLite counts every allocation under one lock, and the
+    // threads that read the memory at once then take turns. Only possible
+    // before SQLite's first use in the process; later it is refused, and
+    // nothing changes but the speed.
+    static const int quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)quiet;
     const int flags =
         SQLITE_OPEN_READWRITE | (options_.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
@@ -234,6 +411,9 @@ void HashMemory::PrepareSchema()
     // Recording walks B-trees at random hash positions: a larger page cache
     // saves most of the reads.
     sql::Exec(db_, "PRAGMA cache_size=-65536", path_);
+    // A commit copies nothing from the log into the file: Checkpoint and the
+    // merge steps do, beside the window, and the last connection to close.
+    sql::Exec(db_, "PRAGMA wal_autocheckpoint=0", path_);
     if (version == 0) schema::CreateVersion1(db_, path_);
     schema::Migrate(db_, path_, version == 0 ? 1 : version, schema::Migrations());
     // A deep fault shows only when the page is read; the file's structure is
@@ -266,8 +446,19 @@ void HashMemory::RecordScan(std::string_view captureName,
         sightings.push_back({f.Nth(6), f.Nth(3), f.Nth(5), f.Nth(4), f.Nth(8) == "1" ? '1' : '2'});
     }
     // Sorted, the writes walk the B-trees in order and repeats fall away.
-    std::sort(sightings.begin(), sightings.end());
-    sightings.erase(std::unique(sightings.begin(), sightings.end()), sightings.end());
+    {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order(sightings.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = {Prefix(sightings[i].hash), i};
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return sightings[a.second] < sightings[b.second];
+        });
+        std::vector<Sighting> sorted;
+        sorted.reserve(sightings.size());
+        for (const auto& [prefix, i] : order)
+            if (sorted.empty() || !(sorted.back() == sightings[i])) sorted.push_back(sightings[i]);
+        sightings.swap(sorted);
+    }
 
     std::int64_t taken = CaptureTime(captureName);
     if (taken < 0) taken = WallClock(std::time(nullptr));
@@ -281,53 +472,47 @@ void HashMemory::RecordScan(std::string_view captureName,
                    ? &captures[static_cast<std::size_t>(id)].taken
                    : nullptr;
     };
-    memory::TierReader read(db_, path_);
+    std::vector<std::string_view> distinct;
+    for (const Sighting& s : sightings)
+        if (distinct.empty() || distinct.back() != s.hash) distinct.push_back(s.hash);
+    const std::vector<Held> held = ReadHeld(db_, path_, distinct);
     // Only the recent tier is written: its tables are small, so the scan's
-    // random keys touch few pages. What the main tier holds of a known hash
-    // is read and merged into its recent row.
-    sql::Statement putHash(db_,
-                           "INSERT OR REPLACE INTO recent_hashes(hash, kind, names, name_sig, "
-                           "captures, appended) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
-                           path_);
-    sql::Statement putSighting(db_,
-                               "INSERT OR REPLACE INTO recent_sightings(hash, name, size, trip, "
-                               "first_capture, last_capture) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
-                               path_);
-    struct Dates {
-        std::string name, size, trip;
-        std::int64_t first, last;
-    };
-    std::vector<Dates> known;
+    // random keys touch few pages. What the memory held of a known hash is
+    // merged into its recent rows.
+    Batched<HashPut, decltype(&BindHash)> putHash(
+        db_,
+        "INSERT OR REPLACE INTO recent_hashes(hash, kind, names, name_sig, captures, appended)", 6,
+        path_, &BindHash);
+    Batched<SightingPut, decltype(&BindSighting)> putSighting(
+        db_,
+        "INSERT OR REPLACE INTO recent_sightings(hash, name, size, trip, first_capture, "
+        "last_capture)",
+        6, path_, &BindSighting);
 
     // The labels of the coming rebuild are these hashes': they go to the
     // cache once the transaction holds.
     std::vector<std::pair<std::string_view, memory::HashInfo>> recorded;
-    recorded.reserve(sightings.size());
+    recorded.reserve(distinct.size());
     std::vector<std::string> names;
     memory::HashRow row;
     const std::size_t half = sightings.size() / 2;
     bool halfDone = false;
-    for (std::size_t i = 0; i < sightings.size();) {
+    for (std::size_t i = 0, h = 0; i < sightings.size(); ++h) {
         const std::string_view hash = sightings[i].hash;
         std::size_t end = i;
         while (end < sightings.size() && sightings[end].hash == hash) ++end;
 
         names.clear();
-        known.clear();
-        // Most hashes of a thread are new: one look in each tier tells.
-        const bool isKnown = read.Hash(hash, row);
-        if (!isKnown) {
+        const Held& known = held[h];
+        if (known.found) {
+            row = known.row;
+        } else {
             row = memory::HashRow();
             row.kind = KindOf(std::string_view(&sightings[i].kind, 1));
-        } else if (row.names > 0) {
-            read.Sightings(hash, [&](std::string_view name, std::string_view size,
-                                     std::string_view trip, std::int64_t first, std::int64_t last) {
-                if (std::find(names.begin(), names.end(), name) == names.end())
-                    names.emplace_back(name);
-                known.push_back(
-                    {std::string(name), std::string(size), std::string(trip), first, last});
-            });
         }
+        for (const SightingDates& d : known.sightings)
+            if (std::find(names.begin(), names.end(), d.name) == names.end())
+                names.push_back(d.name);
         for (std::size_t k = i; k < end; ++k)
             if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
                 names.emplace_back(sightings[k].name);
@@ -340,29 +525,15 @@ void HashMemory::RecordScan(std::string_view captureName,
         info.captures = row.captures;
         info.appended = row.appended;
 
-        putHash.Bind(1, hash);
-        putHash.Bind(2, row.kind);
-        putHash.Bind(3, info.names);
-        if (info.hasSig) {
-            putHash.Bind(4, static_cast<std::int64_t>(info.sig));
-        } else {
-            putHash.BindNull(4);
-        }
-        putHash.Bind(5, std::string_view(info.captures));
-        if (row.appended > 0) {
-            putHash.Bind(6, row.appended);
-        } else {
-            putHash.BindNull(6);
-        }
-        putHash.Step();
-        putHash.Reset();
+        putHash.Add({hash, row.kind, info.names, info.hasSig, static_cast<std::int64_t>(info.sig),
+                     info.captures, row.appended});
         for (std::size_t k = i; k < end; ++k) {
             const Sighting& s = sightings[k];
             std::int64_t first = capture;
             std::int64_t last = capture;
             // First and last seen follow the captures' dates, so recording
             // an old capture late does not make it the last one.
-            for (const Dates& d : known) {
+            for (const SightingDates& d : known.sightings) {
                 if (d.name != s.name || d.size != s.size || d.trip != s.trip) continue;
                 const std::int64_t* firstTaken = takenOf(d.first);
                 const std::int64_t* lastTaken = takenOf(d.last);
@@ -370,14 +541,7 @@ void HashMemory::RecordScan(std::string_view captureName,
                 last = lastTaken && taken >= *lastTaken ? capture : d.last;
                 break;
             }
-            putSighting.Bind(1, hash);
-            putSighting.Bind(2, s.name);
-            putSighting.Bind(3, s.size);
-            putSighting.Bind(4, s.trip);
-            putSighting.Bind(5, first);
-            putSighting.Bind(6, last);
-            putSighting.Step();
-            putSighting.Reset();
+            putSighting.Add({hash, s.name, s.size, s.trip, first, last});
         }
         recorded.emplace_back(hash, std::move(info));
         i = end;
@@ -386,11 +550,27 @@ void HashMemory::RecordScan(std::string_view captureName,
             options_.midRecord();
         }
     }
-    t.Commit();
+    putHash.Finish();
+    putSighting.Finish();
+    // No other connection commits while this transaction holds the lock, so
+    // the cache can take the hashes while the commit writes the log; should
+    // the commit fail, the cache is dropped.
     SyncCache();
-    cache_->Trim();
-    for (auto& [hash, info] : recorded) cache_->Put(hash, std::move(info));
-    Checkpoint();
+    std::thread fill([&] {
+        cache_->Trim();
+        cache_->hashes.reserve(cache_->hashes.size() + recorded.size());
+        for (auto& [hash, info] : recorded) cache_->Put(hash, std::move(info));
+    });
+    try {
+        t.Commit();
+    } catch (...) {
+        fill.join();
+        cache_->hashes.clear();
+        throw;
+    }
+    fill.join();
+    // The log is copied into the file later, by a merge step or Checkpoint
+    // beside the window: the copy's writes to disk would double the time.
 }
 
 void HashMemory::SyncCache()
@@ -452,7 +632,6 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
             info->appended = std::max(info->appended, wall);
         }
     }
-    Checkpoint();
 }
 
 std::int64_t HashMemory::RecentHashes()
@@ -492,7 +671,11 @@ bool HashMemory::MergeStep()
     const bool more = left.Int(0) != 0;
     left.Reset();
     t.Commit();
-    if (!more) Checkpoint();
+    // The log holds little more than this step: copied at once, it never
+    // grows with the merge.
+    sqlite3_wal_checkpoint_v2(db_, nullptr,
+                              more ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE,
+                              nullptr, nullptr);
     return more;
 }
 

@@ -91,6 +91,7 @@ public:
         // main tables and before they leave the recent ones.
         std::function<void()> midMerge;
         std::int64_t mergeStepHashes = kMergeStepHashes;
+        std::int64_t mergeStart = kMergeStart;  // see MergeDue
     };
 
     // Opens (or creates) dir + "Tavorin.db"; dir ends with "/". A file that
@@ -141,15 +142,20 @@ public:
     // when the words are common; words that match nothing read every name.
     HistoryQuery Search(std::string_view text);
 
-    // The number of hashes in the recent tier, and whether it is past
-    // kMergeStart.
+    // The number of hashes in the recent tier, and whether it holds at
+    // least Options::mergeStart of them.
     std::int64_t RecentHashes();
-    bool MergeDue() { return RecentHashes() >= kMergeStart; }
+    bool MergeDue() { return RecentHashes() >= options_.mergeStart; }
     // Moves the first hashes of the recent tier (in byte order, at most
     // Options::mergeStepHashes) with their sightings into the main tables,
     // in one transaction. True while the recent tier holds more.
     bool MergeStep();
     void MergeAll();
+    // Copies what the log holds into the file. Commits leave that to this,
+    // to the merge steps and to the last connection that closes: a copy
+    // writes the pages to disk once more. Best effort: a reader of another
+    // copy of the program only delays it.
+    void Checkpoint();
 
     // Empties the memory (the file stays, smaller).
     void Clear();
@@ -164,7 +170,6 @@ private:
     HashMemory(std::string path, Options options);
     void OpenOrRecover();
     void PrepareSchema();
-    void Checkpoint();
     void SyncCache();
     std::int64_t CaptureId(std::string_view name, std::int64_t taken);
 

@@ -25,31 +25,7 @@ namespace {
 using memory::Capture;
 using memory::LoadCaptures;
 
-// A read-only connection of a worker thread's own: the log lets readers run
-// side by side.
-struct Reader {
-    explicit Reader(const std::string& path)
-    {
-        const int rc =
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        try {
-            if (rc != SQLITE_OK) sql::Throw(db, rc, path);
-            sqlite3_busy_timeout(db, 2000);
-            // Reads through the mapping spare a copy of every page touched.
-            sql::Exec(db, "PRAGMA mmap_size=4294967296", path);
-            // One snapshot for all its reads, whatever a merge moves meanwhile.
-            sql::Exec(db, "BEGIN", path);
-        } catch (...) {
-            sqlite3_close_v2(db);
-            throw;
-        }
-    }
-    ~Reader() { sqlite3_close_v2(db); }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-
-    sqlite3* db = nullptr;
-};
+using Reader = memory::ReadConnection;
 
 // Looks up sorted hashes [begin, end) on a connection of its own, so that
 // several threads read the file at once (the log lets readers run side by side).

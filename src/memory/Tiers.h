@@ -37,6 +37,31 @@ inline std::vector<Capture> LoadCaptures(sqlite3* db, const std::string& path)
     return captures;
 }
 
+// A read-only connection of a worker thread's own: the log lets readers run
+// side by side. All its reads see one snapshot of the file.
+struct ReadConnection {
+    explicit ReadConnection(const std::string& path)
+    {
+        const int rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        try {
+            if (rc != SQLITE_OK) sql::Throw(db, rc, path);
+            sqlite3_busy_timeout(db, 2000);
+            // Reads through the mapping spare a copy of every page touched.
+            sql::Exec(db, "PRAGMA mmap_size=4294967296", path);
+            sql::Exec(db, "BEGIN", path);
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
+        }
+    }
+    ~ReadConnection() { sqlite3_close_v2(db); }
+    ReadConnection(const ReadConnection&) = delete;
+    ReadConnection& operator=(const ReadConnection&) = delete;
+
+    sqlite3* db = nullptr;
+};
+
 // A hash's row, from whichever tier holds it.
 struct HashRow {
     std::int64_t kind = 0;
@@ -57,38 +82,45 @@ public:
     {
     }
 
+    enum Tiers { kRecent = 1, kMain = 2, kBoth = 3 };
+
     // False when neither tier knows the hash.
-    bool Hash(std::string_view hash, HashRow& row)
+    bool Hash(std::string_view hash, HashRow& row, Tiers tiers = kBoth)
     {
-        return ReadHash(recentHash_, hash, row) || ReadHash(mainHash_, hash, row);
+        return ((tiers & kRecent) && ReadHash(recentHash_, hash, row)) ||
+               ((tiers & kMain) && ReadHash(mainHash_, hash, row));
     }
 
     // Calls each(name, size, trip, first_capture, last_capture) once for
     // every sighting key of the hash.
     template <class Each>
-    void Sightings(std::string_view hash, Each&& each)
+    void Sightings(std::string_view hash, Each&& each, Tiers tiers = kBoth)
     {
         keys_.clear();
-        recentSightings_.Bind(1, hash);
-        while (recentSightings_.Step()) {
-            const std::string_view name = recentSightings_.Bytes(0);
-            const std::string_view size = recentSightings_.Bytes(1);
-            const std::string_view trip = recentSightings_.Bytes(2);
-            keys_.push_back(Key(name, size, trip));
-            each(name, size, trip, recentSightings_.Int(3), recentSightings_.Int(4));
+        if (tiers & kRecent) {
+            recentSightings_.Bind(1, hash);
+            while (recentSightings_.Step()) {
+                const std::string_view name = recentSightings_.Bytes(0);
+                const std::string_view size = recentSightings_.Bytes(1);
+                const std::string_view trip = recentSightings_.Bytes(2);
+                if (tiers & kMain) keys_.push_back(Key(name, size, trip));
+                each(name, size, trip, recentSightings_.Int(3), recentSightings_.Int(4));
+            }
+            recentSightings_.Reset();
         }
-        recentSightings_.Reset();
-        mainSightings_.Bind(1, hash);
-        while (mainSightings_.Step()) {
-            const std::string_view name = mainSightings_.Bytes(0);
-            const std::string_view size = mainSightings_.Bytes(1);
-            const std::string_view trip = mainSightings_.Bytes(2);
-            if (!keys_.empty() &&
-                std::find(keys_.begin(), keys_.end(), Key(name, size, trip)) != keys_.end())
-                continue;
-            each(name, size, trip, mainSightings_.Int(3), mainSightings_.Int(4));
+        if (tiers & kMain) {
+            mainSightings_.Bind(1, hash);
+            while (mainSightings_.Step()) {
+                const std::string_view name = mainSightings_.Bytes(0);
+                const std::string_view size = mainSightings_.Bytes(1);
+                const std::string_view trip = mainSightings_.Bytes(2);
+                if (!keys_.empty() &&
+                    std::find(keys_.begin(), keys_.end(), Key(name, size, trip)) != keys_.end())
+                    continue;
+                each(name, size, trip, mainSightings_.Int(3), mainSightings_.Int(4));
+            }
+            mainSightings_.Reset();
         }
-        mainSightings_.Reset();
     }
 
 private:
