@@ -68,22 +68,28 @@ private:
 
 void MemoryNotes::WorkerLoop()
 {
+    enum class Work { Job, Checkpoint, MergeStep };
     for (;;) {
         Queued queued;
-        bool merge = false;
+        Work work = Work::Job;
         std::vector<std::shared_ptr<const NoteBatch>> trash;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            auto mayMerge = [this] { return mergeDue_ && mergePauses_ == 0 && writer_; };
+            // The background work of the recordings: the log copied into
+            // the file, and the recent tier merged once it is due.
+            auto background = [this] {
+                return (mergeDue_ || checkpointDue_) && mergePauses_ == 0 && writer_;
+            };
             wake_.wait(lock,
-                       [&] { return stop_ || !jobs_.empty() || !trash_.empty() || mayMerge(); });
+                       [&] { return stop_ || !jobs_.empty() || !trash_.empty() || background(); });
             trash.swap(trash_);
             if (jobs_.empty()) {
                 if (stop_) return;  // the trash goes with this frame
-                // One merge step at a time, and only with nothing queued:
-                // a job asked for meanwhile waits for one step at most.
-                merge = mayMerge();
-                if (!merge) continue;
+                // One step at a time, and only with nothing queued: a job
+                // asked for meanwhile waits for one step at most.
+                if (!background()) continue;
+                work = mergeDue_ ? Work::MergeStep : Work::Checkpoint;
+                checkpointDue_ = false;  // a merge step copies the log too
             } else {
                 queued = std::move(jobs_.front());
                 jobs_.pop_front();
@@ -94,7 +100,9 @@ void MemoryNotes::WorkerLoop()
         Delivery delivery;
         bool due = false;
         try {
-            if (merge) {
+            if (work == Work::Checkpoint) {
+                writer_->Checkpoint();
+            } else if (work == Work::MergeStep) {
                 due = writer_->MergeStep();
             } else {
                 const bool opened = !writer_;
@@ -114,10 +122,11 @@ void MemoryNotes::WorkerLoop()
         bool post = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (merge || due) mergeDue_ = due && writer_;
+            if (work == Work::MergeStep || due) mergeDue_ = due && writer_;
+            if (work == Work::Job && !queued.labels && writer_) checkpointDue_ = true;
             if (delivery) delivered_.push_back(std::move(delivery));
             running_ = false;
-            post = !stop_ && (!merge || delivery);
+            post = !stop_ && (work == Work::Job || delivery);
         }
         idle_.notify_all();
         if (post)
@@ -161,6 +170,7 @@ void MemoryNotes::Fail(const std::string& utf8Message)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         mergeDue_ = false;
+        checkpointDue_ = false;
         // Recordings asked for before go too: the window goes on without
         // the memory, as if they had come after.
         jobs_.clear();
@@ -434,6 +444,7 @@ bool MemoryNotes::Clear()
         {
             std::lock_guard<std::mutex> lock(mutex_);
             mergeDue_ = false;
+            checkpointDue_ = false;
         }
         writer_.reset();
         ++generation_;

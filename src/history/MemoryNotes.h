@@ -170,6 +170,7 @@ private:
     bool stop_ = false;
     // The recent tier is due for merging: steps run while the queue is empty.
     bool mergeDue_ = false;
+    bool checkpointDue_ = false;  // a recording's log is still to be copied
     int mergePauses_ = 0;
     std::int64_t mergeStart_ = HashMemory::kMergeStart;
     std::vector<Delivery> delivered_;
