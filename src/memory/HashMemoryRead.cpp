@@ -71,6 +71,10 @@ void ReadNameDates(memory::TierReader& read, std::string_view hash, memory::Hash
         nd->first = std::min(nd->first, takenOf(first));
         nd->last = std::max(nd->last, takenOf(last));
     });
+    // In the names' byte order, whichever tier each came from.
+    std::sort(
+        info.nameDates.begin(), info.nameDates.end(),
+        [](const memory::NameDates& a, const memory::NameDates& b) { return a.name < b.name; });
     info.namesRead = true;
 }
 
