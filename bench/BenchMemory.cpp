@@ -155,24 +155,30 @@ int main(int argc, char** argv)
     try {
         auto memory = tavorin::HashMemory::Open(dir);
         long long filled = memory->Stats().hashes;
-        // A kept database grows by new hashes, not by the ones it holds.
-        std::mt19937_64 rng(1 + static_cast<std::uint64_t>(filled));
+        // The fill's lines come from one seed: a kept database has them made
+        // again (not recorded) for the labels' sample, and grows only by
+        // what it lacks.
+        std::mt19937_64 rng(1);
+        std::mt19937_64 fresh(0x9e3779b97f4a7c15ull ^ static_cast<std::uint64_t>(filled));
 
         // Fill: batches of 500,000 lines, each its own capture, as scans would.
         std::vector<std::string> sample;  // every 10th remembered hash line
         const long long batch = 500'000;
+        const long long held = filled;
         const auto fillStart = Clock::now();
-        for (int c = 0; filled < hashes; ++c) {
+        for (long long made = 0, c = 0; made < hashes; ++c) {
             std::vector<std::string> lines;
-            const std::string capture = CaptureName(c);
-            for (long long i = 0; i < batch && filled + i < hashes; ++i) {
+            const std::string capture = CaptureName(static_cast<int>(c));
+            for (long long i = 0; i < batch && made + i < hashes; ++i) {
                 lines.push_back(MakeLine(rng, capture, nullptr));
                 if (i % 10 == 0) sample.push_back(lines.back());
             }
+            made += static_cast<long long>(lines.size());
+            if (made <= held) continue;
             memory->RecordScan(capture, lines);
             memory->MergeAll();
-            filled += static_cast<long long>(lines.size());
-            std::fprintf(stderr, "\r  filled %lld hashes", filled);
+            filled = std::max(held, made);
+            std::fprintf(stderr, "\r  filled %lld hashes", made);
         }
         std::fprintf(stderr, "\n");
         const tavorin::MemoryStats filledStats = memory->Stats();
@@ -222,7 +228,7 @@ int main(int argc, char** argv)
             const long long topUp = tavorin::HashMemory::kMergeStart - 1 - memory->RecentHashes();
             std::vector<std::string> lines;
             for (long long i = 0; i < topUp; ++i)
-                lines.push_back(MakeLine(rng, "20261231110000.TXT", nullptr));
+                lines.push_back(MakeLine(fresh, "20261231110000.TXT", nullptr));
             memory->RecordScan("20261231110000.TXT", lines);
         }
         const long long recentBefore = memory->RecentHashes();
@@ -279,12 +285,15 @@ int main(int argc, char** argv)
                         first.size(), s * 1e3);
         }
 
-        // The merge, as the worker runs it between its jobs.
+        // The background work, as the worker runs it between its jobs: the
+        // recordings' log copied into the file, then the merge step by step.
         {
             const long long recent = memory->RecentHashes();
+            const auto a = Clock::now();
+            memory->Checkpoint();
+            const double copy = Seconds(a, Clock::now());
             int steps = 0;
             double longest = 0;
-            const auto a = Clock::now();
             for (bool more = true; more;) {
                 const auto b = Clock::now();
                 more = memory->MergeStep();
@@ -292,9 +301,10 @@ int main(int argc, char** argv)
                 ++steps;
             }
             std::printf(
-                "merge of %lld recent hashes in %d steps (background): %.1f s, the longest step "
-                "%.3f s   goal: a step <= 0.1 s\n",
-                recent, steps, Seconds(a, Clock::now()), longest);
+                "background: the log copied in %.3f s, then %lld recent hashes merged in %d steps: "
+                "%.1f s in all, the longest step %.3f s   goal: a step <= 0.1 s (the labels wait "
+                "for one at most)\n",
+                copy, recent, steps, Seconds(a, Clock::now()), longest);
         }
 
         const tavorin::MemoryStats stats = memory->Stats();
