@@ -75,6 +75,12 @@ public:
     // second, and merging that many at once touches each main page fewer
     // times than merging after every scan would.
     static constexpr std::int64_t kMergeStart = 400'000;
+    // The recent hashes past which `tavorin scan --remember` merges before
+    // it exits. Larger than kMergeStart: a merge touches each main page
+    // once however many recent rows land there, so rarer, bigger merges cost
+    // less in all, and a recording into a recent tier this full still takes
+    // about a second.
+    static constexpr std::int64_t kBatchMergeStart = 1'000'000;
     // The hashes one merge step moves: a step takes a small part of a second
     // even against millions of remembered hashes, so the labels never wait
     // long behind one.
