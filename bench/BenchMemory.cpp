@@ -10,9 +10,9 @@
 //     half of them remembered: the window's note source has them worked out
 //     on its worker and never waits (bench_notes times the window's side);
 //   - the first page of the history search;
-//   - the merge of the recent tier into the main one, step by step as the
-//     window's worker runs it in the background: the total and the longest
-//     step;
+//   - the background work of the recordings as the window's worker runs
+//     it: the log copied into the file, then the merge of the recent tier
+//     into the main one step by step (the total and the longest step);
 //   - the bytes of the file per remembered sighting after the merge, indexes
 //     included.
 // The fill records batches as scans would and merges each, so a kept
@@ -211,6 +211,28 @@ int main(int argc, char** argv)
                 std::filesystem::remove(thread);
             }
         }
+        // The background work, as the worker runs it between its jobs: the
+        // recordings' log copied into the file, then the merge step by step.
+        auto background = [&](const char* what) {
+            const long long recent = memory->RecentHashes();
+            const auto a = Clock::now();
+            memory->Checkpoint();
+            const double copy = Seconds(a, Clock::now());
+            int steps = 0;
+            double longest = 0;
+            for (bool more = true; more;) {
+                const auto b = Clock::now();
+                more = memory->MergeStep();
+                longest = std::max(longest, Seconds(b, Clock::now()));
+                ++steps;
+            }
+            std::printf(
+                "background after %s: the log copied in %.3f s, then %lld recent hashes merged in "
+                "%d steps: %.1f s in all, the longest step %.3f s   goal: a step <= 0.1 s (the "
+                "labels wait for one at most)\n",
+                what, copy, recent, steps, Seconds(a, Clock::now()), longest);
+        };
+
         const auto recordStart = Clock::now();
         memory->RecordScan("20261231120000.TXT", scanned);
         const double record = Seconds(recordStart, Clock::now());
@@ -222,6 +244,7 @@ int main(int argc, char** argv)
         memory->RecordScan("20261231130000.TXT", scanned);
         std::printf("recording the same lines again as a new capture: %.3f s   goal <= 1 s\n",
                     Seconds(again, Clock::now()));
+        background("these two recordings");
         // New lines into a recent tier just short of a merge: the slowest a
         // recording gets between merges.
         {
@@ -285,27 +308,7 @@ int main(int argc, char** argv)
                         first.size(), s * 1e3);
         }
 
-        // The background work, as the worker runs it between its jobs: the
-        // recordings' log copied into the file, then the merge step by step.
-        {
-            const long long recent = memory->RecentHashes();
-            const auto a = Clock::now();
-            memory->Checkpoint();
-            const double copy = Seconds(a, Clock::now());
-            int steps = 0;
-            double longest = 0;
-            for (bool more = true; more;) {
-                const auto b = Clock::now();
-                more = memory->MergeStep();
-                longest = std::max(longest, Seconds(b, Clock::now()));
-                ++steps;
-            }
-            std::printf(
-                "background: the log copied in %.3f s, then %lld recent hashes merged in %d steps: "
-                "%.1f s in all, the longest step %.3f s   goal: a step <= 0.1 s (the labels wait "
-                "for one at most)\n",
-                copy, recent, steps, Seconds(a, Clock::now()), longest);
-        }
+        background("the last recording");
 
         const tavorin::MemoryStats stats = memory->Stats();
         std::printf(

@@ -70,17 +70,18 @@ public:
     // The schema this program writes; a file with a higher version is
     // refused untouched.
     static constexpr int kSchemaVersion = 2;
-    // The recent hashes at which a merge is due. Recording a 42 MB thread
-    // (270,000 hash lines) into a recent tier this full still takes under a
-    // second, and merging that many at once touches each main page fewer
-    // times than merging after every scan would.
-    static constexpr std::int64_t kMergeStart = 400'000;
+    // The recent hashes at which a merge is due. A recording costs least
+    // into an empty recent tier: against 10 million remembered hashes, 270,000
+    // lines take about 1 s into an empty one and twice that into one that
+    // holds as many already (its pages then split all over). So the recent
+    // tier is merged soon, and small recordings still gather first.
+    static constexpr std::int64_t kMergeStart = 20'000;
     // The recent hashes past which `tavorin scan --remember` merges before
-    // it exits. Larger than kMergeStart: a merge touches each main page
-    // once however many recent rows land there, so rarer, bigger merges cost
-    // less in all, and a recording into a recent tier this full still takes
-    // about a second.
-    static constexpr std::int64_t kBatchMergeStart = 1'000'000;
+    // it exits. Larger than kMergeStart, since the run waits for the merge:
+    // rarer, bigger merges cost less in all (each main page is written once
+    // however many recent rows land on it), while a recording into a recent
+    // tier this full takes about twice what it takes into an empty one.
+    static constexpr std::int64_t kBatchMergeStart = 500'000;
     // The hashes one merge step moves: a step takes a small part of a second
     // even against millions of remembered hashes, so the labels never wait
     // long behind one.
