@@ -95,47 +95,42 @@ struct Held {
     std::vector<SightingDates> sightings;  // read only when the row counts names
 };
 
-void ReadHeldRange(memory::TierReader& read, const std::vector<std::string_view>& hashes,
-                   std::size_t begin, std::size_t end, std::vector<Held>& held)
+void ReadHeld(memory::TierReader& read, std::string_view hash, Held& held)
 {
-    for (std::size_t i = begin; i < end; ++i) {
-        Held& h = held[i];
-        h.found = read.Hash(hashes[i], h.row);
-        if (!h.found || h.row.names == 0) continue;
-        read.Sightings(
-            hashes[i], [&](std::string_view name, std::string_view size, std::string_view trip,
-                           std::int64_t first, std::int64_t last) {
-                h.sightings.push_back(
-                    {std::string(name), std::string(size), std::string(trip), first, last});
-            });
-    }
+    held.sightings.clear();
+    held.found = read.Hash(hash, held.row);
+    if (!held.found || held.row.names == 0) return;
+    read.Sightings(hash, [&](std::string_view name, std::string_view size, std::string_view trip,
+                             std::int64_t first, std::int64_t last) {
+        held.sightings.push_back(
+            {std::string(name), std::string(size), std::string(trip), first, last});
+    });
 }
 
-// What the memory holds of the sorted hashes. Many are read by several
-// connections at once: the caller's transaction holds the write lock and
-// has written neither tier yet, so what they see is what it would.
-std::vector<Held> ReadHeld(sqlite3* db, const std::string& path,
-                           const std::vector<std::string_view>& hashes)
+// Runs work(read, begin, end) over [0, n) in chunks, many on several
+// connections at once, each with a reader of both tiers. The caller's
+// transaction holds the write lock and has written neither tier yet, so what
+// they read is what it would.
+template <class Work>
+void InChunks(sqlite3* db, const std::string& path, std::size_t n, const Work& work)
 {
-    std::vector<Held> held(hashes.size());
-    const std::size_t threads =
-        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
-                                hashes.size() / 20000 + 1);
+    const std::size_t threads = std::clamp<std::size_t>(
+        std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, n / 20000 + 1);
     if (threads == 1) {
         memory::TierReader read(db, path);
-        ReadHeldRange(read, hashes, 0, hashes.size(), held);
-        return held;
+        work(read, std::size_t{0}, n);
+        return;
     }
     std::vector<std::string> errors(threads);
     std::vector<std::thread> pool;
-    const std::size_t chunk = (hashes.size() + threads - 1) / threads;
+    const std::size_t chunk = (n + threads - 1) / threads;
     for (std::size_t t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
-            const std::size_t begin = std::min(hashes.size(), t * chunk);
+            const std::size_t begin = std::min(n, t * chunk);
             try {
                 const memory::ReadConnection reader(path);
                 memory::TierReader read(reader.db, path);
-                ReadHeldRange(read, hashes, begin, std::min(hashes.size(), begin + chunk), held);
+                work(read, begin, std::min(n, begin + chunk));
             } catch (const std::exception& e) {
                 errors[t] = e.what();
             }
@@ -144,7 +139,6 @@ std::vector<Held> ReadHeld(sqlite3* db, const std::string& path,
     for (std::thread& t : pool) t.join();
     for (const std::string& e : errors)
         if (!e.empty()) throw Error(e);
-    return held;
 }
 
 // Inserts rows a few to a statement: most of what an insert costs is the
@@ -472,13 +466,80 @@ void HashMemory::RecordScan(std::string_view captureName,
                    ? &captures[static_cast<std::size_t>(id)].taken
                    : nullptr;
     };
+    // The hashes each once, with where their sightings start.
     std::vector<std::string_view> distinct;
-    for (const Sighting& s : sightings)
-        if (distinct.empty() || distinct.back() != s.hash) distinct.push_back(s.hash);
-    const std::vector<Held> held = ReadHeld(db_, path_, distinct);
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < sightings.size(); ++k)
+        if (distinct.empty() || distinct.back() != sightings[k].hash) {
+            distinct.push_back(sightings[k].hash);
+            starts.push_back(k);
+        }
+    starts.push_back(sightings.size());
+
+    // The rows to write, worked out beside what the memory holds of each
+    // hash: a known hash's rows take in its names, captures and dates.
+    std::vector<HashPut> hashPuts(distinct.size());
+    std::vector<SightingPut> sightingPuts(sightings.size());
+    // The labels of the coming rebuild are these hashes': they go to the
+    // cache once the transaction holds.
+    std::vector<memory::HashInfo> infos(distinct.size());
+    InChunks(
+        db_, path_, distinct.size(),
+        [&](memory::TierReader& read, std::size_t begin, std::size_t end) {
+            Held known;
+            std::vector<std::string_view> names;
+            for (std::size_t h = begin; h < end; ++h) {
+                const std::string_view hash = distinct[h];
+                ReadHeld(read, hash, known);
+                memory::HashRow& row = known.row;
+                if (!known.found) {
+                    row = memory::HashRow();
+                    row.kind = KindOf(std::string_view(&sightings[starts[h]].kind, 1));
+                }
+                names.clear();
+                for (const SightingDates& d : known.sightings)
+                    if (std::find(names.begin(), names.end(), d.name) == names.end())
+                        names.push_back(d.name);
+                for (std::size_t k = starts[h]; k < starts[h + 1]; ++k)
+                    if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
+                        names.push_back(sightings[k].name);
+                memory::AddCapture(row.captures, static_cast<std::uint32_t>(capture));
+                memory::HashInfo& info = infos[h];
+                info.found = true;
+                info.names = static_cast<std::int64_t>(names.size());
+                info.hasSig = names.size() == 1;
+                info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
+                info.captures = row.captures;
+                info.appended = row.appended;
+                hashPuts[h] = {hash,
+                               row.kind,
+                               info.names,
+                               info.hasSig,
+                               static_cast<std::int64_t>(info.sig),
+                               std::move(row.captures),
+                               row.appended};
+                for (std::size_t k = starts[h]; k < starts[h + 1]; ++k) {
+                    const Sighting& s = sightings[k];
+                    std::int64_t first = capture;
+                    std::int64_t last = capture;
+                    // First and last seen follow the captures' dates, so
+                    // recording an old capture late does not make it the
+                    // last one.
+                    for (const SightingDates& d : known.sightings) {
+                        if (d.name != s.name || d.size != s.size || d.trip != s.trip) continue;
+                        const std::int64_t* firstTaken = takenOf(d.first);
+                        const std::int64_t* lastTaken = takenOf(d.last);
+                        first = firstTaken && taken < *firstTaken ? capture : d.first;
+                        last = lastTaken && taken >= *lastTaken ? capture : d.last;
+                        break;
+                    }
+                    sightingPuts[k] = {hash, s.name, s.size, s.trip, first, last};
+                }
+            }
+        });
+
     // Only the recent tier is written: its tables are small, so the scan's
-    // random keys touch few pages. What the memory held of a known hash is
-    // merged into its recent rows.
+    // random keys touch few pages.
     Batched<HashPut, decltype(&BindHash)> putHash(
         db_,
         "INSERT OR REPLACE INTO recent_hashes(hash, kind, names, name_sig, captures, appended)", 6,
@@ -488,69 +549,12 @@ void HashMemory::RecordScan(std::string_view captureName,
         "INSERT OR REPLACE INTO recent_sightings(hash, name, size, trip, first_capture, "
         "last_capture)",
         6, path_, &BindSighting);
-
-    // The labels of the coming rebuild are these hashes': they go to the
-    // cache once the transaction holds.
-    std::vector<std::pair<std::string_view, memory::HashInfo>> recorded;
-    recorded.reserve(distinct.size());
-    std::vector<std::string> names;
-    memory::HashRow row;
-    const std::size_t half = sightings.size() / 2;
-    bool halfDone = false;
-    for (std::size_t i = 0, h = 0; i < sightings.size(); ++h) {
-        const std::string_view hash = sightings[i].hash;
-        std::size_t end = i;
-        while (end < sightings.size() && sightings[end].hash == hash) ++end;
-
-        names.clear();
-        const Held& known = held[h];
-        if (known.found) {
-            row = known.row;
-        } else {
-            row = memory::HashRow();
-            row.kind = KindOf(std::string_view(&sightings[i].kind, 1));
-        }
-        for (const SightingDates& d : known.sightings)
-            if (std::find(names.begin(), names.end(), d.name) == names.end())
-                names.push_back(d.name);
-        for (std::size_t k = i; k < end; ++k)
-            if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
-                names.emplace_back(sightings[k].name);
-        memory::AddCapture(row.captures, static_cast<std::uint32_t>(capture));
-        memory::HashInfo info;
-        info.found = true;
-        info.names = static_cast<std::int64_t>(names.size());
-        info.hasSig = names.size() == 1;
-        info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
-        info.captures = row.captures;
-        info.appended = row.appended;
-
-        putHash.Add({hash, row.kind, info.names, info.hasSig, static_cast<std::int64_t>(info.sig),
-                     info.captures, row.appended});
-        for (std::size_t k = i; k < end; ++k) {
-            const Sighting& s = sightings[k];
-            std::int64_t first = capture;
-            std::int64_t last = capture;
-            // First and last seen follow the captures' dates, so recording
-            // an old capture late does not make it the last one.
-            for (const SightingDates& d : known.sightings) {
-                if (d.name != s.name || d.size != s.size || d.trip != s.trip) continue;
-                const std::int64_t* firstTaken = takenOf(d.first);
-                const std::int64_t* lastTaken = takenOf(d.last);
-                first = firstTaken && taken < *firstTaken ? capture : d.first;
-                last = lastTaken && taken >= *lastTaken ? capture : d.last;
-                break;
-            }
-            putSighting.Add({hash, s.name, s.size, s.trip, first, last});
-        }
-        recorded.emplace_back(hash, std::move(info));
-        i = end;
-        if (!halfDone && i >= half && options_.midRecord) {
-            halfDone = true;
-            options_.midRecord();
-        }
-    }
+    for (HashPut& put : hashPuts) putHash.Add(std::move(put));
     putHash.Finish();
+    for (std::size_t k = 0; k < sightingPuts.size(); ++k) {
+        putSighting.Add(sightingPuts[k]);
+        if (k == sightingPuts.size() / 2 && options_.midRecord) options_.midRecord();
+    }
     putSighting.Finish();
     // No other connection commits while this transaction holds the lock, so
     // the cache can take the hashes while the commit writes the log; should
@@ -558,8 +562,9 @@ void HashMemory::RecordScan(std::string_view captureName,
     SyncCache();
     std::thread fill([&] {
         cache_->Trim();
-        cache_->hashes.reserve(cache_->hashes.size() + recorded.size());
-        for (auto& [hash, info] : recorded) cache_->Put(hash, std::move(info));
+        cache_->hashes.reserve(cache_->hashes.size() + infos.size());
+        for (std::size_t h = 0; h < infos.size(); ++h)
+            cache_->Put(distinct[h], std::move(infos[h]));
     });
     try {
         t.Commit();
@@ -671,11 +676,14 @@ bool HashMemory::MergeStep()
     const bool more = left.Int(0) != 0;
     left.Reset();
     t.Commit();
-    // The log holds little more than this step: copied at once, it never
-    // grows with the merge.
-    sqlite3_wal_checkpoint_v2(db_, nullptr,
-                              more ? SQLITE_CHECKPOINT_PASSIVE : SQLITE_CHECKPOINT_TRUNCATE,
-                              nullptr, nullptr);
+    // The log is copied into the file whenever it has grown by a few steps:
+    // a copy forces the pages to disk, which costs a step more than their
+    // writing, and a log of the whole merge would grow as large as the file.
+    if (!more) {
+        Checkpoint();
+    } else if (FileSize(path_ + "-wal") > 16 * 1024 * 1024) {
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     return more;
 }
 

@@ -85,7 +85,7 @@ public:
     // The hashes one merge step moves: a step takes a small part of a second
     // even against millions of remembered hashes, so the labels never wait
     // long behind one.
-    static constexpr std::int64_t kMergeStepHashes = 2'000;
+    static constexpr std::int64_t kMergeStepHashes = 1'000;
 
     struct Options {
         bool create = true;           // false: a missing file is an error, none is made
