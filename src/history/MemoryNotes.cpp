@@ -423,9 +423,15 @@ void MemoryNotes::SwitchChanged()
 
 std::optional<MemoryStats> MemoryNotes::Stats(std::string* error)
 {
+    MergePause pause(*this);
     Finish();
     try {
-        if (memory_) return memory_->Stats();
+        if (memory_) {
+            // The log of the recordings is copied first, as the worker would
+            // next, so that the size shown stays put while the worker waits.
+            memory_->Checkpoint();
+            return memory_->Stats();
+        }
         if (!FileExists(dir_ + HashMemory::kFileName)) return std::nullopt;
         HashMemory::Options options;
         options.create = false;
