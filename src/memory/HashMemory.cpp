@@ -592,8 +592,11 @@ void HashMemory::SyncCache()
 void HashMemory::Checkpoint()
 {
     // Readers of the labels then find every page in the file, not in the log.
-    // Best effort: another copy reading at the moment only delays it.
+    // Best effort, without waiting: a reader at the moment (a search under
+    // way, another copy) only leaves the log longer until the next time.
+    sqlite3_busy_timeout(db_, 0);
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, options_.busyMilliseconds);
 }
 
 void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, std::time_t when)

@@ -90,7 +90,7 @@ public:
     struct Options {
         bool create = true;           // false: a missing file is an error, none is made
         int busyMilliseconds = 2000;  // how long to wait for another copy's lock
-        // Called inside the transaction of RecordScan after half of its hashes
+        // Called inside the transaction of RecordScan after half of its rows
         // are written; tests end the process there to show that a crash
         // leaves the database as it was before the scan.
         std::function<void()> midRecord;

@@ -3,6 +3,7 @@
 // everything had been merged at once.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,6 +129,32 @@ TEST(HashMemoryTiers, AMergeStepMovesOneHashRangeAndSaysWhatIsLeft)
     EXPECT_FALSE(memory->MergeStep());
     EXPECT_EQ(memory->Stats().hashes, 3);
     EXPECT_EQ(memory->Stats().sightings, 3);
+}
+
+// A search under way keeps to what the memory held when it began while
+// another connection merges: every row once, in the byte order of the hashes.
+TEST(HashMemoryTiers, ASearchUnderWaySeesEveryRowOnceWhileAMergeMovesThem)
+{
+    TempDir home;
+    auto memory = HashMemory::Open(home.Dir());
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30; ++i) {
+        char hash[33];
+        std::snprintf(hash, sizeof hash, "%032x", i * 7919);
+        lines.push_back(ResultLine("file" + std::to_string(i) + ".avi", hash, kDay1));
+    }
+    memory->RecordScan(kDay1, std::vector<std::string>(lines.begin(), lines.begin() + 12));
+    memory->MergeAll();
+    memory->RecordScan(kDay1, std::vector<std::string>(lines.begin() + 12, lines.end()));
+    HistoryQuery query = memory->Search("file");
+    std::vector<HistoryRow> rows = query.Next(5);
+    HashMemory::Options options;
+    options.mergeStepHashes = 4;
+    HashMemory::Open(home.Dir(), options)->MergeAll();
+    while (!query.Done())
+        for (HistoryRow& r : query.Next(3)) rows.push_back(std::move(r));
+    ASSERT_EQ(rows.size(), 30u);
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_LT(rows[i - 1].hash, rows[i].hash);
 }
 
 }  // namespace
