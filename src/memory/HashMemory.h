@@ -72,9 +72,9 @@ public:
     static constexpr int kSchemaVersion = 2;
     // The recent hashes at which a merge is due. A recording costs least
     // into an empty recent tier: against 10 million remembered hashes, 270,000
-    // lines take about 1 s into an empty one and twice that into one that
-    // holds as many already (its pages then split all over). So the recent
-    // tier is merged soon, and small recordings still gather first.
+    // lines take some 1.2 s into an empty one and nearly twice that into one
+    // that holds as many already (its pages then split all over). So the
+    // recent tier is merged soon, and small recordings still gather first.
     static constexpr std::int64_t kMergeStart = 20'000;
     // The recent hashes past which `tavorin scan --remember` merges before
     // it exits. Larger than kMergeStart, since the run waits for the merge:
