@@ -3,17 +3,26 @@
 // Fills a hash memory with N remembered hashes (default 10,000,000), then
 // measures, each beside its goal:
 //   - recording the hash lines of a generated thread (default 270,000 lines
-//     from 42 MB threads) into it, on top of the scan;
+//     from 42 MB threads) into it, on top of the scan: into an empty recent
+//     tier, the same lines again, and new lines into a recent tier as full as
+//     it gets before a merge is due;
 //   - the labels of a rebuild of --rows result lines (default 1,000,000),
 //     half of them remembered: the window's note source has them worked out
 //     on its worker and never waits (bench_notes times the window's side);
 //   - the first page of the history search;
-//   - the bytes of the file per remembered sighting, indexes included.
+//   - the background work of the recordings as the window's worker runs
+//     it: the log copied into the file, then the merge of the recent tier
+//     into the main one step by step (the total and the longest step);
+//   - the bytes of the file per remembered sighting after the merge, indexes
+//     included.
+// The fill records batches as scans would and merges each, so a kept
+// database starts with an empty recent tier.
 // The database is made in DIR (default a fresh directory under /tmp, removed
 // afterwards unless --keep); small sizes make a quick run, e.g.
 // bench_memory --hashes 100000 --rows 10000 --lines 20000 --mb 4.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -146,23 +155,30 @@ int main(int argc, char** argv)
     try {
         auto memory = tavorin::HashMemory::Open(dir);
         long long filled = memory->Stats().hashes;
-        // A kept database grows by new hashes, not by the ones it holds.
-        std::mt19937_64 rng(1 + static_cast<std::uint64_t>(filled));
+        // The fill's lines come from one seed: a kept database has them made
+        // again (not recorded) for the labels' sample, and grows only by
+        // what it lacks.
+        std::mt19937_64 rng(1);
+        std::mt19937_64 fresh(0x9e3779b97f4a7c15ull ^ static_cast<std::uint64_t>(filled));
 
         // Fill: batches of 500,000 lines, each its own capture, as scans would.
         std::vector<std::string> sample;  // every 10th remembered hash line
         const long long batch = 500'000;
+        const long long held = filled;
         const auto fillStart = Clock::now();
-        for (int c = 0; filled < hashes; ++c) {
+        for (long long made = 0, c = 0; made < hashes; ++c) {
             std::vector<std::string> lines;
-            const std::string capture = CaptureName(c);
-            for (long long i = 0; i < batch && filled + i < hashes; ++i) {
+            const std::string capture = CaptureName(static_cast<int>(c));
+            for (long long i = 0; i < batch && made + i < hashes; ++i) {
                 lines.push_back(MakeLine(rng, capture, nullptr));
                 if (i % 10 == 0) sample.push_back(lines.back());
             }
+            made += static_cast<long long>(lines.size());
+            if (made <= held) continue;
             memory->RecordScan(capture, lines);
-            filled += static_cast<long long>(lines.size());
-            std::fprintf(stderr, "\r  filled %lld hashes", filled);
+            memory->MergeAll();
+            filled = std::max(held, made);
+            std::fprintf(stderr, "\r  filled %lld hashes", made);
         }
         std::fprintf(stderr, "\n");
         const tavorin::MemoryStats filledStats = memory->Stats();
@@ -171,25 +187,52 @@ int main(int argc, char** argv)
                     static_cast<long long>(filledStats.sightings),
                     Seconds(fillStart, Clock::now()));
 
-        // Recording the hash lines of generated threads, scanned first.
+        // Recording the hash lines of generated threads, scanned first: two
+        // sets, the second for the full recent tier.
         std::vector<std::string> scanned;
+        std::vector<std::string> later;
         double scanSeconds = 0;
-        for (std::uint32_t seed = 1; static_cast<long long>(scanned.size()) < lineGoal; ++seed) {
-            const std::string thread = dir + "thread.txt";
-            std::FILE* out = std::fopen(thread.c_str(), "wb");
-            tavorin::bench::ThreadShape shape;
-            shape.bytes = static_cast<std::uint64_t>(mb * (1 << 20));
-            shape.seed = seed;
-            tavorin::bench::WriteThread(out, shape);
-            std::fclose(out);
-            CollectSink sink;
-            sink.lines = &scanned;
-            sink.max = static_cast<std::size_t>(lineGoal);
-            const auto a = Clock::now();
-            tavorin::ScanThreadFile(thread, "20261231120000.TXT", kHeaderRule, sink);
-            scanSeconds += Seconds(a, Clock::now());
-            std::filesystem::remove(thread);
+        std::uint32_t seed = 1;
+        for (std::vector<std::string>* into : {&scanned, &later}) {
+            for (; static_cast<long long>(into->size()) < lineGoal; ++seed) {
+                const std::string thread = dir + "thread.txt";
+                std::FILE* out = std::fopen(thread.c_str(), "wb");
+                tavorin::bench::ThreadShape shape;
+                shape.bytes = static_cast<std::uint64_t>(mb * (1 << 20));
+                shape.seed = seed + static_cast<std::uint32_t>(filled);
+                tavorin::bench::WriteThread(out, shape);
+                std::fclose(out);
+                CollectSink sink;
+                sink.lines = into;
+                sink.max = static_cast<std::size_t>(lineGoal);
+                const auto a = Clock::now();
+                tavorin::ScanThreadFile(thread, "20261231120000.TXT", kHeaderRule, sink);
+                if (into == &scanned) scanSeconds += Seconds(a, Clock::now());
+                std::filesystem::remove(thread);
+            }
         }
+        // The background work, as the worker runs it between its jobs: the
+        // recordings' log copied into the file, then the merge step by step.
+        auto background = [&](const char* what) {
+            const long long recent = memory->RecentHashes();
+            const auto a = Clock::now();
+            memory->Checkpoint();
+            const double copy = Seconds(a, Clock::now());
+            int steps = 0;
+            double longest = 0;
+            for (bool more = true; more;) {
+                const auto b = Clock::now();
+                more = memory->MergeStep();
+                longest = std::max(longest, Seconds(b, Clock::now()));
+                ++steps;
+            }
+            std::printf(
+                "background after %s: the log copied in %.3f s, then %lld recent hashes merged in "
+                "%d steps: %.1f s in all, the longest step %.3f s   goal: a step <= 0.1 s (the "
+                "labels wait for one at most)\n",
+                what, copy, recent, steps, Seconds(a, Clock::now()), longest);
+        };
+
         const auto recordStart = Clock::now();
         memory->RecordScan("20261231120000.TXT", scanned);
         const double record = Seconds(recordStart, Clock::now());
@@ -201,6 +244,24 @@ int main(int argc, char** argv)
         memory->RecordScan("20261231130000.TXT", scanned);
         std::printf("recording the same lines again as a new capture: %.3f s   goal <= 1 s\n",
                     Seconds(again, Clock::now()));
+        background("these two recordings");
+        // New lines into a recent tier just short of a merge: the slowest a
+        // recording gets between merges.
+        {
+            const long long topUp = tavorin::HashMemory::kMergeStart - 1 - memory->RecentHashes();
+            std::vector<std::string> lines;
+            for (long long i = 0; i < topUp; ++i)
+                lines.push_back(MakeLine(fresh, "20261231110000.TXT", nullptr));
+            memory->RecordScan("20261231110000.TXT", lines);
+        }
+        const long long recentBefore = memory->RecentHashes();
+        const auto full = Clock::now();
+        memory->RecordScan("20261231140000.TXT", later);
+        std::printf(
+            "recording %zu new hash lines into a recent tier of %lld hashes (a merge starts at "
+            "%lld): %.3f s   goal <= 1 s\n",
+            later.size(), recentBefore, static_cast<long long>(tavorin::HashMemory::kMergeStart),
+            Seconds(full, Clock::now()));
 
         // Labels of a rebuild: half the rows remembered, half new.
         std::vector<std::string> grid;
@@ -247,10 +308,12 @@ int main(int argc, char** argv)
                         first.size(), s * 1e3);
         }
 
+        background("the last recording");
+
         const tavorin::MemoryStats stats = memory->Stats();
         std::printf(
-            "database: %.1f MB for %lld hashes, %lld sightings: %.0f bytes per sighting   "
-            "goal <= 200\n",
+            "database after the merge: %.1f MB for %lld hashes, %lld sightings: %.0f bytes per "
+            "sighting   goal <= 200\n",
             stats.bytes / 1048576.0, static_cast<long long>(stats.hashes),
             static_cast<long long>(stats.sightings),
             stats.sightings ? static_cast<double>(stats.bytes) / stats.sightings : 0.0);

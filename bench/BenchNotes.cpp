@@ -70,6 +70,7 @@ int main(int argc, char** argv)
                 lines.push_back(Line(rng, hash, name));
             }
             memory->RecordScan(name, lines);
+            memory->MergeAll();  // as the worker would have between the scans
         }
         std::printf("filled %lld remembered hashes in %.1f s\n", hashes, Seconds(fill));
     }

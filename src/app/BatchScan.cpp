@@ -808,6 +808,16 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     }
     while (!inFlight.empty()) printFront();
     writer.Drain();
+    // A batch scan has no idle time to merge in: the run that leaves the
+    // recent tier past its bound merges it before it exits, so that a long
+    // series of runs never records into a big recent tier.
+    if (memory) {
+        try {
+            if (memory->RecentHashes() >= HashMemory::kBatchMergeStart) memory->MergeAll();
+        } catch (const std::exception& e) {
+            err << "tavorin scan: " << e.what() << "\n";
+        }
+    }
     if (anyFailed) return kBatchFailed;
     return anyHit ? kBatchHit : kBatchNoHit;
 }

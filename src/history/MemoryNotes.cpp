@@ -47,28 +47,74 @@ void MemoryNotes::StopWorker()
     worker_.join();
 }
 
+class MemoryNotes::MergePause {
+public:
+    explicit MergePause(MemoryNotes& notes) : notes_(notes)
+    {
+        std::lock_guard<std::mutex> lock(notes_.mutex_);
+        ++notes_.mergePauses_;
+    }
+    ~MergePause()
+    {
+        {
+            std::lock_guard<std::mutex> lock(notes_.mutex_);
+            --notes_.mergePauses_;
+        }
+        notes_.wake_.notify_one();
+    }
+    MergePause(const MergePause&) = delete;
+    MergePause& operator=(const MergePause&) = delete;
+
+private:
+    MemoryNotes& notes_;
+};
+
 void MemoryNotes::WorkerLoop()
 {
+    enum class Work { Job, Checkpoint, MergeStep };
     for (;;) {
         Queued queued;
+        Work work = Work::Job;
         std::vector<std::shared_ptr<const NoteBatch>> trash;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !jobs_.empty() || !trash_.empty(); });
+            // The background work of the recordings: the log copied into
+            // the file, and the recent tier merged once it is due.
+            auto background = [this] {
+                return (mergeDue_ || checkpointDue_) && mergePauses_ == 0 && writer_;
+            };
+            wake_.wait(lock,
+                       [&] { return stop_ || !jobs_.empty() || !trash_.empty() || background(); });
             trash.swap(trash_);
             if (jobs_.empty()) {
                 if (stop_) return;  // the trash goes with this frame
-                continue;
+                // One step at a time, and only with nothing queued: a job
+                // asked for meanwhile waits for one step at most.
+                if (!background()) continue;
+                work = mergeDue_ ? Work::MergeStep : Work::Checkpoint;
+                checkpointDue_ = false;  // a merge step copies the log too
+            } else {
+                queued = std::move(jobs_.front());
+                jobs_.pop_front();
             }
-            queued = std::move(jobs_.front());
-            jobs_.pop_front();
             running_ = true;
         }
         trash.clear();
         Delivery delivery;
+        bool due = false;
         try {
-            if (!writer_) writer_ = HashMemory::Open(dir_);
-            delivery = queued.job(*writer_);
+            if (work == Work::Checkpoint) {
+                writer_->Checkpoint();
+            } else if (work == Work::MergeStep) {
+                due = writer_->MergeStep();
+            } else {
+                const bool opened = !writer_;
+                if (opened) writer_ = HashMemory::Open(dir_, WorkerOptions());
+                delivery = queued.job(*writer_);
+                // A recording may fill the recent tier; one left from an
+                // earlier run is found when the connection opens.
+                due = (opened || !queued.labels) && writer_->MergeDue();
+            }
         } catch (const std::exception& e) {
             writer_.reset();
             delivery = [this, message = std::string(e.what())] {
@@ -79,15 +125,24 @@ void MemoryNotes::WorkerLoop()
         bool post = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (work == Work::MergeStep || due) mergeDue_ = due && writer_;
+            if (work == Work::Job && !queued.labels && writer_) checkpointDue_ = true;
             if (delivery) delivered_.push_back(std::move(delivery));
             running_ = false;
-            post = !stop_;
+            post = !stop_ && (work == Work::Job || delivery);
         }
         idle_.notify_all();
         if (post)
             QMetaObject::invokeMethod(
                 &context_, [this] { Deliver(); }, Qt::QueuedConnection);
     }
+}
+
+HashMemory::Options MemoryNotes::WorkerOptions() const
+{
+    HashMemory::Options options;
+    options.mergeStart = mergeStart_;
+    return options;
 }
 
 void MemoryNotes::Enqueue(Job job, bool labels)
@@ -114,8 +169,11 @@ void MemoryNotes::Fail(const std::string& utf8Message)
 {
     // The worker's connection is dropped too, so it must have finished; what
     // was still asked of it is given up.
+    MergePause pause(*this);
     {
         std::unique_lock<std::mutex> lock(mutex_);
+        mergeDue_ = false;
+        checkpointDue_ = false;
         // Recordings asked for before go too: the window goes on without
         // the memory, as if they had come after.
         jobs_.clear();
@@ -314,6 +372,7 @@ void MemoryNotes::Deliver()
 
 void MemoryNotes::Finish()
 {
+    MergePause pause(*this);
     // A delivery may ask for more (a recording's refresh asks for notes).
     for (;;) {
         WaitIdle();
@@ -367,6 +426,7 @@ void MemoryNotes::RecordAppends(const StringList& downloadLines, std::time_t whe
 
 void MemoryNotes::SwitchChanged()
 {
+    MergePause pause(*this);
     Finish();
     if (!SwitchOn()) {
         memory_.reset();
@@ -378,9 +438,15 @@ void MemoryNotes::SwitchChanged()
 
 std::optional<MemoryStats> MemoryNotes::Stats(std::string* error)
 {
+    MergePause pause(*this);
     Finish();
     try {
-        if (memory_) return memory_->Stats();
+        if (memory_) {
+            // The log of the recordings is copied first, as the worker would
+            // next, so that the size shown stays put while the worker waits.
+            memory_->Checkpoint();
+            return memory_->Stats();
+        }
         if (!FileExists(dir_ + HashMemory::kFileName)) return std::nullopt;
         HashMemory::Options options;
         options.create = false;
@@ -393,8 +459,14 @@ std::optional<MemoryStats> MemoryNotes::Stats(std::string* error)
 
 bool MemoryNotes::Clear()
 {
+    MergePause pause(*this);
     Finish();
     try {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            mergeDue_ = false;
+            checkpointDue_ = false;
+        }
         writer_.reset();
         ++generation_;
         batches_.clear();

@@ -81,6 +81,12 @@ public:
 
     const std::string& Dir() const { return dir_; }
 
+    // The worker merges the memory's recent tier into the main one while
+    // it has nothing else to do, one step between jobs, once the recent
+    // tier holds this many hashes (HashMemory::kMergeStart unless told),
+    // and on until it is empty.
+    void MergeFrom(std::int64_t recentHashes) { mergeStart_ = recentHashes; }
+
     // What a row's note is kept by (its file name, hash and capture).
     struct NoteKey {
         std::uint64_t a = 0, b = 0;
@@ -103,9 +109,14 @@ private:
     void StartWrite(std::function<void(HashMemory&)> write);
     void Enqueue(Job job, bool labels);
     void WorkerLoop();
-    // Blocks until the worker has nothing queued and nothing running.
+    // Blocks until the worker has nothing queued and nothing running; the
+    // caller holds a MergePause, so that merge steps do not keep it waiting.
     void WaitIdle();
+    // While one is held the worker starts no merge step: what the window
+    // does with the worker's connection then is safe.
+    class MergePause;
     void StopWorker();
+    HashMemory::Options WorkerOptions() const;
     Delivery LabelJob(HashMemory& memory);
     // Forgets the notes; the worker frees them, which takes a while for a
     // million rows.
@@ -157,6 +168,11 @@ private:
     std::deque<Queued> jobs_;
     bool running_ = false;
     bool stop_ = false;
+    // The recent tier is due for merging: steps run while the queue is empty.
+    bool mergeDue_ = false;
+    bool checkpointDue_ = false;  // a recording's log is still to be copied
+    int mergePauses_ = 0;
+    std::int64_t mergeStart_ = HashMemory::kMergeStart;
     std::vector<Delivery> delivered_;
     // Notes no longer shown, for the worker to free.
     std::vector<std::shared_ptr<const NoteBatch>> trash_;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "memory/LabelCache.h"
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
+#include "memory/Tiers.h"
 #include "text/HashLine.h"
 #include "text/ResultFields.h"
 #include "text/TextFields.h"
@@ -80,6 +82,170 @@ struct Sighting {
 };
 
 std::int64_t KindOf(std::string_view kind) { return kind == "1" ? 1 : 2; }
+
+struct SightingDates {
+    std::string name, size, trip;
+    std::int64_t first, last;
+};
+
+// What the memory holds of one hash, from both tiers.
+struct Held {
+    bool found = false;
+    memory::HashRow row;
+    std::vector<SightingDates> sightings;  // read only when the row counts names
+};
+
+void ReadHeld(memory::TierReader& read, std::string_view hash, Held& held)
+{
+    held.sightings.clear();
+    held.found = read.Hash(hash, held.row);
+    if (!held.found || held.row.names == 0) return;
+    read.Sightings(hash, [&](std::string_view name, std::string_view size, std::string_view trip,
+                             std::int64_t first, std::int64_t last) {
+        held.sightings.push_back(
+            {std::string(name), std::string(size), std::string(trip), first, last});
+    });
+}
+
+// Runs work(read, begin, end) over [0, n) in chunks, many on several
+// connections at once, each with a reader of both tiers. The caller's
+// transaction holds the write lock and has written neither tier yet, so what
+// they read is what it would.
+template <class Work>
+void InChunks(sqlite3* db, const std::string& path, std::size_t n, const Work& work)
+{
+    const std::size_t threads = std::clamp<std::size_t>(
+        std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, n / 20000 + 1);
+    if (threads == 1) {
+        memory::TierReader read(db, path);
+        work(read, std::size_t{0}, n);
+        return;
+    }
+    std::vector<std::string> errors(threads);
+    std::vector<std::thread> pool;
+    const std::size_t chunk = (n + threads - 1) / threads;
+    for (std::size_t t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            const std::size_t begin = std::min(n, t * chunk);
+            try {
+                const memory::ReadConnection reader(path);
+                memory::TierReader read(reader.db, path);
+                work(read, begin, std::min(n, begin + chunk));
+            } catch (const std::exception& e) {
+                errors[t] = e.what();
+            }
+        });
+    }
+    for (std::thread& t : pool) t.join();
+    for (const std::string& e : errors)
+        if (!e.empty()) throw Error(e);
+}
+
+// Inserts rows a few to a statement: most of what an insert costs is the
+// call, not the row. Row is the values of one row; bind(statement, base,
+// row) binds them as parameters base + 1 on. A row's views stay valid until
+// Finish.
+template <class Row, class BindRow>
+class Batched {
+public:
+    static constexpr int kRows = 16;
+    Batched(sqlite3* db, const std::string& head, int columns, const std::string& path,
+            BindRow bind)
+        : many_(db, Sql(head, columns, kRows), path),
+          one_(db, Sql(head, columns, 1), path),
+          columns_(columns),
+          bind_(bind)
+    {
+        rows_.reserve(kRows);
+    }
+    void Add(Row row)
+    {
+        rows_.push_back(std::move(row));
+        if (rows_.size() < kRows) return;
+        for (int i = 0; i < kRows; ++i) bind_(many_, i * columns_, rows_[i]);
+        many_.Step();
+        many_.Reset();
+        rows_.clear();
+    }
+    void Finish()
+    {
+        for (const Row& row : rows_) {
+            bind_(one_, 0, row);
+            one_.Step();
+            one_.Reset();
+        }
+        rows_.clear();
+    }
+
+private:
+    static std::string Sql(const std::string& head, int columns, int rows)
+    {
+        std::string sql = head + " VALUES";
+        for (int r = 0; r < rows; ++r) {
+            sql += r ? ",(" : "(";
+            for (int c = 1; c <= columns; ++c)
+                sql += (c > 1 ? ",?" : "?") + std::to_string(r * columns + c);
+            sql += ")";
+        }
+        return sql;
+    }
+    sql::Statement many_, one_;
+    int columns_;
+    BindRow bind_;
+    std::vector<Row> rows_;
+};
+
+struct HashPut {
+    std::string_view hash;
+    std::int64_t kind, names;
+    bool hasSig;
+    std::int64_t sig;
+    std::string captures;
+    std::int64_t appended;  // 0: never
+};
+
+struct SightingPut {
+    std::string_view hash, name, size, trip;
+    std::int64_t first, last;
+};
+
+void BindHash(sql::Statement& st, int base, const HashPut& h)
+{
+    st.Bind(base + 1, h.hash);
+    st.Bind(base + 2, h.kind);
+    st.Bind(base + 3, h.names);
+    if (h.hasSig) {
+        st.Bind(base + 4, h.sig);
+    } else {
+        st.BindNull(base + 4);
+    }
+    st.Bind(base + 5, std::string_view(h.captures));
+    if (h.appended > 0) {
+        st.Bind(base + 6, h.appended);
+    } else {
+        st.BindNull(base + 6);
+    }
+}
+
+void BindSighting(sql::Statement& st, int base, const SightingPut& s)
+{
+    st.Bind(base + 1, s.hash);
+    st.Bind(base + 2, s.name);
+    st.Bind(base + 3, s.size);
+    st.Bind(base + 4, s.trip);
+    st.Bind(base + 5, s.first);
+    st.Bind(base + 6, s.last);
+}
+
+// The first 8 bytes of a hash as a number in their byte order: most
+// comparisons of a sort end there.
+std::uint64_t Prefix(std::string_view hash)
+{
+    std::uint64_t p = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        p = (p << 8) | (i < hash.size() ? static_cast<unsigned char>(hash[i]) : 0u);
+    return p;
+}
 
 }  // namespace
 
@@ -205,6 +371,12 @@ void HashMemory::OpenOrRecover()
 
 void HashMemory::PrepareSchema()
 {
+    // By default SQLite counts every allocation under one lock, and the
+    // threads that read the memory at once then take turns. Only possible
+    // before SQLite's first use in the process; later it is refused, and
+    // nothing changes but the speed.
+    static const int quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)quiet;
     const int flags =
         SQLITE_OPEN_READWRITE | (options_.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
@@ -233,6 +405,9 @@ void HashMemory::PrepareSchema()
     // Recording walks B-trees at random hash positions: a larger page cache
     // saves most of the reads.
     sql::Exec(db_, "PRAGMA cache_size=-65536", path_);
+    // A commit copies nothing from the log into the file: Checkpoint and the
+    // merge steps do, beside the window, and the last connection to close.
+    sql::Exec(db_, "PRAGMA wal_autocheckpoint=0", path_);
     if (version == 0) schema::CreateVersion1(db_, path_);
     schema::Migrate(db_, path_, version == 0 ? 1 : version, schema::Migrations());
     // A deep fault shows only when the page is read; the file's structure is
@@ -265,133 +440,142 @@ void HashMemory::RecordScan(std::string_view captureName,
         sightings.push_back({f.Nth(6), f.Nth(3), f.Nth(5), f.Nth(4), f.Nth(8) == "1" ? '1' : '2'});
     }
     // Sorted, the writes walk the B-trees in order and repeats fall away.
-    std::sort(sightings.begin(), sightings.end());
-    sightings.erase(std::unique(sightings.begin(), sightings.end()), sightings.end());
+    {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order(sightings.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = {Prefix(sightings[i].hash), i};
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return sightings[a.second] < sightings[b.second];
+        });
+        std::vector<Sighting> sorted;
+        sorted.reserve(sightings.size());
+        for (const auto& [prefix, i] : order)
+            if (sorted.empty() || !(sorted.back() == sightings[i])) sorted.push_back(sightings[i]);
+        sightings.swap(sorted);
+    }
 
     std::int64_t taken = CaptureTime(captureName);
     if (taken < 0) taken = WallClock(std::time(nullptr));
 
     sql::Transaction t(db_, path_);
     const std::int64_t capture = CaptureId(captureName, taken);
-    sql::Statement getHash(
-        db_, "SELECT names, name_sig, captures, appended FROM hashes WHERE hash = ?1", path_);
-    sql::Statement getNames(db_, "SELECT DISTINCT name FROM sightings WHERE hash = ?1", path_);
-    sql::Statement newHash(db_,
-                           "INSERT INTO hashes(hash, kind, names, name_sig, captures) "
-                           "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING",
-                           path_);
-    sql::Statement oldHash(
-        db_, "UPDATE hashes SET names = ?2, name_sig = ?3, captures = ?4 WHERE hash = ?1", path_);
-    sql::Statement newSighting(db_,
-                               "INSERT INTO sightings(hash, name, size, trip, first_capture, "
-                               "last_capture) VALUES(?1, ?2, ?3, ?4, ?5, ?5)",
-                               path_);
-    // First and last seen follow the captures' dates, so recording an old
-    // capture late does not make it the last one.
-    sql::Statement oldSighting(
-        db_,
-        "INSERT INTO sightings(hash, name, size, trip, first_capture, last_capture) "
-        "VALUES(?1, ?2, ?3, ?4, ?5, ?5) ON CONFLICT DO UPDATE SET "
-        "first_capture = CASE WHEN ?6 < (SELECT taken FROM captures WHERE id = first_capture) "
-        "THEN ?5 ELSE first_capture END, "
-        "last_capture = CASE WHEN ?6 >= (SELECT taken FROM captures WHERE id = last_capture) "
-        "THEN ?5 ELSE last_capture END",
-        path_);
+    const std::vector<memory::Capture> captures = memory::LoadCaptures(db_, path_);
+    // An id the memory does not know compares as neither earlier nor later.
+    auto takenOf = [&](std::int64_t id) -> const std::int64_t* {
+        return id >= 0 && static_cast<std::size_t>(id) < captures.size()
+                   ? &captures[static_cast<std::size_t>(id)].taken
+                   : nullptr;
+    };
+    // The hashes each once, with where their sightings start.
+    std::vector<std::string_view> distinct;
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < sightings.size(); ++k)
+        if (distinct.empty() || distinct.back() != sightings[k].hash) {
+            distinct.push_back(sightings[k].hash);
+            starts.push_back(k);
+        }
+    starts.push_back(sightings.size());
 
+    // The rows to write, worked out beside what the memory holds of each
+    // hash: a known hash's rows take in its names, captures and dates.
+    std::vector<HashPut> hashPuts(distinct.size());
+    std::vector<SightingPut> sightingPuts(sightings.size());
     // The labels of the coming rebuild are these hashes': they go to the
     // cache once the transaction holds.
-    std::vector<std::pair<std::string_view, memory::HashInfo>> recorded;
-    recorded.reserve(sightings.size());
-    std::vector<std::string> names;
-    std::string captures;
-    const std::size_t half = sightings.size() / 2;
-    bool halfDone = false;
-    for (std::size_t i = 0; i < sightings.size();) {
-        const std::string_view hash = sightings[i].hash;
-        std::size_t end = i;
-        while (end < sightings.size() && sightings[end].hash == hash) ++end;
+    std::vector<memory::HashInfo> infos(distinct.size());
+    InChunks(
+        db_, path_, distinct.size(),
+        [&](memory::TierReader& read, std::size_t begin, std::size_t end) {
+            Held known;
+            std::vector<std::string_view> names;
+            for (std::size_t h = begin; h < end; ++h) {
+                const std::string_view hash = distinct[h];
+                ReadHeld(read, hash, known);
+                memory::HashRow& row = known.row;
+                if (!known.found) {
+                    row = memory::HashRow();
+                    row.kind = KindOf(std::string_view(&sightings[starts[h]].kind, 1));
+                }
+                names.clear();
+                for (const SightingDates& d : known.sightings)
+                    if (std::find(names.begin(), names.end(), d.name) == names.end())
+                        names.push_back(d.name);
+                for (std::size_t k = starts[h]; k < starts[h + 1]; ++k)
+                    if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
+                        names.push_back(sightings[k].name);
+                memory::AddCapture(row.captures, static_cast<std::uint32_t>(capture));
+                memory::HashInfo& info = infos[h];
+                info.found = true;
+                info.names = static_cast<std::int64_t>(names.size());
+                info.hasSig = names.size() == 1;
+                info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
+                info.captures = row.captures;
+                info.appended = row.appended;
+                hashPuts[h] = {hash,
+                               row.kind,
+                               info.names,
+                               info.hasSig,
+                               static_cast<std::int64_t>(info.sig),
+                               std::move(row.captures),
+                               row.appended};
+                for (std::size_t k = starts[h]; k < starts[h + 1]; ++k) {
+                    const Sighting& s = sightings[k];
+                    std::int64_t first = capture;
+                    std::int64_t last = capture;
+                    // First and last seen follow the captures' dates, so
+                    // recording an old capture late does not make it the
+                    // last one.
+                    for (const SightingDates& d : known.sightings) {
+                        if (d.name != s.name || d.size != s.size || d.trip != s.trip) continue;
+                        const std::int64_t* firstTaken = takenOf(d.first);
+                        const std::int64_t* lastTaken = takenOf(d.last);
+                        first = firstTaken && taken < *firstTaken ? capture : d.first;
+                        last = lastTaken && taken >= *lastTaken ? capture : d.last;
+                        break;
+                    }
+                    sightingPuts[k] = {hash, s.name, s.size, s.trip, first, last};
+                }
+            }
+        });
 
-        names.clear();
-        captures.clear();
-        for (std::size_t k = i; k < end; ++k)
-            if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
-                names.emplace_back(sightings[k].name);
-        memory::AddCapture(captures, static_cast<std::uint32_t>(capture));
-        memory::HashInfo info;
-        info.found = true;
-        auto describe = [&] {
-            info.names = static_cast<std::int64_t>(names.size());
-            info.hasSig = names.size() == 1;
-            info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
-            info.captures = captures;
-        };
-        describe();
-        // Most hashes of a thread are new: one insert tells, and a known hash
-        // is read and updated instead.
-        newHash.Bind(1, hash);
-        newHash.Bind(2, KindOf(std::string_view(&sightings[i].kind, 1)));
-        newHash.Bind(3, info.names);
-        if (info.hasSig) {
-            newHash.Bind(4, static_cast<std::int64_t>(info.sig));
-        } else {
-            newHash.BindNull(4);
-        }
-        newHash.Bind(5, std::string_view(captures));
-        newHash.Step();
-        newHash.Reset();
-        const bool known = sqlite3_changes(db_) == 0;
-        if (known) {
-            names.clear();
-            getHash.Bind(1, hash);
-            getHash.Step();
-            captures.assign(getHash.Bytes(2));
-            info.appended = getHash.IsNull(3) ? 0 : getHash.Int(3);
-            const bool hadNames = getHash.Int(0) > 0;
-            getHash.Reset();
-            if (hadNames) {
-                getNames.Bind(1, hash);
-                while (getNames.Step()) names.emplace_back(getNames.Bytes(0));
-                getNames.Reset();
-            }
-            for (std::size_t k = i; k < end; ++k)
-                if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
-                    names.emplace_back(sightings[k].name);
-            memory::AddCapture(captures, static_cast<std::uint32_t>(capture));
-            describe();
-            oldHash.Bind(1, hash);
-            oldHash.Bind(2, info.names);
-            if (info.hasSig) {
-                oldHash.Bind(3, static_cast<std::int64_t>(info.sig));
-            } else {
-                oldHash.BindNull(3);
-            }
-            oldHash.Bind(4, std::string_view(captures));
-            oldHash.Step();
-            oldHash.Reset();
-        }
-        sql::Statement& put = known ? oldSighting : newSighting;
-        for (std::size_t k = i; k < end; ++k) {
-            put.Bind(1, hash);
-            put.Bind(2, sightings[k].name);
-            put.Bind(3, sightings[k].size);
-            put.Bind(4, sightings[k].trip);
-            put.Bind(5, capture);
-            if (known) put.Bind(6, taken);
-            put.Step();
-            put.Reset();
-        }
-        recorded.emplace_back(hash, std::move(info));
-        i = end;
-        if (!halfDone && i >= half && options_.midRecord) {
-            halfDone = true;
-            options_.midRecord();
-        }
+    // Only the recent tier is written: its tables are small, so the scan's
+    // random keys touch few pages.
+    Batched<HashPut, decltype(&BindHash)> putHash(
+        db_,
+        "INSERT OR REPLACE INTO recent_hashes(hash, kind, names, name_sig, captures, appended)", 6,
+        path_, &BindHash);
+    Batched<SightingPut, decltype(&BindSighting)> putSighting(
+        db_,
+        "INSERT OR REPLACE INTO recent_sightings(hash, name, size, trip, first_capture, "
+        "last_capture)",
+        6, path_, &BindSighting);
+    for (HashPut& put : hashPuts) putHash.Add(std::move(put));
+    putHash.Finish();
+    for (std::size_t k = 0; k < sightingPuts.size(); ++k) {
+        putSighting.Add(sightingPuts[k]);
+        if (k == sightingPuts.size() / 2 && options_.midRecord) options_.midRecord();
     }
-    t.Commit();
+    putSighting.Finish();
+    // No other connection commits while this transaction holds the lock, so
+    // the cache can take the hashes while the commit writes the log; should
+    // the commit fail, the cache is dropped.
     SyncCache();
-    cache_->Trim();
-    for (auto& [hash, info] : recorded) cache_->Put(hash, std::move(info));
-    Checkpoint();
+    std::thread fill([&] {
+        cache_->Trim();
+        cache_->hashes.reserve(cache_->hashes.size() + infos.size());
+        for (std::size_t h = 0; h < infos.size(); ++h)
+            cache_->Put(distinct[h], std::move(infos[h]));
+    });
+    try {
+        t.Commit();
+    } catch (...) {
+        fill.join();
+        cache_->hashes.clear();
+        throw;
+    }
+    fill.join();
+    // The log is copied into the file later, by a merge step or Checkpoint
+    // beside the window: the copy's writes to disk would double the time.
 }
 
 void HashMemory::SyncCache()
@@ -408,28 +592,42 @@ void HashMemory::SyncCache()
 void HashMemory::Checkpoint()
 {
     // Readers of the labels then find every page in the file, not in the log.
-    // Best effort: another copy reading at the moment only delays it.
+    // Best effort, without waiting: a reader at the moment (a search under
+    // way, another copy) only leaves the log longer until the next time.
+    sqlite3_busy_timeout(db_, 0);
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, options_.busyMilliseconds);
 }
 
 void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, std::time_t when)
 {
     const std::int64_t wall = WallClock(when);
     sql::Transaction t(db_, path_);
+    memory::TierReader read(db_, path_);
     sql::Statement put(db_,
-                       "INSERT INTO hashes(hash, kind, names, name_sig, captures, appended) "
-                       "VALUES(?1, ?2, 0, NULL, ?3, ?4) "
-                       "ON CONFLICT DO UPDATE SET appended = max(coalesce(appended, 0), ?4)",
+                       "INSERT OR REPLACE INTO recent_hashes(hash, kind, names, name_sig, "
+                       "captures, appended) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
                        path_);
+    memory::HashRow row;
     for (const std::string& line : downloadLines) {
         const std::string hash = NthField(line, 5);
         if (hash.empty()) continue;
-        const char kind = HashKind(hash);
+        if (!read.Hash(hash, row)) {
+            const char kind = HashKind(hash);
+            row = memory::HashRow();
+            row.kind = kind == '1' ? 1 : kind == '2' ? 2 : 0;
+        }
         put.Reset();
         put.Bind(1, std::string_view(hash));
-        put.Bind(2, std::int64_t{kind == '1' ? 1 : kind == '2' ? 2 : 0});
-        put.Bind(3, std::string_view());
-        put.Bind(4, wall);
+        put.Bind(2, row.kind);
+        put.Bind(3, row.names);
+        if (row.hasSig) {
+            put.Bind(4, static_cast<std::int64_t>(row.sig));
+        } else {
+            put.BindNull(4);
+        }
+        put.Bind(5, std::string_view(row.captures));
+        put.Bind(6, std::max(row.appended, wall));
         put.Step();
     }
     t.Commit();
@@ -442,7 +640,60 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
             info->appended = std::max(info->appended, wall);
         }
     }
-    Checkpoint();
+}
+
+std::int64_t HashMemory::RecentHashes()
+{
+    sql::Statement count(db_, "SELECT count(*) FROM recent_hashes", path_);
+    count.Step();
+    return count.Int(0);
+}
+
+bool HashMemory::MergeStep()
+{
+    sql::Transaction t(db_, path_);
+    // The range: the first hashes of the recent tier in byte order, up to
+    // and including the last one of this step. Each hash moves with its
+    // sightings, and main's rows of the same keys give way to them.
+    sql::Statement last(db_, "SELECT hash FROM recent_hashes ORDER BY hash LIMIT 1 OFFSET ?1",
+                        path_);
+    last.Bind(1, std::max<std::int64_t>(options_.mergeStepHashes, 1) - 1);
+    const bool all = !last.Step();
+    const std::string upTo(all ? std::string_view() : last.Bytes(0));
+    last.Reset();
+    const std::string range = all ? "" : " WHERE hash <= ?1";
+    auto run = [&](const std::string& text) {
+        sql::Statement st(db_, text + range, path_);
+        if (!all) st.Bind(1, std::string_view(upTo));
+        st.Step();
+    };
+    run("INSERT OR REPLACE INTO hashes(hash, kind, names, name_sig, captures, appended) "
+        "SELECT hash, kind, names, name_sig, captures, appended FROM recent_hashes");
+    run("INSERT OR REPLACE INTO sightings(hash, name, size, trip, first_capture, last_capture) "
+        "SELECT hash, name, size, trip, first_capture, last_capture FROM recent_sightings");
+    if (options_.midMerge) options_.midMerge();
+    run("DELETE FROM recent_sightings");
+    run("DELETE FROM recent_hashes");
+    sql::Statement left(db_, "SELECT EXISTS (SELECT 1 FROM recent_hashes)", path_);
+    left.Step();
+    const bool more = left.Int(0) != 0;
+    left.Reset();
+    t.Commit();
+    // The log is copied into the file whenever it has grown by a few steps:
+    // a copy forces the pages to disk, which costs a step more than their
+    // writing, and a log of the whole merge would grow as large as the file.
+    if (!more) {
+        Checkpoint();
+    } else if (FileSize(path_ + "-wal") > 16 * 1024 * 1024) {
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return more;
+}
+
+void HashMemory::MergeAll()
+{
+    while (MergeStep()) {
+    }
 }
 
 }  // namespace tavorin

@@ -4,6 +4,11 @@
 // write-ahead log). All text is kept as the program's CP932 bytes (BLOBs), so
 // what goes in comes out byte for byte, invalid Shift_JIS included.
 //
+// Recordings and appends write a small recent tier whose rows stand for the
+// main rows of the same key; MergeStep moves them into the main tables a
+// hash range at a time. Every reader reads both tiers, so what a merge has
+// or has not moved yet never shows.
+//
 // Every failure throws tavorin::Error with a message in Japanese that the
 // caller shows as it stands; the caller then goes on without the memory (the
 // scan, the grids and download.txt never depend on it).
@@ -64,15 +69,36 @@ public:
     static constexpr const char* kFileName = "Tavorin.db";
     // The schema this program writes; a file with a higher version is
     // refused untouched.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
+    // The recent hashes at which a merge is due. A recording costs least
+    // into an empty recent tier: against 10 million remembered hashes, 270,000
+    // lines take some 1.2 s into an empty one and nearly twice that into one
+    // that holds as many already (its pages then split all over). So the
+    // recent tier is merged soon, and small recordings still gather first.
+    static constexpr std::int64_t kMergeStart = 20'000;
+    // The recent hashes past which `tavorin scan --remember` merges before
+    // it exits. Larger than kMergeStart, since the run waits for the merge:
+    // rarer, bigger merges cost less in all (each main page is written once
+    // however many recent rows land on it), while a recording into a recent
+    // tier this full takes about twice what it takes into an empty one.
+    static constexpr std::int64_t kBatchMergeStart = 500'000;
+    // The hashes one merge step moves: a step takes a small part of a second
+    // even against millions of remembered hashes, so the labels never wait
+    // long behind one.
+    static constexpr std::int64_t kMergeStepHashes = 1'000;
 
     struct Options {
         bool create = true;           // false: a missing file is an error, none is made
         int busyMilliseconds = 2000;  // how long to wait for another copy's lock
-        // Called inside the transaction of RecordScan after half of its hashes
+        // Called inside the transaction of RecordScan after half of its rows
         // are written; tests end the process there to show that a crash
         // leaves the database as it was before the scan.
         std::function<void()> midRecord;
+        // Called inside the transaction of MergeStep once the rows are in the
+        // main tables and before they leave the recent ones.
+        std::function<void()> midMerge;
+        std::int64_t mergeStepHashes = kMergeStepHashes;
+        std::int64_t mergeStart = kMergeStart;  // see MergeDue
     };
 
     // Opens (or creates) dir + "Tavorin.db"; dir ends with "/". A file that
@@ -123,6 +149,21 @@ public:
     // when the words are common; words that match nothing read every name.
     HistoryQuery Search(std::string_view text);
 
+    // The number of hashes in the recent tier, and whether it holds at
+    // least Options::mergeStart of them.
+    std::int64_t RecentHashes();
+    bool MergeDue() { return RecentHashes() >= options_.mergeStart; }
+    // Moves the first hashes of the recent tier (in byte order, at most
+    // Options::mergeStepHashes) with their sightings into the main tables,
+    // in one transaction. True while the recent tier holds more.
+    bool MergeStep();
+    void MergeAll();
+    // Copies what the log holds into the file. Commits leave that to this,
+    // to the merge steps and to the last connection that closes: a copy
+    // writes the pages to disk once more. Best effort: a reader of another
+    // copy of the program only delays it.
+    void Checkpoint();
+
     // Empties the memory (the file stays, smaller).
     void Clear();
     MemoryStats Stats();
@@ -136,7 +177,6 @@ private:
     HashMemory(std::string path, Options options);
     void OpenOrRecover();
     void PrepareSchema();
-    void Checkpoint();
     void SyncCache();
     std::int64_t CaptureId(std::string_view name, std::int64_t taken);
 

@@ -13,6 +13,7 @@
 #include "memory/LabelCache.h"
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
+#include "memory/Tiers.h"
 #include "text/PostHeader.h"
 #include "text/ResultFields.h"
 #include "text/TextFields.h"
@@ -21,47 +22,10 @@ namespace tavorin {
 
 namespace {
 
-struct Capture {
-    std::string name;
-    std::int64_t taken = 0;
-};
+using memory::Capture;
+using memory::LoadCaptures;
 
-// Every capture by id: a few thousand rows, read whole.
-std::vector<Capture> LoadCaptures(sqlite3* db, const std::string& path)
-{
-    std::vector<Capture> captures;
-    sql::Statement all(db, "SELECT id, name, taken FROM captures", path);
-    while (all.Step()) {
-        const auto id = static_cast<std::size_t>(all.Int(0));
-        if (id >= captures.size()) captures.resize(id + 1);
-        captures[id] = {std::string(all.Bytes(1)), all.Int(2)};
-    }
-    return captures;
-}
-
-// A read-only connection of a worker thread's own: the log lets readers run
-// side by side.
-struct Reader {
-    explicit Reader(const std::string& path)
-    {
-        const int rc =
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        try {
-            if (rc != SQLITE_OK) sql::Throw(db, rc, path);
-            sqlite3_busy_timeout(db, 2000);
-            // Reads through the mapping spare a copy of every page touched.
-            sql::Exec(db, "PRAGMA mmap_size=4294967296", path);
-        } catch (...) {
-            sqlite3_close_v2(db);
-            throw;
-        }
-    }
-    ~Reader() { sqlite3_close_v2(db); }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-
-    sqlite3* db = nullptr;
-};
+using Reader = memory::ReadConnection;
 
 // Looks up sorted hashes [begin, end) on a connection of its own, so that
 // several threads read the file at once (the log lets readers run side by side).
@@ -72,25 +36,46 @@ void LookUp(const std::string& path, const std::vector<std::string_view>& hashes
     try {
         const Reader reader(path);
         sqlite3* db = reader.db;
-        sql::Statement get(
-            db, "SELECT names, name_sig, captures, appended FROM hashes WHERE hash = ?1", path);
+        memory::TierReader read(db, path);
+        memory::HashRow row;
         for (std::size_t i = begin; i < end; ++i) {
             const std::uint32_t k = order[i];
-            get.Bind(1, hashes[k]);
-            if (get.Step()) {
+            if (read.Hash(hashes[k], row)) {
                 memory::HashInfo& info = infos[k];
                 info.found = true;
-                info.names = get.Int(0);
-                info.hasSig = !get.IsNull(1);
-                info.sig = static_cast<std::uint64_t>(get.Int(1));
-                info.captures.assign(get.Bytes(2));
-                info.appended = get.IsNull(3) ? 0 : get.Int(3);
+                info.names = row.names;
+                info.hasSig = row.hasSig;
+                info.sig = row.sig;
+                info.captures = std::move(row.captures);
+                info.appended = row.appended;
             }
-            get.Reset();
         }
     } catch (const std::exception& e) {
         error = e.what();
     }
+}
+
+// The names of a hash with the first and last dates each was seen, from
+// the sightings of both tiers; takenOf gives a capture id's date.
+template <class TakenOf>
+void ReadNameDates(memory::TierReader& read, std::string_view hash, memory::HashInfo& info,
+                   const TakenOf& takenOf)
+{
+    info.nameDates.clear();
+    read.Sightings(hash, [&](std::string_view name, std::string_view, std::string_view,
+                             std::int64_t first, std::int64_t last) {
+        auto nd = std::find_if(info.nameDates.begin(), info.nameDates.end(),
+                               [&](const memory::NameDates& d) { return d.name == name; });
+        if (nd == info.nameDates.end())
+            nd = info.nameDates.insert(info.nameDates.end(), {std::string(name)});
+        nd->first = std::min(nd->first, takenOf(first));
+        nd->last = std::max(nd->last, takenOf(last));
+    });
+    // In the names' byte order, whichever tier each came from.
+    std::sort(
+        info.nameDates.begin(), info.nameDates.end(),
+        [](const memory::NameDates& a, const memory::NameDates& b) { return a.name < b.name; });
+    info.namesRead = true;
 }
 
 // Reads the names of hashes [begin, end) with their first and last dates,
@@ -108,24 +93,9 @@ void ReadNames(const std::string& path,
     try {
         const Reader reader(path);
         sqlite3* db = reader.db;
-        sql::Statement get(
-            db, "SELECT name, first_capture, last_capture FROM sightings WHERE hash = ?1", path);
-        for (std::size_t i = begin; i < end; ++i) {
-            memory::HashInfo& info = *items[i].second;
-            info.nameDates.clear();
-            get.Bind(1, items[i].first);
-            while (get.Step()) {
-                const std::string_view name = get.Bytes(0);
-                auto nd = std::find_if(info.nameDates.begin(), info.nameDates.end(),
-                                       [&](const memory::NameDates& d) { return d.name == name; });
-                if (nd == info.nameDates.end())
-                    nd = info.nameDates.insert(info.nameDates.end(), {std::string(name)});
-                nd->first = std::min(nd->first, takenOf(get.Int(1)));
-                nd->last = std::max(nd->last, takenOf(get.Int(2)));
-            }
-            get.Reset();
-            info.namesRead = true;
-        }
+        memory::TierReader read(db, path);
+        for (std::size_t i = begin; i < end; ++i)
+            ReadNameDates(read, items[i].first, *items[i].second, takenOf);
     } catch (const std::exception& e) {
         error = e.what();
     }
@@ -221,25 +191,11 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
     for (const Capture& c : captures)
         if (!c.name.empty()) captureTimes.emplace(c.name, c.taken);
 
-    sql::Statement getNames(
-        db_, "SELECT name, first_capture, last_capture FROM sightings WHERE hash = ?1", path_);
+    memory::TierReader read(db_, path_);
     auto names = [&](std::string_view hash, HashInfo& info) -> const std::vector<NameDates>& {
-        if (!info.namesRead) {
-            info.nameDates.clear();
-            getNames.Bind(1, hash);
-            while (getNames.Step()) {
-                const std::string_view name = getNames.Bytes(0);
-                auto nd = std::find_if(info.nameDates.begin(), info.nameDates.end(),
-                                       [&](const NameDates& d) { return d.name == name; });
-                if (nd == info.nameDates.end())
-                    nd = info.nameDates.insert(info.nameDates.end(), {std::string(name)});
-                nd->first =
-                    std::min(nd->first, takenOf(static_cast<std::uint32_t>(getNames.Int(1))));
-                nd->last = std::max(nd->last, takenOf(static_cast<std::uint32_t>(getNames.Int(2))));
-            }
-            getNames.Reset();
-            info.namesRead = true;
-        }
+        if (!info.namesRead)
+            ReadNameDates(read, hash, info,
+                          [&](std::int64_t id) { return takenOf(static_cast<std::uint32_t>(id)); });
         return info.nameDates;
     };
 
@@ -348,14 +304,89 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
     return labels;
 }
 
+namespace {
+
+// The sightings of both tiers in key order, each key once: a merge of two
+// ordered cursors in which a recent row stands for main's row of its key.
+class TierMerge {
+public:
+    TierMerge(sqlite3* db, const std::string& path, const char* where)
+        : recent_(db, Sql("recent_sightings", where), path),
+          main_(db, Sql("sightings", where), path)
+    {
+    }
+    sql::Statement& Recent() { return recent_; }
+    sql::Statement& Main() { return main_; }
+    // Before the first Next: the recent cursor first (see Tiers.h).
+    void Start()
+    {
+        recentRow_ = recent_.Step();
+        mainRow_ = main_.Step();
+    }
+    // The cursor holding the next row, or null when both are done. Advance
+    // must follow before the next call.
+    sql::Statement* Next()
+    {
+        if (recentRow_ && mainRow_) {
+            const int order = Compare();
+            if (order == 0) skipMain_ = true;
+            return order <= 0 ? &recent_ : &main_;
+        }
+        return recentRow_ ? &recent_ : mainRow_ ? &main_ : nullptr;
+    }
+    void Advance(sql::Statement* at)
+    {
+        if (at == &recent_) {
+            recentRow_ = recent_.Step();
+            if (skipMain_) mainRow_ = main_.Step();
+        } else {
+            mainRow_ = main_.Step();
+        }
+        skipMain_ = false;
+    }
+    void Reset()
+    {
+        recent_.Reset();
+        main_.Reset();
+    }
+
+private:
+    static std::string Sql(const char* table, const char* where)
+    {
+        return std::string("SELECT hash, name, size, trip, first_capture, last_capture FROM ") +
+               table + where + " ORDER BY hash, name, size, trip";
+    }
+    // The keys' order is SQLite's for BLOBs: bytes, then length.
+    int Compare() const
+    {
+        for (int c = 0; c < 4; ++c) {
+            const int order = recent_.Bytes(c).compare(main_.Bytes(c));
+            if (order != 0) return order;
+        }
+        return 0;
+    }
+
+    sql::Statement recent_, main_;
+    bool recentRow_ = false, mainRow_ = false, skipMain_ = false;
+};
+
+}  // namespace
+
 struct HistoryQuery::State {
     sqlite3* db;
     std::string path;
     std::vector<Capture> captures;
-    std::unique_ptr<sql::Statement> rows;
-    std::unique_ptr<sql::Statement> hash;
+    // Held on a row while the query runs: every read of the query then sees
+    // one snapshot of the file, whatever a merge moves meanwhile.
+    std::unique_ptr<sql::Statement> snapshot;
+    std::unique_ptr<TierMerge> rows;
+    std::unique_ptr<memory::TierReader> hashes;
     std::unique_ptr<WordRule> rule;  // null: by hash
     std::string bound;
+    bool any = false;  // a row was given
+    std::string lastHash;
+    bool lastFound = false;
+    memory::HashRow lastRow;
 };
 
 HistoryQuery::HistoryQuery(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -370,31 +401,28 @@ HistoryQuery HashMemory::Search(std::string_view text)
     auto state = std::make_unique<HistoryQuery::State>();
     state->db = db_;
     state->path = path_;
+    state->snapshot =
+        std::make_unique<sql::Statement>(db_, "SELECT version FROM schema_version", state->path);
+    state->snapshot->Step();
     state->captures = LoadCaptures(db_, path_);
-    state->hash = std::make_unique<sql::Statement>(
-        db_, "SELECT kind, appended FROM hashes WHERE hash = ?1", path_);
+    state->hashes = std::make_unique<memory::TierReader>(db_, state->path);
 
     bool byHash = false;
-    if (!rule.empty() && rule.find(' ') == std::string::npos && rule[0] != '-') {
-        state->hash->Bind(1, std::string_view(rule));
-        byHash = state->hash->Step();
-        state->hash->Reset();
-    }
+    if (!rule.empty() && rule.find(' ') == std::string::npos && rule[0] != '-')
+        byHash = state->hashes->Hash(rule, state->lastRow);
     if (byHash) {
-        state->rows = std::make_unique<sql::Statement>(
-            db_,
-            "SELECT h.hash, s.name, s.size, s.trip, s.first_capture, s.last_capture "
-            "FROM hashes h LEFT JOIN sightings s ON s.hash = h.hash WHERE h.hash = ?1",
-            path_);
-        // The statement keeps a view of the bound bytes.
+        state->rows = std::make_unique<TierMerge>(db_, state->path, " WHERE hash = ?1");
+        // The statements keep a view of the bound bytes.
         state->bound = rule;
-        state->rows->Bind(1, std::string_view(state->bound));
+        state->rows->Recent().Bind(1, std::string_view(state->bound));
+        state->rows->Main().Bind(1, std::string_view(state->bound));
+        state->lastHash = rule;
+        state->lastFound = true;
     } else {
         state->rule = std::make_unique<WordRule>(rule);
-        state->rows = std::make_unique<sql::Statement>(
-            db_, "SELECT hash, name, size, trip, first_capture, last_capture FROM sightings",
-            path_);
+        state->rows = std::make_unique<TierMerge>(db_, state->path, "");
     }
+    state->rows->Start();
     return HistoryQuery(std::move(state));
 }
 
@@ -408,34 +436,51 @@ std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
                                                                            : nullptr;
     };
     while (out.size() < max) {
-        if (!s.rows->Step()) {
+        sql::Statement* at = s.rows->Next();
+        if (!at) {
+            // A hash found by itself that no scan showed (only appended)
+            // still gives its row.
+            if (!s.rule && !s.any) {
+                HistoryRow row;
+                row.hash = s.bound;
+                row.kind = s.lastRow.kind == 1 ? '1' : '2';
+                row.appended = s.lastRow.appended;
+                out.push_back(std::move(row));
+            }
             done_ = true;
             s.rows->Reset();
+            s.snapshot->Reset();
             break;
         }
-        const std::string_view name = s.rows->Bytes(1);
-        if (s.rule && !s.rule->Matches(name)) continue;
+        const std::string_view name = at->Bytes(1);
+        if (s.rule && !s.rule->Matches(name)) {
+            s.rows->Advance(at);
+            continue;
+        }
         HistoryRow row;
-        row.hash.assign(s.rows->Bytes(0));
+        row.hash.assign(at->Bytes(0));
         row.name.assign(name);
-        row.size.assign(s.rows->Bytes(2));
-        row.trip.assign(s.rows->Bytes(3));
-        if (!s.rows->IsNull(4)) {
-            if (const Capture* c = capture(s.rows->Int(4))) {
-                row.firstSeen = c->taken;
-                row.firstCapture = c->name;
-            }
-            if (const Capture* c = capture(s.rows->Int(5))) {
-                row.lastSeen = c->taken;
-                row.lastCapture = c->name;
-            }
+        row.size.assign(at->Bytes(2));
+        row.trip.assign(at->Bytes(3));
+        if (const Capture* c = capture(at->Int(4))) {
+            row.firstSeen = c->taken;
+            row.firstCapture = c->name;
         }
-        s.hash->Bind(1, std::string_view(row.hash));
-        if (s.hash->Step()) {
-            row.kind = s.hash->Int(0) == 1 ? '1' : '2';
-            row.appended = s.hash->IsNull(1) ? 0 : s.hash->Int(1);
+        if (const Capture* c = capture(at->Int(5))) {
+            row.lastSeen = c->taken;
+            row.lastCapture = c->name;
         }
-        s.hash->Reset();
+        s.rows->Advance(at);
+        // The rows of one hash come together: its row is read once.
+        if (row.hash != s.lastHash) {
+            s.lastHash = row.hash;
+            s.lastFound = s.hashes->Hash(row.hash, s.lastRow);
+        }
+        if (s.lastFound) {
+            row.kind = s.lastRow.kind == 1 ? '1' : '2';
+            row.appended = s.lastRow.appended;
+        }
+        s.any = true;
         out.push_back(std::move(row));
     }
     return out;
@@ -469,12 +514,18 @@ MemoryStats HashMemory::Stats()
         return ::stat(p.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
     };
     stats.bytes = size(path_) + size(path_ + "-wal");
-    sql::Statement hashes(db_, "SELECT count(*) FROM hashes", path_);
-    hashes.Step();
-    stats.hashes = hashes.Int(0);
-    sql::Statement sightings(db_, "SELECT count(*) FROM sightings", path_);
-    sightings.Step();
-    stats.sightings = sightings.Int(0);
+    // Each key once: a recent row whose key main holds too is one row.
+    sql::Statement counts(
+        db_,
+        "SELECT (SELECT count(*) FROM hashes) + (SELECT count(*) FROM recent_hashes r WHERE NOT "
+        "EXISTS (SELECT 1 FROM hashes h WHERE h.hash = r.hash)), "
+        "(SELECT count(*) FROM sightings) + (SELECT count(*) FROM recent_sightings r WHERE NOT "
+        "EXISTS (SELECT 1 FROM sightings s WHERE s.hash = r.hash AND s.name = r.name AND "
+        "s.size = r.size AND s.trip = r.trip))",
+        path_);
+    counts.Step();
+    stats.hashes = counts.Int(0);
+    stats.sightings = counts.Int(1);
     return stats;
 }
 

@@ -36,11 +36,36 @@ CREATE TABLE sightings(
 INSERT INTO schema_version(version) VALUES(1);
 )sql";
 
+// Version 2: the tier that recordings write. Its tables have the columns
+// and keys of the main ones and stay small, so that a scan's thousands of
+// random keys touch few pages; a merge moves their rows into the main tables
+// a hash range at a time. A recent row is complete (its values already take
+// the main row in), so it stands for the main row of the same key.
+constexpr const char* kVersion2 = R"sql(
+CREATE TABLE recent_hashes(
+    hash BLOB PRIMARY KEY,
+    kind INTEGER NOT NULL,
+    names INTEGER NOT NULL,
+    name_sig INTEGER,
+    captures BLOB NOT NULL,
+    appended INTEGER) WITHOUT ROWID;
+CREATE TABLE recent_sightings(
+    hash BLOB NOT NULL,
+    name BLOB NOT NULL,
+    size BLOB NOT NULL,
+    trip BLOB NOT NULL,
+    first_capture INTEGER NOT NULL,
+    last_capture INTEGER NOT NULL,
+    PRIMARY KEY(hash, name, size, trip)) WITHOUT ROWID;
+)sql";
+
+void ToVersion2(sqlite3* db, const std::string& path) { sql::Exec(db, kVersion2, path); }
+
 }  // namespace
 
 const std::vector<Migration>& Migrations()
 {
-    static const std::vector<Migration> steps = {};
+    static const std::vector<Migration> steps = {ToVersion2};
     return steps;
 }
 

@@ -3,7 +3,9 @@
 // fills them in. Notes of an older recording stand until the new ones come.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "history/MemoryNotes.h"
@@ -85,6 +87,32 @@ TEST_F(MemoryNotesTest, AfterARecordingTheOlderNotesStandUntilTheNewOnesCome)
     EXPECT_EQ(shown[0], (std::vector<std::string>{Alias(1)}));
     ASSERT_EQ(shown[1].size(), 1u);
     EXPECT_EQ(shown[1][0].rfind(Fetched(""), 0), 0u) << shown[1][0];
+}
+
+}  // namespace
+}  // namespace tavorin::testing
+
+namespace tavorin::testing {
+namespace {
+
+// With nothing else to do, the worker merges the recent tier into the main
+// one, a step at a time; the notes stay what they were.
+TEST_F(MemoryNotesTest, TheWorkerMergesTheRecentTierWhileIdle)
+{
+    notes.MergeFrom(1);
+    notes.RecordScan(kDay2, {ResultLine("b.avi", kH1, kDay2), ResultLine("c.avi", kH2, kDay2)});
+    Show({ResultLine("b.avi", kH1, kDay3), ResultLine("c.avi", kH2, kDay3)});
+    notes.Finish();
+    const std::vector<std::string> before = shown.back();
+    EXPECT_EQ(before, (std::vector<std::string>{Alias(1), Seen(1)}));
+    auto memory = HashMemory::Open(home.Dir());
+    for (int wait = 0; memory->RecentHashes() > 0 && wait < 500; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(memory->RecentHashes(), 0);
+    EXPECT_EQ(memory->Stats().hashes, 2);
+    EXPECT_EQ(Texts(memory->Labels(std::vector<std::string>{ResultLine("b.avi", kH1, kDay3),
+                                                            ResultLine("c.avi", kH2, kDay3)})),
+              before);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "../support/FileSizeLimit.h"
+#include "Version1.h"
 #include "base/Error.h"
 #include "support/HashMemory.h"
 
@@ -39,6 +40,8 @@ struct Fault {
     // Runs the recording of the new scan; the default just calls it.
     std::function<void(const std::string& dir, const std::function<void()>& record)> during =
         nullptr;
+    // The rows of kH1, what the home held before, found afterwards; 0: not asked.
+    std::size_t keeps = 0;
 };
 
 std::string DbPath(const std::string& dir) { return dir + "Tavorin.db"; }
@@ -79,6 +82,16 @@ std::vector<std::string> NewScan()
 std::size_t Found(HashMemory& memory, const std::string& hash)
 {
     return SearchAll(memory, hash).size();
+}
+
+// Every hash and sighting of the memory, each once, as the search and the
+// counts give them.
+void ExpectEachOnce(const std::string& dir, std::int64_t hashes, std::int64_t sightings)
+{
+    auto memory = HashMemory::Open(dir);
+    EXPECT_EQ(memory->Stats().hashes, hashes);
+    EXPECT_EQ(memory->Stats().sightings, sightings);
+    EXPECT_EQ(SearchAll(*memory, "").size(), static_cast<std::size_t>(sightings));
 }
 
 const Fault kFaults[] = {
@@ -123,8 +136,10 @@ const Fault kFaults[] = {
          Remember(dir);
          sqlite3* db = nullptr;
          sqlite3_open(DbPath(dir).c_str(), &db);
-         sqlite3_exec(db, "UPDATE schema_version SET version = 2; PRAGMA wal_checkpoint(TRUNCATE);",
-                      nullptr, nullptr, nullptr);
+         const std::string newer = "UPDATE schema_version SET version = " +
+                                   std::to_string(HashMemory::kSchemaVersion + 1) +
+                                   "; PRAGMA wal_checkpoint(TRUNCATE);";
+         sqlite3_exec(db, newer.c_str(), nullptr, nullptr, nullptr);
          sqlite3_close(db);
          return std::string();
      },
@@ -215,6 +230,39 @@ const Fault kFaults[] = {
          ASSERT_TRUE(WIFEXITED(status));
          ASSERT_EQ(WEXITSTATUS(status), 7) << "the recording did not reach its middle";
      }},
+    {"a file of the first version of the schema",
+     [](const std::string& dir) {
+         return WriteVersion1File(DbPath(dir)) ? std::string() : std::string("no version 1 file");
+     },
+     Outcome::Works, "", nullptr, 2},
+    {"the process dies in the middle of a merge step",
+     [](const std::string& dir) {
+         Remember(dir, 3000);
+         HashMemory::Open(dir)->MergeAll();
+         return std::string();
+     },
+     Outcome::Works, "",
+     [](const std::string& dir, const std::function<void()>& record) {
+         record();
+         const pid_t child = ::fork();
+         if (child == 0) {
+             HashMemory::Options options;
+             options.mergeStepHashes = 1000;
+             options.midMerge = [] { ::_exit(7); };
+             HashMemory::Open(dir, options)->MergeStep();
+             ::_exit(0);  // not reached when the hook runs
+         }
+         int status = 0;
+         ::waitpid(child, &status, 0);
+         ASSERT_TRUE(WIFEXITED(status));
+         ASSERT_EQ(WEXITSTATUS(status), 7) << "the merge step did not reach its middle";
+         // The 3000 sightings remembered and the 3001 of the new scan, whose
+         // hashes 0ab, 1ab ... bab were fillers' too.
+         ExpectEachOnce(dir, 6001 - 12, 6001);
+         HashMemory::Open(dir)->MergeAll();
+         ExpectEachOnce(dir, 6001 - 12, 6001);
+     },
+     1},
 };
 
 class MemoryFault : public ::testing::TestWithParam<Fault> {};
@@ -289,6 +337,9 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
     const bool asBefore =
         fault.outcome == Outcome::WriteRefused || fault.outcome == Outcome::AsBefore;
     EXPECT_EQ(Found(*again, kH2), asBefore ? 0u : 1u) << fault.name;
+    if (fault.keeps > 0) {
+        EXPECT_EQ(Found(*again, kH1), fault.keeps) << fault.name;
+    }
     if (asBefore) {
         EXPECT_EQ(Found(*again, kH1), 1u) << "what was remembered before the scan is kept";
         EXPECT_EQ(again->Stats().hashes, 1);

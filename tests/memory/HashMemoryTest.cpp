@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Version1.h"
 #include "base/Error.h"
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
@@ -256,45 +257,39 @@ TEST(HashMemory, ClearEmptiesAndStatsCount)
     EXPECT_EQ(ReadBytes(home / "Tavorin.db").find("b.avi"), std::string::npos);
 }
 
-// A file written by the first version of the schema, made here with that
-// version's own statements, opens and reads.
-TEST(HashMemorySchema, OpensAVersion1File)
+// A file written by the first version of the schema opens, is taken to the
+// current version, and keeps every row.
+TEST(HashMemorySchema, AVersion1FileMigratesAndKeepsEveryRow)
 {
     TempDir home;
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((home / "Tavorin.db").c_str(), &db), SQLITE_OK);
-    const char* v1 = R"sql(
-        PRAGMA journal_mode=WAL;
-        CREATE TABLE schema_version(version INTEGER NOT NULL);
-        CREATE TABLE captures(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,
-            taken INTEGER NOT NULL);
-        CREATE TABLE hashes(hash BLOB PRIMARY KEY, kind INTEGER NOT NULL,
-            names INTEGER NOT NULL, name_sig INTEGER, captures BLOB NOT NULL,
-            appended INTEGER) WITHOUT ROWID;
-        CREATE TABLE sightings(hash BLOB NOT NULL, name BLOB NOT NULL, size BLOB NOT NULL,
-            trip BLOB NOT NULL, first_capture INTEGER NOT NULL, last_capture INTEGER NOT NULL,
-            PRIMARY KEY(hash, name, size, trip)) WITHOUT ROWID;
-        INSERT INTO schema_version(version) VALUES(1);
-        INSERT INTO captures VALUES(1, CAST('20260101120000.TXT' AS BLOB), 1767268800);
-        INSERT INTO hashes VALUES(CAST('0123456789abcdef0123456789abcdef' AS BLOB), 1, 1, NULL,
-            x'01000000', NULL);
-        INSERT INTO sightings VALUES(CAST('0123456789abcdef0123456789abcdef' AS BLOB),
-            CAST('a.avi' AS BLOB), CAST('700' AS BLOB), CAST('' AS BLOB), 1, 1);
-    )sql";
-    ASSERT_EQ(sqlite3_exec(db, v1, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
+    ASSERT_TRUE(WriteVersion1File(home / "Tavorin.db"));
 
     auto memory = HashMemory::Open(home.Dir());
-    const std::vector<HistoryRow> rows = SearchAll(*memory, "a.avi");
-    ASSERT_EQ(rows.size(), 1u);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(memory->Handle(), "SELECT version FROM schema_version", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), HashMemory::kSchemaVersion);
+    sqlite3_finalize(st);
+    EXPECT_EQ(memory->Stats().hashes, 2);
+    EXPECT_EQ(memory->Stats().sightings, 2);
+    const std::vector<HistoryRow> rows = SearchAll(*memory, "avi");
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].hash, kH1);
+    EXPECT_EQ(rows[0].name, "a.avi");
     EXPECT_EQ(FormatWallClock(rows[0].firstSeen), "2026/01/01 12:00:00");
+    EXPECT_EQ(rows[1].name, "b.avi");
+    const std::vector<HistoryRow> appended = SearchAll(*memory, kH2);
+    ASSERT_EQ(appended.size(), 1u);
+    EXPECT_EQ(FormatWallClock(appended[0].appended), "2026/01/03 12:00:00");
     // No name signature written: the lookup reads the names instead.
     EXPECT_EQ(Texts(memory->Labels(std::vector<std::string>{ResultLine("a.avi", kH1, kDay2),
-                                                            ResultLine("b.avi", kH1, kDay2)})),
-              (std::vector<std::string>{Seen(1), Alias(1)}));
+                                                            ResultLine("c.avi", kH1, kDay2),
+                                                            ResultLine("x.avi", kH2, kDay2)})),
+              (std::vector<std::string>{Alias(1), Alias(2), Fetched("01/03")}));
     memory->RecordScan(kDay2, {ResultLine("a.avi", kH1, kDay2)});
-    EXPECT_EQ(memory->Stats().sightings, 1);
+    EXPECT_EQ(memory->Stats().sightings, 2);
 }
 
 // The migration steps run in order, each with its version bump in one

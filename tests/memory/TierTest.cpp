@@ -1,0 +1,161 @@
+// The memory's two tiers: whatever a merge has moved and whenever it ran,
+// what the memory gives is the same as if nothing had been merged, and as if
+// everything had been merged at once.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/HashMemory.h"
+
+namespace tavorin::testing {
+namespace {
+
+struct Op {
+    bool append = false;
+    std::string capture;
+    std::vector<std::string> lines;  // result lines, or download.txt lines
+};
+
+const std::string kHashes[] = {kH1, kH2, kH3, kH4, kShare, "0123456789ABCDEF0123456789abcdef"};
+const std::string kNames[] = {"a.avi", "b.avi", "\x8d\xec\x95\x69 01.avi", "c.zip"};
+const std::string kCaptures[] = {"20260101120000.TXT", "20260102120000.TXT", "20260103120000.TXT",
+                                 "20260104120000.TXT", "thread.txt"};
+
+std::vector<Op> RandomOps(std::mt19937& rng)
+{
+    auto pick = [&](const auto& from) { return from[rng() % (sizeof(from) / sizeof(from[0]))]; };
+    std::vector<Op> ops(6 + rng() % 8);
+    for (Op& op : ops) {
+        op.append = rng() % 5 == 0;
+        const int lines = 1 + static_cast<int>(rng() % 6);
+        if (op.append) {
+            for (int i = 0; i < lines; ++i)
+                op.lines.push_back(pick(kNames) + ",,0,0," + pick(kHashes) + ",1");
+            continue;
+        }
+        op.capture = pick(kCaptures);
+        for (int i = 0; i < lines; ++i) {
+            const std::string hash = pick(kHashes);
+            op.lines.push_back(ResultLine(pick(kNames), hash, op.capture, rng() % 3 ? "" : "trip",
+                                          rng() % 2 ? "700" : "701",
+                                          hash.size() == 32 ? "1" : "2"));
+        }
+    }
+    return ops;
+}
+
+// Everything the memory gives: labels of every name, hash and capture, the
+// search rows by words and by hash, the counts.
+std::vector<std::string> Everything(HashMemory& memory)
+{
+    std::vector<std::string> lines;
+    for (const std::string& hash : kHashes)
+        for (const std::string& name : kNames)
+            for (const std::string& capture : kCaptures)
+                lines.push_back(ResultLine(name, hash, capture));
+    std::vector<std::string> out;
+    for (const MemoryLabel& l : memory.Labels(lines)) out.push_back(l.text + "|" + l.hover);
+    auto rows = [&](const std::string& text) {
+        for (const HistoryRow& r : SearchAll(memory, text))
+            out.push_back(text + ">" + r.hash + "|" + r.name + "|" + r.size + "|" + r.trip + "|" +
+                          r.kind + "|" + r.firstCapture + "|" + r.lastCapture + "|" +
+                          std::to_string(r.appended));
+    };
+    rows("");
+    rows("avi -b");
+    for (const std::string& hash : kHashes) rows(hash);
+    const MemoryStats stats = memory.Stats();
+    out.push_back(std::to_string(stats.hashes) + " hashes, " + std::to_string(stats.sightings));
+    return out;
+}
+
+void Apply(HashMemory& memory, const Op& op, std::time_t& clock)
+{
+    if (op.append) {
+        memory.RecordAppends(op.lines, clock += 3600);
+    } else {
+        memory.RecordScan(op.capture, op.lines);
+    }
+}
+
+TEST(HashMemoryTiers, MergesAtAnyPointChangeNothingThatShows)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        const std::vector<Op> ops = RandomOps(rng);
+        TempDir unmerged, stepped, merged;
+        HashMemory::Options small;
+        small.mergeStepHashes = 1 + rng() % 3;
+        auto a = HashMemory::Open(unmerged.Dir());
+        auto b = HashMemory::Open(stepped.Dir(), small);
+        auto c = HashMemory::Open(merged.Dir());
+        std::time_t ta = LocalTime(2026, 2, 1, 0, 0), tb = ta, tc = ta;
+        for (const Op& op : ops) {
+            Apply(*a, op, ta);
+            Apply(*b, op, tb);
+            for (unsigned steps = rng() % 4; steps > 0 && b->MergeStep(); --steps) {
+            }
+            Apply(*c, op, tc);
+            c->MergeAll();
+        }
+        const std::vector<std::string> want = Everything(*a);
+        EXPECT_EQ(Everything(*b), want) << "seed " << seed;
+        EXPECT_EQ(Everything(*c), want) << "seed " << seed;
+        EXPECT_EQ(c->RecentHashes(), 0);
+        // Afresh, without the labels' cache of the connection that wrote.
+        b.reset();
+        EXPECT_EQ(Everything(*HashMemory::Open(stepped.Dir())), want) << "seed " << seed;
+    }
+}
+
+TEST(HashMemoryTiers, AMergeStepMovesOneHashRangeAndSaysWhatIsLeft)
+{
+    TempDir home;
+    HashMemory::Options options;
+    options.mergeStepHashes = 2;
+    auto memory = HashMemory::Open(home.Dir(), options);
+    memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1), ResultLine("b.avi", kH2, kDay1),
+                               ResultLine("c.avi", kH3, kDay1)});
+    EXPECT_FALSE(memory->MergeDue());
+    EXPECT_EQ(memory->RecentHashes(), 3);
+    EXPECT_TRUE(memory->MergeStep());
+    EXPECT_EQ(memory->RecentHashes(), 1);
+    EXPECT_EQ(memory->Stats().hashes, 3);
+    EXPECT_FALSE(memory->MergeStep());
+    EXPECT_EQ(memory->RecentHashes(), 0);
+    EXPECT_FALSE(memory->MergeStep());
+    EXPECT_EQ(memory->Stats().hashes, 3);
+    EXPECT_EQ(memory->Stats().sightings, 3);
+}
+
+// A search under way keeps to what the memory held when it began while
+// another connection merges: every row once, in the byte order of the hashes.
+TEST(HashMemoryTiers, ASearchUnderWaySeesEveryRowOnceWhileAMergeMovesThem)
+{
+    TempDir home;
+    auto memory = HashMemory::Open(home.Dir());
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30; ++i) {
+        char hash[33];
+        std::snprintf(hash, sizeof hash, "%032x", i * 7919);
+        lines.push_back(ResultLine("file" + std::to_string(i) + ".avi", hash, kDay1));
+    }
+    memory->RecordScan(kDay1, std::vector<std::string>(lines.begin(), lines.begin() + 12));
+    memory->MergeAll();
+    memory->RecordScan(kDay1, std::vector<std::string>(lines.begin() + 12, lines.end()));
+    HistoryQuery query = memory->Search("file");
+    std::vector<HistoryRow> rows = query.Next(5);
+    HashMemory::Options options;
+    options.mergeStepHashes = 4;
+    HashMemory::Open(home.Dir(), options)->MergeAll();
+    while (!query.Done())
+        for (HistoryRow& r : query.Next(3)) rows.push_back(std::move(r));
+    ASSERT_EQ(rows.size(), 30u);
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_LT(rows[i - 1].hash, rows[i].hash);
+}
+
+}  // namespace
+}  // namespace tavorin::testing
