@@ -16,6 +16,7 @@
 #include "base/Error.h"
 #include "memory/Encoding.h"
 #include "memory/LabelCache.h"
+#include "memory/NameBlocks.h"
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
 #include "text/HashLine.h"
@@ -304,6 +305,8 @@ void HashMemory::RecordScan(std::string_view captureName,
     recorded.reserve(sightings.size());
     std::vector<std::string> names;
     std::string captures;
+    // The names new to their hash, for the history search.
+    memory::NameBlockWriter blocks(db_, path_);
     const std::size_t half = sightings.size() / 2;
     bool halfDone = false;
     for (std::size_t i = 0; i < sightings.size();) {
@@ -340,6 +343,7 @@ void HashMemory::RecordScan(std::string_view captureName,
         newHash.Step();
         newHash.Reset();
         const bool known = sqlite3_changes(db_) == 0;
+        std::size_t oldNames = 0;
         if (known) {
             names.clear();
             getHash.Bind(1, hash);
@@ -353,6 +357,7 @@ void HashMemory::RecordScan(std::string_view captureName,
                 while (getNames.Step()) names.emplace_back(getNames.Bytes(0));
                 getNames.Reset();
             }
+            oldNames = names.size();
             for (std::size_t k = i; k < end; ++k)
                 if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
                     names.emplace_back(sightings[k].name);
@@ -369,6 +374,7 @@ void HashMemory::RecordScan(std::string_view captureName,
             oldHash.Step();
             oldHash.Reset();
         }
+        for (std::size_t k = oldNames; k < names.size(); ++k) blocks.Add(hash, names[k]);
         sql::Statement& put = known ? oldSighting : newSighting;
         for (std::size_t k = i; k < end; ++k) {
             put.Bind(1, hash);
@@ -387,6 +393,7 @@ void HashMemory::RecordScan(std::string_view captureName,
             options_.midRecord();
         }
     }
+    blocks.Flush();
     t.Commit();
     SyncCache();
     cache_->Trim();

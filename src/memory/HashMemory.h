@@ -64,7 +64,7 @@ public:
     static constexpr const char* kFileName = "Tavorin.db";
     // The schema this program writes; a file with a higher version is
     // refused untouched.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     struct Options {
         bool create = true;           // false: a missing file is an error, none is made
@@ -73,6 +73,11 @@ public:
         // are written; tests end the process there to show that a crash
         // leaves the database as it was before the scan.
         std::function<void()> midRecord;
+        // A search by words first looks through the packed names: when at
+        // most this many can match, it reads only the rows of their hashes,
+        // else it streams every sighting (which gives common words their
+        // first page at once). 0: always stream.
+        std::size_t fewNames = 20000;
     };
 
     // Opens (or creates) dir + "Tavorin.db"; dir ends with "/". A file that
@@ -120,7 +125,8 @@ public:
     // text that is exactly one remembered hash finds that hash instead. Rows
     // come in the byte order of their hashes, as they are found: the query
     // streams, so the first page comes at once even over millions of hashes
-    // when the words are common; words that match nothing read every name.
+    // when the words are common; words that few names (or none) hold are
+    // found through the packed names without reading every sighting.
     HistoryQuery Search(std::string_view text);
 
     // Empties the memory (the file stays, smaller).

@@ -11,6 +11,7 @@
 #include "memory/Encoding.h"
 #include "memory/HashMemory.h"
 #include "memory/LabelCache.h"
+#include "memory/NameBlocks.h"
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
 #include "text/PostHeader.h"
@@ -39,30 +40,6 @@ std::vector<Capture> LoadCaptures(sqlite3* db, const std::string& path)
     return captures;
 }
 
-// A read-only connection of a worker thread's own: the log lets readers run
-// side by side.
-struct Reader {
-    explicit Reader(const std::string& path)
-    {
-        const int rc =
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        try {
-            if (rc != SQLITE_OK) sql::Throw(db, rc, path);
-            sqlite3_busy_timeout(db, 2000);
-            // Reads through the mapping spare a copy of every page touched.
-            sql::Exec(db, "PRAGMA mmap_size=4294967296", path);
-        } catch (...) {
-            sqlite3_close_v2(db);
-            throw;
-        }
-    }
-    ~Reader() { sqlite3_close_v2(db); }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-
-    sqlite3* db = nullptr;
-};
-
 // Looks up sorted hashes [begin, end) on a connection of its own, so that
 // several threads read the file at once (the log lets readers run side by side).
 void LookUp(const std::string& path, const std::vector<std::string_view>& hashes, std::size_t begin,
@@ -70,7 +47,7 @@ void LookUp(const std::string& path, const std::vector<std::string_view>& hashes
             const std::vector<std::uint32_t>& order, std::string& error)
 {
     try {
-        const Reader reader(path);
+        const sql::Reader reader(path);
         sqlite3* db = reader.db;
         sql::Statement get(
             db, "SELECT names, name_sig, captures, appended FROM hashes WHERE hash = ?1", path);
@@ -106,7 +83,7 @@ void ReadNames(const std::string& path,
                    : INT64_MAX;
     };
     try {
-        const Reader reader(path);
+        const sql::Reader reader(path);
         sqlite3* db = reader.db;
         sql::Statement get(
             db, "SELECT name, first_capture, last_capture FROM sightings WHERE hash = ?1", path);
@@ -356,6 +333,29 @@ struct HistoryQuery::State {
     std::unique_ptr<sql::Statement> hash;
     std::unique_ptr<WordRule> rule;  // null: by hash
     std::string bound;
+    // By words that few names hold: only the rows in these key ranges are
+    // read, one range after the other, through `within` or `from`.
+    bool ranged = false;
+    std::vector<memory::HashRange> ranges;
+    std::size_t nextRange = 0;
+    std::unique_ptr<sql::Statement> within, from;
+    sql::Statement* current = nullptr;
+
+    // The statement holding the next row, or null when there is none.
+    sql::Statement* Step()
+    {
+        if (!ranged) return rows->Step() ? rows.get() : nullptr;
+        while (true) {
+            if (current && current->Step()) return current;
+            if (current) current->Reset();
+            current = nullptr;
+            if (nextRange == ranges.size()) return nullptr;
+            const memory::HashRange& r = ranges[nextRange++];
+            current = r.bounded ? within.get() : from.get();
+            current->Bind(1, std::string_view(r.low));
+            if (r.bounded) current->Bind(2, std::string_view(r.high));
+        }
+    }
 };
 
 HistoryQuery::HistoryQuery(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -394,6 +394,21 @@ HistoryQuery HashMemory::Search(std::string_view text)
         state->rows = std::make_unique<sql::Statement>(
             db_, "SELECT hash, name, size, trip, first_capture, last_capture FROM sightings",
             path_);
+        if (!rule.empty() && options_.fewNames > 0) {
+            auto ranges = memory::MatchingRanges(db_, path_, rule, *state->rule, options_.fewNames);
+            if (ranges) {
+                state->ranged = true;
+                state->ranges = std::move(*ranges);
+                const char* select =
+                    "SELECT hash, name, size, trip, first_capture, last_capture FROM sightings "
+                    "WHERE hash >= ?1";
+                const char* order = " ORDER BY hash, name, size, trip";
+                state->within = std::make_unique<sql::Statement>(
+                    db_, std::string(select) + " AND hash < ?2" + order, path_);
+                state->from =
+                    std::make_unique<sql::Statement>(db_, std::string(select) + order, path_);
+            }
+        }
     }
     return HistoryQuery(std::move(state));
 }
@@ -408,24 +423,26 @@ std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
                                                                            : nullptr;
     };
     while (out.size() < max) {
-        if (!s.rows->Step()) {
+        sql::Statement* at = s.Step();
+        if (!at) {
             done_ = true;
             s.rows->Reset();
             break;
         }
-        const std::string_view name = s.rows->Bytes(1);
+        sql::Statement& rows = *at;
+        const std::string_view name = rows.Bytes(1);
         if (s.rule && !s.rule->Matches(name)) continue;
         HistoryRow row;
-        row.hash.assign(s.rows->Bytes(0));
+        row.hash.assign(rows.Bytes(0));
         row.name.assign(name);
-        row.size.assign(s.rows->Bytes(2));
-        row.trip.assign(s.rows->Bytes(3));
-        if (!s.rows->IsNull(4)) {
-            if (const Capture* c = capture(s.rows->Int(4))) {
+        row.size.assign(rows.Bytes(2));
+        row.trip.assign(rows.Bytes(3));
+        if (!rows.IsNull(4)) {
+            if (const Capture* c = capture(rows.Int(4))) {
                 row.firstSeen = c->taken;
                 row.firstCapture = c->name;
             }
-            if (const Capture* c = capture(s.rows->Int(5))) {
+            if (const Capture* c = capture(rows.Int(5))) {
                 row.lastSeen = c->taken;
                 row.lastCapture = c->name;
             }

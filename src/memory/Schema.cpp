@@ -1,5 +1,6 @@
 #include "memory/Schema.h"
 
+#include "memory/NameBlocks.h"
 #include "memory/Sqlite.h"
 
 namespace tavorin::schema {
@@ -40,7 +41,9 @@ INSERT INTO schema_version(version) VALUES(1);
 
 const std::vector<Migration>& Migrations()
 {
-    static const std::vector<Migration> steps = {};
+    static const std::vector<Migration> steps = {
+        &memory::AddNameBlocks,  // 2: the names packed for the history search
+    };
     return steps;
 }
 

@@ -11,8 +11,7 @@ namespace tavorin::schema {
 
 using Migration = void (*)(sqlite3* db, const std::string& path);
 
-// Step i takes version i + 1 to version i + 2. Empty while version 1 is the
-// only one.
+// Step i takes version i + 1 to version i + 2.
 const std::vector<Migration>& Migrations();
 
 // The version of the open database: 0 when it holds no table at all (a new

@@ -123,8 +123,10 @@ const Fault kFaults[] = {
          Remember(dir);
          sqlite3* db = nullptr;
          sqlite3_open(DbPath(dir).c_str(), &db);
-         sqlite3_exec(db, "UPDATE schema_version SET version = 2; PRAGMA wal_checkpoint(TRUNCATE);",
-                      nullptr, nullptr, nullptr);
+         const std::string newer = "UPDATE schema_version SET version = " +
+                                   std::to_string(HashMemory::kSchemaVersion + 1) +
+                                   "; PRAGMA wal_checkpoint(TRUNCATE);";
+         sqlite3_exec(db, newer.c_str(), nullptr, nullptr, nullptr);
          sqlite3_close(db);
          return std::string();
      },
