@@ -15,6 +15,9 @@ namespace tavorin::memory {
 
 namespace {
 
+// The most names under one prefix that a new name is compared with.
+constexpr std::size_t kDedupe = 32;
+
 void PutNumber(std::string& out, std::uint64_t v)
 {
     while (v >= 0x80) {
@@ -73,9 +76,9 @@ struct Scan {
 };
 
 // Adds the prefix of every record of block whose name the rule accepts;
-// false when the block is damaged. Only records around a raw occurrence of
-// the required word are cut out and tested: the word occurs in the bytes of
-// every name the rule accepts.
+// false when the block is damaged (its records do not fill it). Only records around a raw
+// occurrence of the required word are cut out and tested: the word occurs in the bytes of every
+// name the rule accepts.
 bool ScanBlock(std::string_view block, const Scan& scan, std::vector<std::string>& prefixes)
 {
     const char* p = block.data();
@@ -113,6 +116,9 @@ bool ScanBlock(std::string_view block, const Scan& scan, std::vector<std::string
                 from = h + 1;  // in the record's head, or across its end
             }
         }
+        // The records must fill the block exactly, or their lengths lie.
+        while (r.end < end)
+            if (!ParseRecord(r.end, end, r)) return false;
     }
     if (added > 0 && scan.found->fetch_add(added) + added > scan.most) scan.stop->store(true);
     return true;
@@ -153,10 +159,18 @@ void NameBlockWriter::Add(std::string_view hash, std::string_view name)
     if (prefix != prefix_) {
         prefix_.assign(prefix);
         names_.clear();
-    } else if (std::find(names_.begin(), names_.end(), name) != names_.end()) {
+    } else if ((!names_.empty() && names_.back() == name) ||
+               (names_.size() <= kDedupe &&
+                std::find(names_.begin(), names_.end(), name) != names_.end())) {
         return;
     }
-    names_.emplace_back(name);
+    // Past a few names under one prefix (hashes made alike on purpose) a
+    // repeat costs a few bytes, which beats a search growing with the run.
+    if (names_.size() < kDedupe) {
+        names_.emplace_back(name);
+    } else {
+        names_.back().assign(name);
+    }
     starts_.push_back(bytes_.size());
     PutNumber(bytes_, (std::uint64_t{name.size()} << 4) | prefix.size());
     bytes_.append(prefix);

@@ -15,6 +15,7 @@
 
 #include "../support/FileSizeLimit.h"
 #include "base/Error.h"
+#include "memory/Sqlite.h"
 #include "support/HashMemory.h"
 
 namespace tavorin::testing {
@@ -79,6 +80,15 @@ std::vector<std::string> NewScan()
 std::size_t Found(HashMemory& memory, const std::string& hash)
 {
     return SearchAll(memory, hash).size();
+}
+
+// The packed names the history search looks through first.
+std::string NameBlocks(HashMemory& memory)
+{
+    std::string all;
+    sql::Statement st(memory.Handle(), "SELECT names FROM name_blocks ORDER BY id", memory.Path());
+    while (st.Step()) all += st.Bytes(0);
+    return all;
 }
 
 const Fault kFaults[] = {
@@ -265,6 +275,7 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
         EXPECT_TRUE(memory->MovedAside().empty()) << memory->MovedAside();
     }
 
+    const std::string blocksBefore = NameBlocks(*memory);
     const std::vector<std::string> scan = NewScan();
     auto record = [&] { memory->RecordScan(kDay2, scan); };
     std::string recordMessage;
@@ -294,9 +305,14 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
     if (asBefore) {
         EXPECT_EQ(Found(*again, kH1), 1u) << "what was remembered before the scan is kept";
         EXPECT_EQ(again->Stats().hashes, 1);
+        EXPECT_EQ(NameBlocks(*again), blocksBefore);
+        EXPECT_TRUE(SearchAll(*again, "nnnnnnnnnn").empty());
         // And the memory still records.
         again->RecordScan(kDay3, {ResultLine("later.avi", kH3, kDay3)});
         EXPECT_EQ(Found(*again, kH3), 1u);
+        EXPECT_EQ(SearchAll(*again, "later").size(), 1u);
+    } else {
+        EXPECT_EQ(SearchAll(*again, "nnnnnnnnnn").size(), scan.size() - 1);
     }
 }
 
