@@ -7,7 +7,8 @@
 //   - the labels of a rebuild of --rows result lines (default 1,000,000),
 //     half of them remembered: the window's note source has them worked out
 //     on its worker and never waits (bench_notes times the window's side);
-//   - the first page of the history search;
+//   - the first page of the history search (each query three times), words
+//     in many names, in few and in none;
 //   - the bytes of the file per remembered sighting, indexes included.
 // The database is made in DIR (default a fresh directory under /tmp, removed
 // afterwards unless --keep); small sizes make a quick run, e.g.
@@ -144,7 +145,10 @@ int main(int argc, char** argv)
     std::printf("hash memory in %s\n", dir.c_str());
 
     try {
+        const auto openStart = Clock::now();
         auto memory = tavorin::HashMemory::Open(dir);
+        // A kept file of an older schema is brought up to date here, once.
+        std::printf("opening the memory: %.2f s\n", Seconds(openStart, Clock::now()));
         long long filled = memory->Stats().hashes;
         // A kept database grows by new hashes, not by the ones it holds.
         std::mt19937_64 rng(1 + static_cast<std::uint64_t>(filled));
@@ -237,14 +241,18 @@ int main(int argc, char** argv)
             {"two words and an exclusion", std::string(kTitles[1]) + " .avi -" + kAll.substr(0, 5)},
             {"a hash", sample.empty() ? std::string("x") : Field(sample.back(), 6)},
             {"a word in no name", "nothing-like-this"},
+            // About one name in 20,000 holds the first two words, one in 60 the third.
+            {"words in few names", std::string(kTitles[0]) + " 4321 " + kDai + "12" + kWa},
         };
         for (const Query& q : queries) {
-            const auto a = Clock::now();
-            tavorin::HistoryQuery query = memory->Search(q.text);
-            const std::vector<tavorin::HistoryRow> first = query.Next(100);
-            const double s = Seconds(a, Clock::now());
-            std::printf("history search, %s: first %zu rows in %.1f ms   goal <= 200 ms\n", q.what,
-                        first.size(), s * 1e3);
+            for (int rep = 0; rep < 3; ++rep) {
+                const auto a = Clock::now();
+                tavorin::HistoryQuery query = memory->Search(q.text);
+                const std::vector<tavorin::HistoryRow> first = query.Next(100);
+                const double s = Seconds(a, Clock::now());
+                std::printf("history search, %s: first %zu rows in %.1f ms   goal <= 200 ms\n",
+                            q.what, first.size(), s * 1e3);
+            }
         }
 
         const tavorin::MemoryStats stats = memory->Stats();

@@ -77,7 +77,7 @@ public:
         // most this many can match, it reads only the rows of their hashes,
         // else it streams every sighting (which gives common words their
         // first page at once). 0: always stream.
-        std::size_t fewNames = 20000;
+        std::size_t fewNames = 5000;
     };
 
     // Opens (or creates) dir + "Tavorin.db"; dir ends with "/". A file that

@@ -15,6 +15,10 @@ namespace tavorin::memory {
 
 namespace {
 
+// The blocks a search looks through on its own thread before it shares out
+// the rest.
+constexpr std::int64_t kProbeBlocks = 16;
+
 // The most names under one prefix that a new name is compared with.
 constexpr std::size_t kDedupe = 32;
 
@@ -25,6 +29,42 @@ void PutNumber(std::string& out, std::uint64_t v)
         v >>= 7;
     }
     out += static_cast<char>(v);
+}
+
+// The first occurrence of word (not empty) in [p, end), or null. glibc's
+// memmem slows down on the short words people type (two to four bytes, one
+// or two Japanese characters); here the word's first and last bytes are
+// tested at 16 places at once, and only where both agree is the rest
+// compared.
+const char* Find(const char* p, const char* end, std::string_view word)
+{
+    const std::size_t k = word.size();
+    if (static_cast<std::size_t>(end - p) < k) return nullptr;
+    if (k == 1)
+        return static_cast<const char*>(std::memchr(p, word[0], static_cast<std::size_t>(end - p)));
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    Bytes head, tail;
+    for (int i = 0; i < 16; ++i) {
+        head[i] = static_cast<unsigned char>(word.front());
+        tail[i] = static_cast<unsigned char>(word.back());
+    }
+    auto rest = [&](const char* at) { return std::memcmp(at + 1, word.data() + 1, k - 2) == 0; };
+    while (static_cast<std::size_t>(end - p) >= 16 + k - 1) {
+        Bytes a, b;
+        std::memcpy(&a, p, 16);
+        std::memcpy(&b, p + k - 1, 16);
+        const auto both = (a == head) & (b == tail);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &both, 16);
+        if (halves[0] | halves[1]) {
+            for (int i = 0; i < 16; ++i)
+                if (both[i] && rest(p + i)) return p + i;
+        }
+        p += 16;
+    }
+    for (; static_cast<std::size_t>(end - p) >= k; ++p)
+        if (p[0] == word.front() && p[k - 1] == word.back() && rest(p)) return p;
+    return nullptr;
 }
 
 struct Record {
@@ -53,22 +93,45 @@ bool ParseRecord(const char* p, const char* end, Record& r)
     return true;
 }
 
-// The longest word the rule requires, or empty when it requires none. Cut
-// as WordRule cuts: any word it requires occurs in every name it accepts,
-// and the longest is the rarest as a rule.
-std::string_view LongestRequiredWord(std::string_view rule)
+// The words the rule requires, cut as WordRule cuts them: each occurs in
+// every name the rule accepts.
+std::vector<std::string_view> RequiredWords(std::string_view rule)
 {
-    std::string_view best;
+    std::vector<std::string_view> words;
     while (true) {
         const std::string_view word = PopWord(rule);
         if (word.empty()) break;
-        if (word.front() != '-' && word.size() > best.size()) best = word;
+        if (word.front() != '-') words.push_back(word);
+    }
+    return words;
+}
+
+// The word of words found least often in sample (the longer on a tie): the
+// one whose occurrences cost the fewest names to test.
+std::string_view Rarest(std::string_view sample, const std::vector<std::string_view>& words)
+{
+    std::string_view best;
+    std::size_t fewest = SIZE_MAX;
+    for (const std::string_view w : words) {
+        std::size_t n = 0;
+        const char* p = sample.data();
+        const char* const end = p + sample.size();
+        while (n <= fewest) {  // one past the fewest tells a tie from a loss
+            const char* hit = Find(p, end, w);
+            if (!hit) break;
+            ++n;
+            p = hit + 1;
+        }
+        if (n < fewest || (n == fewest && w.size() > best.size())) {
+            fewest = n;
+            best = w;
+        }
     }
     return best;
 }
 
 struct Scan {
-    std::string_view word;
+    std::vector<std::string_view> words;  // required by the rule
     const WordRule* rule;
     std::size_t most;
     std::atomic<std::size_t>* found;
@@ -79,7 +142,8 @@ struct Scan {
 // false when the block is damaged (its records do not fill it). Only records around a raw
 // occurrence of the required word are cut out and tested: the word occurs in the bytes of every
 // name the rule accepts.
-bool ScanBlock(std::string_view block, const Scan& scan, std::vector<std::string>& prefixes)
+bool ScanBlock(std::string_view block, std::string_view word, const Scan& scan,
+               std::vector<std::string>& prefixes)
 {
     const char* p = block.data();
     const char* const end = p + block.size();
@@ -91,7 +155,7 @@ bool ScanBlock(std::string_view block, const Scan& scan, std::vector<std::string
             ++added;
         }
     };
-    if (scan.word.empty()) {
+    if (word.empty()) {
         while (p < end) {
             if (!ParseRecord(p, end, r)) return false;
             test(r);
@@ -100,12 +164,10 @@ bool ScanBlock(std::string_view block, const Scan& scan, std::vector<std::string
     } else if (p < end) {
         if (!ParseRecord(p, end, r)) return false;
         const char* from = p;
-        const std::size_t w = scan.word.size();
+        const std::size_t w = word.size();
         while (from < end) {
-            const void* hit =
-                ::memmem(from, static_cast<std::size_t>(end - from), scan.word.data(), w);
-            if (!hit) break;
-            const char* h = static_cast<const char*>(hit);
+            const char* h = Find(from, end, word);
+            if (!h) break;
             while (r.end <= h)
                 if (!ParseRecord(r.end, end, r)) return false;
             const char* name = r.name.data();
@@ -131,8 +193,13 @@ void ScanBlocks(sqlite3* db, const std::string& path, std::int64_t first, std::i
     sql::Statement blocks(db, "SELECT names FROM name_blocks WHERE id BETWEEN ?1 AND ?2", path);
     blocks.Bind(1, first);
     blocks.Bind(2, last);
+    std::string_view word;
+    bool chosen = false;
     while (!scan.stop->load(std::memory_order_relaxed) && blocks.Step()) {
-        if (!ScanBlock(blocks.Bytes(0), scan, prefixes)) {
+        const std::string_view block = blocks.Bytes(0);
+        if (!chosen) word = Rarest(block, scan.words);
+        chosen = true;
+        if (!ScanBlock(block, word, scan, prefixes)) {
             damaged = true;
             scan.stop->store(true);
         }
@@ -238,29 +305,44 @@ std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::str
                                                      std::string_view ruleText,
                                                      const WordRule& rule, std::size_t most)
 {
-    std::int64_t first = 0, last = -1, count = 0;
+    std::int64_t first = 0, last = -1;
     {
-        sql::Statement span(db, "SELECT min(id), max(id), count(*) FROM name_blocks", path);
-        span.Step();
-        count = span.Int(2);
-        if (count > 0) {
-            first = span.Int(0);
-            last = span.Int(1);
+        // Apart: together (or with count) they would read every page of
+        // the table instead of its two ends.
+        sql::Statement low(db, "SELECT min(id) FROM name_blocks", path);
+        sql::Statement high(db, "SELECT max(id) FROM name_blocks", path);
+        low.Step();
+        high.Step();
+        if (!low.IsNull(0)) {
+            first = low.Int(0);
+            last = high.Int(0);
         }
     }
     std::atomic<std::size_t> found{0};
     std::atomic<bool> stop{false};
-    const Scan scan{LongestRequiredWord(ruleText), &rule, most, &found, &stop};
-    // A few megabytes take a thread a few milliseconds; more are shared out,
-    // each part on a connection of its own.
-    const std::size_t threads =
-        count <= 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::vector<std::vector<std::string>> prefixes(threads);
-    std::vector<char> damaged(threads, 0);
-    if (threads == 1) {
+    const Scan scan{RequiredWords(ruleText), &rule, most, &found, &stop};
+    // The first blocks on the calling thread: a common word has its many
+    // names there and is settled at once. The rest, when more than a few
+    // megabytes, are shared out, each part on a connection of its own.
+    const std::int64_t probe = std::min(last, first + kProbeBlocks - 1);
+    std::vector<std::vector<std::string>> prefixes(1);
+    std::vector<char> damaged(1, 0);
+    {
         bool bad = false;
-        ScanBlocks(db, path, first, last, scan, prefixes[0], bad);
+        ScanBlocks(db, path, first, probe, scan, prefixes[0], bad);
         damaged[0] = bad;
+    }
+    first = probe + 1;
+    const std::size_t threads =
+        last - first < 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    prefixes.resize(1 + threads);
+    damaged.resize(1 + threads, 0);
+    if (stop.load() || first > last) {
+        // settled by the first blocks
+    } else if (threads == 1) {
+        bool bad = false;
+        ScanBlocks(db, path, first, last, scan, prefixes[1], bad);
+        damaged[1] = bad;
     } else {
         std::vector<std::string> errors(threads);
         std::vector<std::thread> pool;
@@ -275,8 +357,8 @@ std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::str
                 try {
                     const sql::Reader reader(path);
                     bool bad = false;
-                    ScanBlocks(reader.db, path, from, to, scan, prefixes[t], bad);
-                    damaged[t] = bad;
+                    ScanBlocks(reader.db, path, from, to, scan, prefixes[1 + t], bad);
+                    damaged[1 + t] = bad;
                 } catch (const std::exception& e) {
                     errors[t] = e.what();
                     stop.store(true);

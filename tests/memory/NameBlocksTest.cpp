@@ -146,7 +146,7 @@ TEST(NameBlocks, ManyBlocksAndAHugeName)
     TempDir home;
     auto memory = HashMemory::Open(home.Dir());
     std::vector<std::string> lines;
-    for (int i = 0; i < 50000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
         char hash[33];
         std::snprintf(hash, sizeof hash, "%032x", i * 7919);
         lines.push_back(ResultLine(std::string(90, 'n') + std::to_string(i) + "z", hash, kDay1));
@@ -154,7 +154,8 @@ TEST(NameBlocks, ManyBlocksAndAHugeName)
     const std::string huge = std::string(200000, 'h') + "tail";
     lines.push_back(ResultLine(huge, kH2, kDay1));
     memory->RecordScan(kDay1, lines);
-    ASSERT_GT(Count(*memory, "SELECT count(*) FROM name_blocks"), 64);
+    // More than the calling thread looks through alone.
+    ASSERT_GT(Count(*memory, "SELECT count(*) FROM name_blocks"), 80);
     // Every block but the huge name's own is within the block size.
     EXPECT_EQ(Count(*memory, "SELECT count(*) FROM name_blocks WHERE length(names) > 65536"), 1);
 
