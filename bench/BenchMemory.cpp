@@ -3,7 +3,8 @@
 // Fills a hash memory with N remembered hashes (default 10,000,000), then
 // measures, each beside its goal:
 //   - recording the hash lines of a generated thread (default 270,000 lines
-//     from 42 MB threads) into it, on top of the scan;
+//     from 42 MB threads) into it, on top of the scan, and the part of it
+//     that packs their names for the history search;
 //   - the labels of a rebuild of --rows result lines (default 1,000,000),
 //     half of them remembered: the window's note source has them worked out
 //     on its worker and never waits (bench_notes times the window's side);
@@ -15,6 +16,7 @@
 // bench_memory --hashes 100000 --rows 10000 --lines 20000 --mb 4.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,8 @@
 
 #include "ThreadGenerator.h"
 #include "memory/HashMemory.h"
+#include "memory/NameBlocks.h"
+#include "memory/Sqlite.h"
 #include "text/ThreadScan.h"
 
 namespace {
@@ -200,6 +204,21 @@ int main(int argc, char** argv)
         std::printf(
             "recording %zu hash lines (%.0f MB threads, scan %.2f s): %.3f s   goal <= 1 s\n",
             scanned.size(), mb, scanSeconds, record);
+        // What the packed names add to that recording: the same lines' names
+        // packed and written on their own, in a transaction left undone.
+        {
+            std::vector<std::pair<std::string, std::string>> pairs;
+            for (const std::string& line : scanned)
+                pairs.emplace_back(Field(line, 6), Field(line, 3));
+            std::sort(pairs.begin(), pairs.end());
+            const auto a = Clock::now();
+            tavorin::sql::Transaction undone(memory->Handle(), memory->Path());
+            tavorin::memory::NameBlockWriter writer(memory->Handle(), memory->Path());
+            for (const auto& [hash, name] : pairs) writer.Add(hash, name);
+            writer.Flush();
+            std::printf("  of which the packed names of its %zu lines: %.3f s\n", pairs.size(),
+                        Seconds(a, Clock::now()));
+        }
         // The same capture again (a second press of 検索 over the same text).
         const auto again = Clock::now();
         memory->RecordScan("20261231130000.TXT", scanned);

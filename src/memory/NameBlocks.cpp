@@ -15,9 +15,10 @@ namespace tavorin::memory {
 
 namespace {
 
-// The blocks a search looks through on its own thread before it shares out
-// the rest.
+// The blocks a search looks through on its own thread at a time, and at
+// most in all (16 MB) before it shares out the rest.
 constexpr std::int64_t kProbeBlocks = 16;
+constexpr std::int64_t kProbeMost = 256;
 
 // The most names under one prefix that a new name is compared with.
 constexpr std::size_t kDedupe = 32;
@@ -223,25 +224,28 @@ void NameBlockWriter::Add(std::string_view hash, std::string_view name)
 {
     if (name.empty()) return;
     const std::string_view prefix = hash.substr(0, std::min(hash.size(), kHashPrefix));
+    auto added = [&](const std::pair<std::size_t, std::size_t>& at) {
+        return std::string_view(bytes_).substr(at.first, at.second) == name;
+    };
     if (prefix != prefix_) {
         prefix_.assign(prefix);
         names_.clear();
-    } else if ((!names_.empty() && names_.back() == name) ||
-               (names_.size() <= kDedupe &&
-                std::find(names_.begin(), names_.end(), name) != names_.end())) {
+    } else if ((!names_.empty() && added(names_.back())) ||
+               (names_.size() <= kDedupe && std::any_of(names_.begin(), names_.end(), added))) {
         return;
-    }
-    // Past a few names under one prefix (hashes made alike on purpose) a
-    // repeat costs a few bytes, which beats a search growing with the run.
-    if (names_.size() < kDedupe) {
-        names_.emplace_back(name);
-    } else {
-        names_.back().assign(name);
     }
     starts_.push_back(bytes_.size());
     PutNumber(bytes_, (std::uint64_t{name.size()} << 4) | prefix.size());
     bytes_.append(prefix);
+    const std::pair<std::size_t, std::size_t> at{bytes_.size(), name.size()};
     bytes_.append(name);
+    // Past a few names under one prefix (hashes made alike on purpose) a
+    // repeat costs a few bytes, which beats a search growing with the run.
+    if (names_.size() < kDedupe) {
+        names_.push_back(at);
+    } else {
+        names_.back() = at;
+    }
     // Long recordings and the migration go out a few blocks at a time.
     if (bytes_.size() >= 16 * kBlockBytes) Flush();
 }
@@ -290,6 +294,7 @@ void NameBlockWriter::Flush()
     }
     bytes_.clear();
     starts_.clear();
+    names_.clear();
 }
 
 void AddNameBlocks(sqlite3* db, const std::string& path)
@@ -321,24 +326,31 @@ std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::str
     std::atomic<std::size_t> found{0};
     std::atomic<bool> stop{false};
     const Scan scan{RequiredWords(ruleText), &rule, most, &found, &stop};
-    // The first blocks on the calling thread: a common word has its many
-    // names there and is settled at once. The rest, when more than a few
-    // megabytes, are shared out, each part on a connection of its own.
-    const std::int64_t probe = std::min(last, first + kProbeBlocks - 1);
+    // The newest blocks on the calling thread, a few at a time: a common
+    // word (or one of late) has its many names there and is settled at once.
+    // While the names found so far promise more than most, a few more; the
+    // rest, when more than a few megabytes, are shared out, each part on a
+    // connection of its own.
     std::vector<std::vector<std::string>> prefixes(1);
     std::vector<char> damaged(1, 0);
-    {
+    for (std::int64_t scanned = 0; first <= last && !stop.load() && !damaged[0];) {
+        const std::int64_t from = std::max(first, last - kProbeBlocks + 1);
         bool bad = false;
-        ScanBlocks(db, path, first, probe, scan, prefixes[0], bad);
+        ScanBlocks(db, path, from, last, scan, prefixes[0], bad);
         damaged[0] = bad;
+        scanned += last - from + 1;
+        last = from - 1;
+        const double promised = static_cast<double>(found.load()) *
+                                static_cast<double>(scanned + last - first + 1) /
+                                static_cast<double>(scanned);
+        if (scanned >= kProbeMost || promised < 2.0 * static_cast<double>(most)) break;
     }
-    first = probe + 1;
     const std::size_t threads =
         last - first < 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
     prefixes.resize(1 + threads);
     damaged.resize(1 + threads, 0);
     if (stop.load() || first > last) {
-        // settled by the first blocks
+        // settled on this thread
     } else if (threads == 1) {
         bool bad = false;
         ScanBlocks(db, path, first, last, scan, prefixes[1], bad);

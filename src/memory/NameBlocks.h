@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavorin {
@@ -46,7 +47,8 @@ private:
     std::string bytes_;                // whole records
     std::vector<std::size_t> starts_;  // where each record of bytes_ begins
     std::string prefix_;               // the prefix of the last record added
-    std::vector<std::string> names_;   // the names added under prefix_
+    // The names added under prefix_ since the last Flush, as places in bytes_.
+    std::vector<std::pair<std::size_t, std::size_t>> names_;
 };
 
 // The schema step that adds the blocks and fills them from the sightings.
