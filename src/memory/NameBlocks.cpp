@@ -140,9 +140,9 @@ struct Scan {
 };
 
 // Adds the prefix of every record of block whose name the rule accepts;
-// false when the block is damaged (its records do not fill it). Only records around a raw
-// occurrence of the required word are cut out and tested: the word occurs in the bytes of every
-// name the rule accepts.
+// false when the block is damaged (its records do not fill it). With a
+// word, only the records around its raw occurrences are cut out and
+// tested: it occurs in the bytes of every name the rule accepts.
 bool ScanBlock(std::string_view block, std::string_view word, const Scan& scan,
                std::vector<std::string>& prefixes)
 {
@@ -326,24 +326,34 @@ std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::str
     std::atomic<std::size_t> found{0};
     std::atomic<bool> stop{false};
     const Scan scan{RequiredWords(ruleText), &rule, most, &found, &stop};
-    // The newest blocks on the calling thread, a few at a time: a common
-    // word (or one of late) has its many names there and is settled at once.
-    // While the names found so far promise more than most, a few more; the
-    // rest, when more than a few megabytes, are shared out, each part on a
+    // The newest and the oldest blocks on the calling thread: a common word
+    // has its many names there and is settled at once. While the names
+    // found so far promise more than most, more of the newest; the rest,
+    // when more than a few megabytes, are shared out, each part on a
     // connection of its own.
     std::vector<std::vector<std::string>> prefixes(1);
     std::vector<char> damaged(1, 0);
-    for (std::int64_t scanned = 0; first <= last && !stop.load() && !damaged[0];) {
-        const std::int64_t from = std::max(first, last - kProbeBlocks + 1);
+    std::int64_t scanned = 0;
+    auto probe = [&](std::int64_t from, std::int64_t to) {
         bool bad = false;
-        ScanBlocks(db, path, from, last, scan, prefixes[0], bad);
-        damaged[0] = bad;
-        scanned += last - from + 1;
-        last = from - 1;
+        ScanBlocks(db, path, from, to, scan, prefixes[0], bad);
+        damaged[0] = damaged[0] || bad;
+        scanned += to - from + 1;
+    };
+    for (int round = 0; first <= last && !stop.load() && scanned < kProbeMost; ++round) {
+        if (round == 1) {
+            const std::int64_t to = std::min(last, first + kProbeBlocks - 1);
+            probe(first, to);
+            first = to + 1;
+        } else {
+            const std::int64_t from = std::max(first, last - kProbeBlocks + 1);
+            probe(from, last);
+            last = from - 1;
+        }
         const double promised = static_cast<double>(found.load()) *
                                 static_cast<double>(scanned + last - first + 1) /
                                 static_cast<double>(scanned);
-        if (scanned >= kProbeMost || promised < 2.0 * static_cast<double>(most)) break;
+        if (round >= 1 && promised < 2.0 * static_cast<double>(most)) break;
     }
     const std::size_t threads =
         last - first < 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
