@@ -215,26 +215,29 @@ TEST(NameBlocks, AVersion1FileIsFilledFromItsSightings)
         sql::Exec(db,
                   "INSERT INTO captures VALUES(1, CAST('20260101120000.TXT' AS BLOB), 1767268800)",
                   path);
-        sql::Statement put(db,
-                           "INSERT INTO sightings VALUES(?1, ?2, ?3, '', 1, 1) ON CONFLICT DO "
-                           "NOTHING",
-                           path);
-        sql::Statement hash(
-            db, "INSERT OR IGNORE INTO hashes VALUES(?1, 1, 1, NULL, x'01000000', NULL)", path);
-        sql::Exec(db, "BEGIN", path);
-        std::mt19937 rng(5);
-        for (int i = 0; i < 3000; ++i) {
-            const std::string h = kHashes[rng() % std::size(kHashes)] + std::to_string(rng() % 50);
-            const std::string name = Pieces(rng, 5, true);
-            const std::string size = std::to_string(rng() % 2);
-            hash.Bind(1, h);
-            hash.Step();
-            hash.Reset();
-            put.Bind(1, h);
-            put.Bind(2, name);
-            put.Bind(3, size);
-            put.Step();
-            put.Reset();
+        {  // the statements end before the connection
+            sql::Statement put(db,
+                               "INSERT INTO sightings VALUES(?1, ?2, ?3, '', 1, 1) ON CONFLICT DO "
+                               "NOTHING",
+                               path);
+            sql::Statement hash(
+                db, "INSERT OR IGNORE INTO hashes VALUES(?1, 1, 1, NULL, x'01000000', NULL)", path);
+            sql::Exec(db, "BEGIN", path);
+            std::mt19937 rng(5);
+            for (int i = 0; i < 3000; ++i) {
+                const std::string h =
+                    kHashes[rng() % std::size(kHashes)] + std::to_string(rng() % 50);
+                const std::string name = Pieces(rng, 5, true);
+                const std::string size = std::to_string(rng() % 2);
+                hash.Bind(1, h);
+                hash.Step();
+                hash.Reset();
+                put.Bind(1, h);
+                put.Bind(2, name);
+                put.Bind(3, size);
+                put.Step();
+                put.Reset();
+            }
         }
         sql::Exec(db, "COMMIT", path);
         sqlite3_close(db);
