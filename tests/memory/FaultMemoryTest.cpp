@@ -219,7 +219,14 @@ const Fault kFaults[] = {
              HashMemory::Options options;
              options.midRecord = [] { ::_exit(7); };
              auto memory = HashMemory::Open(dir, options);
-             memory->RecordScan(kDay2, NewScan());
+             // Names enough that some are packed and written before the middle.
+             std::vector<std::string> lines = NewScan();
+             for (int i = 0; i < 40000; ++i) {
+                 char hash[40];
+                 std::snprintf(hash, sizeof hash, "%030xcd", i);
+                 lines.push_back(ResultLine(std::string(60, 'm') + std::to_string(i), hash, kDay2));
+             }
+             memory->RecordScan(kDay2, lines);
              ::_exit(0);  // not reached when the hook runs
          }
          int status = 0;
@@ -307,6 +314,7 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
         EXPECT_EQ(again->Stats().hashes, 1);
         EXPECT_EQ(NameBlocks(*again), blocksBefore);
         EXPECT_TRUE(SearchAll(*again, "nnnnnnnnnn").empty());
+        EXPECT_TRUE(SearchAll(*again, "mmmmmmmmmm").empty());
         // And the memory still records.
         again->RecordScan(kDay3, {ResultLine("later.avi", kH3, kDay3)});
         EXPECT_EQ(Found(*again, kH3), 1u);
