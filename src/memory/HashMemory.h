@@ -74,9 +74,10 @@ public:
         // leaves the database as it was before the scan.
         std::function<void()> midRecord;
         // A search by words first looks through the packed names: when at
-        // most this many can match, it reads only the rows of their hashes,
-        // else it streams every sighting (which gives common words their
-        // first page at once). 0: always stream.
+        // most this many can match (up to four times as many when half of
+        // the names are read before they pass it), it reads only the rows
+        // of their hashes, else it streams every sighting (which gives
+        // common words their first page at once). 0: always stream.
         std::size_t fewNames = 5000;
     };
 

@@ -135,8 +135,19 @@ struct Scan {
     std::vector<std::string_view> words;  // required by the rule
     const WordRule* rule;
     std::size_t most;
-    std::atomic<std::size_t>* found;
+    std::int64_t blocks;              // in the table
+    std::atomic<std::size_t>* found;  // names the rule accepts
+    std::atomic<std::int64_t>* done;  // blocks looked through
     std::atomic<bool>* stop;
+
+    // Past most names the rows stream instead, unless most of the blocks
+    // are behind: then the rest costs less than the stream would, up to
+    // four times most.
+    void Count(std::size_t added) const
+    {
+        const std::size_t now = found->fetch_add(added) + added;
+        if (now > 4 * most || (now > most && 2 * done->load() < blocks)) stop->store(true);
+    }
 };
 
 // Adds the prefix of every record of block whose name the rule accepts;
@@ -183,13 +194,15 @@ bool ScanBlock(std::string_view block, std::string_view word, const Scan& scan,
         while (r.end < end)
             if (!ParseRecord(r.end, end, r)) return false;
     }
-    if (added > 0 && scan.found->fetch_add(added) + added > scan.most) scan.stop->store(true);
+    scan.done->fetch_add(1);
+    if (added > 0) scan.Count(added);
     return true;
 }
 
-// Scans the blocks with ids in [first, last] on db.
+// Scans the blocks with ids in [first, last] on db; a damaged one stops
+// the search as too many names would.
 void ScanBlocks(sqlite3* db, const std::string& path, std::int64_t first, std::int64_t last,
-                const Scan& scan, std::vector<std::string>& prefixes, bool& damaged)
+                const Scan& scan, std::vector<std::string>& prefixes)
 {
     sql::Statement blocks(db, "SELECT names FROM name_blocks WHERE id BETWEEN ?1 AND ?2", path);
     blocks.Bind(1, first);
@@ -200,10 +213,7 @@ void ScanBlocks(sqlite3* db, const std::string& path, std::int64_t first, std::i
         const std::string_view block = blocks.Bytes(0);
         if (!chosen) word = Rarest(block, scan.words);
         chosen = true;
-        if (!ScanBlock(block, word, scan, prefixes)) {
-            damaged = true;
-            scan.stop->store(true);
-        }
+        if (!ScanBlock(block, word, scan, prefixes)) scan.stop->store(true);
     }
 }
 
@@ -325,19 +335,17 @@ std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::str
     }
     std::atomic<std::size_t> found{0};
     std::atomic<bool> stop{false};
-    const Scan scan{RequiredWords(ruleText), &rule, most, &found, &stop};
+    std::atomic<std::int64_t> done{0};
+    const Scan scan{RequiredWords(ruleText), &rule, most, last - first + 1, &found, &done, &stop};
     // The newest and the oldest blocks on the calling thread: a common word
     // has its many names there and is settled at once. While the names
     // found so far promise more than most, more of the newest; the rest,
     // when more than a few megabytes, are shared out, each part on a
     // connection of its own.
     std::vector<std::vector<std::string>> prefixes(1);
-    std::vector<char> damaged(1, 0);
     std::int64_t scanned = 0;
     auto probe = [&](std::int64_t from, std::int64_t to) {
-        bool bad = false;
-        ScanBlocks(db, path, from, to, scan, prefixes[0], bad);
-        damaged[0] = damaged[0] || bad;
+        ScanBlocks(db, path, from, to, scan, prefixes[0]);
         scanned += to - from + 1;
     };
     for (int round = 0; first <= last && !stop.load() && scanned < kProbeMost; ++round) {
@@ -358,13 +366,10 @@ std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::str
     const std::size_t threads =
         last - first < 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
     prefixes.resize(1 + threads);
-    damaged.resize(1 + threads, 0);
     if (stop.load() || first > last) {
         // settled on this thread
     } else if (threads == 1) {
-        bool bad = false;
-        ScanBlocks(db, path, first, last, scan, prefixes[1], bad);
-        damaged[1] = bad;
+        ScanBlocks(db, path, first, last, scan, prefixes[1]);
     } else {
         std::vector<std::string> errors(threads);
         std::vector<std::thread> pool;
@@ -378,9 +383,7 @@ std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::str
             pool.emplace_back([&, t, from, to] {
                 try {
                     const sql::Reader reader(path);
-                    bool bad = false;
-                    ScanBlocks(reader.db, path, from, to, scan, prefixes[1 + t], bad);
-                    damaged[1 + t] = bad;
+                    ScanBlocks(reader.db, path, from, to, scan, prefixes[1 + t]);
                 } catch (const std::exception& e) {
                     errors[t] = e.what();
                     stop.store(true);
@@ -391,8 +394,7 @@ std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::str
         for (const std::string& e : errors)
             if (!e.empty()) throw Error(e);
     }
-    if (found.load() > most || std::count(damaged.begin(), damaged.end(), 1) > 0)
-        return std::nullopt;
+    if (stop.load()) return std::nullopt;  // too many names, or a damaged block
 
     std::vector<std::string> all;
     for (std::vector<std::string>& part : prefixes)

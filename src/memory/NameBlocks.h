@@ -64,8 +64,9 @@ struct HashRange {
 // The key ranges holding every sighting whose name rule accepts: sorted,
 // disjoint, empty when no name can match. ruleText is the text rule was
 // made of (full-width spaces already half-width). nullopt when more than
-// most names match, or when a block cannot be read as records: the caller
-// then reads every sighting.
+// most names match before half of the blocks are read (more than four
+// times most in all), or when a block cannot be read as records: the
+// caller then reads every sighting.
 std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::string& path,
                                                      std::string_view ruleText,
                                                      const WordRule& rule, std::size_t most);
