@@ -5,11 +5,13 @@
 //   - recording the hash lines of a generated thread (default 270,000 lines
 //     from 42 MB threads) into it, on top of the scan: into an empty recent
 //     tier, the same lines again, and new lines into a recent tier as full as
-//     it gets before a merge is due;
+//     it gets before a merge is due; and the part of it that packs their
+//     names for the history search;
 //   - the labels of a rebuild of --rows result lines (default 1,000,000),
 //     half of them remembered: the window's note source has them worked out
 //     on its worker and never waits (bench_notes times the window's side);
-//   - the first page of the history search;
+//   - the first page of the history search (each query three times), words
+//     in many names, in few and in none;
 //   - the background work of the recordings as the window's worker runs
 //     it: the log copied into the file, then the merge of the recent tier
 //     into the main one step by step (the total and the longest step);
@@ -34,6 +36,8 @@
 
 #include "ThreadGenerator.h"
 #include "memory/HashMemory.h"
+#include "memory/NameBlocks.h"
+#include "memory/Sqlite.h"
 #include "text/ThreadScan.h"
 
 namespace {
@@ -153,7 +157,10 @@ int main(int argc, char** argv)
     std::printf("hash memory in %s\n", dir.c_str());
 
     try {
+        const auto openStart = Clock::now();
         auto memory = tavorin::HashMemory::Open(dir);
+        // A kept file of an older schema is brought up to date here, once.
+        std::printf("opening the memory: %.2f s\n", Seconds(openStart, Clock::now()));
         long long filled = memory->Stats().hashes;
         // The fill's lines come from one seed: a kept database has them made
         // again (not recorded) for the labels' sample, and grows only by
@@ -239,6 +246,21 @@ int main(int argc, char** argv)
         std::printf(
             "recording %zu hash lines (%.0f MB threads, scan %.2f s): %.3f s   goal <= 1 s\n",
             scanned.size(), mb, scanSeconds, record);
+        // What the packed names add to that recording: the same lines' names
+        // packed and written on their own, in a transaction left undone.
+        {
+            std::vector<std::pair<std::string, std::string>> pairs;
+            for (const std::string& line : scanned)
+                pairs.emplace_back(Field(line, 6), Field(line, 3));
+            std::sort(pairs.begin(), pairs.end());
+            const auto a = Clock::now();
+            tavorin::sql::Transaction undone(memory->Handle(), memory->Path());
+            tavorin::memory::NameBlockWriter writer(memory->Handle(), memory->Path());
+            for (const auto& [hash, name] : pairs) writer.Add(hash, name);
+            writer.Flush();
+            std::printf("  of which the packed names of its %zu lines: %.3f s\n", pairs.size(),
+                        Seconds(a, Clock::now()));
+        }
         // The same capture again (a second press of 検索 over the same text).
         const auto again = Clock::now();
         memory->RecordScan("20261231130000.TXT", scanned);
@@ -298,14 +320,18 @@ int main(int argc, char** argv)
             {"two words and an exclusion", std::string(kTitles[1]) + " .avi -" + kAll.substr(0, 5)},
             {"a hash", sample.empty() ? std::string("x") : Field(sample.back(), 6)},
             {"a word in no name", "nothing-like-this"},
+            // About one name in 20,000 holds the first two words, one in 60 the third.
+            {"words in few names", std::string(kTitles[0]) + " 4321 " + kDai + "12" + kWa},
         };
         for (const Query& q : queries) {
-            const auto a = Clock::now();
-            tavorin::HistoryQuery query = memory->Search(q.text);
-            const std::vector<tavorin::HistoryRow> first = query.Next(100);
-            const double s = Seconds(a, Clock::now());
-            std::printf("history search, %s: first %zu rows in %.1f ms   goal <= 200 ms\n", q.what,
-                        first.size(), s * 1e3);
+            for (int rep = 0; rep < 3; ++rep) {
+                const auto a = Clock::now();
+                tavorin::HistoryQuery query = memory->Search(q.text);
+                const std::vector<tavorin::HistoryRow> first = query.Next(100);
+                const double s = Seconds(a, Clock::now());
+                std::printf("history search, %s: first %zu rows in %.1f ms   goal <= 200 ms\n",
+                            q.what, first.size(), s * 1e3);
+            }
         }
 
         background("the last recording");

@@ -17,6 +17,7 @@
 #include "base/Error.h"
 #include "memory/Encoding.h"
 #include "memory/LabelCache.h"
+#include "memory/NameBlocks.h"
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
 #include "memory/Tiers.h"
@@ -483,6 +484,9 @@ void HashMemory::RecordScan(std::string_view captureName,
     // The labels of the coming rebuild are these hashes': they go to the
     // cache once the transaction holds.
     std::vector<memory::HashInfo> infos(distinct.size());
+    // Which sightings bring a name new to their hash, for the history
+    // search's packed names (bytes, not bits: the chunks write side by side).
+    std::vector<unsigned char> newName(sightings.size(), 0);
     InChunks(
         db_, path_, distinct.size(),
         [&](memory::TierReader& read, std::size_t begin, std::size_t end) {
@@ -501,8 +505,10 @@ void HashMemory::RecordScan(std::string_view captureName,
                     if (std::find(names.begin(), names.end(), d.name) == names.end())
                         names.push_back(d.name);
                 for (std::size_t k = starts[h]; k < starts[h + 1]; ++k)
-                    if (std::find(names.begin(), names.end(), sightings[k].name) == names.end())
+                    if (std::find(names.begin(), names.end(), sightings[k].name) == names.end()) {
                         names.push_back(sightings[k].name);
+                        newName[k] = 1;
+                    }
                 memory::AddCapture(row.captures, static_cast<std::uint32_t>(capture));
                 memory::HashInfo& info = infos[h];
                 info.found = true;
@@ -538,6 +544,12 @@ void HashMemory::RecordScan(std::string_view captureName,
             }
         });
 
+    {
+        memory::NameBlockWriter blocks(db_, path_);
+        for (std::size_t k = 0; k < sightings.size(); ++k)
+            if (newName[k]) blocks.Add(sightings[k].hash, sightings[k].name);
+        blocks.Flush();
+    }
     // Only the recent tier is written: its tables are small, so the scan's
     // random keys touch few pages.
     Batched<HashPut, decltype(&BindHash)> putHash(

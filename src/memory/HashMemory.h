@@ -69,7 +69,7 @@ public:
     static constexpr const char* kFileName = "Tavorin.db";
     // The schema this program writes; a file with a higher version is
     // refused untouched.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     // The recent hashes at which a merge is due. A recording costs least
     // into an empty recent tier: against 10 million remembered hashes, 270,000
     // lines take some 1.2 s into an empty one and nearly twice that into one
@@ -99,6 +99,12 @@ public:
         std::function<void()> midMerge;
         std::int64_t mergeStepHashes = kMergeStepHashes;
         std::int64_t mergeStart = kMergeStart;  // see MergeDue
+        // A search by words first looks through the packed names: when at
+        // most this many can match (up to four times as many when half of
+        // the names are read before they pass it), it reads only the rows
+        // of their hashes, else it streams every sighting (which gives
+        // common words their first page at once). 0: always stream.
+        std::size_t fewNames = 5000;
     };
 
     // Opens (or creates) dir + "Tavorin.db"; dir ends with "/". A file that
@@ -146,7 +152,8 @@ public:
     // text that is exactly one remembered hash finds that hash instead. Rows
     // come in the byte order of their hashes, as they are found: the query
     // streams, so the first page comes at once even over millions of hashes
-    // when the words are common; words that match nothing read every name.
+    // when the words are common; words that few names (or none) hold are
+    // found through the packed names without reading every sighting.
     HistoryQuery Search(std::string_view text);
 
     // The number of hashes in the recent tier, and whether it holds at

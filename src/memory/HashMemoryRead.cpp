@@ -11,6 +11,7 @@
 #include "memory/Encoding.h"
 #include "memory/HashMemory.h"
 #include "memory/LabelCache.h"
+#include "memory/NameBlocks.h"
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
 #include "memory/Tiers.h"
@@ -34,7 +35,7 @@ void LookUp(const std::string& path, const std::vector<std::string_view>& hashes
             const std::vector<std::uint32_t>& order, std::string& error)
 {
     try {
-        const Reader reader(path);
+        const sql::Reader reader(path);
         sqlite3* db = reader.db;
         memory::TierReader read(db, path);
         memory::HashRow row;
@@ -91,7 +92,7 @@ void ReadNames(const std::string& path,
                    : INT64_MAX;
     };
     try {
-        const Reader reader(path);
+        const sql::Reader reader(path);
         sqlite3* db = reader.db;
         memory::TierReader read(db, path);
         for (std::size_t i = begin; i < end; ++i)
@@ -387,6 +388,36 @@ struct HistoryQuery::State {
     std::string lastHash;
     bool lastFound = false;
     memory::HashRow lastRow;
+    // By words that few names hold: only the rows in these key ranges are
+    // read, one range after the other, through `within` or `from`.
+    bool ranged = false;
+    std::vector<memory::HashRange> ranges;
+    std::size_t nextRange = 0;
+    std::unique_ptr<TierMerge> within, from;
+    TierMerge* current = nullptr;
+
+    // The merge holding the next row.
+    TierMerge* Rows() { return ranged ? current : rows.get(); }
+    // The cursor holding the next row, or null when there is none.
+    sql::Statement* Next()
+    {
+        if (!ranged) return rows->Next();
+        while (true) {
+            if (current) {
+                if (sql::Statement* at = current->Next()) return at;
+                current->Reset();
+                current = nullptr;
+            }
+            if (nextRange == ranges.size()) return nullptr;
+            const memory::HashRange& r = ranges[nextRange++];
+            current = r.bounded ? within.get() : from.get();
+            for (sql::Statement* cursor : {&current->Recent(), &current->Main()}) {
+                cursor->Bind(1, std::string_view(r.low));
+                if (r.bounded) cursor->Bind(2, std::string_view(r.high));
+            }
+            current->Start();
+        }
+    }
 };
 
 HistoryQuery::HistoryQuery(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -421,8 +452,18 @@ HistoryQuery HashMemory::Search(std::string_view text)
     } else {
         state->rule = std::make_unique<WordRule>(rule);
         state->rows = std::make_unique<TierMerge>(db_, state->path, "");
+        if (!rule.empty() && options_.fewNames > 0) {
+            auto ranges = memory::MatchingRanges(db_, path_, rule, *state->rule, options_.fewNames);
+            if (ranges) {
+                state->ranged = true;
+                state->ranges = std::move(*ranges);
+                state->within = std::make_unique<TierMerge>(db_, state->path,
+                                                            " WHERE hash >= ?1 AND hash < ?2");
+                state->from = std::make_unique<TierMerge>(db_, state->path, " WHERE hash >= ?1");
+            }
+        }
     }
-    state->rows->Start();
+    if (!state->ranged) state->rows->Start();
     return HistoryQuery(std::move(state));
 }
 
@@ -436,7 +477,7 @@ std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
                                                                            : nullptr;
     };
     while (out.size() < max) {
-        sql::Statement* at = s.rows->Next();
+        sql::Statement* at = s.Next();
         if (!at) {
             // A hash found by itself that no scan showed (only appended)
             // still gives its row.
@@ -454,7 +495,7 @@ std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
         }
         const std::string_view name = at->Bytes(1);
         if (s.rule && !s.rule->Matches(name)) {
-            s.rows->Advance(at);
+            s.Rows()->Advance(at);
             continue;
         }
         HistoryRow row;
@@ -470,7 +511,7 @@ std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
             row.lastSeen = c->taken;
             row.lastCapture = c->name;
         }
-        s.rows->Advance(at);
+        s.Rows()->Advance(at);
         // The rows of one hash come together: its row is read once.
         if (row.hash != s.lastHash) {
             s.lastHash = row.hash;

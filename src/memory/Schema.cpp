@@ -1,5 +1,6 @@
 #include "memory/Schema.h"
 
+#include "memory/NameBlocks.h"
 #include "memory/Sqlite.h"
 
 namespace tavorin::schema {
@@ -65,7 +66,10 @@ void ToVersion2(sqlite3* db, const std::string& path) { sql::Exec(db, kVersion2,
 
 const std::vector<Migration>& Migrations()
 {
-    static const std::vector<Migration> steps = {ToVersion2};
+    static const std::vector<Migration> steps = {
+        ToVersion2,              // 2: the recent tier
+        &memory::AddNameBlocks,  // 3: the names packed for the history search
+    };
     return steps;
 }
 

@@ -106,6 +106,21 @@ void Exec(sqlite3* db, const char* sql, const std::string& path)
     if (rc != SQLITE_OK) Throw(db, rc, path);
 }
 
+Reader::Reader(const std::string& path)
+{
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    try {
+        if (rc != SQLITE_OK) Throw(db, rc, path);
+        sqlite3_busy_timeout(db, 2000);
+        // Reads through the mapping spare a copy of every page touched.
+        Exec(db, "PRAGMA mmap_size=4294967296", path);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+}
+
 Transaction::Transaction(sqlite3* db, const std::string& path) : db_(db), path_(path)
 {
     Exec(db, "BEGIN IMMEDIATE", path);

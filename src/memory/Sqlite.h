@@ -56,6 +56,17 @@ private:
     const std::string& path_;
 };
 
+// A read-only connection of a worker thread's own: the log lets readers run
+// side by side.
+struct Reader {
+    explicit Reader(const std::string& path);
+    ~Reader() { sqlite3_close_v2(db); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    sqlite3* db = nullptr;
+};
+
 // Runs statements without values (schema, pragmas, transaction control).
 void Exec(sqlite3* db, const char* sql, const std::string& path);
 

@@ -16,6 +16,7 @@
 #include "../support/FileSizeLimit.h"
 #include "Version1.h"
 #include "base/Error.h"
+#include "memory/Sqlite.h"
 #include "support/HashMemory.h"
 
 namespace tavorin::testing {
@@ -92,6 +93,15 @@ void ExpectEachOnce(const std::string& dir, std::int64_t hashes, std::int64_t si
     EXPECT_EQ(memory->Stats().hashes, hashes);
     EXPECT_EQ(memory->Stats().sightings, sightings);
     EXPECT_EQ(SearchAll(*memory, "").size(), static_cast<std::size_t>(sightings));
+}
+
+// The packed names the history search looks through first.
+std::string NameBlocks(HashMemory& memory)
+{
+    std::string all;
+    sql::Statement st(memory.Handle(), "SELECT names FROM name_blocks ORDER BY id", memory.Path());
+    while (st.Step()) all += st.Bytes(0);
+    return all;
 }
 
 const Fault kFaults[] = {
@@ -222,7 +232,14 @@ const Fault kFaults[] = {
              HashMemory::Options options;
              options.midRecord = [] { ::_exit(7); };
              auto memory = HashMemory::Open(dir, options);
-             memory->RecordScan(kDay2, NewScan());
+             // Names enough that some are packed and written before the middle.
+             std::vector<std::string> lines = NewScan();
+             for (int i = 0; i < 40000; ++i) {
+                 char hash[40];
+                 std::snprintf(hash, sizeof hash, "%030xcd", i);
+                 lines.push_back(ResultLine(std::string(60, 'm') + std::to_string(i), hash, kDay2));
+             }
+             memory->RecordScan(kDay2, lines);
              ::_exit(0);  // not reached when the hook runs
          }
          int status = 0;
@@ -311,6 +328,7 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
         EXPECT_TRUE(memory->MovedAside().empty()) << memory->MovedAside();
     }
 
+    const std::string blocksBefore = NameBlocks(*memory);
     const std::vector<std::string> scan = NewScan();
     auto record = [&] { memory->RecordScan(kDay2, scan); };
     std::string recordMessage;
@@ -343,9 +361,15 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
     if (asBefore) {
         EXPECT_EQ(Found(*again, kH1), 1u) << "what was remembered before the scan is kept";
         EXPECT_EQ(again->Stats().hashes, 1);
+        EXPECT_EQ(NameBlocks(*again), blocksBefore);
+        EXPECT_TRUE(SearchAll(*again, "nnnnnnnnnn").empty());
+        EXPECT_TRUE(SearchAll(*again, "mmmmmmmmmm").empty());
         // And the memory still records.
         again->RecordScan(kDay3, {ResultLine("later.avi", kH3, kDay3)});
         EXPECT_EQ(Found(*again, kH3), 1u);
+        EXPECT_EQ(SearchAll(*again, "later").size(), 1u);
+    } else {
+        EXPECT_EQ(SearchAll(*again, "nnnnnnnnnn").size(), scan.size() - 1);
     }
 }
 

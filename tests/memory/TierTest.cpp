@@ -65,7 +65,11 @@ std::vector<std::string> Everything(HashMemory& memory)
                           std::to_string(r.appended));
     };
     rows("");
+    // Words in few names go by the packed names, "" and a hash by the stream.
     rows("avi -b");
+    rows("\x8d\xec\x95\x69");
+    rows("zip");
+    rows("nowhere");
     for (const std::string& hash : kHashes) rows(hash);
     const MemoryStats stats = memory.Stats();
     out.push_back(std::to_string(stats.hashes) + " hashes, " + std::to_string(stats.sightings));
@@ -86,24 +90,29 @@ TEST(HashMemoryTiers, MergesAtAnyPointChangeNothingThatShows)
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
         const std::vector<Op> ops = RandomOps(rng);
-        TempDir unmerged, stepped, merged;
+        TempDir unmerged, stepped, merged, streamed;
         HashMemory::Options small;
         small.mergeStepHashes = 1 + rng() % 3;
+        // Its searches read every sighting, never the packed names.
+        HashMemory::Options stream = small;
+        stream.fewNames = 0;
         auto a = HashMemory::Open(unmerged.Dir());
         auto b = HashMemory::Open(stepped.Dir(), small);
         auto c = HashMemory::Open(merged.Dir());
-        std::time_t ta = LocalTime(2026, 2, 1, 0, 0), tb = ta, tc = ta;
+        auto d = HashMemory::Open(streamed.Dir(), stream);
+        std::time_t ta = LocalTime(2026, 2, 1, 0, 0), tb = ta, tc = ta, td = ta;
         for (const Op& op : ops) {
             Apply(*a, op, ta);
             Apply(*b, op, tb);
-            for (unsigned steps = rng() % 4; steps > 0 && b->MergeStep(); --steps) {
-            }
+            Apply(*d, op, td);
+            for (unsigned steps = rng() % 4; steps > 0 && b->MergeStep(); --steps) d->MergeStep();
             Apply(*c, op, tc);
             c->MergeAll();
         }
         const std::vector<std::string> want = Everything(*a);
         EXPECT_EQ(Everything(*b), want) << "seed " << seed;
         EXPECT_EQ(Everything(*c), want) << "seed " << seed;
+        EXPECT_EQ(Everything(*d), want) << "seed " << seed;
         EXPECT_EQ(c->RecentHashes(), 0);
         // Afresh, without the labels' cache of the connection that wrote.
         b.reset();
