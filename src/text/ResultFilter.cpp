@@ -1,8 +1,6 @@
 #include "text/ResultFilter.h"
 
 #include <algorithm>
-#include <exception>
-#include <latch>
 
 #include "text/PostHeader.h"
 #include "text/ResultColumns.h"
@@ -26,22 +24,8 @@ void ResultFilter::InBlocks(std::size_t count, Work work) const
             work(b, b * kBlock, std::min(count, (b + 1) * kBlock));
         return;
     }
-    std::latch finished(static_cast<std::ptrdiff_t>(blocks));
-    std::vector<std::exception_ptr> errors(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        pool.Submit([&, b] {
-            try {
-                work(b, b * kBlock, std::min(count, (b + 1) * kBlock));
-            } catch (...) {
-                errors[b] = std::current_exception();
-            }
-            finished.count_down();
-        });
-    }
-    finished.wait();
-    for (const std::exception_ptr& e : errors) {
-        if (e) std::rethrow_exception(e);
-    }
+    pool.RunEach(blocks,
+                 [&](std::size_t b) { work(b, b * kBlock, std::min(count, (b + 1) * kBlock)); });
 }
 
 ResultFilter::ResultFilter(const std::vector<std::string>& lines, WorkerPool* pool,

@@ -13,6 +13,8 @@
 #endif
 
 #include <algorithm>
+#include <exception>
+#include <latch>
 #include <utility>
 
 namespace tavorin {
@@ -47,6 +49,26 @@ void WorkerPool::Submit(std::function<void()> task)
         tasks_.push_back(std::move(task));
     }
     wake_.notify_one();
+}
+
+void WorkerPool::RunEach(std::size_t count, const std::function<void(std::size_t)>& task)
+{
+    std::latch finished(static_cast<std::ptrdiff_t>(count));
+    std::vector<std::exception_ptr> errors(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Submit([&, i] {
+            try {
+                task(i);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+            finished.count_down();
+        });
+    }
+    finished.wait();
+    for (const std::exception_ptr& e : errors) {
+        if (e) std::rethrow_exception(e);
+    }
 }
 
 void WorkerPool::Work()

@@ -20,6 +20,10 @@ public:
 
     unsigned Threads() const noexcept { return static_cast<unsigned>(workers_.size()); }
     void Submit(std::function<void()> task);
+    // Runs task(0) .. task(count - 1) on the workers and waits for them all;
+    // the first error a task threw is thrown here. Not from a task of this
+    // pool: it would wait on itself.
+    void RunEach(std::size_t count, const std::function<void(std::size_t)>& task);
 
     // The processors this process may run on (taskset counts), 1 to 16.
     static unsigned MachineThreads();

@@ -5,9 +5,6 @@
 // waits for them.
 #include <algorithm>
 #include <cstddef>
-#include <exception>
-#include <latch>
-#include <vector>
 
 #include "text/WorkerPool.h"
 
@@ -27,22 +24,9 @@ void InBlocks(std::size_t count, Work work)
     const std::size_t blocks =
         std::min<std::size_t>(pool.Threads(), count / (kSequentialBelow / 4));
     const std::size_t size = (count + blocks - 1) / blocks;
-    std::latch finished(static_cast<std::ptrdiff_t>(blocks));
-    std::vector<std::exception_ptr> errors(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        pool.Submit([&, b] {
-            try {
-                work(std::min(count, b * size), std::min(count, (b + 1) * size));
-            } catch (...) {
-                errors[b] = std::current_exception();
-            }
-            finished.count_down();
-        });
-    }
-    finished.wait();
-    for (const std::exception_ptr& e : errors) {
-        if (e) std::rethrow_exception(e);
-    }
+    pool.RunEach(blocks, [&](std::size_t b) {
+        work(std::min(count, b * size), std::min(count, (b + 1) * size));
+    });
 }
 
 }  // namespace tavorin::view

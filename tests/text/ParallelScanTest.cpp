@@ -3,11 +3,14 @@
 // same order, all on the calling thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "ThreadGenerator.h"
 #include "support/Cp932Words.h"
@@ -225,6 +228,23 @@ TEST(WorkerPool, RunsEveryTaskBeforeItIsDestroyed)
     EXPECT_EQ(ran.load(), 1000);
     EXPECT_GE(WorkerPool::MachineThreads(), 1u);
     EXPECT_LE(WorkerPool::MachineThreads(), 16u);
+}
+
+TEST(WorkerPool, RunEachRunsEveryIndexOnceAndGivesBackAnError)
+{
+    WorkerPool pool(4);
+    std::vector<std::atomic<int>> ran(500);
+    pool.RunEach(ran.size(), [&](std::size_t i) { ++ran[i]; });
+    for (const std::atomic<int>& r : ran) ASSERT_EQ(r.load(), 1);
+    pool.RunEach(0, [](std::size_t) { FAIL(); });
+    std::atomic<int> done = 0;
+    EXPECT_THROW(pool.RunEach(50,
+                              [&](std::size_t i) {
+                                  ++done;
+                                  if (i == 17) throw std::runtime_error("block 17");
+                              }),
+                 std::runtime_error);
+    EXPECT_EQ(done.load(), 50);  // the others still ran
 }
 
 }  // namespace
