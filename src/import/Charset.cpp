@@ -58,32 +58,6 @@ const char* IconvName(TextEncoding encoding)
 
 bool IsCp932Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
-// True when the text reads as UTF-8 with at most a stray broken byte: a
-// Shift_JIS text of any length breaks UTF-8's rules at nearly every
-// character, while a UTF-8 text with one damaged spot still has the rest.
-bool LooksLikeUtf8(std::string_view bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t multi = 0;
-    std::size_t broken = 0;
-    for (std::size_t i = 0; i < n;) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t len = Utf8SequenceAt(p + i, n - i);
-        if (len == 0) {
-            ++broken;
-            ++i;
-        } else {
-            ++multi;
-            i += len;
-        }
-    }
-    return multi > 0 && broken * 10 <= multi;
-}
-
 // Below this many bytes of 0x80 and over a sample says too little to be
 // sure of: a dozen Japanese characters, where one damaged spot in a short
 // UTF-8 line could already tie the counts below.
@@ -259,6 +233,54 @@ std::size_t Utf8LeadPairs(const unsigned char* p, std::size_t n)
     return pairs;
 }
 
+// The well-formed multi-byte UTF-8 sequences of the bytes and the bytes of
+// 0x80 and over that begin none. done(multi, broken, high bytes read so far)
+// may end the count early once its answer is settled.
+struct Utf8Count {
+    std::size_t multi = 0;
+    std::size_t broken = 0;
+};
+
+template <class Done>
+Utf8Count CountUtf8(const unsigned char* p, std::size_t n, Done done)
+{
+    Utf8Count count;
+    std::size_t read = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (i + 8 <= n && AsciiWord(p + i)) {
+            i += 8;
+            continue;
+        }
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t len = Utf8SequenceAt(p + i, n - i);
+        if (len == 0) {
+            ++count.broken;
+            ++read;
+            ++i;
+        } else {
+            ++count.multi;
+            read += len;
+            i += len;
+        }
+        if (done(count.multi, count.broken, read)) break;
+    }
+    return count;
+}
+
+// True when the text reads as UTF-8 with at most a stray broken byte: a
+// Shift_JIS text of any length breaks UTF-8's rules at nearly every
+// character, while a UTF-8 text with one damaged spot still has the rest.
+bool LooksLikeUtf8(std::string_view bytes)
+{
+    const Utf8Count count =
+        CountUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                  [](std::size_t, std::size_t, std::size_t) { return false; });
+    return count.multi > 0 && count.broken * 10 <= count.multi;
+}
+
 // True when the bytes can only be read as Shift_JIS: every byte of 0x80 and
 // over (at least kClearHighBytes of them) is part of a CP932 character (a lead byte with a trail
 // byte, or a half-width kana), and UTF-8 breaks on them at least as often as it reads a character.
@@ -278,34 +300,14 @@ bool ReadsOnlyAsCp932(std::string_view bytes)
     // broken ones are as many as the sequences could be, and the exact count
     // below is not needed. So it goes for Shift_JIS text.
     if (high >= 5 * Utf8LeadPairs(p, n)) return true;
-    // Each well-formed sequence still ahead takes two high bytes at least:
-    // once the broken ones outnumber all the sequences there could still be,
-    // the rest need not be read.
-    std::size_t multi = 0;
-    std::size_t broken = 0;
-    std::size_t left = high;
-    for (std::size_t i = 0; i < n;) {
-        if (i + 8 <= n && AsciiWord(p + i)) {
-            i += 8;
-            continue;
-        }
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t len = Utf8SequenceAt(p + i, n - i);
-        if (len == 0) {
-            ++broken;
-            --left;
-            ++i;
-        } else {
-            ++multi;
-            left -= len;
-            i += len;
-        }
-        if (broken >= multi + left / 2) return true;
-    }
-    return broken >= multi;
+    const Utf8Count count =
+        CountUtf8(p, n, [&](std::size_t multi, std::size_t broken, std::size_t read) {
+            // Each well-formed sequence still ahead takes two high bytes at
+            // least: once the broken ones outnumber all the sequences there
+            // could still be, the rest need not be read.
+            return broken >= multi + (high - read) / 2;
+        });
+    return count.broken >= count.multi;
 }
 
 std::string DetectorCharset(std::string_view bytes)
