@@ -21,8 +21,13 @@ struct Op {
 
 const std::string kHashes[] = {kH1, kH2, kH3, kH4, kShare, "0123456789ABCDEF0123456789abcdef"};
 const std::string kNames[] = {"a.avi", "b.avi", "\x8d\xec\x95\x69 01.avi", "c.zip"};
+// Recorded captures carry their date: one without takes the clock's time,
+// which would differ between the memories compared. The labels also ask for
+// a capture never recorded that holds no date.
 const std::string kCaptures[] = {"20260101120000.TXT", "20260102120000.TXT", "20260103120000.TXT",
-                                 "20260104120000.TXT", "thread.txt"};
+                                 "20260104120000.TXT"};
+const std::string kAskedCaptures[] = {"20260101120000.TXT", "20260102120000.TXT",
+                                      "20260103120000.TXT", "20260104120000.TXT", "thread.txt"};
 
 std::vector<Op> RandomOps(std::mt19937& rng)
 {
@@ -54,7 +59,7 @@ std::vector<std::string> Everything(HashMemory& memory)
     std::vector<std::string> lines;
     for (const std::string& hash : kHashes)
         for (const std::string& name : kNames)
-            for (const std::string& capture : kCaptures)
+            for (const std::string& capture : kAskedCaptures)
                 lines.push_back(ResultLine(name, hash, capture));
     std::vector<std::string> out;
     for (const MemoryLabel& l : memory.Labels(lines)) out.push_back(l.text + "|" + l.hover);
