@@ -574,15 +574,13 @@ void HashMemory::RecordScan(std::string_view captureName,
     SyncCache();
     std::thread fill([&] {
         cache_->Trim();
-        cache_->hashes.reserve(cache_->hashes.size() + infos.size());
-        for (std::size_t h = 0; h < infos.size(); ++h)
-            cache_->Put(distinct[h], std::move(infos[h]));
+        cache_->PutAll(distinct, infos);
     });
     try {
         t.Commit();
     } catch (...) {
         fill.join();
-        cache_->hashes.clear();
+        cache_->Clear();
         throw;
     }
     fill.join();
@@ -596,7 +594,7 @@ void HashMemory::SyncCache()
     sql::Statement version(db_, "PRAGMA data_version", path_);
     version.Step();
     if (version.Int(0) != cache_->dataVersion) {
-        cache_->hashes.clear();
+        cache_->Clear();
         cache_->dataVersion = version.Int(0);
     }
 }

@@ -178,8 +178,7 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
         }
         for (const std::string& e : errors)
             if (!e.empty()) throw Error(e);
-        for (std::size_t i = 0; i < missing.size(); ++i)
-            cache_->Put(missing[i], std::move(infos[i]));
+        cache_->PutAll(missing, infos);
         for (Row& row : rows)
             if (!row.info && !row.hash.empty()) row.info = cache_->Find(row.hash);
     }
@@ -543,7 +542,7 @@ void HashMemory::Clear()
     sql::Check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, 0, &done), path_);
     schema::CreateVersion1(db_, path_);
     schema::Migrate(db_, path_, 1, schema::Migrations());
-    cache_->hashes.clear();
+    cache_->Clear();
     sql::Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", path_);
 }
 
