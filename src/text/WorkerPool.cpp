@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <latch>
 #include <utility>
 
 namespace tavorin {
@@ -53,7 +52,11 @@ void WorkerPool::Submit(std::function<void()> task)
 
 void WorkerPool::RunEach(std::size_t count, const std::function<void(std::size_t)>& task)
 {
-    std::latch finished(static_cast<std::ptrdiff_t>(count));
+    // A count under a mutex, not std::latch: where there is no futex
+    // (MinGW-w64) libstdc++'s atomic wait can miss the wake and hang.
+    std::mutex doneMutex;
+    std::condition_variable allDone;
+    std::size_t left = count;
     std::vector<std::exception_ptr> errors(count);
     for (std::size_t i = 0; i < count; ++i) {
         Submit([&, i] {
@@ -62,10 +65,14 @@ void WorkerPool::RunEach(std::size_t count, const std::function<void(std::size_t
             } catch (...) {
                 errors[i] = std::current_exception();
             }
-            finished.count_down();
+            std::lock_guard lock(doneMutex);
+            if (--left == 0) allDone.notify_one();
         });
     }
-    finished.wait();
+    {
+        std::unique_lock lock(doneMutex);
+        allDone.wait(lock, [&] { return left == 0; });
+    }
     for (const std::exception_ptr& e : errors) {
         if (e) std::rethrow_exception(e);
     }
