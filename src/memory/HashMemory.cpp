@@ -115,31 +115,17 @@ void ReadHeld(memory::TierReader& read, std::string_view hash, Held& held)
 template <class Work>
 void InChunks(sqlite3* db, const std::string& path, std::size_t n, const Work& work)
 {
-    const std::size_t threads = std::clamp<std::size_t>(
-        std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, n / 20000 + 1);
-    if (threads == 1) {
+    const std::size_t parts = memory::PartsFor(n, 20000);
+    if (parts == 1) {
         memory::TierReader read(db, path);
         work(read, std::size_t{0}, n);
         return;
     }
-    std::vector<std::string> errors(threads);
-    std::vector<std::thread> pool;
-    const std::size_t chunk = (n + threads - 1) / threads;
-    for (std::size_t t = 0; t < threads; ++t) {
-        pool.emplace_back([&, t] {
-            const std::size_t begin = std::min(n, t * chunk);
-            try {
-                const memory::ReadConnection reader(path);
-                memory::TierReader read(reader.db, path);
-                work(read, begin, std::min(n, begin + chunk));
-            } catch (const std::exception& e) {
-                errors[t] = e.what();
-            }
-        });
-    }
-    for (std::thread& t : pool) t.join();
-    for (const std::string& e : errors)
-        if (!e.empty()) throw Error(e);
+    memory::InParts(n, parts, [&](std::size_t, std::size_t begin, std::size_t end) {
+        const sql::Reader reader(path);
+        memory::TierReader read(reader.db, path);
+        work(read, begin, end);
+    });
 }
 
 // Inserts rows a few to a statement: most of what an insert costs is the

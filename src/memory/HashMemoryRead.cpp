@@ -26,33 +26,26 @@ namespace {
 using memory::Capture;
 using memory::LoadCaptures;
 
-using Reader = memory::ReadConnection;
-
 // Looks up sorted hashes [begin, end) on a connection of its own, so that
 // several threads read the file at once (the log lets readers run side by side).
 void LookUp(const std::string& path, const std::vector<std::string_view>& hashes, std::size_t begin,
             std::size_t end, std::vector<memory::HashInfo>& infos,
-            const std::vector<std::uint32_t>& order, std::string& error)
+            const std::vector<std::uint32_t>& order)
 {
-    try {
-        const sql::Reader reader(path);
-        sqlite3* db = reader.db;
-        memory::TierReader read(db, path);
-        memory::HashRow row;
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::uint32_t k = order[i];
-            if (read.Hash(hashes[k], row)) {
-                memory::HashInfo& info = infos[k];
-                info.found = true;
-                info.names = row.names;
-                info.hasSig = row.hasSig;
-                info.sig = row.sig;
-                info.captures = std::move(row.captures);
-                info.appended = row.appended;
-            }
+    const sql::Reader reader(path);
+    memory::TierReader read(reader.db, path);
+    memory::HashRow row;
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::uint32_t k = order[i];
+        if (read.Hash(hashes[k], row)) {
+            memory::HashInfo& info = infos[k];
+            info.found = true;
+            info.names = row.names;
+            info.hasSig = row.hasSig;
+            info.sig = row.sig;
+            info.captures = std::move(row.captures);
+            info.appended = row.appended;
         }
-    } catch (const std::exception& e) {
-        error = e.what();
     }
 }
 
@@ -83,23 +76,17 @@ void ReadNameDates(memory::TierReader& read, std::string_view hash, memory::Hash
 // on a connection of its own like LookUp.
 void ReadNames(const std::string& path,
                std::vector<std::pair<std::string_view, memory::HashInfo*>>& items,
-               std::size_t begin, std::size_t end, const std::vector<Capture>& captures,
-               std::string& error)
+               std::size_t begin, std::size_t end, const std::vector<Capture>& captures)
 {
     auto takenOf = [&](std::int64_t id) {
         return id >= 0 && static_cast<std::size_t>(id) < captures.size()
                    ? captures[static_cast<std::size_t>(id)].taken
                    : INT64_MAX;
     };
-    try {
-        const sql::Reader reader(path);
-        sqlite3* db = reader.db;
-        memory::TierReader read(db, path);
-        for (std::size_t i = begin; i < end; ++i)
-            ReadNameDates(read, items[i].first, *items[i].second, takenOf);
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
+    const sql::Reader reader(path);
+    memory::TierReader read(reader.db, path);
+    for (std::size_t i = begin; i < end; ++i)
+        ReadNameDates(read, items[i].first, *items[i].second, takenOf);
 }
 
 }  // namespace
@@ -126,18 +113,8 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
     std::vector<Row> rows(lines.size());
     // A million rows are cut and looked up in the cache by several threads:
     // they only read it.
-    const std::size_t workers = std::clamp<std::size_t>(
-        std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, lines.size() / 50000 + 1);
-    auto inChunks = [&](auto&& work) {
-        const std::size_t chunk = (lines.size() + workers - 1) / workers;
-        std::vector<std::thread> pool;
-        for (std::size_t t = 1; t < workers; ++t) {
-            const std::size_t begin = std::min(lines.size(), t * chunk);
-            pool.emplace_back(work, t, begin, std::min(lines.size(), begin + chunk));
-        }
-        work(std::size_t{0}, std::size_t{0}, std::min(lines.size(), chunk));
-        for (std::thread& t : pool) t.join();
-    };
+    const std::size_t workers = memory::PartsFor(lines.size(), 50000);
+    auto inChunks = [&](const auto& work) { memory::InParts(lines.size(), workers, work); };
     inChunks([&](std::size_t, std::size_t begin, std::size_t end) {
         ResultFields f;
         for (std::size_t r = begin; r < end; ++r) {
@@ -161,23 +138,10 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
         std::sort(order.begin(), order.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return missing[a] < missing[b]; });
         std::vector<HashInfo> infos(missing.size());
-        const std::size_t threads =
-            std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8),
-                                    1, missing.size() / 20000 + 1);
-        std::vector<std::string> errors(threads);
-        {
-            std::vector<std::thread> pool;
-            const std::size_t chunk = (order.size() + threads - 1) / threads;
-            for (std::size_t t = 0; t < threads; ++t) {
-                const std::size_t begin = std::min(order.size(), t * chunk);
-                const std::size_t end = std::min(order.size(), begin + chunk);
-                pool.emplace_back(LookUp, std::cref(path_), std::cref(missing), begin, end,
-                                  std::ref(infos), std::cref(order), std::ref(errors[t]));
-            }
-            for (std::thread& t : pool) t.join();
-        }
-        for (const std::string& e : errors)
-            if (!e.empty()) throw Error(e);
+        memory::InParts(order.size(), memory::PartsFor(missing.size(), 20000),
+                        [&](std::size_t, std::size_t begin, std::size_t end) {
+                            LookUp(path_, missing, begin, end, infos, order);
+                        });
         cache_->PutAll(missing, infos);
         for (Row& row : rows)
             if (!row.info && !row.hash.empty()) row.info = cache_->Find(row.hash);
@@ -274,21 +238,10 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
     std::sort(unread.begin(), unread.end());
     unread.erase(std::unique(unread.begin(), unread.end()), unread.end());
     if (!unread.empty()) {
-        const std::size_t threads =
-            std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8),
-                                    1, unread.size() / 5000 + 1);
-        std::vector<std::string> errors(threads);
-        std::vector<std::thread> pool;
-        const std::size_t chunk = (unread.size() + threads - 1) / threads;
-        for (std::size_t t = 0; t < threads; ++t) {
-            const std::size_t begin = std::min(unread.size(), t * chunk);
-            pool.emplace_back(ReadNames, std::cref(path_), std::ref(unread), begin,
-                              std::min(unread.size(), begin + chunk), std::cref(captures),
-                              std::ref(errors[t]));
-        }
-        for (std::thread& t : pool) t.join();
-        for (const std::string& e : errors)
-            if (!e.empty()) throw Error(e);
+        memory::InParts(unread.size(), memory::PartsFor(unread.size(), 5000),
+                        [&](std::size_t, std::size_t begin, std::size_t end) {
+                            ReadNames(path_, unread, begin, end, captures);
+                        });
     }
     {
         std::vector<std::thread> pool;

@@ -115,6 +115,7 @@ Reader::Reader(const std::string& path)
         sqlite3_busy_timeout(db, 2000);
         // Reads through the mapping spare a copy of every page touched.
         Exec(db, "PRAGMA mmap_size=4294967296", path);
+        Exec(db, "BEGIN", path);
     } catch (...) {
         sqlite3_close_v2(db);
         throw;

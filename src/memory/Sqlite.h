@@ -57,7 +57,8 @@ private:
 };
 
 // A read-only connection of a worker thread's own: the log lets readers run
-// side by side.
+// side by side. All its reads see one snapshot of the file, so that a row a
+// merge moves between the tiers meanwhile is seen in one of them.
 struct Reader {
     explicit Reader(const std::string& path);
     ~Reader() { sqlite3_close_v2(db); }

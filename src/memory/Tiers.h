@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "base/Error.h"
 #include "memory/Sqlite.h"
 
 namespace tavorin::memory {
@@ -37,30 +40,37 @@ inline std::vector<Capture> LoadCaptures(sqlite3* db, const std::string& path)
     return captures;
 }
 
-// A read-only connection of a worker thread's own: the log lets readers run
-// side by side. All its reads see one snapshot of the file.
-struct ReadConnection {
-    explicit ReadConnection(const std::string& path)
-    {
-        const int rc =
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        try {
-            if (rc != SQLITE_OK) sql::Throw(db, rc, path);
-            sqlite3_busy_timeout(db, 2000);
-            // Reads through the mapping spare a copy of every page touched.
-            sql::Exec(db, "PRAGMA mmap_size=4294967296", path);
-            sql::Exec(db, "BEGIN", path);
-        } catch (...) {
-            sqlite3_close_v2(db);
-            throw;
-        }
-    }
-    ~ReadConnection() { sqlite3_close_v2(db); }
-    ReadConnection(const ReadConnection&) = delete;
-    ReadConnection& operator=(const ReadConnection&) = delete;
+// The parts [0, n) is cut into, one per thread: up to 8, each of at least
+// `least` items.
+inline std::size_t PartsFor(std::size_t n, std::size_t least)
+{
+    return std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
+                                   n / least + 1);
+}
 
-    sqlite3* db = nullptr;
-};
+// Runs work(part, begin, end) for the given number of parts of [0, n), each
+// on a thread of its own (the first on the caller's). An error of any part
+// is thrown here as Error, once every part has ended.
+template <class Work>
+void InParts(std::size_t n, std::size_t parts, const Work& work)
+{
+    std::vector<std::string> errors(parts);
+    auto run = [&](std::size_t part) {
+        const std::size_t size = (n + parts - 1) / parts;
+        const std::size_t begin = std::min(n, part * size);
+        try {
+            work(part, begin, std::min(n, begin + size));
+        } catch (const std::exception& e) {
+            errors[part] = e.what();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t part = 1; part < parts; ++part) pool.emplace_back(run, part);
+    run(0);
+    for (std::thread& t : pool) t.join();
+    for (const std::string& e : errors)
+        if (!e.empty()) throw Error(e);
+}
 
 // A hash's row, from whichever tier holds it.
 struct HashRow {
