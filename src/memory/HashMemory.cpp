@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <thread>
 #include <unordered_map>
@@ -69,17 +70,31 @@ const std::string kFetched = "\x8e\xe6\x93\xbe\x8d\xcf";  // 取得済
 const std::string kAlias = "\x95\xca\x96\xbc";            // 別名
 const std::string kSeen = "\x8a\xf9\x8f\x6f";             // 既出
 
+// The first 8 bytes of a hash as a number in their byte order.
+std::uint64_t Prefix(std::string_view hash)
+{
+    std::uint64_t p = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        p = (p << 8) | (i < hash.size() ? static_cast<unsigned char>(hash[i]) : 0u);
+    return p;
+}
+
 struct Sighting {
+    std::uint64_t prefix;  // of the hash (see Prefix): most comparisons end there
     std::string_view hash, name, size, trip;
     char kind;
     bool operator<(const Sighting& o) const
     {
+        if (prefix != o.prefix) return prefix < o.prefix;
         return std::tie(hash, name, size, trip) < std::tie(o.hash, o.name, o.size, o.trip);
     }
+    // The bytes lie all over the heap: the prefix spares most of their reads.
     bool operator==(const Sighting& o) const
     {
-        return hash == o.hash && name == o.name && size == o.size && trip == o.trip;
+        return prefix == o.prefix && hash == o.hash && name == o.name && size == o.size &&
+               trip == o.trip;
     }
+    bool SameHash(const Sighting& o) const { return prefix == o.prefix && hash == o.hash; }
 };
 
 std::int64_t KindOf(std::string_view kind) { return kind == "1" ? 1 : 2; }
@@ -87,11 +102,14 @@ std::int64_t KindOf(std::string_view kind) { return kind == "1" ? 1 : 2; }
 struct SightingDates {
     std::string name, size, trip;
     std::int64_t first, last;
+    bool recent;  // the recent tier holds it
+    bool inMain;  // main's sightings hold its key
 };
 
 // What the memory holds of one hash, from both tiers.
 struct Held {
     bool found = false;
+    bool inMain = false;  // main's hashes hold it
     memory::HashRow row;
     std::vector<SightingDates> sightings;  // read only when the row counts names
 };
@@ -99,32 +117,39 @@ struct Held {
 void ReadHeld(memory::TierReader& read, std::string_view hash, Held& held)
 {
     held.sightings.clear();
-    held.found = read.Hash(hash, held.row);
+    if (const memory::RecentEntry* e = read.Recent(hash)) {
+        held.found = true;
+        held.inMain = e->inMain;
+        read.Hash(hash, held.row, memory::TierReader::kRecent);
+    } else {
+        held.found = held.inMain = read.Hash(hash, held.row, memory::TierReader::kMain);
+    }
     if (!held.found || held.row.names == 0) return;
-    read.Sightings(hash, [&](std::string_view name, std::string_view size, std::string_view trip,
-                             std::int64_t first, std::int64_t last) {
-        held.sightings.push_back(
-            {std::string(name), std::string(size), std::string(trip), first, last});
-    });
+    read.SightingsWithTier(
+        hash, [&](std::string_view name, std::string_view size, std::string_view trip,
+                  std::int64_t first, std::int64_t last, bool recent, bool inMain) {
+            held.sightings.push_back({std::string(name), std::string(size), std::string(trip),
+                                      first, last, recent, inMain});
+        });
 }
 
-// Runs work(read, begin, end) over [0, n) in chunks, many on several
-// connections at once, each with a reader of both tiers. The caller's
-// transaction holds the write lock and has written neither tier yet, so what
-// they read is what it would.
+// Runs work(read, part, begin, end) over [0, n) in the given number of
+// parts, many on several connections at once, each with a reader of both
+// tiers. The caller's transaction holds the write lock and has written
+// neither tier yet, so what they read is what it would.
 template <class Work>
-void InChunks(sqlite3* db, const std::string& path, std::size_t n, const Work& work)
+void InChunks(sqlite3* db, const std::string& path, std::size_t n, std::size_t parts,
+              const Work& work)
 {
-    const std::size_t parts = memory::PartsFor(n, 20000);
     if (parts == 1) {
         memory::TierReader read(db, path);
-        work(read, std::size_t{0}, n);
+        work(read, std::size_t{0}, std::size_t{0}, n);
         return;
     }
-    memory::InParts(n, parts, [&](std::size_t, std::size_t begin, std::size_t end) {
+    memory::InParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         const sql::Reader reader(path);
         memory::TierReader read(reader.db, path);
-        work(read, begin, end);
+        work(read, part, begin, end);
     });
 }
 
@@ -222,16 +247,6 @@ void BindSighting(sql::Statement& st, int base, const SightingPut& s)
     st.Bind(base + 4, s.trip);
     st.Bind(base + 5, s.first);
     st.Bind(base + 6, s.last);
-}
-
-// The first 8 bytes of a hash as a number in their byte order: most
-// comparisons of a sort end there.
-std::uint64_t Prefix(std::string_view hash)
-{
-    std::uint64_t p = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        p = (p << 8) | (i < hash.size() ? static_cast<unsigned char>(hash[i]) : 0u);
-    return p;
 }
 
 }  // namespace
@@ -418,29 +433,42 @@ std::int64_t HashMemory::CaptureId(std::string_view name, std::int64_t taken)
 void HashMemory::RecordScan(std::string_view captureName,
                             const std::vector<std::string>& resultLines)
 {
+    // Cut, sorted and rid of repeats on several threads, a part of the lines
+    // each, then merged in order. Sorted, the writes walk the blocks in order.
+    const std::size_t cutParts = memory::PartsFor(resultLines.size(), 20000);
+    std::vector<std::vector<Sighting>> cut(cutParts);
+    memory::InParts(resultLines.size(), cutParts,
+                    [&](std::size_t part, std::size_t begin, std::size_t end) {
+                        std::vector<Sighting>& mine = cut[part];
+                        mine.reserve(end - begin);
+                        ResultFields f;
+                        for (std::size_t i = begin; i < end; ++i) {
+                            f.Split(resultLines[i]);
+                            const std::string_view hash = f.Nth(6);
+                            if (f.count < 8 || hash.empty()) continue;
+                            mine.push_back({Prefix(hash), hash, f.Nth(3), f.Nth(5), f.Nth(4),
+                                            f.Nth(8) == "1" ? '1' : '2'});
+                        }
+                        std::sort(mine.begin(), mine.end());
+                        mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+                    });
     std::vector<Sighting> sightings;
-    sightings.reserve(resultLines.size());
-    ResultFields f;
-    for (const std::string& line : resultLines) {
-        f.Split(line);
-        if (f.count < 8 || f.Nth(6).empty()) continue;
-        sightings.push_back({f.Nth(6), f.Nth(3), f.Nth(5), f.Nth(4), f.Nth(8) == "1" ? '1' : '2'});
-    }
-    // Sorted, the writes walk the B-trees in order and repeats fall away.
     {
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> order(sightings.size());
-        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = {Prefix(sightings[i].hash), i};
-        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-            if (a.first != b.first) return a.first < b.first;
-            return sightings[a.second] < sightings[b.second];
-        });
-        std::vector<Sighting> sorted;
-        sorted.reserve(sightings.size());
-        for (const auto& [prefix, i] : order)
-            if (sorted.empty() || !(sorted.back() == sightings[i])) sorted.push_back(sightings[i]);
-        sightings.swap(sorted);
+        std::size_t total = 0;
+        for (const std::vector<Sighting>& part : cut) total += part.size();
+        sightings.reserve(total);
+        std::vector<std::size_t> next(cutParts, 0);
+        while (true) {
+            std::size_t best = cutParts;
+            for (std::size_t p = 0; p < cutParts; ++p)
+                if (next[p] < cut[p].size() &&
+                    (best == cutParts || cut[p][next[p]] < cut[best][next[best]]))
+                    best = p;
+            if (best == cutParts) break;
+            const Sighting& s = cut[best][next[best]++];
+            if (sightings.empty() || !(sightings.back() == s)) sightings.push_back(s);
+        }
     }
-
     std::int64_t taken = CaptureTime(captureName);
     if (taken < 0) taken = WallClock(std::time(nullptr));
 
@@ -457,16 +485,17 @@ void HashMemory::RecordScan(std::string_view captureName,
     std::vector<std::string_view> distinct;
     std::vector<std::size_t> starts;
     for (std::size_t k = 0; k < sightings.size(); ++k)
-        if (distinct.empty() || distinct.back() != sightings[k].hash) {
+        if (distinct.empty() || !sightings[k].SameHash(sightings[starts.back()])) {
             distinct.push_back(sightings[k].hash);
             starts.push_back(k);
         }
     starts.push_back(sightings.size());
 
-    // The rows to write, worked out beside what the memory holds of each
-    // hash: a known hash's rows take in its names, captures and dates.
-    std::vector<HashPut> hashPuts(distinct.size());
-    std::vector<SightingPut> sightingPuts(sightings.size());
+    // The entries to write, worked out beside what the memory holds of each
+    // hash: a known hash's entry takes in its names, captures and dates.
+    // Each part encodes its own into a buffer of its own.
+    const std::size_t parts = memory::PartsFor(distinct.size(), 20000);
+    std::vector<std::string> encoded(parts);
     // The labels of the coming rebuild are these hashes': they go to the
     // cache once the transaction holds.
     std::vector<memory::HashInfo> infos(distinct.size());
@@ -474,10 +503,12 @@ void HashMemory::RecordScan(std::string_view captureName,
     // search's packed names (bytes, not bits: the chunks write side by side).
     std::vector<unsigned char> newName(sightings.size(), 0);
     InChunks(
-        db_, path_, distinct.size(),
-        [&](memory::TierReader& read, std::size_t begin, std::size_t end) {
+        db_, path_, distinct.size(), parts,
+        [&](memory::TierReader& read, std::size_t part, std::size_t begin, std::size_t end) {
             Held known;
             std::vector<std::string_view> names;
+            std::vector<unsigned char> carried;
+            memory::RecentEntry entry;
             for (std::size_t h = begin; h < end; ++h) {
                 const std::string_view hash = distinct[h];
                 ReadHeld(read, hash, known);
@@ -503,30 +534,52 @@ void HashMemory::RecordScan(std::string_view captureName,
                 info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
                 info.captures = row.captures;
                 info.appended = row.appended;
-                hashPuts[h] = {hash,
-                               row.kind,
-                               info.names,
-                               info.hasSig,
-                               static_cast<std::int64_t>(info.sig),
-                               std::move(row.captures),
-                               row.appended};
+
+                entry.hash = hash;
+                entry.kind = row.kind;
+                entry.names = info.names;
+                entry.hasSig = info.hasSig;
+                entry.sig = info.sig;
+                entry.captures = row.captures;
+                entry.appended = row.appended;
+                entry.inMain = known.inMain;
+                entry.sightings.clear();
+                // The recent sightings this scan does not show stay in the
+                // entry as they were; main's stay in main.
+                carried.assign(known.sightings.size(), 1);
                 for (std::size_t k = starts[h]; k < starts[h + 1]; ++k) {
                     const Sighting& s = sightings[k];
-                    std::int64_t first = capture;
-                    std::int64_t last = capture;
+                    memory::RecentSighting put{s.name, s.size, s.trip, capture, capture, false};
                     // First and last seen follow the captures' dates, so
                     // recording an old capture late does not make it the
                     // last one.
-                    for (const SightingDates& d : known.sightings) {
-                        if (d.name != s.name || d.size != s.size || d.trip != s.trip) continue;
-                        const std::int64_t* firstTaken = takenOf(d.first);
-                        const std::int64_t* lastTaken = takenOf(d.last);
-                        first = firstTaken && taken < *firstTaken ? capture : d.first;
-                        last = lastTaken && taken >= *lastTaken ? capture : d.last;
+                    for (std::size_t d = 0; d < known.sightings.size(); ++d) {
+                        const SightingDates& was = known.sightings[d];
+                        if (was.name != s.name || was.size != s.size || was.trip != s.trip)
+                            continue;
+                        const std::int64_t* firstTaken = takenOf(was.first);
+                        const std::int64_t* lastTaken = takenOf(was.last);
+                        put.first = firstTaken && taken < *firstTaken ? capture : was.first;
+                        put.last = lastTaken && taken >= *lastTaken ? capture : was.last;
+                        put.inMain = was.inMain;
+                        carried[d] = 0;
                         break;
                     }
-                    sightingPuts[k] = {hash, s.name, s.size, s.trip, first, last};
+                    entry.sightings.push_back(put);
                 }
+                for (std::size_t d = 0; d < known.sightings.size(); ++d) {
+                    const SightingDates& was = known.sightings[d];
+                    if (carried[d] && was.recent)
+                        entry.sightings.push_back(
+                            {was.name, was.size, was.trip, was.first, was.last, was.inMain});
+                }
+                if (entry.sightings.size() > static_cast<std::size_t>(starts[h + 1] - starts[h]))
+                    std::sort(entry.sightings.begin(), entry.sightings.end(),
+                              [](const memory::RecentSighting& x, const memory::RecentSighting& y) {
+                                  return std::tie(x.name, x.size, x.trip) <
+                                         std::tie(y.name, y.size, y.trip);
+                              });
+                memory::AppendEntry(encoded[part], entry);
             }
         });
 
@@ -536,24 +589,18 @@ void HashMemory::RecordScan(std::string_view captureName,
             if (newName[k]) blocks.Add(sightings[k].hash, sightings[k].name);
         blocks.Flush();
     }
-    // Only the recent tier is written: its tables are small, so the scan's
-    // random keys touch few pages.
-    Batched<HashPut, decltype(&BindHash)> putHash(
-        db_,
-        "INSERT OR REPLACE INTO recent_hashes(hash, kind, names, name_sig, captures, appended)", 6,
-        path_, &BindHash);
-    Batched<SightingPut, decltype(&BindSighting)> putSighting(
-        db_,
-        "INSERT OR REPLACE INTO recent_sightings(hash, name, size, trip, first_capture, "
-        "last_capture)",
-        6, path_, &BindSighting);
-    for (HashPut& put : hashPuts) putHash.Add(std::move(put));
-    putHash.Finish();
-    for (std::size_t k = 0; k < sightingPuts.size(); ++k) {
-        putSighting.Add(sightingPuts[k]);
-        if (k == sightingPuts.size() / 2 && options_.midRecord) options_.midRecord();
+    // Only the recent tier is written, a block for every few hashes.
+    {
+        std::vector<memory::PackedEntry> entries;
+        entries.reserve(distinct.size());
+        std::vector<memory::PackedEntry> piece;
+        for (const std::string& bytes : encoded) {
+            if (!memory::SplitBlock(bytes, piece)) memory::ThrowDamaged(db_, path_);
+            entries.insert(entries.end(), piece.begin(), piece.end());
+        }
+        memory::RecentWriter(db_, path_, options_.recentBlockBytes)
+            .Write(entries, options_.midRecord);
     }
-    putSighting.Finish();
     // No other connection commits while this transaction holds the lock, so
     // the cache can take the hashes while the commit writes the log; should
     // the commit fail, the cache is dropped.
@@ -598,39 +645,51 @@ void HashMemory::Checkpoint()
 void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, std::time_t when)
 {
     const std::int64_t wall = WallClock(when);
-    sql::Transaction t(db_, path_);
-    memory::TierReader read(db_, path_);
-    sql::Statement put(db_,
-                       "INSERT OR REPLACE INTO recent_hashes(hash, kind, names, name_sig, "
-                       "captures, appended) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
-                       path_);
-    memory::HashRow row;
+    std::vector<std::string> hashes;
     for (const std::string& line : downloadLines) {
-        const std::string hash = NthField(line, 5);
-        if (hash.empty()) continue;
-        if (!read.Hash(hash, row)) {
-            const char kind = HashKind(hash);
-            row = memory::HashRow();
-            row.kind = kind == '1' ? 1 : kind == '2' ? 2 : 0;
+        std::string hash = NthField(line, 5);
+        if (!hash.empty()) hashes.push_back(std::move(hash));
+    }
+    std::sort(hashes.begin(), hashes.end());
+    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+
+    sql::Transaction t(db_, path_);
+    {
+        memory::TierReader read(db_, path_);
+        // A recent entry keeps its sightings; a hash of main's or a new one
+        // gets an entry of its own with none (main keeps its sightings).
+        std::string encoded;
+        memory::RecentEntry entry;
+        memory::HashRow row;
+        for (const std::string& hash : hashes) {
+            if (const memory::RecentEntry* e = read.Recent(hash)) {
+                entry = *e;
+            } else {
+                entry = memory::RecentEntry();
+                entry.inMain = read.Hash(hash, row, memory::TierReader::kMain);
+                if (!entry.inMain) {
+                    const char kind = HashKind(hash);
+                    row = memory::HashRow();
+                    row.kind = kind == '1' ? 1 : kind == '2' ? 2 : 0;
+                }
+                entry.kind = row.kind;
+                entry.names = row.names;
+                entry.hasSig = row.hasSig;
+                entry.sig = row.sig;
+                entry.captures = row.captures;
+                entry.appended = row.appended;
+            }
+            entry.hash = hash;
+            entry.appended = std::max(entry.appended, wall);
+            memory::AppendEntry(encoded, entry);
         }
-        put.Reset();
-        put.Bind(1, std::string_view(hash));
-        put.Bind(2, row.kind);
-        put.Bind(3, row.names);
-        if (row.hasSig) {
-            put.Bind(4, static_cast<std::int64_t>(row.sig));
-        } else {
-            put.BindNull(4);
-        }
-        put.Bind(5, std::string_view(row.captures));
-        put.Bind(6, std::max(row.appended, wall));
-        put.Step();
+        std::vector<memory::PackedEntry> entries;
+        if (!memory::SplitBlock(encoded, entries)) memory::ThrowDamaged(db_, path_);
+        memory::RecentWriter(db_, path_, options_.recentBlockBytes).Write(entries);
     }
     t.Commit();
     SyncCache();
-    for (const std::string& line : downloadLines) {
-        const std::string hash = NthField(line, 5);
-        if (hash.empty()) continue;
+    for (const std::string& hash : hashes) {
         if (memory::HashInfo* info = cache_->Find(hash)) {
             info->found = true;
             info->appended = std::max(info->appended, wall);
@@ -640,7 +699,7 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
 
 std::int64_t HashMemory::RecentHashes()
 {
-    sql::Statement count(db_, "SELECT count(*) FROM recent_hashes", path_);
+    sql::Statement count(db_, "SELECT coalesce(sum(hashes), 0) FROM recent_blocks", path_);
     count.Step();
     return count.Int(0);
 }
@@ -648,29 +707,57 @@ std::int64_t HashMemory::RecentHashes()
 bool HashMemory::MergeStep()
 {
     sql::Transaction t(db_, path_);
-    // The range: the first hashes of the recent tier in byte order, up to
-    // and including the last one of this step. Each hash moves with its
-    // sightings, and main's rows of the same keys give way to them.
-    sql::Statement last(db_, "SELECT hash FROM recent_hashes ORDER BY hash LIMIT 1 OFFSET ?1",
-                        path_);
-    last.Bind(1, std::max<std::int64_t>(options_.mergeStepHashes, 1) - 1);
-    const bool all = !last.Step();
-    const std::string upTo(all ? std::string_view() : last.Bytes(0));
-    last.Reset();
-    const std::string range = all ? "" : " WHERE hash <= ?1";
-    auto run = [&](const std::string& text) {
-        sql::Statement st(db_, text + range, path_);
-        if (!all) st.Bind(1, std::string_view(upTo));
-        st.Step();
-    };
-    run("INSERT OR REPLACE INTO hashes(hash, kind, names, name_sig, captures, appended) "
-        "SELECT hash, kind, names, name_sig, captures, appended FROM recent_hashes");
-    run("INSERT OR REPLACE INTO sightings(hash, name, size, trip, first_capture, last_capture) "
-        "SELECT hash, name, size, trip, first_capture, last_capture FROM recent_sightings");
+    // The first blocks of the recent tier in byte order, up to the step's
+    // hashes. Each entry moves with its sightings, and main's rows of the
+    // same keys give way to them.
+    Batched<HashPut, decltype(&BindHash)> putHash(
+        db_, "INSERT OR REPLACE INTO hashes(hash, kind, names, name_sig, captures, appended)", 6,
+        path_, &BindHash);
+    Batched<SightingPut, decltype(&BindSighting)> putSighting(
+        db_,
+        "INSERT OR REPLACE INTO sightings(hash, name, size, trip, first_capture, last_capture)", 6,
+        path_, &BindSighting);
+    std::string upTo;
+    // Views of the blocks read, kept to the end of the step.
+    std::deque<std::string> data;
+    std::vector<memory::PackedEntry> rest;
+    {
+        sql::Statement blocks(
+            db_, "SELECT first_hash, hashes, data FROM recent_blocks ORDER BY first_hash", path_);
+        const std::int64_t most = std::max<std::int64_t>(options_.mergeStepHashes, 1);
+        std::vector<memory::PackedEntry> packed;
+        memory::RecentEntry e;
+        for (std::int64_t moved = 0; moved < most && blocks.Step();) {
+            upTo.assign(blocks.Bytes(0));
+            data.emplace_back(blocks.Bytes(2));
+            if (!memory::SplitBlock(data.back(), packed)) memory::ThrowDamaged(db_, path_);
+            // The last block may hold more than the step takes: the rest
+            // becomes a block of its own.
+            const auto take = static_cast<std::size_t>(
+                std::min<std::int64_t>(most - moved, static_cast<std::int64_t>(packed.size())));
+            moved += static_cast<std::int64_t>(take);
+            rest.assign(packed.begin() + static_cast<std::ptrdiff_t>(take), packed.end());
+            packed.resize(take);
+            for (const memory::PackedEntry& p : packed) {
+                if (!memory::DecodeEntry(p.bytes, e)) memory::ThrowDamaged(db_, path_);
+                putHash.Add({e.hash, e.kind, e.names, e.hasSig, static_cast<std::int64_t>(e.sig),
+                             std::string(e.captures), e.appended});
+                for (const memory::RecentSighting& s : e.sightings)
+                    putSighting.Add({e.hash, s.name, s.size, s.trip, s.first, s.last});
+            }
+        }
+        putHash.Finish();
+        putSighting.Finish();
+    }
     if (options_.midMerge) options_.midMerge();
-    run("DELETE FROM recent_sightings");
-    run("DELETE FROM recent_hashes");
-    sql::Statement left(db_, "SELECT EXISTS (SELECT 1 FROM recent_hashes)", path_);
+    if (!upTo.empty()) {
+        sql::Statement drop(db_, "DELETE FROM recent_blocks WHERE first_hash <= ?1", path_);
+        drop.Bind(1, std::string_view(upTo));
+        drop.Step();
+        if (!rest.empty())
+            memory::RecentWriter(db_, path_, options_.recentBlockBytes).WriteBlocks(rest);
+    }
+    sql::Statement left(db_, "SELECT EXISTS (SELECT 1 FROM recent_blocks)", path_);
     left.Step();
     const bool more = left.Int(0) != 0;
     left.Reset();

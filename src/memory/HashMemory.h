@@ -69,7 +69,7 @@ public:
     static constexpr const char* kFileName = "Tavorin.db";
     // The schema this program writes; a file with a higher version is
     // refused untouched.
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     // The recent hashes at which a merge is due. A recording costs least
     // into an empty recent tier: against 10 million remembered hashes, 270,000
     // lines take some 1.2 s into an empty one and nearly twice that into one
@@ -105,6 +105,9 @@ public:
         // of their hashes, else it streams every sighting (which gives
         // common words their first page at once). 0: always stream.
         std::size_t fewNames = 5000;
+        // The bytes past which a block of the recent tier is cut; 0 for what
+        // fits the file's pages. Tests make it small to get many blocks.
+        std::size_t recentBlockBytes = 0;
     };
 
     // Opens (or creates) dir + "Tavorin.db"; dir ends with "/". A file that

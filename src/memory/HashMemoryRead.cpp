@@ -259,41 +259,160 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
 
 namespace {
 
-// The sightings of both tiers in key order, each key once: a merge of two
-// ordered cursors in which a recent row stands for main's row of its key.
-class TierMerge {
+// One sighting as the history search reads it, from either tier.
+struct SightingRow {
+    std::string_view hash, name, size, trip;
+    std::int64_t first = 0, last = 0;
+};
+
+// Which hashes a merge of the tiers reads.
+enum class Span {
+    All,
+    Exact,   // hash = low
+    From,    // hash >= low
+    Within,  // low <= hash < high
+};
+
+// The recent tier's sightings in key order over a range of hashes.
+class RecentCursor {
 public:
-    TierMerge(sqlite3* db, const std::string& path, const char* where)
-        : recent_(db, Sql("recent_sightings", where), path),
-          main_(db, Sql("sightings", where), path)
+    RecentCursor(sqlite3* db, const std::string& path)
+        : db_(db),
+          path_(path),
+          first_(db, "SELECT max(first_hash) FROM recent_blocks WHERE first_hash <= ?1", path),
+          blocks_(db, "SELECT data FROM recent_blocks WHERE first_hash >= ?1 ORDER BY first_hash",
+                  path)
     {
     }
-    sql::Statement& Recent() { return recent_; }
-    sql::Statement& Main() { return main_; }
+    void Start(Span range, std::string_view low, std::string_view high)
+    {
+        Reset();
+        range_ = range;
+        low_ = low;
+        high_ = high;
+        // From the block whose range holds low: the one with the last first
+        // hash at or before it, else the first block.
+        first_.Bind(1, low_);
+        first_.Step();
+        start_.assign(first_.IsNull(0) ? std::string_view() : first_.Bytes(0));
+        first_.Reset();
+        blocks_.Bind(1, std::string_view(start_));
+        started_ = true;
+        more_ = true;
+        NextEntry();
+    }
+    bool Valid() const { return valid_; }
+    const SightingRow& Row() const { return row_; }
+    void Advance()
+    {
+        if (++sighting_ < entry_.sightings.size()) {
+            Fill();
+        } else {
+            NextEntry();
+        }
+    }
+    void Reset()
+    {
+        if (started_) blocks_.Reset();
+        started_ = valid_ = false;
+        packed_.clear();
+        next_ = 0;
+    }
+
+private:
+    // Moves to the first sighting of the next entry in range that has any.
+    void NextEntry()
+    {
+        valid_ = false;
+        while (more_) {
+            if (next_ == packed_.size()) {
+                if (!blocks_.Step()) {
+                    more_ = false;
+                    break;
+                }
+                block_.assign(blocks_.Bytes(0));
+                if (!memory::SplitBlock(block_, packed_)) memory::ThrowDamaged(db_, path_);
+                next_ = 0;
+                continue;
+            }
+            const memory::PackedEntry& p = packed_[next_++];
+            if (range_ != Span::All && p.hash < low_) continue;
+            if ((range_ == Span::Exact && p.hash != low_) ||
+                (range_ == Span::Within && !(p.hash < high_))) {
+                more_ = false;  // past the range: the rest lies further on
+                break;
+            }
+            if (!memory::DecodeEntry(p.bytes, entry_)) memory::ThrowDamaged(db_, path_);
+            if (entry_.sightings.empty()) continue;
+            sighting_ = 0;
+            Fill();
+            valid_ = true;
+            return;
+        }
+    }
+    void Fill()
+    {
+        const memory::RecentSighting& s = entry_.sightings[sighting_];
+        row_ = {entry_.hash, s.name, s.size, s.trip, s.first, s.last};
+    }
+
+    sqlite3* db_;
+    const std::string& path_;
+    sql::Statement first_, blocks_;
+    Span range_ = Span::All;
+    std::string low_, high_, start_, block_;
+    std::vector<memory::PackedEntry> packed_;
+    std::size_t next_ = 0;
+    memory::RecentEntry entry_;
+    std::size_t sighting_ = 0;
+    SightingRow row_;
+    bool started_ = false, more_ = false, valid_ = false;
+};
+
+// The sightings of both tiers in key order, each key once: a merge of two
+// ordered cursors in which a recent sighting stands for main's of its key.
+class TierMerge {
+public:
+    TierMerge(sqlite3* db, const std::string& path, Span range)
+        : range_(range), recent_(db, path), main_(db, Sql(range), path)
+    {
+    }
+    // The range's bounds, for all but Span::All; copied.
+    void Bind(std::string_view low, std::string_view high = {})
+    {
+        low_ = low;
+        high_ = high;
+        main_.Bind(1, std::string_view(low_));
+        if (range_ == Span::Within) main_.Bind(2, std::string_view(high_));
+    }
     // Before the first Next: the recent cursor first (see Tiers.h).
     void Start()
     {
-        recentRow_ = recent_.Step();
-        mainRow_ = main_.Step();
+        recent_.Start(range_, low_, high_);
+        StepMain();
     }
-    // The cursor holding the next row, or null when both are done. Advance
-    // must follow before the next call.
-    sql::Statement* Next()
+    // The next row, or null when both are done. Advance must follow before
+    // the next call.
+    const SightingRow* Next()
     {
-        if (recentRow_ && mainRow_) {
-            const int order = Compare();
+        if (recent_.Valid() && mainRow_) {
+            const int order = Compare(recent_.Row(), main_row_);
             if (order == 0) skipMain_ = true;
-            return order <= 0 ? &recent_ : &main_;
-        }
-        return recentRow_ ? &recent_ : mainRow_ ? &main_ : nullptr;
-    }
-    void Advance(sql::Statement* at)
-    {
-        if (at == &recent_) {
-            recentRow_ = recent_.Step();
-            if (skipMain_) mainRow_ = main_.Step();
+            fromRecent_ = order <= 0;
+        } else if (recent_.Valid() || mainRow_) {
+            fromRecent_ = recent_.Valid();
         } else {
-            mainRow_ = main_.Step();
+            return nullptr;
+        }
+        return fromRecent_ ? &recent_.Row() : &main_row_;
+    }
+    void Advance()
+    {
+        if (fromRecent_) {
+            recent_.Advance();
+            if (skipMain_) StepMain();
+        } else {
+            StepMain();
         }
         skipMain_ = false;
     }
@@ -301,26 +420,42 @@ public:
     {
         recent_.Reset();
         main_.Reset();
+        mainRow_ = false;
     }
 
 private:
-    static std::string Sql(const char* table, const char* where)
+    static std::string Sql(Span range)
     {
-        return std::string("SELECT hash, name, size, trip, first_capture, last_capture FROM ") +
-               table + where + " ORDER BY hash, name, size, trip";
+        const char* where = range == Span::Exact    ? " WHERE hash = ?1"
+                            : range == Span::From   ? " WHERE hash >= ?1"
+                            : range == Span::Within ? " WHERE hash >= ?1 AND hash < ?2"
+                                                    : "";
+        return std::string(
+                   "SELECT hash, name, size, trip, first_capture, last_capture FROM sightings") +
+               where + " ORDER BY hash, name, size, trip";
+    }
+    void StepMain()
+    {
+        mainRow_ = main_.Step();
+        if (mainRow_)
+            main_row_ = {main_.Bytes(0), main_.Bytes(1), main_.Bytes(2),
+                         main_.Bytes(3), main_.Int(4),   main_.Int(5)};
     }
     // The keys' order is SQLite's for BLOBs: bytes, then length.
-    int Compare() const
+    static int Compare(const SightingRow& a, const SightingRow& b)
     {
-        for (int c = 0; c < 4; ++c) {
-            const int order = recent_.Bytes(c).compare(main_.Bytes(c));
-            if (order != 0) return order;
-        }
-        return 0;
+        if (int o = a.hash.compare(b.hash)) return o;
+        if (int o = a.name.compare(b.name)) return o;
+        if (int o = a.size.compare(b.size)) return o;
+        return a.trip.compare(b.trip);
     }
 
-    sql::Statement recent_, main_;
-    bool recentRow_ = false, mainRow_ = false, skipMain_ = false;
+    Span range_;
+    std::string low_, high_;
+    RecentCursor recent_;
+    sql::Statement main_;
+    SightingRow main_row_;
+    bool mainRow_ = false, skipMain_ = false, fromRecent_ = false;
 };
 
 }  // namespace
@@ -350,23 +485,20 @@ struct HistoryQuery::State {
 
     // The merge holding the next row.
     TierMerge* Rows() { return ranged ? current : rows.get(); }
-    // The cursor holding the next row, or null when there is none.
-    sql::Statement* Next()
+    // The next row, or null when there is none.
+    const SightingRow* Next()
     {
         if (!ranged) return rows->Next();
         while (true) {
             if (current) {
-                if (sql::Statement* at = current->Next()) return at;
+                if (const SightingRow* at = current->Next()) return at;
                 current->Reset();
                 current = nullptr;
             }
             if (nextRange == ranges.size()) return nullptr;
             const memory::HashRange& r = ranges[nextRange++];
             current = r.bounded ? within.get() : from.get();
-            for (sql::Statement* cursor : {&current->Recent(), &current->Main()}) {
-                cursor->Bind(1, std::string_view(r.low));
-                if (r.bounded) cursor->Bind(2, std::string_view(r.high));
-            }
+            current->Bind(r.low, r.bounded ? std::string_view(r.high) : std::string_view());
             current->Start();
         }
     }
@@ -394,24 +526,21 @@ HistoryQuery HashMemory::Search(std::string_view text)
     if (!rule.empty() && rule.find(' ') == std::string::npos && rule[0] != '-')
         byHash = state->hashes->Hash(rule, state->lastRow);
     if (byHash) {
-        state->rows = std::make_unique<TierMerge>(db_, state->path, " WHERE hash = ?1");
-        // The statements keep a view of the bound bytes.
+        state->rows = std::make_unique<TierMerge>(db_, state->path, Span::Exact);
         state->bound = rule;
-        state->rows->Recent().Bind(1, std::string_view(state->bound));
-        state->rows->Main().Bind(1, std::string_view(state->bound));
+        state->rows->Bind(state->bound);
         state->lastHash = rule;
         state->lastFound = true;
     } else {
         state->rule = std::make_unique<WordRule>(rule);
-        state->rows = std::make_unique<TierMerge>(db_, state->path, "");
+        state->rows = std::make_unique<TierMerge>(db_, state->path, Span::All);
         if (!rule.empty() && options_.fewNames > 0) {
             auto ranges = memory::MatchingRanges(db_, path_, rule, *state->rule, options_.fewNames);
             if (ranges) {
                 state->ranged = true;
                 state->ranges = std::move(*ranges);
-                state->within = std::make_unique<TierMerge>(db_, state->path,
-                                                            " WHERE hash >= ?1 AND hash < ?2");
-                state->from = std::make_unique<TierMerge>(db_, state->path, " WHERE hash >= ?1");
+                state->within = std::make_unique<TierMerge>(db_, state->path, Span::Within);
+                state->from = std::make_unique<TierMerge>(db_, state->path, Span::From);
             }
         }
     }
@@ -429,7 +558,7 @@ std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
                                                                            : nullptr;
     };
     while (out.size() < max) {
-        sql::Statement* at = s.Next();
+        const SightingRow* at = s.Next();
         if (!at) {
             // A hash found by itself that no scan showed (only appended)
             // still gives its row.
@@ -445,25 +574,25 @@ std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
             s.snapshot->Reset();
             break;
         }
-        const std::string_view name = at->Bytes(1);
+        const std::string_view name = at->name;
         if (s.rule && !s.rule->Matches(name)) {
-            s.Rows()->Advance(at);
+            s.Rows()->Advance();
             continue;
         }
         HistoryRow row;
-        row.hash.assign(at->Bytes(0));
+        row.hash.assign(at->hash);
         row.name.assign(name);
-        row.size.assign(at->Bytes(2));
-        row.trip.assign(at->Bytes(3));
-        if (const Capture* c = capture(at->Int(4))) {
+        row.size.assign(at->size);
+        row.trip.assign(at->trip);
+        if (const Capture* c = capture(at->first)) {
             row.firstSeen = c->taken;
             row.firstCapture = c->name;
         }
-        if (const Capture* c = capture(at->Int(5))) {
+        if (const Capture* c = capture(at->last)) {
             row.lastSeen = c->taken;
             row.lastCapture = c->name;
         }
-        s.Rows()->Advance(at);
+        s.Rows()->Advance();
         // The rows of one hash come together: its row is read once.
         if (row.hash != s.lastHash) {
             s.lastHash = row.hash;
@@ -510,11 +639,9 @@ MemoryStats HashMemory::Stats()
     // Each key once: a recent row whose key main holds too is one row.
     sql::Statement counts(
         db_,
-        "SELECT (SELECT count(*) FROM hashes) + (SELECT count(*) FROM recent_hashes r WHERE NOT "
-        "EXISTS (SELECT 1 FROM hashes h WHERE h.hash = r.hash)), "
-        "(SELECT count(*) FROM sightings) + (SELECT count(*) FROM recent_sightings r WHERE NOT "
-        "EXISTS (SELECT 1 FROM sightings s WHERE s.hash = r.hash AND s.name = r.name AND "
-        "s.size = r.size AND s.trip = r.trip))",
+        "SELECT (SELECT count(*) FROM hashes) + (SELECT coalesce(sum(fresh_hashes), 0) FROM "
+        "recent_blocks), (SELECT count(*) FROM sightings) + (SELECT coalesce(sum(fresh_sightings), "
+        "0) FROM recent_blocks)",
         path_);
     counts.Step();
     stats.hashes = counts.Int(0);

@@ -62,6 +62,28 @@ CREATE TABLE recent_sightings(
 
 void ToVersion2(sqlite3* db, const std::string& path) { sql::Exec(db, kVersion2, path); }
 
+// Version 4: the recent tier as packed blocks of whole entries (see
+// RecentBlocks.h); a recording writes a block for every few hashes instead of
+// two rows for each. The rows of the version before go into the main tables
+// first: their values already take main's in, so they replace main's rows.
+// fresh_hashes and fresh_sightings count what a block adds to main's rows.
+constexpr const char* kVersion4 = R"sql(
+INSERT OR REPLACE INTO hashes(hash, kind, names, name_sig, captures, appended)
+    SELECT hash, kind, names, name_sig, captures, appended FROM recent_hashes;
+INSERT OR REPLACE INTO sightings(hash, name, size, trip, first_capture, last_capture)
+    SELECT hash, name, size, trip, first_capture, last_capture FROM recent_sightings;
+DROP TABLE recent_hashes;
+DROP TABLE recent_sightings;
+CREATE TABLE recent_blocks(
+    first_hash BLOB PRIMARY KEY,
+    hashes INTEGER NOT NULL,
+    fresh_hashes INTEGER NOT NULL,
+    fresh_sightings INTEGER NOT NULL,
+    data BLOB NOT NULL) WITHOUT ROWID;
+)sql";
+
+void ToVersion4(sqlite3* db, const std::string& path) { sql::Exec(db, kVersion4, path); }
+
 }  // namespace
 
 const std::vector<Migration>& Migrations()
@@ -69,6 +91,7 @@ const std::vector<Migration>& Migrations()
     static const std::vector<Migration> steps = {
         ToVersion2,              // 2: the recent tier
         &memory::AddNameBlocks,  // 3: the names packed for the history search
+        ToVersion4,              // 4: the recent tier in packed blocks
     };
     return steps;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// Reading the memory's two tiers: the recent tables, which recordings
-// write, and the main ones, which merges fill. A recent row holds the merged
-// values of its key, so it stands for the main row with the same key: a
-// reader takes the recent row when there is one, else the main one.
+// Reading the memory's two tiers: the recent blocks, which recordings
+// write, and the main tables, which merges fill. A recent entry holds the
+// merged values of its hash, so it stands for the main row of the hash and
+// its sightings for main's of the same keys: a reader takes the recent one
+// when there is one, else the main one.
 //
-// Read the recent tier before the main one: a merge only moves rows from
-// recent to main, so a row missed in recent is then found in main, and a
+// Read the recent tier before the main one: a merge only moves entries from
+// recent to main, so an entry missed in recent is then found in main, and a
 // key already seen in recent is passed over there.
 #include <sqlite3.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "memory/RecentBlocks.h"
 #include "memory/Sqlite.h"
 
 namespace tavorin::memory {
@@ -82,13 +84,25 @@ struct HashRow {
     std::int64_t appended = 0;  // 0: never
 };
 
+// Reads one snapshot: use it inside a transaction, or while a read of the
+// same connection holds one, as every caller does. It keeps the last recent
+// block it read, so that hashes looked up in byte order seek once a block.
 class TierReader {
 public:
     TierReader(sqlite3* db, const std::string& path)
-        : recentHash_(db, HashSql("recent_hashes"), path),
-          mainHash_(db, HashSql("hashes"), path),
-          recentSightings_(db, SightingsSql("recent_sightings"), path),
-          mainSightings_(db, SightingsSql("sightings"), path)
+        : db_(db),
+          path_(path),
+          recentBlock_(db,
+                       "SELECT first_hash, data FROM recent_blocks WHERE first_hash <= ?1 "
+                       "ORDER BY first_hash DESC LIMIT 1",
+                       path),
+          mainHash_(db,
+                    "SELECT kind, names, name_sig, captures, appended FROM hashes WHERE hash = ?1",
+                    path),
+          mainSightings_(
+              db,
+              "SELECT name, size, trip, first_capture, last_capture FROM sightings WHERE hash = ?1",
+              path)
     {
     }
 
@@ -97,8 +111,49 @@ public:
     // False when neither tier knows the hash.
     bool Hash(std::string_view hash, HashRow& row, Tiers tiers = kBoth)
     {
-        return ((tiers & kRecent) && ReadHash(recentHash_, hash, row)) ||
-               ((tiers & kMain) && ReadHash(mainHash_, hash, row));
+        if (tiers & kRecent) {
+            if (const RecentEntry* e = Recent(hash)) {
+                row.kind = e->kind;
+                row.names = e->names;
+                row.hasSig = e->hasSig;
+                row.sig = e->sig;
+                row.captures.assign(e->captures);
+                row.appended = e->appended;
+                return true;
+            }
+        }
+        return (tiers & kMain) && ReadHash(hash, row);
+    }
+
+    // The recent entry of the hash, or null; it stays valid until the next
+    // read of this reader.
+    const RecentEntry* Recent(std::string_view hash)
+    {
+        if (entryValid_ && entry_.hash == hash) return &entry_;
+        entryValid_ = false;
+        // The block read last holds the hash if any block does, when the
+        // hash falls between its first and its last entry.
+        if (!(blockValid_ && blockFirst_ <= hash && hash <= blockLast_)) {
+            blockValid_ = false;
+            recentBlock_.Bind(1, hash);
+            const bool found = recentBlock_.Step();
+            if (found) {
+                blockFirst_.assign(recentBlock_.Bytes(0));
+                block_.assign(recentBlock_.Bytes(1));
+            }
+            recentBlock_.Reset();
+            if (!found) return nullptr;
+            if (!SplitBlock(block_, packed_) || packed_.empty()) ThrowDamaged(db_, path_);
+            blockLast_.assign(packed_.back().hash);
+            blockValid_ = true;
+        }
+        const auto at =
+            std::lower_bound(packed_.begin(), packed_.end(), hash,
+                             [](const PackedEntry& e, std::string_view h) { return e.hash < h; });
+        if (at == packed_.end() || at->hash != hash) return nullptr;
+        if (!DecodeEntry(at->bytes, entry_)) ThrowDamaged(db_, path_);
+        entryValid_ = true;
+        return &entry_;
     }
 
     // Calls each(name, size, trip, first_capture, last_capture) once for
@@ -106,17 +161,27 @@ public:
     template <class Each>
     void Sightings(std::string_view hash, Each&& each, Tiers tiers = kBoth)
     {
+        SightingsWithTier(
+            hash,
+            [&](std::string_view name, std::string_view size, std::string_view trip,
+                std::int64_t first, std::int64_t last, bool,
+                bool) { each(name, size, trip, first, last); },
+            tiers);
+    }
+
+    // As Sightings, each with two more: whether the recent tier gave it, and
+    // whether main's sightings hold its key.
+    template <class Each>
+    void SightingsWithTier(std::string_view hash, Each&& each, Tiers tiers = kBoth)
+    {
         keys_.clear();
         if (tiers & kRecent) {
-            recentSightings_.Bind(1, hash);
-            while (recentSightings_.Step()) {
-                const std::string_view name = recentSightings_.Bytes(0);
-                const std::string_view size = recentSightings_.Bytes(1);
-                const std::string_view trip = recentSightings_.Bytes(2);
-                if (tiers & kMain) keys_.push_back(Key(name, size, trip));
-                each(name, size, trip, recentSightings_.Int(3), recentSightings_.Int(4));
+            if (const RecentEntry* e = Recent(hash)) {
+                for (const RecentSighting& s : e->sightings) {
+                    if (tiers & kMain) keys_.push_back(Key(s.name, s.size, s.trip));
+                    each(s.name, s.size, s.trip, s.first, s.last, true, s.inMain);
+                }
             }
-            recentSightings_.Reset();
         }
         if (tiers & kMain) {
             mainSightings_.Bind(1, hash);
@@ -127,25 +192,16 @@ public:
                 if (!keys_.empty() &&
                     std::find(keys_.begin(), keys_.end(), Key(name, size, trip)) != keys_.end())
                     continue;
-                each(name, size, trip, mainSightings_.Int(3), mainSightings_.Int(4));
+                each(name, size, trip, mainSightings_.Int(3), mainSightings_.Int(4), false, true);
             }
             mainSightings_.Reset();
         }
     }
 
 private:
-    static std::string HashSql(const char* table)
+    bool ReadHash(std::string_view hash, HashRow& row)
     {
-        return std::string("SELECT kind, names, name_sig, captures, appended FROM ") + table +
-               " WHERE hash = ?1";
-    }
-    static std::string SightingsSql(const char* table)
-    {
-        return std::string("SELECT name, size, trip, first_capture, last_capture FROM ") + table +
-               " WHERE hash = ?1";
-    }
-    static bool ReadHash(sql::Statement& get, std::string_view hash, HashRow& row)
-    {
+        sql::Statement& get = mainHash_;
         get.Bind(1, hash);
         const bool found = get.Step();
         if (found) {
@@ -171,8 +227,16 @@ private:
         return key;
     }
 
-    sql::Statement recentHash_, mainHash_, recentSightings_, mainSightings_;
+    sqlite3* db_;
+    const std::string& path_;
+    sql::Statement recentBlock_, mainHash_, mainSightings_;
     std::vector<std::string> keys_;
+    // The recent block read last, split, and the entry decoded last.
+    bool blockValid_ = false;
+    std::string block_, blockFirst_, blockLast_;
+    std::vector<PackedEntry> packed_;
+    bool entryValid_ = false;
+    RecentEntry entry_;
 };
 
 }  // namespace tavorin::memory

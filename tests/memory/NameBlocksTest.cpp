@@ -254,16 +254,16 @@ TEST(NameBlocks, AVersion1FileIsFilledFromItsSightings)
 }
 
 // A file of the version before the packed names, with rows in both tiers
-// (some merged, some still recent), gets its names from both.
+// (some merged, some still recent), gets its names from both, and keeps
+// every row when its recent rows are packed later.
 TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
 {
     TempDir home;
     const std::string path = home / "Tavorin.db";
     std::mt19937 rng(7);
+    std::vector<Row> before;
     {
-        HashMemory::Options options;
-        options.mergeStepHashes = 5;
-        auto memory = HashMemory::Open(home.Dir(), options);
+        auto memory = HashMemory::Open(home.Dir());
         for (const std::string& day : {kDay1, kDay2}) {
             std::vector<std::string> lines;
             for (int i = 0; i < 200; ++i)
@@ -271,16 +271,39 @@ TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
                     Pieces(rng, 5, true),
                     kHashes[rng() % std::size(kHashes)] + std::to_string(rng() % 20), day));
             memory->RecordScan(day, lines);
-            memory->MergeStep();
         }
-        ASSERT_GT(memory->RecentHashes(), 0);
+        memory->MergeAll();
+        before = Rows(*Streaming(home.Dir()), "");
+        // The file as the version before the packed names kept it: the
+        // recent tier in tables of rows, here the upper half of the hashes.
+        sql::Exec(memory->Handle(), R"sql(
+            DROP TABLE name_blocks;
+            DROP TABLE recent_blocks;
+            CREATE TABLE recent_hashes(hash BLOB PRIMARY KEY, kind INTEGER NOT NULL,
+                names INTEGER NOT NULL, name_sig INTEGER, captures BLOB NOT NULL,
+                appended INTEGER) WITHOUT ROWID;
+            CREATE TABLE recent_sightings(hash BLOB NOT NULL, name BLOB NOT NULL,
+                size BLOB NOT NULL, trip BLOB NOT NULL, first_capture INTEGER NOT NULL,
+                last_capture INTEGER NOT NULL, PRIMARY KEY(hash, name, size, trip)) WITHOUT ROWID;
+            CREATE TEMP TABLE cut AS
+                SELECT hash FROM hashes ORDER BY hash LIMIT 1 OFFSET (SELECT count(*) / 2 FROM hashes);
+            INSERT INTO recent_hashes SELECT * FROM hashes WHERE hash >= (SELECT hash FROM cut);
+            INSERT INTO recent_sightings SELECT * FROM sightings WHERE hash >= (SELECT hash FROM cut);
+            DELETE FROM hashes WHERE hash >= (SELECT hash FROM cut);
+            DELETE FROM sightings WHERE hash >= (SELECT hash FROM cut);
+            UPDATE schema_version SET version = 2;
+        )sql",
+                  path);
+        ASSERT_GT(Count(*memory, "SELECT count(*) FROM recent_sightings"), 0);
         ASSERT_GT(Count(*memory, "SELECT count(*) FROM sightings"), 0);
-        sql::Exec(memory->Handle(), "DROP TABLE name_blocks", path);
-        sql::Exec(memory->Handle(), "UPDATE schema_version SET version = 2", path);
     }
+    ASSERT_FALSE(before.empty());
     auto memory = HashMemory::Open(home.Dir());
     EXPECT_EQ(schema::VersionOf(memory->Handle(), path), HashMemory::kSchemaVersion);
     auto full = Streaming(home.Dir());
+    // Every row of both tiers is still there, found alike with and without
+    // the packed names.
+    EXPECT_EQ(Rows(*full, ""), before);
     for (int i = 0; i < 100; ++i) {
         const std::string rule = RandomRule(rng);
         ASSERT_EQ(Rows(*memory, rule), Rows(*full, rule)) << "rule [" << rule << "]";

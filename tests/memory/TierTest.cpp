@@ -98,6 +98,9 @@ TEST(HashMemoryTiers, MergesAtAnyPointChangeNothingThatShows)
         TempDir unmerged, stepped, merged, streamed;
         HashMemory::Options small;
         small.mergeStepHashes = 1 + rng() % 3;
+        // Blocks of one entry up to a few: entries move between blocks as
+        // they grow, and merges end inside a block.
+        small.recentBlockBytes = 1 + rng() % 300;
         // Its searches read every sighting, never the packed names.
         HashMemory::Options stream = small;
         stream.fewNames = 0;
