@@ -70,17 +70,18 @@ public:
     // The schema this program writes; a file with a higher version is
     // refused untouched.
     static constexpr int kSchemaVersion = 4;
-    // The recent hashes at which a merge is due. A recording costs least
-    // into an empty recent tier: against 10 million remembered hashes, 270,000
-    // lines take some 1.2 s into an empty one and nearly twice that into one
-    // that holds as many already (its pages then split all over). So the
-    // recent tier is merged soon, and small recordings still gather first.
+    // The recent hashes at which a merge is due. The recent tier is quick to
+    // write (270,000 lines take 0.6-0.7 s against 10 million remembered
+    // hashes, into an empty tier or one that holds them all already), but
+    // every lookup reads it first, and a known hash recorded again is held
+    // twice until the merge: so it is merged soon, and small recordings still
+    // gather first.
     static constexpr std::int64_t kMergeStart = 20'000;
     // The recent hashes past which `tavorin scan --remember` merges before
     // it exits. Larger than kMergeStart, since the run waits for the merge:
     // rarer, bigger merges cost less in all (each main page is written once
-    // however many recent rows land on it), while a recording into a recent
-    // tier this full takes about twice what it takes into an empty one.
+    // however many recent rows land on it), and a recording into a recent
+    // tier this full costs about what it costs into an empty one.
     static constexpr std::int64_t kBatchMergeStart = 500'000;
     // The hashes one merge step moves: a step takes a small part of a second
     // even against millions of remembered hashes, so the labels never wait

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "memory/Sqlite.h"
 #include "support/HashMemory.h"
 
 namespace tavorin::testing {
@@ -172,6 +174,44 @@ TEST(HashMemoryTiers, ASearchUnderWaySeesEveryRowOnceWhileAMergeMovesThem)
         for (HistoryRow& r : query.Next(3)) rows.push_back(std::move(r));
     ASSERT_EQ(rows.size(), 30u);
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_LT(rows[i - 1].hash, rows[i].hash);
+}
+
+// A recent block that is no run of entries (a damaged or hand-edited file)
+// is said as damage by every reader and by the writers, never read as
+// something else.
+TEST(HashMemoryTiers, ADamagedRecentBlockIsSaidAsDamage)
+{
+    for (const char* damage : {"UPDATE recent_blocks SET data = x'ff'",
+                               "UPDATE recent_blocks SET data = substr(data, 1, 20)",
+                               "UPDATE recent_blocks SET data = x'0501'",
+                               "UPDATE recent_blocks SET data = data || data"}) {
+        TempDir home;
+        {
+            auto memory = HashMemory::Open(home.Dir());
+            memory->RecordScan(kDay1,
+                               {ResultLine("a.avi", kH1, kDay1), ResultLine("b.avi", kH2, kDay1)});
+            sql::Exec(memory->Handle(), damage, memory->Path());
+        }
+        auto memory = HashMemory::Open(home.Dir());
+        auto says = [&](const std::function<void()>& run) {
+            try {
+                run();
+            } catch (const Error& e) {
+                return std::string(e.what()).find("データベースが壊れています") !=
+                       std::string::npos;
+            }
+            return false;
+        };
+        EXPECT_TRUE(says([&] {
+            memory->Labels(std::vector<std::string>{ResultLine("a.avi", kH1, kDay2)});
+        })) << damage;
+        EXPECT_TRUE(says([&] { SearchAll(*memory, "avi"); })) << damage;
+        EXPECT_TRUE(says([&] { memory->RecordScan(kDay2, {ResultLine("c.avi", kH1, kDay2)}); }))
+            << damage;
+        EXPECT_TRUE(says([&] { memory->RecordAppends({"a.avi,,0,0," + kH2 + ",1"}, 0); }))
+            << damage;
+        EXPECT_TRUE(says([&] { memory->MergeStep(); })) << damage;
+    }
 }
 
 }  // namespace
