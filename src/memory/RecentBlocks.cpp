@@ -191,8 +191,8 @@ RecentWriter::RecentWriter(sqlite3* db, const std::string& path, std::size_t blo
           "ORDER BY first_hash DESC LIMIT 1",
           path),
       next_(db,
-            "SELECT first_hash FROM recent_blocks WHERE first_hash > ?1 ORDER BY first_hash "
-            "LIMIT 1",
+            "SELECT first_hash, data FROM recent_blocks WHERE first_hash > ?1 "
+            "ORDER BY first_hash LIMIT ?2",
             path),
       put_(db,
            "INSERT OR REPLACE INTO recent_blocks(first_hash, hashes, fresh_hashes, "
@@ -205,46 +205,69 @@ RecentWriter::RecentWriter(sqlite3* db, const std::string& path, std::size_t blo
 void RecentWriter::Write(const std::vector<PackedEntry>& entries,
                          const std::function<void()>& midway)
 {
-    std::string old;
-    std::string end;
     std::vector<PackedEntry> held;
     std::vector<PackedEntry> merged;
     bool calledMidway = !midway;
+    // The blocks read after the one that holds the next entry: more while
+    // the entries touch nearly every block (a recording as big as the tier),
+    // one while they fall far apart, so that few blocks are read for nothing.
+    std::int64_t ahead = 1;
     for (std::size_t i = 0; i < entries.size();) {
         const std::string_view hash = entries[i].hash;
-        // The block whose range holds hash (none: hash is below every block),
-        // and where the range ends: the next block's first hash.
+        // The block whose range holds hash (none: hash is below every block)
+        // and those after it, all read before anything is written.
+        read_.resize(1);
         at_.Bind(1, hash);
         const bool inBlock = at_.Step();
-        if (inBlock) old.assign(at_.Bytes(1));
+        if (inBlock) {
+            read_[0].key.assign(at_.Bytes(0));
+            read_[0].data.assign(at_.Bytes(1));
+        }
         at_.Reset();
-        next_.Bind(1, hash);
-        const bool bounded = next_.Step();
-        if (bounded) end.assign(next_.Bytes(0));
+        next_.Bind(1, inBlock ? std::string_view(read_[0].key) : hash);
+        next_.Bind(2, ahead);
+        std::size_t count = 1;
+        for (; next_.Step(); ++count) {
+            if (read_.size() == count) read_.emplace_back();
+            read_[count].key.assign(next_.Bytes(0));
+            read_[count].data.assign(next_.Bytes(1));
+        }
         next_.Reset();
-        std::size_t j = i;
-        while (j < entries.size() && (!bounded || entries[j].hash < end)) ++j;
-
-        held.clear();
-        if (inBlock && !SplitBlock(old, held)) ThrowDamaged(db_, path_);
-        // The block's entries with the new ones in, a new one in place of
-        // the old entry of its hash.
-        merged.clear();
-        std::size_t k = 0;
-        for (std::size_t n = i; n < j; ++n) {
-            while (k < held.size() && held[k].hash < entries[n].hash) merged.push_back(held[k++]);
-            if (k < held.size() && held[k].hash == entries[n].hash) ++k;
-            merged.push_back(entries[n]);
+        // A block's range ends where the next one begins. The last block read
+        // waits for the next round, its end unknown, unless none follows.
+        const bool last = static_cast<std::int64_t>(count - 1) < ahead;
+        const std::size_t ranges = last ? count : count - 1;
+        std::size_t touched = 0;
+        for (std::size_t r = 0; r < ranges && i < entries.size(); ++r) {
+            const bool bounded = r + 1 < count;
+            std::size_t j = i;
+            while (j < entries.size() && (!bounded || entries[j].hash < read_[r + 1].key)) ++j;
+            if (j == i) continue;
+            ++touched;
+            held.clear();
+            if ((r > 0 || inBlock) && !SplitBlock(read_[r].data, held)) ThrowDamaged(db_, path_);
+            // The block's entries with the new ones in, a new one in place of
+            // the old entry of its hash.
+            merged.clear();
+            std::size_t k = 0;
+            for (std::size_t n = i; n < j; ++n) {
+                while (k < held.size() && held[k].hash < entries[n].hash)
+                    merged.push_back(held[k++]);
+                if (k < held.size() && held[k].hash == entries[n].hash) ++k;
+                merged.push_back(entries[n]);
+            }
+            merged.insert(merged.end(), held.begin() + static_cast<std::ptrdiff_t>(k), held.end());
+            // The first of these blocks keeps the old block's key, so it
+            // takes the old block's place.
+            WriteBlocks(merged);
+            i = j;
+            if (!calledMidway && 2 * i >= entries.size()) {
+                calledMidway = true;
+                midway();
+            }
         }
-        merged.insert(merged.end(), held.begin() + static_cast<std::ptrdiff_t>(k), held.end());
-        // The first of these blocks keeps the old block's key, so it takes
-        // the old block's place.
-        WriteBlocks(merged);
-        i = j;
-        if (!calledMidway && 2 * i >= entries.size()) {
-            calledMidway = true;
-            midway();
-        }
+        ahead = 2 * touched >= ranges ? std::min<std::int64_t>(2 * ahead, 64)
+                                      : std::max<std::int64_t>(ahead / 2, 1);
     }
 }
 

@@ -84,6 +84,11 @@ private:
     sql::Statement at_, next_, put_;
     std::size_t target_;
     std::string data_;
+    // Blocks read by Write, kept for their buffers.
+    struct Read {
+        std::string key, data;
+    };
+    std::vector<Read> read_;
 };
 
 }  // namespace tavorin::memory
