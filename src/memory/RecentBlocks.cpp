@@ -95,7 +95,9 @@ std::size_t TargetFor(sqlite3* db, const std::string& path)
 
 void AppendEntry(std::string& out, const RecentEntry& e)
 {
-    std::string body;
+    // Hundreds of thousands of entries a recording: one buffer each thread.
+    thread_local std::string body;
+    body.clear();
     PutBytes(body, e.hash);
     body.push_back(static_cast<char>((e.hasSig ? kHasSig : 0) | (e.inMain ? kInMain : 0)));
     std::uint64_t fresh = 0;
