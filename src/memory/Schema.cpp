@@ -1,6 +1,7 @@
 #include "memory/Schema.h"
 
 #include "memory/NameBlocks.h"
+#include "memory/RecentBlocks.h"
 #include "memory/Sqlite.h"
 
 namespace tavorin::schema {
@@ -64,16 +65,9 @@ void ToVersion2(sqlite3* db, const std::string& path) { sql::Exec(db, kVersion2,
 
 // Version 4: the recent tier as packed blocks of whole entries (see
 // RecentBlocks.h); a recording writes a block for every few hashes instead of
-// two rows for each. The rows of the version before go into the main tables
-// first: their values already take main's in, so they replace main's rows.
-// fresh_hashes and fresh_sightings count what a block adds to main's rows.
+// two rows for each. fresh_hashes and fresh_sightings count what a block adds
+// to main's rows.
 constexpr const char* kVersion4 = R"sql(
-INSERT OR REPLACE INTO hashes(hash, kind, names, name_sig, captures, appended)
-    SELECT hash, kind, names, name_sig, captures, appended FROM recent_hashes;
-INSERT OR REPLACE INTO sightings(hash, name, size, trip, first_capture, last_capture)
-    SELECT hash, name, size, trip, first_capture, last_capture FROM recent_sightings;
-DROP TABLE recent_hashes;
-DROP TABLE recent_sightings;
 CREATE TABLE recent_blocks(
     first_hash BLOB PRIMARY KEY,
     hashes INTEGER NOT NULL,
@@ -82,7 +76,70 @@ CREATE TABLE recent_blocks(
     data BLOB NOT NULL) WITHOUT ROWID;
 )sql";
 
-void ToVersion4(sqlite3* db, const std::string& path) { sql::Exec(db, kVersion4, path); }
+// The recent rows of the version before become entries, each hash's row
+// with its recent sightings; both cursors run in hash order. Packing them is
+// quicker than merging them into the main tables, which an opening would
+// wait for.
+void ToVersion4(sqlite3* db, const std::string& path)
+{
+    sql::Exec(db, kVersion4, path);
+    // A sighting without its hash's recent row (no version wrote one) goes
+    // to main, where readers found it beside the row anyway.
+    sql::Exec(db,
+              "INSERT OR REPLACE INTO sightings(hash, name, size, trip, first_capture, "
+              "last_capture) SELECT hash, name, size, trip, first_capture, last_capture FROM "
+              "recent_sightings r WHERE NOT EXISTS (SELECT 1 FROM recent_hashes h WHERE h.hash = "
+              "r.hash)",
+              path);
+    sql::Statement rows(db,
+                        "SELECT hash, kind, names, name_sig, captures, appended, EXISTS (SELECT 1 "
+                        "FROM hashes m WHERE m.hash = r.hash) FROM recent_hashes r ORDER BY hash",
+                        path);
+    sql::Statement sightings(
+        db,
+        "SELECT hash, name, size, trip, first_capture, last_capture, EXISTS (SELECT 1 FROM "
+        "sightings m WHERE m.hash = r.hash AND m.name = r.name AND m.size = r.size AND m.trip = "
+        "r.trip) FROM recent_sightings r WHERE EXISTS (SELECT 1 FROM recent_hashes h WHERE "
+        "h.hash = r.hash) ORDER BY hash, name, size, trip",
+        path);
+    std::string encoded;
+    struct Owned {
+        std::string name, size, trip;
+    };
+    std::vector<Owned> owned;
+    memory::RecentEntry e;
+    bool more = sightings.Step();
+    while (rows.Step()) {
+        const std::string hash(rows.Bytes(0));
+        const std::string captures(rows.Bytes(4));
+        e = memory::RecentEntry();
+        e.hash = hash;
+        e.kind = rows.Int(1);
+        e.names = rows.Int(2);
+        e.hasSig = !rows.IsNull(3);
+        e.sig = static_cast<std::uint64_t>(rows.Int(3));
+        e.captures = captures;
+        e.appended = rows.IsNull(5) ? 0 : rows.Int(5);
+        e.inMain = rows.Int(6) != 0;
+        owned.clear();
+        std::vector<std::pair<std::int64_t, std::int64_t>> dates;
+        std::vector<bool> inMain;
+        for (; more && sightings.Bytes(0) == hash; more = sightings.Step()) {
+            owned.push_back({std::string(sightings.Bytes(1)), std::string(sightings.Bytes(2)),
+                             std::string(sightings.Bytes(3))});
+            dates.emplace_back(sightings.Int(4), sightings.Int(5));
+            inMain.push_back(sightings.Int(6) != 0);
+        }
+        for (std::size_t i = 0; i < owned.size(); ++i)
+            e.sightings.push_back({owned[i].name, owned[i].size, owned[i].trip, dates[i].first,
+                                   dates[i].second, inMain[i]});
+        memory::AppendEntry(encoded, e);
+    }
+    std::vector<memory::PackedEntry> entries;
+    if (!memory::SplitBlock(encoded, entries)) memory::ThrowDamaged(db, path);
+    memory::RecentWriter(db, path).Write(entries);
+    sql::Exec(db, "DROP TABLE recent_hashes; DROP TABLE recent_sightings;", path);
+}
 
 }  // namespace
 

@@ -255,13 +255,14 @@ TEST(NameBlocks, AVersion1FileIsFilledFromItsSightings)
 
 // A file of the version before the packed names, with rows in both tiers
 // (some merged, some still recent), gets its names from both, and keeps
-// every row when its recent rows are packed later.
+// every row, counted once, when its recent rows are packed later.
 TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
 {
     TempDir home;
     const std::string path = home / "Tavorin.db";
     std::mt19937 rng(7);
     std::vector<Row> before;
+    MemoryStats counts;
     {
         auto memory = HashMemory::Open(home.Dir());
         for (const std::string& day : {kDay1, kDay2}) {
@@ -274,8 +275,10 @@ TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
         }
         memory->MergeAll();
         before = Rows(*Streaming(home.Dir()), "");
+        counts = memory->Stats();
         // The file as the version before the packed names kept it: the
-        // recent tier in tables of rows, here the upper half of the hashes.
+        // recent tier in tables of rows, here the upper half of the hashes,
+        // of which main still holds the lower half too.
         sql::Exec(memory->Handle(), R"sql(
             DROP TABLE name_blocks;
             DROP TABLE recent_blocks;
@@ -287,10 +290,13 @@ TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
                 last_capture INTEGER NOT NULL, PRIMARY KEY(hash, name, size, trip)) WITHOUT ROWID;
             CREATE TEMP TABLE cut AS
                 SELECT hash FROM hashes ORDER BY hash LIMIT 1 OFFSET (SELECT count(*) / 2 FROM hashes);
+            CREATE TEMP TABLE gone AS
+                SELECT hash FROM hashes ORDER BY hash LIMIT 1
+                OFFSET (SELECT count(*) * 3 / 4 FROM hashes);
             INSERT INTO recent_hashes SELECT * FROM hashes WHERE hash >= (SELECT hash FROM cut);
             INSERT INTO recent_sightings SELECT * FROM sightings WHERE hash >= (SELECT hash FROM cut);
-            DELETE FROM hashes WHERE hash >= (SELECT hash FROM cut);
-            DELETE FROM sightings WHERE hash >= (SELECT hash FROM cut);
+            DELETE FROM hashes WHERE hash >= (SELECT hash FROM gone);
+            DELETE FROM sightings WHERE hash >= (SELECT hash FROM gone);
             UPDATE schema_version SET version = 2;
         )sql",
                   path);
@@ -304,6 +310,9 @@ TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
     // Every row of both tiers is still there, found alike with and without
     // the packed names.
     EXPECT_EQ(Rows(*full, ""), before);
+    EXPECT_EQ(memory->Stats().hashes, counts.hashes);
+    EXPECT_EQ(memory->Stats().sightings, counts.sightings);
+    EXPECT_GT(memory->RecentHashes(), 0);
     for (int i = 0; i < 100; ++i) {
         const std::string rule = RandomRule(rng);
         ASSERT_EQ(Rows(*memory, rule), Rows(*full, rule)) << "rule [" << rule << "]";
