@@ -175,15 +175,19 @@ public:
     void SightingsWithTier(std::string_view hash, Each&& each, Tiers tiers = kBoth)
     {
         keys_.clear();
+        bool inMain = true;
         if (tiers & kRecent) {
             if (const RecentEntry* e = Recent(hash)) {
                 for (const RecentSighting& s : e->sightings) {
                     if (tiers & kMain) keys_.push_back(Key(s.name, s.size, s.trip));
                     each(s.name, s.size, s.trip, s.first, s.last, true, s.inMain);
                 }
+                // Main's sightings of a hash come with its row (a merge moves
+                // both): without the row there are none to look for.
+                inMain = e->inMain;
             }
         }
-        if (tiers & kMain) {
+        if ((tiers & kMain) && inMain) {
             mainSightings_.Bind(1, hash);
             while (mainSightings_.Step()) {
                 const std::string_view name = mainSightings_.Bytes(0);
