@@ -4,7 +4,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "base/Bytes.h"
@@ -128,7 +130,277 @@ bool OnlyControlOrSpace(std::string_view w) noexcept
     return true;
 }
 
+// A line of up to kMarkedMost bytes is classified 64 bytes at a time into bit
+// masks, from which come the places of the few bytes the rules look for:
+// every space, comma and "." that begins a character, and every "　" whose
+// first byte does. The rules then walk these marks instead of the bytes.
+constexpr std::size_t kMarkedMost = 1024;
+
+// One 64-byte piece of a line, classified; bit i tells about byte i.
+struct PieceMasks {
+    std::uint64_t lead = 0;        // CP932 lead bytes
+    std::uint64_t separator = 0;   // ' ', ',' and '.'
+    std::uint64_t fullWidth0 = 0;  // 0x81, the first byte of "　"
+    std::uint64_t fullWidth1 = 0;  // 0x40, its second byte
+};
+
+#if defined(__SSE2__)
+PieceMasks ClassifyPiece(const char* p) noexcept
+{
+    // x in [lo, lo + n] exactly when the unsigned x - lo is at most n.
+    auto in = [](__m128i v, unsigned char lo, unsigned char n) {
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(n))), d);
+    };
+    PieceMasks m;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        auto bits = [k](__m128i x) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)))
+                   << (16 * k);
+        };
+        const __m128i lead = _mm_or_si128(in(v, 0x81, 0x9F - 0x81), in(v, 0xE0, 0xFC - 0xE0));
+        const __m128i separator = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                            _mm_cmpeq_epi8(v, _mm_set1_epi8(','))),
+                                               _mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
+        m.lead |= bits(lead);
+        m.separator |= bits(separator);
+        m.fullWidth0 |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(kFullWidthSpace[0])));
+        m.fullWidth1 |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(kFullWidthSpace[1])));
+    }
+    return m;
+}
+
+// Whether the 32 bytes at p are hex digits.
+bool Hex32(const char* p) noexcept { return (HexMask16(p) & HexMask16(p + 16)) == 0xFFFF; }
+#else
+PieceMasks ClassifyPiece(const char* p) noexcept
+{
+    PieceMasks m;
+    for (int i = 0; i < 64; ++i) {
+        const char c = p[i];
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (Lead(c)) m.lead |= bit;
+        if (c == ' ' || c == ',' || c == '.') m.separator |= bit;
+        if (c == kFullWidthSpace[0]) m.fullWidth0 |= bit;
+        if (c == kFullWidthSpace[1]) m.fullWidth1 |= bit;
+    }
+    return m;
+}
+
+bool Hex32(const char* p) noexcept
+{
+    for (int i = 0; i < 32; ++i) {
+        if (!Hex(p[i])) return false;
+    }
+    return true;
+}
+#endif
+
+// The bytes right after a run of lead bytes of odd length: the second bytes
+// that are no lead bytes themselves, which are all the rules ask about (no
+// separator, "." or "@" is a lead byte). odd carries whether the piece before
+// ended inside such a run. The carries of an addition walk each run.
+std::uint64_t SecondBytes(std::uint64_t lead, std::uint64_t& odd) noexcept
+{
+    constexpr std::uint64_t kEven = 0x5555555555555555ULL;
+    const std::uint64_t starts = lead & ~(lead << 1);
+    // A run going on from the piece before starts at bit 0 as if one byte
+    // earlier when what came before it was odd.
+    const std::uint64_t evenStart = kEven ^ odd;
+    const std::uint64_t evenCarries = lead + (starts & evenStart);
+    std::uint64_t oddCarries = 0;
+    const bool endsOdd = __builtin_add_overflow(lead, starts & ~evenStart, &oddCarries);
+    oddCarries |= odd;
+    odd = endsOdd ? 1 : 0;
+    return ((evenCarries & ~lead) & ~kEven) | ((oddCarries & ~lead) & kEven);
+}
+
 }  // namespace
+
+// Where the parts of a record lie in its line.
+struct HashLineParser::Layout {
+    std::string_view line;
+    std::string_view hash;
+    bool fullWidth = false;     // the "　"s count as spaces
+    std::size_t nameMarks = 0;  // the marks inside the name
+    std::size_t nameStop = 0;   // the name is line[0, nameStop)
+    std::size_t nameSize = 0;   // as written, each "　" one space
+    bool hasName = false;
+    std::string_view trip;  // empty unless written
+    std::string_view size;
+    std::size_t Size() const noexcept
+    {
+        return nameSize + 3 + trip.size() + size.size() + hash.size();
+    }
+};
+
+// The marks of one line: the places of its separators in order, each a
+// space, comma or "." that begins a character, or the second byte ("@") of
+// a "　" that does.
+struct HashLineParser::Marks {
+    std::size_t size = 0;
+    std::size_t count = 0;
+    std::uint16_t at[kMarkedMost];
+
+    // line.size() <= kMarkedMost.
+    void Classify(std::string_view line) noexcept
+    {
+        size = line.size();
+        count = 0;
+        std::uint64_t odd = 0;
+        std::uint64_t carry = 0;  // the last byte of the piece before was 0x81
+        for (std::size_t base = 0; base < size; base += 64) {
+            PieceMasks m;
+            if (size - base >= 64) {
+                m = ClassifyPiece(line.data() + base);
+            } else {
+                char tail[64] = {};
+                std::memcpy(tail, line.data() + base, size - base);
+                m = ClassifyPiece(tail);
+            }
+            const std::uint64_t second = SecondBytes(m.lead, odd);
+            // An "@" that is a second byte right after 0x81 completes a "　"
+            // whose 0x81 begins a character.
+            const std::uint64_t fullWidth = m.fullWidth1 & second & ((m.fullWidth0 << 1) | carry);
+            carry = m.fullWidth0 >> 63;
+            for (std::uint64_t bits = (m.separator & ~second) | fullWidth; bits != 0;
+                 bits &= bits - 1) {
+                at[count++] = static_cast<std::uint16_t>(base + __builtin_ctzll(bits));
+            }
+        }
+    }
+
+    static bool IsFullWidth(char c) noexcept { return c == kFullWidthSpace[1]; }
+    // The first byte of the separator at mark i.
+    std::size_t StartOf(std::string_view line, std::size_t i) const noexcept
+    {
+        return at[i] - (IsFullWidth(line[at[i]]) ? 1 : 0);
+    }
+
+    // FindHashToken(ConvertFullWidthSpaces(line)) in the places of line: a
+    // token begins the line or follows a space, comma or "　", and its first
+    // 32 bytes are hex digits; it ends before the next of them. No token
+    // with 32 hex digits begins before firstRun, where they first begin.
+    char FindToken(std::string_view line, std::size_t firstRun,
+                   std::string_view& token) const noexcept
+    {
+        token = {};
+        std::size_t i = 0;
+        std::size_t r = 0;
+        while (true) {
+            if (r >= firstRun && size - r >= kHashLength &&
+                (r == firstRun || (Hex(line[r]) && Hex32(line.data() + r)))) {
+                // No separator lies among hex digits: the next one ends it.
+                std::size_t end = size;
+                for (std::size_t j = i; j < count; ++j) {
+                    if (line[at[j]] != '.') {
+                        end = StartOf(line, j);
+                        break;
+                    }
+                }
+                token = line.substr(r, end - r);
+                return end - r == kHashLength ? '1' : '2';
+            }
+            while (i < count && (line[at[i]] == '.' || at[i] + 1u < firstRun)) ++i;
+            if (i == count) return '0';
+            r = at[i] + 1u;
+            ++i;
+        }
+    }
+
+    // AppendHashRecord over the marks of line, laid out; with fullWidth the
+    // "　"s count as spaces, as in the converted line, and become spaces in
+    // the name.
+    Layout Lay(std::string_view line, std::string_view hash, bool fullWidth) const noexcept
+    {
+        Layout lay;
+        lay.line = line;
+        lay.hash = hash;
+        lay.fullWidth = fullWidth;
+        auto isSpace = [&](std::size_t i) {
+            const char c = line[at[i]];
+            return c == ' ' || (fullWidth && IsFullWidth(c));
+        };
+        // The file name runs to the last "." that begins a character, plus the
+        // token after it.
+        std::size_t dot = count;
+        for (std::size_t i = count; i > 0; --i) {
+            if (line[at[i - 1]] == '.') {
+                dot = i - 1;
+                break;
+            }
+        }
+        lay.hasName = dot < count;
+        std::size_t next = 0;  // the first mark after the name
+        std::size_t restStart = 0;
+        if (lay.hasName) {
+            std::size_t end = dot + 1;
+            while (end < count && !(isSpace(end) || line[at[end]] == ',')) ++end;
+            lay.nameMarks = end;
+            lay.nameStop = end < count ? StartOf(line, end) : size;
+            lay.nameSize = lay.nameStop;
+            if (fullWidth) {
+                for (std::size_t i = 0; i < end; ++i) lay.nameSize -= IsFullWidth(line[at[i]]);
+            }
+            restStart = end < count ? at[end] + 1u : size;
+            next = end + 1;
+        }
+
+        std::string_view trip;
+        for (std::size_t a = restStart, i = next; a < size;) {
+            // The word runs to the next space.
+            while (i < count && !isSpace(i)) ++i;
+            const std::size_t b = i < count ? StartOf(line, i) : size;
+            const std::string_view w = line.substr(a, b - a);
+            if (w == hash) break;
+            if (!(w.size() == 1 && w[0] == '0') && !OnlyControlOrSpace(w)) {
+                if (AllDigitsOrCommas(w)) {
+                    lay.size = w;
+                } else if (w.size() == kTripLength && !HasDoubleByte(w)) {
+                    trip = w;
+                }
+            }
+            if (i == count) break;
+            a = at[i] + 1u;
+            ++i;
+        }
+        if (trip.find(',') == kNone) lay.trip = trip;
+        return lay;
+    }
+
+    // Writes the record laid out, lay.Size() bytes; returns their end.
+    char* Put(const Layout& lay, char* out) const noexcept
+    {
+        const char* line = lay.line.data();
+        if (lay.hasName) {
+            std::size_t copied = 0;
+            for (std::size_t i = 0; i < lay.nameMarks; ++i) {
+                const std::size_t p = at[i];
+                const char c = line[p];
+                if (c == ',' || (lay.fullWidth && IsFullWidth(c))) {
+                    // A comma becomes a dot; a "　", whose 0x81 is at p - 1, a space.
+                    const std::size_t from = c == ',' ? p : p - 1;
+                    std::memcpy(out, line + copied, from - copied);
+                    out += from - copied;
+                    *out++ = c == ',' ? '.' : ' ';
+                    copied = p + 1;
+                }
+            }
+            std::memcpy(out, line + copied, lay.nameStop - copied);
+            out += lay.nameStop - copied;
+        }
+        *out++ = ',';
+        std::memcpy(out, lay.trip.data(), lay.trip.size());
+        out += lay.trip.size();
+        *out++ = ',';
+        // Commas become dots without a branch: where they fall cannot be foreseen.
+        for (char c : lay.size) *out++ = static_cast<char>(c ^ ((c == ',') << 1));  // ',' ^ '.'
+        *out++ = ',';
+        std::memcpy(out, lay.hash.data(), lay.hash.size());
+        return out + lay.hash.size();
+    }
+};
 
 char HashKind(std::string_view token) noexcept
 {
@@ -188,7 +460,10 @@ char FindHashToken(std::string_view s, std::string_view& token) noexcept
     return '0';
 }
 
-bool AppendHashRecord(std::string& out, std::string_view line, std::string_view hash)
+namespace {
+
+// AppendHashRecord one pass after the other, for a line too long for masks.
+bool AppendLongHashRecord(std::string& out, std::string_view line, std::string_view hash)
 {
     // The file name runs to the last "." that begins a character, plus the
     // token after it.
@@ -245,15 +520,92 @@ bool AppendHashRecord(std::string& out, std::string_view line, std::string_view 
     return hasName;
 }
 
+}  // namespace
+
+bool AppendHashRecord(std::string& out, std::string_view line, std::string_view hash)
+{
+    if (line.size() > kMarkedMost) return AppendLongHashRecord(out, line, hash);
+    HashLineParser::Marks marks;
+    marks.Classify(line);
+    const HashLineParser::Layout lay = marks.Lay(line, hash, false);
+    const std::size_t start = out.size();
+    out.resize(start + lay.Size());
+    marks.Put(lay, out.data() + start);
+    return lay.hasName;
+}
+
+std::size_t FirstHexRun(std::string_view line) noexcept { return FindHexRun(line, 0); }
+
+HashLineParser::HashLineParser()
+    : marks_(std::make_unique<Marks>()), layout_(std::make_unique<Layout>())
+{
+}
+HashLineParser::~HashLineParser() = default;
+
+char HashLineParser::Find(std::string_view line, std::size_t firstRun)
+{
+    line_ = line;
+    hash_ = {};
+    if (firstRun == kNone) return '0';
+    if (line.size() > kMarkedMost) {
+        converted_ = ConvertFullWidthSpaces(line, scratch_);
+        return FindHashToken(converted_, hash_);
+    }
+    marks_->Classify(line);
+    return marks_->FindToken(line, firstRun, hash_);
+}
+
+bool HashLineParser::Lay()
+{
+    if (line_.size() > kMarkedMost) {
+        long_.clear();
+        return LayLong(AppendLongHashRecord(long_, converted_, hash_));
+    }
+    *layout_ = marks_->Lay(line_, hash_, true);
+    long_.clear();
+    return layout_->hasName;
+}
+
+void HashLineParser::LayJoined(std::string_view joined)
+{
+    line_ = joined;
+    long_.clear();
+    if (joined.size() > kMarkedMost) {
+        LayLong(AppendLongHashRecord(long_, joined, hash_));
+        return;
+    }
+    marks_->Classify(joined);
+    *layout_ = marks_->Lay(joined, hash_, false);
+}
+
+bool HashLineParser::LayLong(bool hasName)
+{
+    // A record that is never empty tells the long way from the marks.
+    layout_->hasName = hasName;
+    return hasName;
+}
+
+std::size_t HashLineParser::RecordSize() const noexcept
+{
+    return long_.empty() ? layout_->Size() : long_.size();
+}
+
+char* HashLineParser::PutRecord(char* out) const noexcept
+{
+    if (long_.empty()) return marks_->Put(*layout_, out);
+    std::memcpy(out, long_.data(), long_.size());
+    return out + long_.size();
+}
+
 HashRecord FindHashRecord(std::string_view line)
 {
     HashRecord found;
-    if (!MayHoldHash(line)) return found;
-    std::string scratch;
-    std::string_view converted = ConvertFullWidthSpaces(line, scratch);
-    std::string_view token;
-    found.kind = FindHashToken(converted, token);
-    if (found.kind != '0') AppendHashRecord(found.record, converted, token);
+    HashLineParser parser;
+    found.kind = parser.Find(line, FirstHexRun(line));
+    if (found.kind == '0') return found;
+    parser.Lay();
+    found.record.resize(parser.RecordSize());
+    parser.PutRecord(found.record.data());
     return found;
 }
 
