@@ -310,11 +310,30 @@ public:
     {
         check_ = nullptr;
         text_.clear();
+        used_ = 0;
         pending_.clear();
         if (kept_) kept_->resize(keptBefore_);
     }
 
     bool WantsTrips() const override { return false; }
+
+    // The plain output takes the lines as they are, so the scan writes them
+    // straight into text_, which grows in big steps and is filled to used_.
+    char* ResultRoom(std::size_t size) override
+    {
+        if (utf8_ || warnings_.on || kept_) return nullptr;
+        if (used_ + size + 2 > text_.size())
+            text_.resize(std::max({used_ + size + 2, 2 * used_, kBlock + 4096}));
+        return text_.data() + used_;
+    }
+
+    void OnResultPlaced(std::string_view resultLine, std::string_view) override
+    {
+        used_ += resultLine.size();
+        text_[used_++] = '\r';
+        text_[used_++] = '\n';
+        if (out_ && used_ >= kBlock && MayWrite()) Hand();
+    }
 
     void OnResult(const std::string& resultLine, std::string_view) override
     {
@@ -362,6 +381,7 @@ public:
     std::string& Text()
     {
         Flush();
+        Trim();
         return text_;
     }
 
@@ -386,13 +406,22 @@ private:
             if (warnings_.on) (text_ += ',') += label;
             text_ += "\r\n";
         }
-        if (out_ && text_.size() >= (256 << 10) && MayWrite()) Hand();
+        used_ = text_.size();
+        if (out_ && text_.size() >= kBlock && MayWrite()) Hand();
+    }
+
+    // text_ holds what was written, no room after it.
+    void Trim()
+    {
+        if (text_.size() != used_) text_.resize(used_);
     }
 
     void Hand()
     {
+        Trim();
         out_->Write(std::move(text_));
         text_ = out_->Spare();
+        used_ = 0;
     }
 
     bool MayWrite()
@@ -411,8 +440,11 @@ private:
     std::unique_ptr<Utf8Writer> utf8Writer_;  // with --utf8 only
     const HeadCheck* check_ = nullptr;
     std::size_t keptBefore_ = 0;
+    static constexpr std::size_t kBlock = 256 << 10;  // written in pieces of this size
+
     std::vector<std::string> pending_;
     std::string text_;
+    std::size_t used_ = 0;  // of text_, while lines are placed into it
 };
 
 // A file scanned whole on a worker, waiting for its turn to be printed.
