@@ -15,6 +15,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -615,6 +616,19 @@ bool ScanSmallFile(const std::string& file, const std::string& name, const std::
     return hit;
 }
 
+// A pipe to a reader of the output holds 64 KB by default, so each block
+// written waits for a few of the reader's turns; a bigger one (as big as an
+// unprivileged process may make it) lets the writer hand over whole blocks.
+void GrowPipe(int fd)
+{
+#if defined(F_SETPIPE_SZ)
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+    static_cast<void>(fd);
+#endif
+}
+
 std::string EnvOrEmpty(const char* name)
 {
     const char* value = std::getenv(name);
@@ -764,6 +778,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     const std::size_t mostInFlight = 4 * pool.Threads();
     // Enough spares for the files in flight and the blocks waiting to be written.
     auto spares = std::make_shared<SpareBuffers>(mostInFlight + 16);
+    if (&out == &std::cout) GrowPipe(STDOUT_FILENO);
     BlockWriter writer(out, spares);
     // Messages come after the lines written before them.
     auto say = [&]() -> std::ostream& {
