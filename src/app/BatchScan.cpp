@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,8 +219,9 @@ private:
 // while then stalls no worker. Their buffers go to spares for the next ones.
 class BlockWriter {
 public:
-    BlockWriter(std::ostream& out, std::shared_ptr<SpareBuffers> spares)
-        : out_(out), spares_(std::move(spares)), thread_([this] { Run(); })
+    // pipe: the descriptor of out when it is a pipe, else -1.
+    BlockWriter(std::ostream& out, std::shared_ptr<SpareBuffers> spares, int pipe = -1)
+        : out_(out), spares_(std::move(spares)), pipe_(pipe), thread_([this] { Run(); })
     {
     }
     ~BlockWriter()
@@ -229,6 +232,14 @@ public:
         }
         changed_.notify_all();
         thread_.join();
+        // Blocks the reader has not read yet are still in the pipe by
+        // reference: they are kept for the rest of the process, not freed
+        // for other data to take their place.
+        ReleaseRead();
+        if (!spliced_.empty()) {
+            static auto* const parked = new std::vector<std::string>();
+            for (Spliced& s : spliced_) parked->push_back(std::move(s.block));
+        }
     }
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
@@ -264,16 +275,70 @@ private:
             queue_.pop_front();
             writing_ = true;
             lock.unlock();
-            out_.write(block.data(), static_cast<std::streamsize>(block.size()));
-            spares_->Give(std::move(block));
+            if (pipe_ >= 0) {
+                Splice(std::move(block));
+            } else {
+                out_.write(block.data(), static_cast<std::streamsize>(block.size()));
+                spares_->Give(std::move(block));
+            }
             lock.lock();
             writing_ = false;
             changed_.notify_all();
         }
     }
 
+    // To a pipe the block goes by reference (vmsplice): the reader's copy is
+    // then the only one, where write copies it once more into the pipe, at
+    // about half the speed. Its bytes must stay as they are until the reader
+    // has read past them, so the block is kept until then.
+    void Splice(std::string&& block)
+    {
+        if (spliced_.empty() && splicedBytes_ == 0) out_.flush();  // nothing of out before it
+        std::size_t done = 0;
+        while (done < block.size()) {
+            iovec piece{block.data() + done, block.size() - done};
+            const ssize_t n = ::vmsplice(pipe_, &piece, 1, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // Not to be spliced after all: the rest is written as usual.
+                pipe_ = -1;
+                out_.write(block.data() + done, static_cast<std::streamsize>(block.size() - done));
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        splicedBytes_ += done;
+        spliced_.push_back({std::move(block), splicedBytes_});
+        ReleaseRead();
+    }
+
+    // The blocks the reader has read past go to the spares. What the pipe
+    // still holds is at least what is left of them (another writer's bytes
+    // only make it more), so no block is let go too early.
+    void ReleaseRead()
+    {
+        int unread = 0;
+        if (spliced_.empty() || ::ioctl(spliceFd(), FIONREAD, &unread) != 0) return;
+        const std::uint64_t read =
+            splicedBytes_ - std::min<std::uint64_t>(splicedBytes_, static_cast<unsigned>(unread));
+        while (!spliced_.empty() && spliced_.front().end <= read) {
+            spares_->Give(std::move(spliced_.front().block));
+            spliced_.pop_front();
+        }
+    }
+    int spliceFd() const { return spliceFd_; }
+
+    struct Spliced {
+        std::string block;
+        std::uint64_t end;  // splicedBytes_ after it
+    };
+
     std::ostream& out_;
     std::shared_ptr<SpareBuffers> spares_;
+    int pipe_;                     // -1 once splicing is off
+    const int spliceFd_ = pipe_;   // the pipe, for the count of what it holds
+    std::deque<Spliced> spliced_;  // on the writer thread only
+    std::uint64_t splicedBytes_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> queue_;
@@ -616,17 +681,15 @@ bool ScanSmallFile(const std::string& file, const std::string& name, const std::
     return hit;
 }
 
-// A pipe to a reader of the output holds 64 KB by default, so each block
-// written waits for a few of the reader's turns; a bigger one (as big as an
-// unprivileged process may make it) lets the writer hand over whole blocks.
-void GrowPipe(int fd)
+// fd when it is a pipe, which then holds 1 MB (as much as an unprivileged
+// process may make it) instead of 64 KB, so that a block written waits less
+// for the reader's turns; -1 for anything else.
+int OutputPipe(int fd)
 {
-#if defined(F_SETPIPE_SZ)
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
-#else
-    static_cast<void>(fd);
-#endif
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
+    ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+    return fd;
 }
 
 std::string EnvOrEmpty(const char* name)
@@ -778,8 +841,8 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     const std::size_t mostInFlight = 4 * pool.Threads();
     // Enough spares for the files in flight and the blocks waiting to be written.
     auto spares = std::make_shared<SpareBuffers>(mostInFlight + 16);
-    if (&out == &std::cout) GrowPipe(STDOUT_FILENO);
-    BlockWriter writer(out, spares);
+    const int pipe = &out == &std::cout ? OutputPipe(STDOUT_FILENO) : -1;
+    BlockWriter writer(out, spares, pipe);
     // Messages come after the lines written before them.
     auto say = [&]() -> std::ostream& {
         writer.Drain();

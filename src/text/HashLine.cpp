@@ -242,7 +242,7 @@ inline __attribute__((always_inline)) void ClassifyPieces(const char* p, std::si
         *masks = m;
         return;
     }
-    alignas(32) char tail[64] = {};
+    char tail[64] = {};
     std::memcpy(tail, p, size);
     *masks = classify(tail);
 }
