@@ -318,6 +318,7 @@ std::uint64_t SecondBytes(std::uint64_t lead, std::uint64_t& odd) noexcept
 char* PutSize(std::string_view size, char* out) noexcept
 {
     const std::size_t n = size.size();
+    if (n == 0) return out;  // an empty view may have no data pointer at all
     std::memcpy(out, size.data(), n);
     auto dots = [](char* at) {
         constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
@@ -527,7 +528,7 @@ struct HashLineParser::Marks {
             out += lay.nameStop - copied;
         }
         *out++ = ',';
-        std::memcpy(out, lay.trip.data(), lay.trip.size());
+        if (!lay.trip.empty()) std::memcpy(out, lay.trip.data(), lay.trip.size());
         out += lay.trip.size();
         *out++ = ',';
         out = PutSize(lay.size, out);
