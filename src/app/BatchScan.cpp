@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -216,8 +219,9 @@ private:
 // while then stalls no worker. Their buffers go to spares for the next ones.
 class BlockWriter {
 public:
-    BlockWriter(std::ostream& out, std::shared_ptr<SpareBuffers> spares)
-        : out_(out), spares_(std::move(spares)), thread_([this] { Run(); })
+    // pipe: the descriptor of out when it is a pipe, else -1.
+    BlockWriter(std::ostream& out, std::shared_ptr<SpareBuffers> spares, int pipe = -1)
+        : out_(out), spares_(std::move(spares)), pipe_(pipe), thread_([this] { Run(); })
     {
     }
     ~BlockWriter()
@@ -228,6 +232,14 @@ public:
         }
         changed_.notify_all();
         thread_.join();
+        // Blocks the reader has not read yet are still in the pipe by
+        // reference: they are kept for the rest of the process, not freed
+        // for other data to take their place.
+        ReleaseRead();
+        if (!spliced_.empty()) {
+            static auto* const parked = new std::vector<std::string>();
+            for (Spliced& s : spliced_) parked->push_back(std::move(s.block));
+        }
     }
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
@@ -263,16 +275,70 @@ private:
             queue_.pop_front();
             writing_ = true;
             lock.unlock();
-            out_.write(block.data(), static_cast<std::streamsize>(block.size()));
-            spares_->Give(std::move(block));
+            if (pipe_ >= 0) {
+                Splice(std::move(block));
+            } else {
+                out_.write(block.data(), static_cast<std::streamsize>(block.size()));
+                spares_->Give(std::move(block));
+            }
             lock.lock();
             writing_ = false;
             changed_.notify_all();
         }
     }
 
+    // To a pipe the block goes by reference (vmsplice): the reader's copy is
+    // then the only one, where write copies it once more into the pipe, at
+    // about half the speed. Its bytes must stay as they are until the reader
+    // has read past them, so the block is kept until then.
+    void Splice(std::string&& block)
+    {
+        if (spliced_.empty() && splicedBytes_ == 0) out_.flush();  // nothing of out before it
+        std::size_t done = 0;
+        while (done < block.size()) {
+            iovec piece{block.data() + done, block.size() - done};
+            const ssize_t n = ::vmsplice(pipe_, &piece, 1, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // Not to be spliced after all: the rest is written as usual.
+                pipe_ = -1;
+                out_.write(block.data() + done, static_cast<std::streamsize>(block.size() - done));
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        splicedBytes_ += done;
+        spliced_.push_back({std::move(block), splicedBytes_});
+        ReleaseRead();
+    }
+
+    // The blocks the reader has read past go to the spares. What the pipe
+    // still holds is at least what is left of them (another writer's bytes
+    // only make it more), so no block is let go too early.
+    void ReleaseRead()
+    {
+        int unread = 0;
+        if (spliced_.empty() || ::ioctl(spliceFd(), FIONREAD, &unread) != 0) return;
+        const std::uint64_t read =
+            splicedBytes_ - std::min<std::uint64_t>(splicedBytes_, static_cast<unsigned>(unread));
+        while (!spliced_.empty() && spliced_.front().end <= read) {
+            spares_->Give(std::move(spliced_.front().block));
+            spliced_.pop_front();
+        }
+    }
+    int spliceFd() const { return spliceFd_; }
+
+    struct Spliced {
+        std::string block;
+        std::uint64_t end;  // splicedBytes_ after it
+    };
+
     std::ostream& out_;
     std::shared_ptr<SpareBuffers> spares_;
+    int pipe_;                     // -1 once splicing is off
+    const int spliceFd_ = pipe_;   // the pipe, for the count of what it holds
+    std::deque<Spliced> spliced_;  // on the writer thread only
+    std::uint64_t splicedBytes_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> queue_;
@@ -310,11 +376,30 @@ public:
     {
         check_ = nullptr;
         text_.clear();
+        used_ = 0;
         pending_.clear();
         if (kept_) kept_->resize(keptBefore_);
     }
 
     bool WantsTrips() const override { return false; }
+
+    // The plain output takes the lines as they are, so the scan writes them
+    // straight into text_, which grows in big steps and is filled to used_.
+    char* ResultRoom(std::size_t size) override
+    {
+        if (utf8_ || warnings_.on || kept_) return nullptr;
+        if (used_ + size + 2 > text_.size())
+            text_.resize(std::max({used_ + size + 2, 2 * used_, kBlock + 4096}));
+        return text_.data() + used_;
+    }
+
+    void OnResultPlaced(std::string_view resultLine, std::string_view) override
+    {
+        used_ += resultLine.size();
+        text_[used_++] = '\r';
+        text_[used_++] = '\n';
+        if (out_ && used_ >= kBlock && MayWrite()) Hand();
+    }
 
     void OnResult(const std::string& resultLine, std::string_view) override
     {
@@ -362,6 +447,7 @@ public:
     std::string& Text()
     {
         Flush();
+        Trim();
         return text_;
     }
 
@@ -386,13 +472,22 @@ private:
             if (warnings_.on) (text_ += ',') += label;
             text_ += "\r\n";
         }
-        if (out_ && text_.size() >= (256 << 10) && MayWrite()) Hand();
+        used_ = text_.size();
+        if (out_ && text_.size() >= kBlock && MayWrite()) Hand();
+    }
+
+    // text_ holds what was written, no room after it.
+    void Trim()
+    {
+        if (text_.size() != used_) text_.resize(used_);
     }
 
     void Hand()
     {
+        Trim();
         out_->Write(std::move(text_));
         text_ = out_->Spare();
+        used_ = 0;
     }
 
     bool MayWrite()
@@ -411,8 +506,11 @@ private:
     std::unique_ptr<Utf8Writer> utf8Writer_;  // with --utf8 only
     const HeadCheck* check_ = nullptr;
     std::size_t keptBefore_ = 0;
+    static constexpr std::size_t kBlock = 256 << 10;  // written in pieces of this size
+
     std::vector<std::string> pending_;
     std::string text_;
+    std::size_t used_ = 0;  // of text_, while lines are placed into it
 };
 
 // A file scanned whole on a worker, waiting for its turn to be printed.
@@ -583,6 +681,17 @@ bool ScanSmallFile(const std::string& file, const std::string& name, const std::
     return hit;
 }
 
+// fd when it is a pipe, which then holds 1 MB (as much as an unprivileged
+// process may make it) instead of 64 KB, so that a block written waits less
+// for the reader's turns; -1 for anything else.
+int OutputPipe(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
+    ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+    return fd;
+}
+
 std::string EnvOrEmpty(const char* name)
 {
     const char* value = std::getenv(name);
@@ -732,7 +841,8 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     const std::size_t mostInFlight = 4 * pool.Threads();
     // Enough spares for the files in flight and the blocks waiting to be written.
     auto spares = std::make_shared<SpareBuffers>(mostInFlight + 16);
-    BlockWriter writer(out, spares);
+    const int pipe = &out == &std::cout ? OutputPipe(STDOUT_FILENO) : -1;
+    BlockWriter writer(out, spares, pipe);
     // Messages come after the lines written before them.
     auto say = [&]() -> std::ostream& {
         writer.Drain();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,54 @@ char FindHashToken(std::string_view converted, std::string_view& token) noexcept
 // Appends BuildHashRecord(line, hash) to out. Returns false when the record's
 // file name is empty (the line holds no "."), which makes the scan join lines.
 bool AppendHashRecord(std::string& out, std::string_view line, std::string_view hash);
+
+// Where the first run of 32 hexadecimal digits of the line begins; npos when
+// there is none (MayHoldHash is false).
+std::size_t FirstHexRun(std::string_view line) noexcept;
+
+// The steps above for one line at a time, with the line's bytes classified
+// once into the places of its separators, which every step reads: the scan's
+// cost per hash line. Gives exactly the answers of the routines above; a line
+// too long for the places goes through them. The record is measured before it
+// is written, so that it can be written straight where it is wanted.
+class HashLineParser {
+public:
+    HashLineParser();
+    ~HashLineParser();
+    HashLineParser(const HashLineParser&) = delete;
+    HashLineParser& operator=(const HashLineParser&) = delete;
+
+    // FindHashToken(ConvertFullWidthSpaces(line)); the token is Hash().
+    // firstRun is FirstHexRun(line). The line must stay valid until its
+    // record is written.
+    char Find(std::string_view line, std::size_t firstRun);
+    std::string_view Hash() const noexcept { return hash_; }
+
+    // After a Find that found a token: lays out the record of
+    // AppendHashRecord(ConvertFullWidthSpaces(line), Hash()), and returns
+    // false when its file name is empty.
+    bool Lay();
+    // Lays out instead the record of AppendHashRecord(joined, Hash()); joined
+    // must stay valid until the record is written.
+    void LayJoined(std::string_view joined);
+    // The size of the record laid out, and its bytes written at out; returns
+    // their end.
+    std::size_t RecordSize() const noexcept;
+    char* PutRecord(char* out) const noexcept;
+
+    struct Marks;
+    struct Layout;
+
+private:
+    bool LayLong(bool hasName);
+
+    std::unique_ptr<Marks> marks_;  // of the line, when it fits
+    std::unique_ptr<Layout> layout_;
+    std::string_view line_;
+    std::string scratch_;
+    std::string_view converted_;  // of a line too long for the marks
+    std::string_view hash_;
+    std::string long_;  // the record of a line too long for the marks
+};
 
 }  // namespace tavorin

@@ -223,7 +223,7 @@ void ThreadScanner::Resume(int postNumber, std::string_view previousLine)
 void ThreadScanner::Feed(std::string_view rawLine, ScanSink& sink)
 {
     sink.OnLine();
-    Examine(rawLine, previous_, MayHoldHash(rawLine), sink);
+    Take(rawLine, previous_, FirstHexRun(rawLine), sink);
     previous_.assign(rawLine);
 }
 
@@ -232,8 +232,11 @@ void ThreadScanner::FeedText(std::string_view text, ScanSink& sink, bool last)
     // The previous line stays a view into text while it can; it is copied
     // only when text ends, or when a line had to be rebuilt without its CRs.
     std::string_view previous = previous_;
-    auto line = [&](const char* start, const char* stop, unsigned crs, bool hexRun) {
+    // runEnd: the last byte of the line's first run of 32 hex digits, or nullptr.
+    auto line = [&](const char* start, const char* stop, unsigned crs, const char* runEnd) {
         std::string_view l(start, static_cast<std::size_t>(stop - start));
+        std::size_t firstRun =
+            runEnd ? static_cast<std::size_t>(runEnd - start) - 31 : std::string_view::npos;
         bool rebuilt = false;
         if (crs == 1 && l.back() == '\r') {
             l.remove_suffix(1);
@@ -244,10 +247,10 @@ void ThreadScanner::FeedText(std::string_view text, ScanSink& sink, bool last)
             }
             l = cleaned_;
             rebuilt = true;
-            hexRun = MayHoldHash(l);  // a dropped CR may close a gap in a run
+            firstRun = FirstHexRun(l);  // a dropped CR may close a gap in a run
         }
         sink.OnLine();
-        Examine(l, previous, hexRun, sink);
+        Take(l, previous, firstRun, sink);
         if (rebuilt) {
             std::swap(cleaned_, previous_);
             previous = previous_;
@@ -263,7 +266,7 @@ void ThreadScanner::FeedText(std::string_view text, ScanSink& sink, bool last)
     const std::size_t n = text.size();
     const char* start = p;
     unsigned crs = 0;
-    bool hexRun = false;
+    const char* runEnd = nullptr;
     std::uint64_t previousHex = 0;
     for (std::size_t off = 0; off < n; off += 64) {
         ChunkMasks m;
@@ -291,52 +294,69 @@ void ThreadScanner::FeedText(std::string_view text, ScanSink& sink, bool last)
             const unsigned i = static_cast<unsigned>(__builtin_ctzll(lfs));
             const std::uint64_t piece = BitsFrom(from) & ~BitsFrom(i);
             crs = CountCrs(crs, m.cr & piece);
-            hexRun = hexRun || (runEnds & piece) != 0;
-            line(start, p + off + i, crs, hexRun);
+            if (!runEnd && (runEnds & piece) != 0)
+                runEnd = p + off + __builtin_ctzll(runEnds & piece);
+            line(start, p + off + i, crs, runEnd);
             start = p + off + i + 1;
             crs = 0;
-            hexRun = false;
+            runEnd = nullptr;
             from = i + 1;
         }
         crs = CountCrs(crs, m.cr & BitsFrom(from));
-        hexRun = hexRun || (runEnds & BitsFrom(from)) != 0;
+        if (!runEnd && (runEnds & BitsFrom(from)) != 0)
+            runEnd = p + off + __builtin_ctzll(runEnds & BitsFrom(from));
     }
-    if (start < p + n) line(start, p + n, crs, hexRun);
+    if (start < p + n) line(start, p + n, crs, runEnd);
     // At the end of the capture the last line is needed no more; a copy of
     // it would double the memory of a file that is one long line.
     if (!last && previous.data() != previous_.data()) previous_.assign(previous);
 }
 
-void ThreadScanner::Examine(std::string_view line, std::string_view previous, bool hexRun,
+void ThreadScanner::Examine(std::string_view line, std::string_view previous, std::size_t firstRun,
                             ScanSink& sink)
 {
-    // The number first, so that a header carrying a hash gets its own number.
-    if (!line.empty() && IsDigitOrComma(line[0])) post_ = rule_.PostNumberOf(post_, line);
-    if (!hexRun) return;
-    std::string_view converted = ConvertFullWidthSpaces(line, converted_);
-    std::string_view hash;
-    const char kind = FindHashToken(converted, hash);
+    const char kind = parser_.Find(line, firstRun);
     if (kind == '0') return;
     hit_ = true;
-
-    result_.clear();
-    AppendPostNumber(result_, post_);
-    result_.append(",,");
-    const std::size_t recordStart = result_.size();
-    if (!AppendHashRecord(result_, converted, hash)) {
+    if (!parser_.Lay()) {
         // No file name: take it from the line before, both lines as read.
-        std::string hashField(NthFieldView(std::string_view(result_).substr(recordStart), 4));
         joined_.assign(previous);
         joined_.push_back(' ');
         joined_.append(line);
-        result_.resize(recordStart);
-        AppendHashRecord(result_, joined_, hashField);
+        parser_.LayJoined(joined_);
     }
-    result_.push_back(',');
-    result_.append(capture_);
-    result_.push_back(',');
-    result_.push_back(kind);
-    sink.OnResult(result_, sink.WantsTrips() ? NthFieldView(result_, 4) : std::string_view());
+    if (post_ != formattedPost_) {
+        postText_.clear();
+        AppendPostNumber(postText_, post_);
+        formattedPost_ = post_;
+    }
+    // The line is measured first, then written once, into the sink's own
+    // buffer when it has one.
+    const std::size_t size = postText_.size() + 2 + parser_.RecordSize() + 1 + capture_.size() + 2;
+    char* room = sink.ResultRoom(size);
+    const bool placed = room != nullptr;
+    if (!placed) {
+        result_.resize(size);
+        room = result_.data();
+    }
+    char* out = room;
+    std::memcpy(out, postText_.data(), postText_.size());
+    out += postText_.size();
+    *out++ = ',';
+    *out++ = ',';
+    out = parser_.PutRecord(out);
+    *out++ = ',';
+    std::memcpy(out, capture_.data(), capture_.size());
+    out += capture_.size();
+    *out++ = ',';
+    *out = kind;
+    const std::string_view written(room, size);
+    const std::string_view trip = sink.WantsTrips() ? NthFieldView(written, 4) : std::string_view();
+    if (placed) {
+        sink.OnResultPlaced(written, trip);
+    } else {
+        sink.OnResult(result_, trip);
+    }
 }
 
 bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,

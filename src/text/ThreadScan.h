@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/HashLine.h"
 #include "text/PostHeader.h"
+#include "text/TextFields.h"
 
 // The scan of one capture: its lines in, result lines out. A result line is
 // "post number,comment,file name,trip,size,hash,capture file name,hash kind"
@@ -30,6 +32,21 @@ struct ScanSink {
     // False for a sink that never reads the trip: a scan on one thread then
     // passes it empty and spares finding the field in every result line.
     virtual bool WantsTrips() const { return true; }
+    // A sink that passes the result lines on as bytes may have each one put
+    // straight into its own buffer instead of receiving a copy: it returns
+    // room for size bytes, the scan writes the line there and calls
+    // OnResultPlaced in place of OnResult. nullptr (the default): OnResult.
+    virtual char* ResultRoom(std::size_t size)
+    {
+        static_cast<void>(size);
+        return nullptr;
+    }
+    // The line just written into the room, and its trip as OnResult has it.
+    virtual void OnResultPlaced(std::string_view resultLine, std::string_view trip)
+    {
+        static_cast<void>(resultLine);
+        static_cast<void>(trip);
+    }
 };
 
 // Scans the lines of one capture fed one by one, each already cut by the
@@ -56,8 +73,16 @@ public:
     int PostNumber() const noexcept { return post_; }
 
 private:
-    // hexRun: MayHoldHash(line), known already.
-    void Examine(std::string_view line, std::string_view previous, bool hexRun, ScanSink& sink);
+    // The line's post number, and its hash when it has one.
+    void Take(std::string_view line, std::string_view previous, std::size_t firstRun,
+              ScanSink& sink)
+    {
+        if (!line.empty() && IsDigitOrComma(line[0])) post_ = rule_.PostNumberOf(post_, line);
+        if (firstRun != std::string_view::npos) Examine(line, previous, firstRun, sink);
+    }
+    // firstRun: FirstHexRun(line), known already.
+    void Examine(std::string_view line, std::string_view previous, std::size_t firstRun,
+                 ScanSink& sink);
 
     std::string capture_;
     WordRule rule_;
@@ -66,9 +91,11 @@ private:
     std::string previous_;
     // Buffers kept between lines so that the loop does not allocate.
     std::string cleaned_;
-    std::string converted_;
+    HashLineParser parser_;
     std::string joined_;
     std::string result_;
+    int formattedPost_ = 0;
+    std::string postText_ = "000";  // formattedPost_ as written
 };
 
 class WorkerPool;

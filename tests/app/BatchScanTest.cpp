@@ -1,9 +1,13 @@
 // The batch mode: the same scan as the window, from files, to a stream.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "app/BatchScan.h"
 #include "base/FileSystem.h"
@@ -169,6 +173,54 @@ TEST(BatchScan, ABigFileInAnotherFormGivesItsConvertedLines)
         EXPECT_GT(plain.out.size(), 1u << 20);
         EXPECT_TRUE(converted.out == plain.out) << form;
     }
+}
+
+// To a pipe on standard output the blocks go by reference, each kept until
+// the reader is past it: a reader that takes small pieces and pauses must get
+// every byte as a file gets them, also with more output than the pipe holds.
+TEST(BatchScan, APipeOnStandardOutputGetsTheSameBytes)
+{
+    TempHome home;
+    std::vector<std::string> args;
+    for (int i = 0; i < 40; ++i) {
+        std::string text;
+        const int posts = i == 7 ? 40000 : 200 + i;  // one file over a megabyte
+        for (int p = 1; p <= posts; ++p) {
+            text += std::to_string(p) + kHeaderTail + "\r\n";
+            text += "f" + std::to_string(i) + "_" + std::to_string(p) + ".avi 9 " + kHash + "\r\n";
+        }
+        args.push_back(home.Path("t" + std::to_string(i) + ".txt"));
+        WriteBytes(args.back(), text);
+    }
+    const ScanRun expected = Scan(home, args);
+    ASSERT_GT(expected.out.size(), 2u << 20);
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::cout.flush();
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[1]);
+    std::string got;
+    std::thread reader([&] {
+        char buf[70000];
+        std::size_t step = 1;
+        for (ssize_t n; (n = ::read(fds[0], buf, step)) > 0;) {
+            got.append(buf, static_cast<std::size_t>(n));
+            step = step * 7 % sizeof buf + 1;
+            if (got.size() % 13 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::ostringstream err;
+    const int code = RunBatchScan(home.Dir(), args, std::cout, err);
+    std::cout.flush();
+    ::dup2(saved, STDOUT_FILENO);  // the last writer of the pipe closes: the reader ends
+    ::close(saved);
+    reader.join();
+    ::close(fds[0]);
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_EQ(got.size(), expected.out.size());
+    EXPECT_TRUE(got == expected.out);
 }
 
 TEST(BatchScan, HeaderRuleComesFromTheSettings)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Cp932Words.h"
+#include "support/PlainRules.h"
 #include "text/HashLine.h"
 
 namespace tavorin {
@@ -94,6 +95,38 @@ TEST(BuildHashRecord, WorksOnTheLineAsGiven)
     EXPECT_EQ(BuildHashRecord(" abcdefghij 123 " + H, H), ",abcdefghij,123," + H);
     // Ten tabs would make a trip, but words of control bytes are passed over.
     EXPECT_EQ(BuildHashRecord("x.rar 5 " + std::string(10, '\t') + " " + H, H), "x.rar,,5," + H);
+}
+
+// The separators of a line are found 64 bytes at a time, and a byte's place
+// in a double-byte character is carried from piece to piece: lead-byte runs
+// of every length before each kind of separator, at every offset about the
+// edges of the first two pieces, and lines too long for that way.
+TEST(FindHashRecord, SeparatorsAfterLeadBytesAtEveryPlace)
+{
+    const std::string separators[] = {" ", ",", ".", kZenkakuSpace, "@"};
+    std::vector<std::string> lines;
+    for (std::size_t pad = 0; pad < 140; ++pad) {
+        for (std::size_t run = 0; run <= 3; ++run) {
+            for (const std::string& sep : separators) {
+                const std::string lead(run, '\x82');
+                lines.push_back(std::string(pad, 'x') + lead + sep + "a,b.avi 12,3" + sep +
+                                "abcdefghij " + lead + sep + H);
+                lines.push_back(H.substr(0, pad % 40) + lead + sep + H1 + sep + "x.rar" + lead +
+                                kZenkakuSpace + "7");
+            }
+        }
+    }
+    lines.push_back(std::string(1500, 'y') + " f.avi 5 " + H);
+    lines.push_back("f.avi 5 " + std::string(1100, '\x82') + "\x81\x40" + H + " 9");
+    lines.push_back(std::string(1023, 'z') + "." + kZenkakuSpace + H);
+    for (const std::string& line : lines) {
+        std::string kind;
+        const std::string record = plain::FindHashRecord(line, kind);
+        const HashRecord found = FindHashRecord(line);
+        ASSERT_EQ(found.record, record) << line;
+        ASSERT_EQ(std::string(1, found.kind), kind) << line;
+        ASSERT_EQ(BuildHashRecord(line, H), plain::BuildHashRecord(line, H)) << line;
+    }
 }
 
 TEST(MayHoldHash, RulesOutOnlyLinesWithoutHashRun)
