@@ -536,12 +536,10 @@ void HashMemory::RecordScan(std::string_view captureName,
                 info.appended = row.appended;
 
                 entry.hash = hash;
-                entry.kind = row.kind;
+                memory::FromRow(row, entry);
                 entry.names = info.names;
                 entry.hasSig = info.hasSig;
                 entry.sig = info.sig;
-                entry.captures = row.captures;
-                entry.appended = row.appended;
                 entry.inMain = known.inMain;
                 entry.sightings.clear();
                 // The recent sightings this scan does not show stay in the
@@ -672,12 +670,7 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
                     row = memory::HashRow();
                     row.kind = kind == '1' ? 1 : kind == '2' ? 2 : 0;
                 }
-                entry.kind = row.kind;
-                entry.names = row.names;
-                entry.hasSig = row.hasSig;
-                entry.sig = row.sig;
-                entry.captures = row.captures;
-                entry.appended = row.appended;
+                memory::FromRow(row, entry);
             }
             entry.hash = hash;
             entry.appended = std::max(entry.appended, wall);

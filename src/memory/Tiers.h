@@ -84,6 +84,27 @@ struct HashRow {
     std::int64_t appended = 0;  // 0: never
 };
 
+// An entry's row, and an entry from a row (its captures a view of the row's).
+inline void ToRow(const RecentEntry& e, HashRow& row)
+{
+    row.kind = e.kind;
+    row.names = e.names;
+    row.hasSig = e.hasSig;
+    row.sig = e.sig;
+    row.captures.assign(e.captures);
+    row.appended = e.appended;
+}
+
+inline void FromRow(const HashRow& row, RecentEntry& e)
+{
+    e.kind = row.kind;
+    e.names = row.names;
+    e.hasSig = row.hasSig;
+    e.sig = row.sig;
+    e.captures = row.captures;
+    e.appended = row.appended;
+}
+
 // Reads one snapshot: use it inside a transaction, or while a read of the
 // same connection holds one, as every caller does. It keeps the last recent
 // block it read, so that hashes looked up in byte order seek once a block.
@@ -113,12 +134,7 @@ public:
     {
         if (tiers & kRecent) {
             if (const RecentEntry* e = Recent(hash)) {
-                row.kind = e->kind;
-                row.names = e->names;
-                row.hasSig = e->hasSig;
-                row.sig = e->sig;
-                row.captures.assign(e->captures);
-                row.appended = e->appended;
+                ToRow(*e, row);
                 return true;
             }
         }
