@@ -226,7 +226,9 @@ void RecentWriter::Write(const std::vector<PackedEntry>& entries,
             read_[0].data.assign(at_.Bytes(1));
         }
         at_.Reset();
-        next_.Bind(1, inBlock ? std::string_view(read_[0].key) : hash);
+        // Bound by view: a copy of its own, as read_ may grow meanwhile.
+        from_.assign(inBlock ? std::string_view(read_[0].key) : hash);
+        next_.Bind(1, std::string_view(from_));
         next_.Bind(2, ahead);
         std::size_t count = 1;
         for (; next_.Step(); ++count) {

@@ -89,6 +89,7 @@ private:
         std::string key, data;
     };
     std::vector<Read> read_;
+    std::string from_;
 };
 
 }  // namespace tavorin::memory
