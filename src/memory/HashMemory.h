@@ -71,7 +71,7 @@ public:
     // refused untouched.
     static constexpr int kSchemaVersion = 4;
     // The recent hashes at which a merge is due. The recent tier is quick to
-    // write (270,000 lines take 0.6-0.7 s against 10 million remembered
+    // write (270,000 lines take 0.5-0.7 s against 10 million remembered
     // hashes, into an empty tier or one that holds them all already), but
     // every lookup reads it first, and a known hash recorded again is held
     // twice until the merge: so it is merged soon, and small recordings still
