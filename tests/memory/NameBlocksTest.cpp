@@ -279,15 +279,9 @@ TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
         // The file as the version before the packed names kept it: the
         // recent tier in tables of rows, here the upper half of the hashes,
         // of which main still holds the lower half too.
+        sql::Exec(memory->Handle(), "DROP TABLE name_blocks; DROP TABLE recent_blocks;", path);
+        schema::Migrations()[0](memory->Handle(), path);  // that version's recent tables
         sql::Exec(memory->Handle(), R"sql(
-            DROP TABLE name_blocks;
-            DROP TABLE recent_blocks;
-            CREATE TABLE recent_hashes(hash BLOB PRIMARY KEY, kind INTEGER NOT NULL,
-                names INTEGER NOT NULL, name_sig INTEGER, captures BLOB NOT NULL,
-                appended INTEGER) WITHOUT ROWID;
-            CREATE TABLE recent_sightings(hash BLOB NOT NULL, name BLOB NOT NULL,
-                size BLOB NOT NULL, trip BLOB NOT NULL, first_capture INTEGER NOT NULL,
-                last_capture INTEGER NOT NULL, PRIMARY KEY(hash, name, size, trip)) WITHOUT ROWID;
             CREATE TEMP TABLE cut AS
                 SELECT hash FROM hashes ORDER BY hash LIMIT 1 OFFSET (SELECT count(*) / 2 FROM hashes);
             CREATE TEMP TABLE gone AS
