@@ -13,7 +13,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "base/Cp932.h"
 #include "base/Error.h"
@@ -322,6 +324,178 @@ std::string DetectorCharset(std::string_view bytes)
     return name;
 }
 
+// --- what the detector is shown ---
+
+// ASCII runs longer than this keep their ends only: a megabyte of inline
+// script on one line tells the detector nothing, and would push the text
+// that does out of its sample.
+constexpr std::size_t kLongAsciiRun = 256;
+constexpr std::size_t kAsciiRunEnd = 32;
+
+// Up to kDetectBytes of text from the start of bytes, the middles of long
+// ASCII runs left out. The bytes on both sides of every high byte stay as
+// they are, so that what a lead or trail byte pairs with does not change.
+// A view of bytes itself when nothing needs leaving out.
+std::string_view SampleOf(std::string_view bytes, std::string& holder)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t copied = 0;  // bytes before this are in holder, when it is used
+    bool compacting = false;
+    std::size_t i = 0;
+    while (i < n) {
+        if (!compacting && i >= kDetectBytes) return bytes.substr(0, kDetectBytes);
+        if (compacting && holder.size() + (i - copied) >= kDetectBytes) break;
+        if (p[i] >= 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end + 8 <= n && AsciiWord(p + end)) end += 8;
+        while (end < n && p[end] < 0x80) ++end;
+        if (end - i > kLongAsciiRun) {
+            if (!compacting) {
+                holder.reserve(std::min(n, kDetectBytes + kLongAsciiRun));
+                compacting = true;
+            }
+            holder.append(bytes.substr(copied, i + kAsciiRunEnd - copied));
+            holder += '\n';
+            copied = end - kAsciiRunEnd;
+        }
+        i = end;
+    }
+    if (!compacting) return bytes.substr(0, kDetectBytes);
+    holder.append(bytes.substr(copied, i - copied));
+    if (holder.size() > kDetectBytes) holder.resize(kDetectBytes);
+    return holder;
+}
+
+// --- UTF-16 without a byte order mark ---
+
+constexpr std::size_t kUtf16Sample = 64 << 10;
+
+// Japanese UTF-16 is told by its NULs: every ASCII character (digits, line
+// ends, the markup of a hash line) has one in its high byte, on the same
+// side of each pair, while a kanji or kana has none or few; no text in
+// CP932 or UTF-8 holds a NUL at all.
+std::optional<TextEncoding> Utf16ByItsNuls(std::string_view bytes)
+{
+    const std::size_t n = std::min(bytes.size(), kUtf16Sample) & ~std::size_t{1};
+    std::size_t even = 0;  // NULs at even offsets: the high byte of UTF-16BE
+    std::size_t odd = 0;
+    for (std::size_t i = 0; i < n; i += 2) {
+        even += bytes[i] == '\0';
+        odd += bytes[i + 1] == '\0';
+    }
+    const std::size_t units = n / 2;
+    auto clear = [units](std::size_t nuls, std::size_t others) {
+        return nuls >= 2 && nuls * 16 >= units && others * 8 <= nuls;
+    };
+    if (clear(odd, even)) return TextEncoding::Utf16Le;
+    if (clear(even, odd)) return TextEncoding::Utf16Be;
+    return std::nullopt;
+}
+
+// --- the charset a page declares ---
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+std::size_t FindNoCase(std::string_view text, std::string_view word, std::size_t from = 0)
+{
+    for (std::size_t i = from; i + word.size() <= text.size(); ++i) {
+        const char first[2] = {static_cast<char>(std::tolower(word[0])),
+                               static_cast<char>(std::toupper(word[0]))};
+        i = text.find_first_of(std::string_view(first, 2), i);
+        if (i == std::string_view::npos || i + word.size() > text.size()) break;
+        if (StartsWithNoCase(text.substr(i), word)) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::optional<TextEncoding> EncodingNamed(std::string_view name)
+{
+    static constexpr std::string_view kUtf8[] = {"utf-8", "utf8"};
+    static constexpr std::string_view kShiftJis[] = {"shift_jis", "shift-jis", "sjis",
+                                                     "x-sjis",    "windows-31j", "cp932",
+                                                     "ms932",     "ms_kanji",  "csshiftjis"};
+    auto is = [name](std::string_view known) {
+        return name.size() == known.size() && StartsWithNoCase(name, known);
+    };
+    if (std::any_of(std::begin(kUtf8), std::end(kUtf8), is)) return TextEncoding::Utf8;
+    if (std::any_of(std::begin(kShiftJis), std::end(kShiftJis), is)) return TextEncoding::Cp932;
+    return std::nullopt;
+}
+
+// The value after "key", "=" and an optional quote, up to the end of a name.
+std::string_view ValueAfter(std::string_view text, std::size_t keyEnd)
+{
+    std::size_t i = text.find_first_not_of(" \t\r\n", keyEnd);
+    if (i == std::string_view::npos || text[i] != '=') return {};
+    i = text.find_first_not_of(" \t\r\n\"'", i + 1);
+    if (i == std::string_view::npos) return {};
+    const std::size_t end = text.find_first_of(" \t\r\n\"';>/?", i);
+    return text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+}
+
+// The charset an XML declaration or a <meta> of a page's head names, when it
+// is one of the encodings read here. Only the head is looked at: a post may
+// well quote markup.
+std::optional<TextEncoding> DeclaredEncoding(std::string_view bytes)
+{
+    const std::size_t start = bytes.find_first_not_of(" \t\r\n\f");
+    if (start == std::string_view::npos || bytes[start] != '<') return std::nullopt;
+    bytes.remove_prefix(start);
+    if (bytes.starts_with("<?xml")) {
+        const std::string_view decl = bytes.substr(0, bytes.find("?>"));
+        const std::size_t key = decl.find("encoding");
+        if (key != std::string_view::npos) {
+            return EncodingNamed(ValueAfter(decl, key + std::strlen("encoding")));
+        }
+    }
+    const std::string_view head = bytes.substr(0, FindNoCase(bytes, "<body"));
+    for (std::size_t meta = FindNoCase(head, "<meta"); meta != std::string_view::npos;
+         meta = FindNoCase(head, "<meta", meta + 5)) {
+        const std::size_t close = head.find('>', meta);
+        const std::string_view tag = head.substr(meta, close == std::string_view::npos
+                                                           ? std::string_view::npos
+                                                           : close - meta);
+        const std::size_t key = FindNoCase(tag, "charset");
+        if (key == std::string_view::npos) continue;
+        return EncodingNamed(ValueAfter(tag, key + std::strlen("charset")));
+    }
+    return std::nullopt;
+}
+
+// True when the declared encoding reads the bytes: UTF-8 with at most a
+// stray broken spot; CP932 where every high byte is part of a character and
+// the text is not plainly UTF-8 instead (a UTF-8 text often pairs up as
+// CP932 by chance, a CP932 one is hardly ever well-formed UTF-8).
+bool BytesAgreeWith(std::string_view bytes, TextEncoding declared)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const Utf8Count utf8 = CountUtf8(p, bytes.size(), [](std::size_t, std::size_t, std::size_t) {
+        return false;
+    });
+    if (declared == TextEncoding::Utf8) return utf8.multi > 0 && utf8.broken * 10 <= utf8.multi;
+    return Cp932HighBytes(p, bytes.size()) != kNotCp932 && utf8.broken > 0;
+}
+
+// The code point of a well-formed sequence of len bytes.
+char32_t CodePointOf(const unsigned char* p, std::size_t len)
+{
+    if (len == 1) return p[0];
+    char32_t c = p[0] & (0xFF >> (len + 1));
+    for (std::size_t i = 1; i < len; ++i) c = c << 6 | (p[i] & 0x3F);
+    return c;
+}
+
 std::size_t CountLines(std::string_view text)
 {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
@@ -357,6 +531,7 @@ DetectedEncoding DetectEncoding(std::string_view bytes)
     if (bytes.starts_with("\xEF\xBB\xBF")) return {TextEncoding::Utf8, 3};
     if (bytes.starts_with("\xFF\xFE")) return {TextEncoding::Utf16Le, 2};
     if (bytes.starts_with("\xFE\xFF")) return {TextEncoding::Utf16Be, 2};
+    if (const std::optional<TextEncoding> utf16 = Utf16ByItsNuls(bytes)) return {*utf16, 0};
     // ASCII reads the same in both; what decides is the text after it, and
     // a page may begin with a long stretch of markup and script.
     const std::size_t first = static_cast<std::size_t>(
@@ -364,9 +539,13 @@ DetectedEncoding DetectEncoding(std::string_view bytes)
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
         bytes.begin());
     if (first == bytes.size()) return {TextEncoding::Cp932, 0};
+    if (const std::optional<TextEncoding> declared = DeclaredEncoding(bytes)) {
+        if (BytesAgreeWith(bytes.substr(first), *declared)) return {*declared, 0};
+    }
     const std::size_t lineStart = bytes.rfind('\n', first);
+    std::string compacted;
     const std::string_view sample =
-        bytes.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1, kDetectBytes);
+        SampleOf(bytes.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1), compacted);
     if (ReadsOnlyAsCp932(sample)) return {TextEncoding::Cp932, 0};
     if (DetectorCharset(sample) == "UTF-8" || LooksLikeUtf8(sample)) {
         return {TextEncoding::Utf8, 0};
@@ -433,8 +612,23 @@ Converted DecodeToUtf8(std::string_view bytes, TextEncoding encoding)
 
 std::string Utf8ToCp932(std::string_view utf8)
 {
+    // Converters from Shift_JIS write U+203E for ￣ (0x8150), which iconv
+    // would make the ASCII tilde; every other character they write in place
+    // of CP932's own (wave dash, double vertical line, minus, cent, pound,
+    // not, em dash) iconv already pairs with the CP932 character.
+    static constexpr std::string_view kOverline = "\xE2\x80\xBE";
+    static constexpr std::string_view kFullwidthMacron = "\xEF\xBF\xA3";
+    std::string mapped;
+    if (utf8.find(kOverline) != std::string_view::npos) {
+        mapped = utf8;
+        for (std::size_t at = mapped.find(kOverline); at != std::string::npos;
+             at = mapped.find(kOverline, at + kOverline.size())) {
+            mapped.replace(at, kOverline.size(), kFullwidthMacron);
+        }
+        utf8 = mapped;
+    }
     Iconv cd = OpenIconv("CP932", "UTF-8");
-    std::string out(utf8.size() + 16, '\0');  // never longer than the UTF-8
+    std::string out(utf8.size() + 16, '\0');  // longer only by references
     std::size_t used = 0;
     char* in = const_cast<char*>(utf8.data());
     std::size_t inLeft = utf8.size();
@@ -450,10 +644,20 @@ std::string Utf8ToCp932(std::string_view utf8)
         }
         const auto* p = reinterpret_cast<const unsigned char*>(in);
         std::size_t len = Utf8SequenceAt(p, inLeft);
-        const bool noBreakSpace = len == 2 && p[0] == 0xC2 && p[1] == 0xA0;
-        if (len == 0) len = 1;
-        if (used == out.size()) out.resize(out.size() * 2);
-        out[used++] = noBreakSpace ? ' ' : '?';
+        std::string instead = "?";
+        if (len == 0) {
+            len = 1;  // a broken byte
+        } else if (len == 2 && p[0] == 0xC2 && p[1] == 0xA0) {
+            instead = " ";
+        } else if (const char32_t c = CodePointOf(p, len); c != 0xFFFD) {
+            // What Shift_JIS cannot hold stays a numeric character
+            // reference, as the board keeps it in its own logs. U+FFFD
+            // marks bytes already reported as unreadable: "?" as said.
+            instead = "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+        }
+        if (out.size() - used < instead.size()) out.resize(out.size() * 2 + instead.size());
+        out.replace(used, instead.size(), instead);
+        used += instead.size();
         in += len;
         inLeft -= len;
         iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);

@@ -14,7 +14,9 @@ struct DetectedEncoding {
     std::size_t bomLength = 0;  // bytes of the byte order mark at the start
 };
 
-// A byte order mark decides; otherwise uchardet, backed by a count of valid
+// A byte order mark decides; then the NULs of UTF-16 without one; then a
+// charset the page declares (XML declaration or <meta>) that its bytes do
+// not contradict; otherwise uchardet, backed by a count of valid
 // UTF-8 sequences (a short text can leave the detector unsure). Anything not
 // clearly UTF-8 is Shift_JIS (CP932), as a Japanese Windows system reads it.
 DetectedEncoding DetectEncoding(std::string_view bytes);
@@ -48,8 +50,11 @@ struct Converted {
 // become U+FFFD.
 Converted DecodeToUtf8(std::string_view bytes, TextEncoding encoding);
 
-// UTF-8 to CP932. A character CP932 cannot hold becomes "?", as the clipboard
-// capture writes it; a no-break space becomes a space, as a browser copies it.
+// UTF-8 to CP932, for the text of an imported thread. A character CP932
+// cannot hold becomes a numeric character reference ("&#128518;"), as the
+// board's own Shift_JIS logs keep it; U+FFFD (bytes that could not be read)
+// and a broken byte become "?"; a no-break space becomes a space, as a
+// browser copies it; U+203E OVERLINE becomes ￣, whose stand-in it is.
 std::string Utf8ToCp932(std::string_view utf8);
 
 // Sequences of CP932 bytes that no CP932 reader accepts (a lead byte without

@@ -44,7 +44,18 @@ struct Form {
     const char* file;
     ThreadFileFormat format;
     const char* encoding;
+    // Converted forms keep what Shift_JIS cannot hold as a reference, where
+    // a copied (and so Shift_JIS) thread has the "?" of the clipboard.
+    bool converted;
 };
+
+std::string ConvertedCopy(std::string copied)
+{
+    const std::string heart = "\x87\x40?";  // "①?"
+    const std::size_t at = copied.find(heart);
+    if (at != std::string::npos) copied.replace(at, heart.size(), "\x87\x40&#9829;");
+    return copied;
+}
 
 class ThreadForms : public ::testing::TestWithParam<Form> {};
 
@@ -76,7 +87,9 @@ TEST(ThreadFormsReference, CopiedThreadHasTheExpectedRows)
 TEST_P(ThreadForms, GivesTheCopiedThread)
 {
     const Form form = GetParam();
-    const std::string copied = testing::ReadBytes(kDir + "thread-copied.txt");
+    const std::string read = testing::ReadBytes(kDir + "thread-copied.txt");
+    const std::string copied = form.converted ? ConvertedCopy(read) : read;
+    ASSERT_TRUE(!form.converted || copied != read);
     const ImportResult result = ImportThreadFile(kDir + form.file, form.file);
     EXPECT_EQ(result.format, form.format);
     EXPECT_EQ(result.encoding, form.encoding);
@@ -98,15 +111,15 @@ TEST_P(ThreadForms, GivesTheCopiedThread)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryForm, ThreadForms,
-    ::testing::Values(Form{"thread-copied.txt", ThreadFileFormat::Text, "Shift_JIS"},
-                      Form{"thread-sjis-lf.txt", ThreadFileFormat::Text, "Shift_JIS"},
-                      Form{"thread-utf8.txt", ThreadFileFormat::Text, "UTF-8"},
-                      Form{"thread-utf8-bom.txt", ThreadFileFormat::Text, "UTF-8"},
-                      Form{"thread-utf16le.txt", ThreadFileFormat::Text, "UTF-16"},
-                      Form{"thread-utf16be.txt", ThreadFileFormat::Text, "UTF-16"},
-                      Form{"thread-dtdd.html", ThreadFileFormat::PageDtDd, "Shift_JIS"},
-                      Form{"thread-posts.html", ThreadFileFormat::PagePostBlocks, "UTF-8"},
-                      Form{"thread.dat", ThreadFileFormat::Dat, "Shift_JIS"}),
+    ::testing::Values(Form{"thread-copied.txt", ThreadFileFormat::Text, "Shift_JIS", false},
+                      Form{"thread-sjis-lf.txt", ThreadFileFormat::Text, "Shift_JIS", false},
+                      Form{"thread-utf8.txt", ThreadFileFormat::Text, "UTF-8", true},
+                      Form{"thread-utf8-bom.txt", ThreadFileFormat::Text, "UTF-8", true},
+                      Form{"thread-utf16le.txt", ThreadFileFormat::Text, "UTF-16", true},
+                      Form{"thread-utf16be.txt", ThreadFileFormat::Text, "UTF-16", true},
+                      Form{"thread-dtdd.html", ThreadFileFormat::PageDtDd, "Shift_JIS", true},
+                      Form{"thread-posts.html", ThreadFileFormat::PagePostBlocks, "UTF-8", true},
+                      Form{"thread.dat", ThreadFileFormat::Dat, "Shift_JIS", true}),
     [](const auto& info) {
         std::string name = info.param.file;
         for (char& c : name) {

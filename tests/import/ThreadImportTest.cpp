@@ -36,18 +36,36 @@ std::string ErrorOf(std::string_view bytes, std::string_view name)
     return "(no error)";
 }
 
-TEST(Utf8ToCp932, MapsAsWindowsAndReplacesWhatCp932Lacks)
+TEST(Utf8ToCp932, MapsAsWindowsAndKeepsWhatCp932LacksAsAReference)
 {
     EXPECT_EQ(Utf8ToCp932("～①"), "\x81\x60\x87\x40");
-    EXPECT_EQ(Utf8ToCp932("a♥b"), "a?b");
-    EXPECT_EQ(Utf8ToCp932("😀"), "?");  // four bytes, one character
+    EXPECT_EQ(Utf8ToCp932("名前"), testing::kNamae);
     EXPECT_EQ(Utf8ToCp932("a\xC2\xA0"
                           "b"),
               "a b");  // a no-break space is copied as a space
-    EXPECT_EQ(Utf8ToCp932("a\xFF"
-                          "b"),
-              "a?b");  // a broken byte
-    EXPECT_EQ(Utf8ToCp932("名前"), testing::kNamae);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // What Shift_JIS cannot hold, as the board's own logs keep it.
+        {"a♥b", "a&#9829;b"},
+        {"😆", "&#128518;"},  // four bytes, one character
+        {"\xE2\x80\x8F|\xC2\xA9", "&#8207;|&#169;"},  // &rlm; and ©
+        {std::string(40, 'x') + "😆😆😆", std::string(40, 'x') + "&#128518;&#128518;&#128518;"},
+        // Bytes already reported as unreadable stay the "?" the warning names.
+        {"a\xFF"
+         "b",
+         "a?b"},
+        {"a\xEF\xBF\xBD"
+         "b",
+         "a?b"},
+        // The stand-ins converters write for CP932's own characters.
+        {"\xE2\x80\xBE\xE2\x80\xBE", "\x81\x50\x81\x50"},  // overline: ￣, not "~"
+        {"\xE3\x80\x9C", "\x81\x60"},                          // wave dash
+        {"\xE2\x80\x96", "\x81\x61"},                          // double vertical line
+        {"\xE2\x88\x92", "\x81\x7C"},                          // minus sign
+        {"\xC2\xA2\xC2\xA3\xC2\xAC", "\x81\x91\x81\x92\x81\xCA"},  // cent, pound, not
+        {"\xE2\x80\x94", "\x81\x5C"},                                  // em dash
+        {"~", "~"},
+    };
+    for (const auto& [utf8, cp932] : cases) EXPECT_EQ(Utf8ToCp932(utf8), cp932) << utf8;
 }
 
 struct DetectCase {
