@@ -100,6 +100,32 @@ bool DropColon(std::string_view& text)
     return false;
 }
 
+// What a part of class "uid" holds, as the ID of a header: only an ID the
+// page shows ("ID:x"); a board without IDs puts other words there
+// ("Thread", "0"), which are no ID of the post.
+std::string IdOf(std::string_view uid)
+{
+    std::string id = CollapseBlanks(uid);
+    if (!id.starts_with("ID:")) return {};
+    return " " + id;
+}
+
+// A log mirror writes the mail between the name and the date, as the .dat
+// does: "NAME：[MAIL]：DATE ID:X", "[]" for none. Takes it off the start of
+// rest; a mail from a mailto: link stays first.
+void TakeBracketedMail(std::string_view& rest, std::string& mail)
+{
+    const std::size_t begin = rest.find_first_not_of(" \t\r\n\f");
+    if (begin == std::string_view::npos || rest[begin] != '[') return;
+    std::string_view after = rest.substr(begin);
+    const std::size_t close = after.find(']');
+    if (close == std::string_view::npos) return;
+    std::string_view tail = after.substr(close + 1);
+    if (!DropColon(tail)) return;
+    if (mail.empty()) mail = CollapseBlanks(after.substr(1, close - 1));
+    rest = tail;
+}
+
 // The lines of a body: <br> and block elements break lines; blanks collapse
 // and vanish at the ends of a line, as a browser shows them.
 class BodyLines {
@@ -148,7 +174,10 @@ public:
         }
         if (name == "title" && title_ == kNotYet) title_ = depth_;
         const std::string_view classes = AttributeOf(atts, "class");
-        if (postDepth_ < 0 && HasClassToken(classes, "post")) {
+        if (HasClassToken(classes, "post")) {
+            // A block left open makes the parser nest the next one in it:
+            // the next post begins all the same.
+            if (postDepth_ >= 0) FinishPost();
             BeginPost(atts);
         } else if (postDepth_ >= 0 && part_ == Part::None) {
             BeginPart(classes);
@@ -162,6 +191,17 @@ public:
             // Some boards link the number: "<dt><a href=...>N</a> ：<b>NAME</b>".
             const bool noNumberYet = lead_.find_first_not_of(" \t\r\n\f") == std::string::npos;
             dtState_ = noNumberYet ? DtState::LeadElement : DtState::Name;
+        }
+        if (dtDepth_ >= 0 && depth_ == dtDepth_ + 1 &&
+            (dtState_ == DtState::Name || dtState_ == DtState::Date)) {
+            // A <dt> of parts by class: "<span class="name">…</span><span
+            // class="date">…</span>", with no colon between them.
+            const bool uid = HasClassToken(classes, "uid");
+            if (uid || HasClassToken(classes, "date")) {
+                if (dtState_ == DtState::Date) dtRest_ += ' ';
+                dtState_ = DtState::Date;
+                if (uid) dtUidDepth_ = depth_;
+            }
         }
         if (dtDepth_ >= 0 && dtState_ == DtState::Name && name == "a" && dtPost_.mail.empty()) {
             MailOf(AttributeOf(atts, "href"), dtPost_.mail);
@@ -191,6 +231,11 @@ public:
                 part_ = Part::None;
             }
             if (postDepth_ == depth_) FinishPost();
+            if (dtUidDepth_ == depth_) {
+                dtUidDepth_ = -1;
+                dtRest_ += IdOf(dtUid_);
+                dtUid_.clear();
+            }
             if (dtDepth_ == depth_) EndDt();
             if (dtDepth_ >= 0 && depth_ == dtDepth_ + 1 && dtState_ == DtState::LeadElement) {
                 dtState_ = DtState::Lead;
@@ -299,6 +344,8 @@ private:
     void FinishPost()
     {
         postDepth_ = -1;
+        partDepth_ = -1;
+        part_ = Part::None;
         std::vector<std::string> body = body_.Take();
         if (!seen_[static_cast<int>(Part::Message)]) return;
         std::size_t end = 0;
@@ -308,9 +355,7 @@ private:
             return;
         }
         post_.name = CollapseBlanks(post_.name);
-        std::string id = CollapseBlanks(uid_);
-        if (!id.empty() && !id.starts_with("ID:")) id.insert(0, "ID:");
-        post_.dateAndId = CollapseBlanks(date_ + " " + id);
+        post_.dateAndId = CollapseBlanks(date_ + " " + IdOf(uid_));
         post_.body = std::move(body);
         Add(std::move(post_), PageMarkup::PostBlocks);
     }
@@ -328,6 +373,8 @@ private:
         lead_.clear();
         dtName_.clear();
         dtRest_.clear();
+        dtUid_.clear();
+        dtUidDepth_ = -1;
     }
 
     void DtText(std::string_view text, bool atStart)
@@ -346,7 +393,7 @@ private:
                 }
                 break;
             case DtState::Date:
-                dtRest_ += text;
+                (dtUidDepth_ >= 0 ? dtUid_ : dtRest_) += text;
                 break;
         }
     }
@@ -368,7 +415,9 @@ private:
             if (colon != std::string_view::npos) dtRest_ = tail.substr(colon + std::strlen("："));
         }
         dtPost_.name = CollapseBlanks(dtName_);
-        dtPost_.dateAndId = CollapseBlanks(dtRest_);
+        std::string_view rest = dtRest_;
+        TakeBracketedMail(rest, dtPost_.mail);
+        dtPost_.dateAndId = CollapseBlanks(rest);
         dtPending_ = true;
     }
 
@@ -415,6 +464,8 @@ private:
     std::string lead_;
     std::string dtName_;
     std::string dtRest_;
+    int dtUidDepth_ = -1;  // the depth of a part of class "uid" while in it
+    std::string dtUid_;
 };
 
 PageReader& ReaderOf(void* ctx)

@@ -264,7 +264,7 @@ TEST(ImportThreadBytes, PageHeadersFollowTheDefaultRule)
          "7 名前： 投稿日：ID:???"},
         {"<div class=\"post x\"><span class=\"number\">8</span><span class=\"name\"><b><a "
          "href=\"mailto:sage\">n</a></b></span><span class=\"date\">d</span><span "
-         "class=\"uid\">abc</span><div class=\"message\"> m </div></div>",
+         "class=\"uid\">ID:abc</span><div class=\"message\"> m </div></div>",
          "8 名前：n [sage] 投稿日：d ID:abc"},
         {"<article id=\"9\" class=\"clear post\"><details class=\"post-header\"><summary>"
          "<span class=\"postid\">9</span><span class=\"postusername\"><b>n</b></span>"

@@ -117,6 +117,82 @@ def page_posts():
     return "\n".join(out) + "\n"
 
 
+# Small pages in the markups real saved pages come in, each with its own
+# few posts (the text is ours).
+def page_dl_posts():
+    # One <dl class="post"> per post, its <dt> parts by class without colons.
+    dts = [
+        (141, "", "2017/09/20(水) 20:30:01.05 ID:Qw3rTyui0", "", " 紅茶派です <br> " + H1 + " "),
+        (142, "sage", "2017/09/20(水) 20:38:46.32 ID:6pEsFab60", "", " 緑茶も &gt;&gt;141 "),
+        (143, "", "2017/09/20(水) 20:40:00.00", "ID:Zx9Zx9Zx0", " 麦茶 "),
+    ]
+    out = ['<!DOCTYPE html><html lang="ja"><head><meta charset="UTF-8">',
+           "<title>お茶会スレ</title></head><body><div class=\"thread\">"]
+    for n, mail, date, uid, body in dts:
+        name = "名無したちの午後"
+        if mail:
+            name = '<a href="mailto:%s">%s</a>' % (mail, name)
+        uid = '<span class="uid">%s</span>' % uid if uid else ""
+        out.append('<dl class="post" id="%d"><dt><span class="number">%d : </span>'
+                   '<span class="name"><b>%s</b></span><span class="date">%s</span>%s</dt>'
+                   '<dd class="thread_in">%s</dd></dl>' % (n, n, name, date, uid, body))
+    out.append("</div></body></html>")
+    return "\n".join(out) + "\n"
+
+
+def page_uid_words():
+    # A board without IDs fills the ID part with other words.
+    out = ['<!DOCTYPE html><html><head><meta charset="UTF-8"><title>ID なし</title></head><body>']
+    for n, uid in [(1, "Thread"), (2, "0"), (3, "ID:Ab12Cd34"), (4, "")]:
+        out.append('<div class="post" id="%d"><div class="meta"><span class="number">%d</span>'
+                   '<span class="name"><b>名無し</b></span><span class="date">2020/02/02(日) '
+                   '02:02:0%d.00</span><span class="uid">%s</span></div>'
+                   '<div class="message"> 本文%d </div></div>' % (n, n, n, uid, n))
+    out.append("</body></html>")
+    return "\n".join(out) + "\n"
+
+
+MIRROR = [("名無しさん", "sage", "2012/05/20(日) 01:05:11.13 ID:5Kr2QuCZ0", "ログです"),
+          ("名無しさん", "", "2012/05/20(日) 01:06:22.00 ID:9hYt6Vbn0", "空メール " + H2),
+          ("名無しさん ◆Tr1p", "age", "2012/05/20(日) 01:07:33.00 ID:Mm0Mm0Mm0", "以上")]
+
+
+def page_mirror():
+    # A log mirror writes the mail between name and date, as the .dat has it.
+    out = ['<html><head><meta http-equiv="Content-Type" content="text/html; charset=Shift_JIS">',
+           "<title>過去ログ</title></head><body><dl>"]
+    for i, (name, mail, date, body) in enumerate(MIRROR):
+        out.append('<dt>%d ：<span style="color:green"><b>%s</b></span>：[%s]：%s<dd> %s <br><br>'
+                   % (i + 1, name, mail, date, body))
+    out.append("</dl></body></html>")
+    return "\n".join(out) + "\n"
+
+
+def dat_mirror():
+    return "".join("%s<>%s<>%s<> %s <>%s\n" % (name, mail, date, body, "過去ログ" if i == 0 else "")
+                   for i, (name, mail, date, body) in enumerate(MIRROR))
+
+
+def page_unclosed():
+    # The first post block lacks its closing </div>.
+    out = ['<!DOCTYPE html><html><head><meta charset="UTF-8"><title>閉じ忘れ</title></head><body>']
+    for n, h in [(1, H1), (2, H2), (3, H3)]:
+        out.append('<div class="post" id="%d"><div class="meta"><span class="number">%d</span>'
+                   '<span class="name"><b>名無し</b></span><span class="date">d%d</span>'
+                   '<span class="uid">ID:u%d</span></div><div class="message"> %s </div>%s'
+                   % (n, n, n, n, h, "" if n == 1 else "</div>"))
+    out.append("</body></html>")
+    return "\n".join(out) + "\n"
+
+
+def page_characters():
+    # What converters write for Shift_JIS characters, and what it cannot hold.
+    body = " \u203e\u203e\u203e\uff3c(^o^)\uff0f\u203e\u203e <br> \u301c\u2016\u2212\u00a2\u00a3\u00ac\u2014 " \
+           "<br> 笑\U0001F606 &rlm;右 &copy; 2024 "
+    return ('<!DOCTYPE html><html><head><meta charset="UTF-8"><title>文字</title></head><body>'
+            '<dl><dt>1 ：<b>名無し</b>：d ID:x<dd>%s</dl></body></html>\n' % body)
+
+
 def write(name, data):
     with open(os.path.join(HERE, name), "wb") as f:
         f.write(data)
@@ -137,6 +213,12 @@ def main():
     write("thread.dat", dat().encode("cp932", errors="xmlcharrefreplace"))
     write("thread-dtdd.html", page_dtdd().encode("cp932", errors="xmlcharrefreplace"))
     write("thread-posts.html", page_posts().encode("utf-8"))
+    write("forms-dl-post.html", page_dl_posts().encode("utf-8"))
+    write("forms-uid-words.html", page_uid_words().encode("utf-8"))
+    write("forms-mirror.html", page_mirror().encode("cp932"))
+    write("forms-mirror.dat", dat_mirror().encode("cp932"))
+    write("forms-unclosed.html", page_unclosed().encode("utf-8"))
+    write("forms-characters.html", page_characters().encode("utf-8"))
 
 
 main()
