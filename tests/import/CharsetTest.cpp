@@ -127,6 +127,48 @@ TEST(DetectEncoding, AsksTheDetectorOnlyWhenTheBytesLeaveItOpen)
     }
 }
 
+// A charset the page declares decides when its bytes agree; UTF-16 is told
+// by its NULs without a byte order mark.
+TEST(DetectEncoding, TakesTheDeclaredCharsetTheBytesAgreeWithAndUtf16ByItsNuls)
+{
+    const std::string dir = TAVORIN_TEST_DATA "/import/";
+    const std::string sjis = Repeat(kNamae + " " + kToukoubi + "\r\n", 10);
+    const std::string utf8 = Repeat("名前 投稿日\n", 10);
+    auto page = [](const std::string& meta, const std::string& text) {
+        return "<html><head>" + meta + "</head><body>" + text + "</body></html>";
+    };
+    const std::string metaUtf8 = "<meta charset=\"UTF-8\">";
+    const std::string metaSjis =
+        "<META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">";
+    // A stray byte, then more than a megabyte of markup before the text: a
+    // sample of the megabyte from the stray byte's line would show nothing
+    // but it.
+    const std::string farText = "<!-- \xA0 -->\n" + Repeat("<p>a b c d e f g</p>\n", 60000) + utf8;
+    const std::string utf16le = ReadBytes(dir + "thread-utf16le.txt").substr(2);
+    const std::string utf16be = ReadBytes(dir + "thread-utf16be.txt").substr(2);
+    const std::vector<EncodingCase> cases = {
+        {"declared UTF-8, UTF-8 far on", page(metaUtf8, farText), TextEncoding::Utf8, false},
+        {"undeclared, UTF-8 far on", page("", farText), TextEncoding::Utf8, true},
+        {"declared Shift_JIS", page(metaSjis, sjis), TextEncoding::Cp932, false},
+        {"an XML declaration of Shift_JIS",
+         "<?xml version=\"1.0\" encoding='Shift_JIS'?>" + page("", sjis), TextEncoding::Cp932,
+         false},
+        {"declared UTF-8, Shift_JIS bytes", page(metaUtf8, sjis), TextEncoding::Cp932, false},
+        {"declared Shift_JIS, UTF-8 bytes", page(metaSjis, utf8), TextEncoding::Utf8, true},
+        {"a charset named in a post only", page("", "charset=UTF-8 " + sjis), TextEncoding::Cp932,
+         false},
+        {"UTF-16LE without a byte order mark", utf16le, TextEncoding::Utf16Le, false},
+        {"UTF-16BE without a byte order mark", utf16be, TextEncoding::Utf16Be, false},
+        // NULs on both sides are a binary file's, not UTF-16's.
+        {"NULs on both sides", Repeat(std::string("a\0\0b", 4), 50), TextEncoding::Cp932, false},
+    };
+    for (const EncodingCase& c : cases) {
+        const std::size_t before = DetectorRunsOnThisThread();
+        EXPECT_EQ(DetectEncoding(c.bytes).encoding, c.encoding) << c.what;
+        EXPECT_EQ(DetectorRunsOnThisThread() != before, c.detectorAsked) << c.what;
+    }
+}
+
 // Random mixes of ASCII, Shift_JIS, half-width kana, UTF-8 and stray bytes,
 // at every alignment: the fast check spares the detector exactly where the
 // plain rule does.
@@ -145,7 +187,9 @@ TEST(DetectEncoding, SparesTheDetectorExactlyByThePlainRule)
             while (kind < 4 && w >= weights[kind]) w -= weights[kind++];
             switch (kind) {
                 case 0:  // ASCII, sometimes long runs
-                    s.append(static_cast<std::size_t>(pick(1, pick(0, 1) ? 3 : 70)),
+                    // now and then a run long enough to be left out of the sample
+                    s.append(static_cast<std::size_t>(
+                                 pick(0, 40) == 0 ? pick(250, 2000) : pick(1, pick(0, 1) ? 3 : 70)),
                              static_cast<char>(pick(0x20, 0x7E)));
                     break;
                 case 1: {  // a double-byte Shift_JIS character
