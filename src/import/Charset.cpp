@@ -422,9 +422,9 @@ std::size_t FindNoCase(std::string_view text, std::string_view word, std::size_t
 std::optional<TextEncoding> EncodingNamed(std::string_view name)
 {
     static constexpr std::string_view kUtf8[] = {"utf-8", "utf8"};
-    static constexpr std::string_view kShiftJis[] = {"shift_jis", "shift-jis", "sjis",
+    static constexpr std::string_view kShiftJis[] = {"shift_jis", "shift-jis",   "sjis",
                                                      "x-sjis",    "windows-31j", "cp932",
-                                                     "ms932",     "ms_kanji",  "csshiftjis"};
+                                                     "ms932",     "ms_kanji",    "csshiftjis"};
     auto is = [name](std::string_view known) {
         return name.size() == known.size() && StartsWithNoCase(name, known);
     };
@@ -463,9 +463,8 @@ std::optional<TextEncoding> DeclaredEncoding(std::string_view bytes)
     for (std::size_t meta = FindNoCase(head, "<meta"); meta != std::string_view::npos;
          meta = FindNoCase(head, "<meta", meta + 5)) {
         const std::size_t close = head.find('>', meta);
-        const std::string_view tag = head.substr(meta, close == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : close - meta);
+        const std::string_view tag = head.substr(
+            meta, close == std::string_view::npos ? std::string_view::npos : close - meta);
         const std::size_t key = FindNoCase(tag, "charset");
         if (key == std::string_view::npos) continue;
         return EncodingNamed(ValueAfter(tag, key + std::strlen("charset")));
@@ -480,11 +479,15 @@ std::optional<TextEncoding> DeclaredEncoding(std::string_view bytes)
 bool BytesAgreeWith(std::string_view bytes, TextEncoding declared)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const Utf8Count utf8 = CountUtf8(p, bytes.size(), [](std::size_t, std::size_t, std::size_t) {
-        return false;
-    });
-    if (declared == TextEncoding::Utf8) return utf8.multi > 0 && utf8.broken * 10 <= utf8.multi;
-    return Cp932HighBytes(p, bytes.size()) != kNotCp932 && utf8.broken > 0;
+    if (declared == TextEncoding::Utf8) {
+        const Utf8Count utf8 =
+            CountUtf8(p, bytes.size(), [](std::size_t, std::size_t, std::size_t) { return false; });
+        return utf8.multi > 0 && utf8.broken * 10 <= utf8.multi;
+    }
+    if (Cp932HighBytes(p, bytes.size()) == kNotCp932) return false;
+    const Utf8Count utf8 = CountUtf8(
+        p, bytes.size(), [](std::size_t, std::size_t broken, std::size_t) { return broken > 0; });
+    return utf8.broken > 0;
 }
 
 // The code point of a well-formed sequence of len bytes.

@@ -43,14 +43,9 @@ std::string LongScriptPage(bool declared)
 }
 
 const std::vector<std::string> kLongScriptLines = {
-    "長いスクリプト",
-    "",
-    "1 名前：名無しさん 投稿日：2024/01/01(月) 00:00:01.00 ID:abc1",
-    "日本語の本文です",
-    "",
-    "2 名前：名無しさん 投稿日：2024/01/01(月) 00:00:02.00 ID:abc2",
-    "日本語の本文です",
-    "",
+    "長いスクリプト",   "", "1 名前：名無しさん 投稿日：2024/01/01(月) 00:00:01.00 ID:abc1",
+    "日本語の本文です", "", "2 名前：名無しさん 投稿日：2024/01/01(月) 00:00:02.00 ID:abc2",
+    "日本語の本文です", "",
 };
 
 struct Fault {
@@ -80,23 +75,27 @@ TEST(FaultThreadFile, EachRealPageFaultGivesEveryPostAsItsDatDoes)
         {"UTF-16LE without a byte order mark", withBom.substr(2), utf16Text, "UTF-16", 0},
         {"UTF-16BE without a byte order mark", withBomBe.substr(2), utf16Text, "UTF-16", 0},
         {"<dl class=\"post\"> with name and date parts", Fixture("forms-dl-post.html"),
-         Capture({"お茶会スレ", "", "141 名前：名無したちの午後 投稿日：2017/09/20(水) 20:30:01.05 ID:Qw3rTyui0",
-                  "紅茶派です", "0123456789abcdef0123456789abcdef", "",
-                  "142 名前：名無したちの午後 [sage] 投稿日：2017/09/20(水) 20:38:46.32 ID:6pEsFab60",
-                  "緑茶も >>141", "",
-                  "143 名前：名無したちの午後 投稿日：2017/09/20(水) 20:40:00.00 ID:Zx9Zx9Zx0",
-                  "麦茶", ""}),
+         Capture(
+             {"お茶会スレ", "",
+              "141 名前：名無したちの午後 投稿日：2017/09/20(水) 20:30:01.05 ID:Qw3rTyui0",
+              "紅茶派です", "0123456789abcdef0123456789abcdef", "",
+              "142 名前：名無したちの午後 [sage] 投稿日：2017/09/20(水) 20:38:46.32 ID:6pEsFab60",
+              "緑茶も >>141", "",
+              "143 名前：名無したちの午後 投稿日：2017/09/20(水) 20:40:00.00 ID:Zx9Zx9Zx0", "麦茶",
+              ""}),
          "UTF-8", 3},
         {"an ID part holding no ID", Fixture("forms-uid-words.html"),
-         Capture({"ID なし", "", "1 名前：名無し 投稿日：2020/02/02(日) 02:02:01.00 ID:???", "本文1",
-                  "", "2 名前：名無し 投稿日：2020/02/02(日) 02:02:02.00 ID:???", "本文2", "",
-                  "3 名前：名無し 投稿日：2020/02/02(日) 02:02:03.00 ID:Ab12Cd34", "本文3", "",
+         Capture({"ID なし", "", "1 名前：名無し 投稿日：2020/02/02(日) 02:02:01.00 ID:???",
+                  "本文1", "", "2 名前：名無し 投稿日：2020/02/02(日) 02:02:02.00 ID:???", "本文2",
+                  "", "3 名前：名無し 投稿日：2020/02/02(日) 02:02:03.00 ID:Ab12Cd34", "本文3", "",
                   "4 名前：名無し 投稿日：2020/02/02(日) 02:02:04.00 ID:???", "本文4", ""}),
          "UTF-8", 4},
         // Its .dat is the row below: the same text.
         {"a log mirror's mail between name and date", Fixture("forms-mirror.html"),
-         Capture({"過去ログ", "", "1 名前：名無しさん [sage] 投稿日：2012/05/20(日) 01:05:11.13 ID:5Kr2QuCZ0",
-                  "ログです", "", "2 名前：名無しさん 投稿日：2012/05/20(日) 01:06:22.00 ID:9hYt6Vbn0",
+         Capture({"過去ログ", "",
+                  "1 名前：名無しさん [sage] 投稿日：2012/05/20(日) 01:05:11.13 ID:5Kr2QuCZ0",
+                  "ログです", "",
+                  "2 名前：名無しさん 投稿日：2012/05/20(日) 01:06:22.00 ID:9hYt6Vbn0",
                   "空メール fedcba9876543210fedcba9876543210", "",
                   "3 名前：名無しさん ◆Tr1p [age] 投稿日：2012/05/20(日) 01:07:33.00 ID:Mm0Mm0Mm0",
                   "以上", ""}),
@@ -104,8 +103,8 @@ TEST(FaultThreadFile, EachRealPageFaultGivesEveryPostAsItsDatDoes)
         {"the .dat of that mirror", Fixture("forms-mirror.dat"),
          ImportThreadBytes(Fixture("forms-mirror.html"), "m.html").text, "Shift_JIS", 3},
         {"stand-ins and characters Shift_JIS cannot hold", Fixture("forms-characters.html"),
-         Capture({"文字", "", "1 名前：名無し 投稿日：d ID:x", "￣￣￣＼(^o^)／￣￣", "～∥－￠￡￢―",
-                  "笑&#128518; &#8207;右 &#169; 2024", ""}),
+         Capture({"文字", "", "1 名前：名無し 投稿日：d ID:x", "￣￣￣＼(^o^)／￣￣",
+                  "～∥－￠￡￢―", "笑&#128518; &#8207;右 &#169; 2024", ""}),
          "UTF-8", 1},
     };
     testing::TempDir dir;

@@ -46,7 +46,7 @@ TEST(Utf8ToCp932, MapsAsWindowsAndKeepsWhatCp932LacksAsAReference)
     const std::vector<std::pair<std::string, std::string>> cases = {
         // What Shift_JIS cannot hold, as the board's own logs keep it.
         {"a♥b", "a&#9829;b"},
-        {"😆", "&#128518;"},  // four bytes, one character
+        {"😆", "&#128518;"},                           // four bytes, one character
         {"\xE2\x80\x8F|\xC2\xA9", "&#8207;|&#169;"},  // &rlm; and ©
         {std::string(40, 'x') + "😆😆😆", std::string(40, 'x') + "&#128518;&#128518;&#128518;"},
         // Bytes already reported as unreadable stay the "?" the warning names.
@@ -57,12 +57,12 @@ TEST(Utf8ToCp932, MapsAsWindowsAndKeepsWhatCp932LacksAsAReference)
          "b",
          "a?b"},
         // The stand-ins converters write for CP932's own characters.
-        {"\xE2\x80\xBE\xE2\x80\xBE", "\x81\x50\x81\x50"},  // overline: ￣, not "~"
-        {"\xE3\x80\x9C", "\x81\x60"},                          // wave dash
-        {"\xE2\x80\x96", "\x81\x61"},                          // double vertical line
-        {"\xE2\x88\x92", "\x81\x7C"},                          // minus sign
+        {"\xE2\x80\xBE\xE2\x80\xBE", "\x81\x50\x81\x50"},          // overline: ￣, not "~"
+        {"\xE3\x80\x9C", "\x81\x60"},                              // wave dash
+        {"\xE2\x80\x96", "\x81\x61"},                              // double vertical line
+        {"\xE2\x88\x92", "\x81\x7C"},                              // minus sign
         {"\xC2\xA2\xC2\xA3\xC2\xAC", "\x81\x91\x81\x92\x81\xCA"},  // cent, pound, not
-        {"\xE2\x80\x94", "\x81\x5C"},                                  // em dash
+        {"\xE2\x80\x94", "\x81\x5C"},                              // em dash
         {"~", "~"},
     };
     for (const auto& [utf8, cp932] : cases) EXPECT_EQ(Utf8ToCp932(utf8), cp932) << utf8;
