@@ -123,18 +123,27 @@ QString Q8(const std::string& native) { return QString::fromStdString(native); }
 
 TEST(ImportForms, EveryFormGivesTheRowsPostsAndAnswersOfTheCopiedThread)
 {
-    WindowLook copied;
-    {
+    // A copy writes "?" for the ♥ Shift_JIS lacks; a converted form keeps it
+    // as the reference the board's logs hold.
+    const std::string copiedBytes = ReadBytes(kDir + "thread-copied.txt");
+    std::string convertedBytes = copiedBytes;
+    const std::size_t heart = convertedBytes.find("\x87\x40?");
+    ASSERT_NE(heart, std::string::npos);
+    convertedBytes.replace(heart + 2, 1, "&#9829;");
+    auto lookOf = [](const std::string& bytes) {
         FormFixture f;
         f.home.PrepareDownloadList();
         TForm1& form = f.Start();
-        f.Search(platform::FromCp932(ReadBytes(kDir + "thread-copied.txt")));
-        copied = Look(form);
-    }
+        f.Search(platform::FromCp932(bytes));
+        return Look(form);
+    };
+    const WindowLook copied = lookOf(copiedBytes);
+    const WindowLook converted = lookOf(convertedBytes);
     // The fixture thread: four Winny rows and one Share row, posts answered.
     ASSERT_EQ(copied.winny.size(), 4u);
     ASSERT_EQ(copied.share.size(), 1u);
     ASSERT_FALSE(copied.posts.front().second.empty());
+    ASSERT_NE(converted.posts, copied.posts);
 
     const char* forms[] = {"thread-copied.txt",   "thread-sjis-lf.txt", "thread-utf8.txt",
                            "thread-utf8-bom.txt", "thread-utf16le.txt", "thread-utf16be.txt",
@@ -148,9 +157,12 @@ TEST(ImportForms, EveryFormGivesTheRowsPostsAndAnswersOfTheCopiedThread)
         EXPECT_TRUE(f.dialogs.script.Messages().isEmpty()) << file;
         EXPECT_EQ(Captures(f).size(), 1u) << file;
         const WindowLook look = Look(form);
-        EXPECT_EQ(look.winny, copied.winny) << file;
-        EXPECT_EQ(look.share, copied.share) << file;
-        EXPECT_EQ(look.posts, copied.posts) << file;
+        const bool shiftJis = std::string_view(file).starts_with("thread-copied") ||
+                              std::string_view(file).starts_with("thread-sjis");
+        const WindowLook& expected = shiftJis ? copied : converted;
+        EXPECT_EQ(look.winny, expected.winny) << file;
+        EXPECT_EQ(look.share, expected.share) << file;
+        EXPECT_EQ(look.posts, expected.posts) << file;
     }
 }
 
