@@ -307,7 +307,12 @@ bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
     };
     switch (event->type()) {
         case QEvent::WindowDeactivate:
-            if (watched == &form_) buttonDown_ = false;
+            // A dialog or another program took over: the look waits for the
+            // next activation.
+            if (watched != &form_) return false;
+            buttonDown_ = false;
+            lookPending_ = false;
+            lookTimer_->stop();
             return false;
         case QEvent::DragEnter:
         case QEvent::DragMove: {
