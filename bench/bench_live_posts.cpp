@@ -2,7 +2,7 @@
 //
 // Filtering as you type with a row selected, in the real main window
 // (offscreen, in a temporary home, the setting LiveFilter on): a generated
-// thread of 42 MB (about 270,000 result lines) goes in as 検索 takes a
+// thread of 42 MB (about 290,000 result lines) goes in as 検索 takes a
 // copied thread, the post viewer shows the last row, then keywords are typed
 // key by key, 100 ms apart, and each rebuild shows the posts of its last
 // row. A heartbeat timer on the window's thread notes every gap between its
@@ -112,9 +112,9 @@ int main(int argc, char** argv)
 
     QLineEdit* line = form.CmbKensaku->lineEdit();
     const double delay = tavorin::view::ResultView::kLiveDelayMs / 1000.0;
-    // Words that keep about half, a little, and one of the rows, each typed
-    // over the last, and taken back key by key.
-    const char* keywords[] = {"avi", "zip -avi", "rar", "01", "mp3 -1"};
+    // Words that keep a seventh of the rows or most of them, each typed key
+    // by key into the emptied box; each rebuild selects another last row.
+    const char* keywords[] = {"avi", "zip", "mpg", "01", "mp3 -avi"};
     Heartbeat beat;
     double worst = 0;
     for (const char* keyword : keywords) {

@@ -46,9 +46,11 @@ std::string CapturePath(const std::string& tempDir, const std::string& name)
     return tempDir + p::NativePathFromCp932(name);
 }
 
-// How many captures' indexes are kept: the two grids' rows may be of
-// different captures.
-constexpr std::size_t kKeptIndexes = 2;
+// The captures' indexes kept: the rows a rebuild selects may be of several
+// captures, but a few big ones are all that memory should hold for them
+// (the newest is always kept).
+constexpr std::size_t kKeptIndexes = 8;
+constexpr std::size_t kKeptIndexBytes = std::size_t{256} << 20;
 
 }  // namespace
 
@@ -185,8 +187,14 @@ std::shared_ptr<const PostIndex> PostViewer::IndexOf(const std::string& path)
     // A file that cannot be examined is read as before, which says why.
     auto index = std::make_shared<const PostIndex>(ReadWholeFile(path), settings_.ResName);
     if (error) return index;
-    if (keptIndexes_.size() >= kKeptIndexes) keptIndexes_.erase(keptIndexes_.begin());
     keptIndexes_.push_back({path, size, written, settings_.ResName, index});
+    std::size_t bytes = 0;
+    for (const KeptIndex& k : keptIndexes_) bytes += k.index->Bytes().size();
+    while (keptIndexes_.size() > 1 &&
+           (keptIndexes_.size() > kKeptIndexes || bytes > kKeptIndexBytes)) {
+        bytes -= keptIndexes_.front().index->Bytes().size();
+        keptIndexes_.erase(keptIndexes_.begin());
+    }
     return index;
 }
 
