@@ -5,3 +5,10 @@ if(TAVORIN_GUI)
   add_executable(bench_live ${CMAKE_CURRENT_LIST_DIR}/bench_live.cpp)
   target_link_libraries(bench_live PRIVATE tavorin_app)
 endif()
+
+# The same with a row selected in a 42 MB capture: the longest stretch the
+# window's thread is busy while keys are typed.
+if(TAVORIN_GUI)
+  add_executable(bench_live_posts ${CMAKE_CURRENT_LIST_DIR}/bench_live_posts.cpp)
+  target_link_libraries(bench_live_posts PRIVATE tavorin_bench_gen tavorin_app)
+endif()

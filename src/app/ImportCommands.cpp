@@ -12,15 +12,19 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "base/FileSystem.h"
+#include "history/MemoryNotes.h"
 #include "import/ThreadImport.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
@@ -34,6 +38,11 @@ namespace {
 namespace p = tavorin::platform;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// How long an activation's look waits for the press of the click that may
+// have caused it: the window system sends the two close together, in either
+// order.
+constexpr int kActivationGraceMs = 100;
 
 // A message box of hundreds of lines helps nobody: the first ones and a count.
 constexpr qsizetype kMostProblemLines = 30;
@@ -78,7 +87,7 @@ bool HoldsHashLine(const std::string& cp932)
     return false;
 }
 
-ImportCommands::ImportCommands(TForm1& form) : form_(form)
+ImportCommands::ImportCommands(TForm1& form) : form_(form), buttons_(*this)
 {
     form_.setAcceptDrops(true);
     form_.installEventFilter(this);
@@ -86,6 +95,10 @@ ImportCommands::ImportCommands(TForm1& form) : form_(form)
     // into themselves; a file dropped on them goes in as on the window.
     for (QWidget* child : form_.findChildren<QWidget*>())
         if (child->acceptDrops()) child->installEventFilter(this);
+    lookTimer_ = new QTimer(this);
+    lookTimer_->setSingleShot(true);
+    connect(lookTimer_, &QTimer::timeout, this,
+            [this] { p::Guarded(&form_, [this] { DeferredLook(); }); });
     FollowSetting();
 }
 
@@ -111,6 +124,11 @@ void ImportCommands::Import(const QStringList& paths)
     QStringList failed;
     QStringList passedOver;
     bool scanned = false;
+    struct Scanned {
+        std::string name;
+        std::size_t begin, end;  // its lines in the result list
+    };
+    std::vector<Scanned> scans;
     for (const QString& path : paths) {
         const QString shown = QDir::toNativeSeparators(path);
         ImportResult imported;
@@ -128,16 +146,33 @@ void ImportCommands::Import(const QStringList& paths)
         // disk) leaves the earlier captures and results as they are.
         // Scanned as 検索 scans it (a capture without hits is deleted); the
         // grids are rebuilt once for the whole drop, not once per file.
+        // Each scan is recorded in the hash memory as 検索's is, with the
+        // lines it put in the list (also those found before a read error).
+        std::string name;
+        const std::size_t before = form_.ResultList.size();
         try {
             int lineCount = 0;
-            const std::string name = form_.WriteCapture(imported.text, lineCount);
+            name = form_.WriteCapture(imported.text, lineCount);
             if (!form_.ScanCapture(name, lineCount)) DeleteFileNoThrow(form_.TempDir() + name);
             scanned = true;
         } catch (const std::exception& e) {
             failed.append(shown + U(": ") + QString::fromUtf8(e.what()));
         }
+        if (!name.empty() && form_.ResultList.size() > before)
+            scans.push_back({std::move(name), before, form_.ResultList.size()});
     }
     if (scanned) {
+        // The recordings follow the rebuild, however it ends; its notes
+        // come once they are written.
+        if (!scans.empty()) form_.Memory->ScanComing();
+        const auto record = qScopeGuard([&] {
+            for (const Scanned& scan : scans) {
+                const auto first = form_.ResultList.begin();
+                form_.Memory->RecordScan(scan.name,
+                                         StringList(first + static_cast<std::ptrdiff_t>(scan.begin),
+                                                    first + static_cast<std::ptrdiff_t>(scan.end)));
+            }
+        });
         try {
             form_.Results->Show(form_.ResultList, std::string(), 0);
         } catch (const std::exception& e) {
@@ -173,6 +208,15 @@ void ImportCommands::StartWatch(bool on)
 {
     if (on == watching_) return;
     watching_ = on;
+    // The presses and releases of the whole program tell whether a click
+    // is under way when an activation's look is due.
+    if (on) {
+        qApp->installEventFilter(&buttons_);
+    } else {
+        qApp->removeEventFilter(&buttons_);
+        lookTimer_->stop();
+        lookPending_ = false;
+    }
     // The first look: what the clipboard holds when the watch starts was
     // copied before and is not taken.
     lastSeen_ = on ? p::ClipboardTextCp932() : std::string();
@@ -188,6 +232,21 @@ void ImportCommands::LookAtClipboard()
     lastSeen_ = std::move(text);
     if (!HoldsHashLine(lastSeen_)) return;
     form_.BtnGoClick(form_.BtnGo);
+}
+
+void ImportCommands::LookSoon()
+{
+    if (!watching_) return;
+    lookPending_ = true;
+    lookTimer_->start(kActivationGraceMs);
+}
+
+void ImportCommands::DeferredLook()
+{
+    // The release looks once its click has been handled.
+    if (!lookPending_ || buttonDown_) return;
+    lookPending_ = false;
+    LookAtClipboard();
 }
 
 void ImportCommands::Dropped(const QDropEvent& event)
@@ -217,6 +276,24 @@ void ImportCommands::Dropped(const QDropEvent& event)
     });
 }
 
+bool ImportCommands::ButtonWatch::eventFilter(QObject*, QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            owner_.buttonDown_ = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            owner_.buttonDown_ = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+            // After the release's own handling: its click (on 検索, say) runs there.
+            if (owner_.lookPending_ && !owner_.buttonDown_) owner_.lookTimer_->start(0);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
 bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
 {
     // The window takes any addresses (and says why it cannot use one that is
@@ -229,6 +306,14 @@ bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
         return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
     };
     switch (event->type()) {
+        case QEvent::WindowDeactivate:
+            // A dialog or another program took over: the look waits for the
+            // next activation.
+            if (watched != &form_) return false;
+            buttonDown_ = false;
+            lookPending_ = false;
+            lookTimer_->stop();
+            return false;
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
@@ -245,7 +330,7 @@ bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::WindowActivate:
             if (watched != &form_) return false;
-            p::Guarded(&form_, [this] { LookAtClipboard(); });
+            LookSoon();
             return false;
         default:
             return false;

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QStringList>
 #include <string>
+#include <utility>
 
 class QDropEvent;
+class QTimer;
 class TForm1;
 
 namespace tavorin::app {
@@ -33,6 +35,10 @@ public:
     // watch follow it.
     void FollowSetting();
     bool Watching() const { return watching_; }
+    // 検索 took this clipboard text (CP932): the watch does not take it again.
+    void Took(std::string cp932) { lastSeen_ = std::move(cp932); }
+    // Whether the look of the last activation is still to come.
+    bool LookPending() const { return lookPending_; }
 
     // Whether a rebuild or an import is under way, when drops are refused.
     bool Busy() const;
@@ -43,14 +49,36 @@ protected:
 private:
     void StartWatch(bool on);
     void LookAtClipboard();
+    // The activation's look waits for the click that may have caused it.
+    void LookSoon();
+    void DeferredLook();
     void Dropped(const QDropEvent& event);
 
+    // Sees every press and release of the program while the watch is on.
+    class ButtonWatch : public QObject {
+    public:
+        explicit ButtonWatch(ImportCommands& owner) : owner_(owner) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        ImportCommands& owner_;
+    };
+
     TForm1& form_;
+    ButtonWatch buttons_;
     bool watching_ = false;
     bool importing_ = false;
     // The clipboard's text at the last look (CP932); a text seen once is not
     // taken again.
     std::string lastSeen_;
+    // An activation's look comes a moment later and never while a mouse
+    // button is down, so the click that activated the window (on 検索, say)
+    // is handled first.
+    QTimer* lookTimer_ = nullptr;
+    bool lookPending_ = false;
+    bool buttonDown_ = false;
     QString lastDir_;
 };
 

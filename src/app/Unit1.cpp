@@ -241,7 +241,11 @@ std::string TForm1::WriteCapture(const std::string& clipboardCp932, int& lineCou
 void TForm1::BtnGoClick(QObject*)
 {
     int lineCount = 0;
-    const std::string name = WriteCapture(p::ClipboardTextCp932(), lineCount);
+    const std::string text = p::ClipboardTextCp932();
+    // Taken, even should the capture fail: the clipboard watch's next look
+    // must not take this text again.
+    if (Imports) Imports->Took(text);
+    const std::string name = WriteCapture(text, lineCount);
     ShowResults(name, lineCount);
 }
 

@@ -209,18 +209,24 @@ bool IsPlainShiftJisText(std::string_view head)
 
 ImportResult ImportThreadFile(const std::string& path, std::string_view displayName)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a FIFO for reading would wait for a writer, and
+    // the window with it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) Refuse(displayName, std::generic_category().message(errno));
     FileCloser closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) Refuse(displayName, std::generic_category().message(errno));
     if (S_ISDIR(st.st_mode)) Refuse(displayName, "フォルダーです");
-    if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > kThreadFileMaxBytes) {
-        Refuse(displayName, TooLarge());
-    }
-    // Read one byte past the limit: a pipe or device tells its size only so.
+    // A FIFO may never send and a device such as /dev/zero never ends: a
+    // thread is kept in a regular file.
+    if (!S_ISREG(st.st_mode)) Refuse(displayName, "通常のファイルではありません");
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (static_cast<std::size_t>(st.st_size) > kThreadFileMaxBytes) Refuse(displayName, TooLarge());
+    // Read one byte past the size: a file that grew meanwhile is read whole
+    // (up to the limit).
     std::string bytes;
-    bytes.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16);
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t have = 0;
     while (true) {
         if (have == bytes.size()) {

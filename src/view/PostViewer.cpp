@@ -5,15 +5,20 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/Error.h"
+#include "base/TextFile.h"
 #include "platform/Cp932Codec.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
 #include "text/PostExtract.h"
+#include "text/PostIndex.h"
 #include "text/ResultColumns.h"
 #include "text/TextFields.h"
 #include "view/ShownPosts.h"
@@ -41,7 +46,21 @@ std::string CapturePath(const std::string& tempDir, const std::string& name)
     return tempDir + p::NativePathFromCp932(name);
 }
 
+// The captures' indexes kept: the rows a rebuild selects may be of several
+// captures, but a few big ones are all that memory should hold for them
+// (the newest is always kept).
+constexpr std::size_t kKeptIndexes = 8;
+constexpr std::size_t kKeptIndexBytes = std::size_t{256} << 20;
+
 }  // namespace
+
+struct PostViewer::KeptIndex {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    std::string headerRule;
+    std::shared_ptr<const PostIndex> index;
+};
 
 PostViewer::PostViewer(const PostViewerWidgets& widgets, const TiniUnit3& settings,
                        std::string tempDir, const bool& updating)
@@ -112,8 +131,7 @@ void PostViewer::Show(const p::StringGrid& grid)
 
     const AnchorRule rule = settings_.WideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
     auto shown = std::make_unique<ShownPosts>(
-        ReadShownPosts(number, hash, CapturePath(tempDir_, std::string(grid.Cell(kCaptureCol, r))),
-                       settings_.ResName, rule));
+        Read(number, hash, CapturePath(tempDir_, std::string(grid.Cell(kCaptureCol, r))), rule));
     const PostLists& lists = shown->lists;
     for (const std::string& text : lists.selectedTexts) w_.left->AddLines(text);
     for (const std::string& text : lists.answerTexts) w_.right->AddLines(text);
@@ -148,6 +166,60 @@ void PostViewer::Show(const p::StringGrid& grid)
     }
     w_.left->ScrollLines(-w_.left->LineCount());
     w_.right->ScrollLines(-w_.right->LineCount());
+}
+
+std::shared_ptr<const PostIndex> PostViewer::IndexOf(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    std::filesystem::file_time_type written;
+    if (!error) written = std::filesystem::last_write_time(path, error);
+    const auto same = [&](const KeptIndex& k) { return k.path == path; };
+    const auto it = std::find_if(keptIndexes_.begin(), keptIndexes_.end(), same);
+    if (it != keptIndexes_.end()) {
+        if (!error && it->size == size && it->written == written &&
+            it->headerRule == settings_.ResName) {
+            std::rotate(it, it + 1, keptIndexes_.end());
+            return keptIndexes_.back().index;
+        }
+        keptIndexes_.erase(it);
+    }
+    // A file that cannot be examined is read as before, which says why.
+    auto index = std::make_shared<const PostIndex>(ReadWholeFile(path), settings_.ResName);
+    if (error) return index;
+    keptIndexes_.push_back({path, size, written, settings_.ResName, index});
+    std::size_t bytes = 0;
+    for (const KeptIndex& k : keptIndexes_) bytes += k.index->Bytes().size();
+    while (keptIndexes_.size() > 1 &&
+           (keptIndexes_.size() > kKeptIndexes || bytes > kKeptIndexBytes)) {
+        bytes -= keptIndexes_.front().index->Bytes().size();
+        keptIndexes_.erase(keptIndexes_.begin());
+    }
+    return index;
+}
+
+ShownPosts PostViewer::Read(const std::string& number, const std::string& hash,
+                            const std::string& path, AnchorRule rule)
+{
+    std::shared_ptr<const PostIndex> index;
+    if (lastRead_ && number == lastNumber_ && hash == lastHash_ && path == lastPath_ &&
+        rule == lastRule_) {
+        index = IndexOf(path);
+        if (index == lastRead_->index) return *lastRead_;
+    }
+    ShownPosts shown = ShownPostsFromIndex(
+        number, hash, [&] { return index ? index : IndexOf(path); }, settings_.ResName, rule);
+    lastRead_ = std::make_shared<const ShownPosts>(shown);
+    lastNumber_ = number;
+    lastHash_ = hash;
+    lastPath_ = path;
+    lastRule_ = rule;
+    return shown;
+}
+
+std::shared_ptr<const PostIndex> PostViewer::ShownIndex() const
+{
+    return shown_ ? shown_->index : nullptr;
 }
 
 const PaneSource* PostViewer::SourceOf(const RichPane* pane) const

@@ -15,6 +15,10 @@ class QColor;
 class QFrame;
 class TiniUnit3;
 
+namespace tavorin {
+class PostIndex;
+}  // namespace tavorin
+
 namespace tavorin::platform {
 class StringGrid;
 }  // namespace tavorin::platform
@@ -57,6 +61,9 @@ public:
     // scrolls to the post it refers to when it shows it, and true; false
     // elsewhere.
     bool FollowAnchor(const platform::RichPane* pane, std::size_t offset);
+    // The index of the capture the panes show (null when none); kept
+    // between fills while the file stays.
+    std::shared_ptr<const PostIndex> ShownIndex() const;
     // Colours every occurrence of word (CP932) in the pane.
     static void HighlightWord(platform::RichPane* pane, const std::string& word,
                               const QColor& color);
@@ -73,6 +80,23 @@ private:
 
     const PaneSource* SourceOf(const platform::RichPane* pane) const;
     platform::RichPane::ByteTip HashTip(std::string_view hash) const;
+
+    // The posts of the row in the capture at path, from the kept index and
+    // the kept fill where they still hold.
+    ShownPosts Read(const std::string& number, const std::string& hash, const std::string& path,
+                    AnchorRule rule);
+    // The capture's index, kept while its file stays as it was.
+    std::shared_ptr<const PostIndex> IndexOf(const std::string& path);
+
+    // The indexes of the last captures shown, newest last: a rebuild shows
+    // the selected row again, and reading and dividing a big capture anew
+    // would hold the window each time.
+    struct KeptIndex;
+    std::vector<KeptIndex> keptIndexes_;
+    // The last fill as read, for the same row shown again.
+    std::shared_ptr<const ShownPosts> lastRead_;
+    std::string lastNumber_, lastHash_, lastPath_;
+    AnchorRule lastRule_ = AnchorRule::Plain;
 
     // The last fill: its capture and where the panes' lines come from; null
     // while the panes show nothing of a capture.

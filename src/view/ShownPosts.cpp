@@ -112,25 +112,34 @@ std::size_t PaneSource::LineOfByte(std::size_t offset) const noexcept
     return line;
 }
 
+ShownPosts ShownPostsFromIndex(std::string_view postNumberText, std::string_view hash,
+                               const std::function<std::shared_ptr<const PostIndex>()>& index,
+                               std::string_view headerRule, AnchorRule rule)
+{
+    ShownPosts shown;
+    // The number is checked before the file is opened.
+    PostExtractor extractor(postNumberText, std::string(hash), headerRule, shown.lists, rule);
+    shown.index = index();
+    Extract(shown, extractor);
+    return shown;
+}
+
 ShownPosts ShownPostsFromBytes(std::string_view postNumberText, std::string_view hash,
                                std::string bytes, std::string_view headerRule, AnchorRule rule)
 {
-    ShownPosts shown;
-    PostExtractor extractor(postNumberText, std::string(hash), headerRule, shown.lists, rule);
-    shown.index = std::make_unique<PostIndex>(std::move(bytes), headerRule);
-    Extract(shown, extractor);
-    return shown;
+    return ShownPostsFromIndex(
+        postNumberText, hash,
+        [&] { return std::make_shared<const PostIndex>(std::move(bytes), headerRule); }, headerRule,
+        rule);
 }
 
 ShownPosts ReadShownPosts(std::string_view postNumberText, std::string_view hash,
                           const std::string& path, std::string_view headerRule, AnchorRule rule)
 {
-    ShownPosts shown;
-    // The number is checked before the file is opened.
-    PostExtractor extractor(postNumberText, std::string(hash), headerRule, shown.lists, rule);
-    shown.index = std::make_unique<PostIndex>(ReadWholeFile(path), headerRule);
-    Extract(shown, extractor);
-    return shown;
+    return ShownPostsFromIndex(
+        postNumberText, hash,
+        [&] { return std::make_shared<const PostIndex>(ReadWholeFile(path), headerRule); },
+        headerRule, rule);
 }
 
 const AnchorSpan* AnchorAtPaneByte(const ShownPosts& shown, const PaneSource& pane,

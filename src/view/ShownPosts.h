@@ -4,6 +4,7 @@
 // and where every pane line comes from, for the panes' tooltips and their
 // double click.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ struct PaneSource {
 };
 
 struct ShownPosts {
-    std::unique_ptr<PostIndex> index;
+    // Shared: the viewer keeps a capture's index while the file stays.
+    std::shared_ptr<const PostIndex> index;
     PostLists lists;
     PaneSource left;   // the selected post and the five after it
     PaneSource right;  // the answers
@@ -46,6 +48,12 @@ struct ShownPosts {
 // convert before the file is opened).
 ShownPosts ReadShownPosts(std::string_view postNumberText, std::string_view hash,
                           const std::string& path, std::string_view headerRule, AnchorRule rule);
+
+// The same over a capture's index, which index() gives (called once the
+// number has been checked).
+ShownPosts ShownPostsFromIndex(std::string_view postNumberText, std::string_view hash,
+                               const std::function<std::shared_ptr<const PostIndex>()>& index,
+                               std::string_view headerRule, AnchorRule rule);
 
 // The same over capture bytes in memory.
 ShownPosts ShownPostsFromBytes(std::string_view postNumberText, std::string_view hash,

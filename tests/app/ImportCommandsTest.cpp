@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -100,6 +102,22 @@ void Activate(TForm1& form)
 {
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&form, &activate);
+}
+
+// The watch looks a moment after the activation, once no click is under
+// way; waits for that look.
+void WaitForLook(TForm1& form)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (form.Imports->LookPending() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+void ActivateAndLook(TForm1& form)
+{
+    Activate(form);
+    WaitForLook(form);
 }
 
 // A small thread of one post holding one hash (UTF-8).
@@ -368,25 +386,25 @@ TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
     EXPECT_EQ(form.iniUnit3->ClipboardWatch, 1);
 
     // What the clipboard held when the watch started is not taken.
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
 
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_EQ(Captures(f).size(), 1u);
     EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
 
     // No new copy: nothing more.
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_EQ(Captures(f).size(), 1u);
     EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
 
     // A copy without any hash line is not taken; the next thread is.
     platform::SetClipboardText(QStringLiteral("just words, no hash"));
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_EQ(Captures(f).size(), 1u);
     platform::SetClipboardText(Q(OnePostThread(6, "next.avi", kH2)));
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2}));
     EXPECT_TRUE(f.dialogs.script.calls.empty());
 
@@ -399,14 +417,14 @@ TEST_F(ClipboardWatch, OffNothingHappens)
 {
     TForm1& form = f.Form();
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
 
     form.MenuClipboardWatch->trigger();
     form.MenuClipboardWatch->trigger();  // on and off again
     EXPECT_EQ(form.iniUnit3->ClipboardWatch, 0);
     platform::SetClipboardText(Q(OnePostThread(6, "next.avi", kH2)));
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
     EXPECT_EQ(Rows(form.Grd).size(), 1u);
 }
@@ -421,11 +439,11 @@ TEST_F(ClipboardWatch, NeverWhileADialogIsOpen)
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.show();
         ASSERT_NE(QApplication::activeModalWidget(), nullptr);
-        Activate(form);
+        ActivateAndLook(form);
         EXPECT_TRUE(Captures(f).empty());
     }
     ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
 }
 
@@ -441,10 +459,10 @@ TEST_F(ClipboardWatch, TheSettingsPageTurnsItOnAndTheMenuFollows)
     EXPECT_EQ(form.iniUnit3->ClipboardWatch, 1);
     EXPECT_TRUE(form.MenuClipboardWatch->isChecked());
     // The watch started with the dialog's close: the old copy stays unseen.
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
 }
 
@@ -458,10 +476,10 @@ TEST(ClipboardWatchStart, OnAtStartUpLooksFirstAndTakesOnlyANewCopy)
     platform::SetClipboardText(Q(OnePostThread(1, "before.avi", kH4)));
     TForm1& form = f.Start();
     EXPECT_TRUE(form.MenuClipboardWatch->isChecked());
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
-    Activate(form);
+    ActivateAndLook(form);
     EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
     platform::ClearClipboard();
 }
