@@ -175,9 +175,9 @@ TEST(BatchScan, ABigFileInAnotherFormGivesItsConvertedLines)
     }
 }
 
-// To a pipe on standard output the blocks go by reference, each kept until
-// the reader is past it: a reader that takes small pieces and pauses must get
-// every byte as a file gets them, also with more output than the pipe holds.
+// A reader of a pipe on standard output that takes small pieces and pauses
+// must get every byte as a file gets them, also with more output than the
+// pipe holds.
 TEST(BatchScan, APipeOnStandardOutputGetsTheSameBytes)
 {
     TempHome home;
