@@ -56,15 +56,14 @@ struct Ran {
     std::string err;
 };
 
-// Runs `tavorin --home HOME scan FILES...` with its standard output set up by
-// setUp (on the spawn's file actions; fd 1 is the child's standard output)
-// while read runs beside it; standard error goes to a file.
-Ran RunScan(const TempHome& home, const std::vector<std::string>& files,
-            const std::function<void(posix_spawn_file_actions_t&)>& setUp,
-            const std::function<void()>& read = nullptr, bool pipeSignalDefault = false)
+// Runs `tavorin ARGS...` with its standard output set up by setUp (on the
+// spawn's file actions; fd 1 is the child's standard output) while read runs
+// beside it; standard error goes to a file in home.
+Ran RunTavorin(const TempHome& home, std::vector<std::string> args,
+               const std::function<void(posix_spawn_file_actions_t&)>& setUp,
+               const std::function<void()>& read = nullptr, bool pipeSignalDefault = false)
 {
-    std::vector<std::string> args{TAVORIN_EXE, "--home", home.Dir(), "scan"};
-    args.insert(args.end(), files.begin(), files.end());
+    args.insert(args.begin(), TAVORIN_EXE);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -95,6 +94,16 @@ Ran RunScan(const TempHome& home, const std::vector<std::string>& files,
     if (reader.joinable()) reader.join();
     ran.err = ReadBytes(errPath);
     return ran;
+}
+
+// `tavorin --home HOME scan FILES...`, as above.
+Ran RunScan(const TempHome& home, const std::vector<std::string>& files,
+            const std::function<void(posix_spawn_file_actions_t&)>& setUp,
+            const std::function<void()>& read = nullptr, bool pipeSignalDefault = false)
+{
+    std::vector<std::string> args{"--home", home.Dir(), "scan"};
+    args.insert(args.end(), files.begin(), files.end());
+    return RunTavorin(home, args, setUp, read, pipeSignalDefault);
 }
 
 // A reader that passes the pipe's pages on without copying them: into a row
@@ -302,4 +311,44 @@ TEST_F(BatchOutputFault, AnOutputThatFailsIsSaidWithExitStatusTwo)
     ::close(fds[1]);
     EXPECT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGPIPE)
         << killed.status << killed.err;
+}
+
+// Qt's options before ours ("-platform offscreen") leave ours to be done, and
+// an argument refused is named.
+TEST(CommandLine, QtOptionsBeforeOursLeaveOursToBeDone)
+{
+    TempHome home;
+    const std::string out = home.Path("out.txt");
+    auto toFile = [&](posix_spawn_file_actions_t& a) {
+        posix_spawn_file_actions_addopen(&a, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    };
+    WriteBytes(home.Path("t.txt"), "1" + kHeaderTail + "\r\nx.avi 1 " + kHash + "\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* inOut;
+        const char* inErr;
+    };
+    const Case cases[] = {
+        {{"-platform", "offscreen", "--version"}, 0, "Tavorin ", ""},
+        {{"-platform", "offscreen", "--help"}, 0, "text [--utf8] FILE", ""},
+        {{"-platform", "offscreen", "--home", home.Dir(), "scan", home.Path("t.txt")},
+         0,
+         ",t.txt,1",
+         ""},
+        {{"-platform", "offscreen", "--home", home.Dir(), "text", home.Path("t.txt")},
+         0,
+         "x.avi",
+         ""},
+        {{"-platform", "offscreen", "--home", home.Dir(), "history"}, 2, "", "tavorin history"},
+        {{"-platform", "offscreen", "-bogus"}, 2, "", "unknown argument: -bogus"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.args.back();
+        const Ran ran = RunTavorin(home, c.args, toFile);
+        EXPECT_TRUE(ExitedWith(ran.status, c.code)) << what << ": " << ran.status << ran.err;
+        EXPECT_NE(ReadBytes(out).find(c.inOut), std::string::npos) << what;
+        EXPECT_NE(ran.err.find(c.inErr), std::string::npos) << what << ": " << ran.err;
+        EXPECT_EQ(ran.err.find("unknown argument: \n"), std::string::npos) << what;
+    }
 }
