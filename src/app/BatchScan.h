@@ -10,7 +10,8 @@
 namespace tavorin::app {
 
 // Exit codes: some file had a hit, no file had one, a file could not be read
-// (or the arguments were wrong).
+// (or the arguments were wrong, or standard output could not take the lines,
+// which is said on err with the reason).
 constexpr int kBatchHit = 0;
 constexpr int kBatchNoHit = 1;
 constexpr int kBatchFailed = 2;
