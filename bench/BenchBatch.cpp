@@ -1,9 +1,12 @@
-// bench_batch [--reps N] [--files N] [--kb N] [--mb N] [--skip-files] [--files-only]
+// bench_batch [--reps N] [--files N] [--kb N] [--mb N] [--threads N] [--skip-files]
+//             [--files-only]
 //
-// Times the real `tavorin scan` on a generated 42 MB thread and on a denser
-// one of the same size, each beside `rg -o -a '[0-9A-Fa-f]{32}'` on the same
-// file, then on 2,000 thread files of 500 KB beside `rg -o -a -j N` with N the
-// cores this process may use. It also times the scan in this process cut into
+// Times the real `tavorin scan`, into a pipe and into a file, on a generated
+// 42 MB thread and on a denser one of the same size, each beside
+// `rg -o -a '[0-9A-Fa-f]{32}'` on the same file, then on 2,000 thread files of
+// 500 KB (16 distinct ones repeated) and on 400 distinct dense threads of
+// 500 KB (some 2,400 posts each), beside `rg -o -a -j N` with N the cores this
+// process may use. It also times the scan in this process cut into
 // chunks beside the scan on one thread, with output formatted as the batch
 // mode formats it. Run it under `taskset -c 0,1` for the figures with two
 // cores; `tavorin scan` bound to one core stands for the sequential scan.
@@ -128,6 +131,11 @@ void BigThread(const std::string& label, const std::string& path, const std::str
         return tavorin::bench::RunDrained({TAVORIN_EXE, "--home", home, "scan", path}, nullptr,
                                           &out);
     });
+    const std::string outFile = path + ".out";
+    const double intoFile = Best(reps, [&] {
+        return tavorin::bench::RunIntoFile({TAVORIN_EXE, "--home", home, "scan", path}, outFile);
+    });
+    fs::remove(outFile);
     const double oneCore = Best(reps, [&] {
         return RunOnOneCore({TAVORIN_EXE, "--home", home, "scan", path});
     });
@@ -141,10 +149,13 @@ void BigThread(const std::string& label, const std::string& path, const std::str
     const double sequential = InProcess(path, tavorin::ScanPlan::Sequential(), reps);
     const double parallel = InProcess(path, tavorin::ScanPlan{}, reps);
     std::printf("%s: %.1f MB, %.1f MB of output\n", label.c_str(), mb, out / 1e6);
-    std::printf("  tavorin scan %8.1f ms, bound to one core (the sequential scan) %.1f ms\n",
-                ours * 1e3, oneCore * 1e3);
-    if (theirs >= 0) std::printf("  rg           %8.1f ms\n", theirs * 1e3);
-    Ratio("tavorin scan / rg:", ours, theirs, 0.25, "(>= 4 cores)");
+    std::printf(
+        "  tavorin scan %8.1f ms into a pipe, %.1f ms into a file, bound to one core (the "
+        "sequential scan) %.1f ms\n",
+        ours * 1e3, intoFile * 1e3, oneCore * 1e3);
+    if (theirs >= 0) std::printf("  rg           %8.1f ms into a pipe\n", theirs * 1e3);
+    Ratio("tavorin scan (pipe) / rg:", ours, theirs, 0.25, "(>= 4 cores)");
+    Ratio("tavorin scan (file) / rg:", intoFile, theirs, 0.25, "(>= 4 cores)");
     std::printf("  %-34s %.3f  goal <= 1.00 (2 cores)  %s\n",
                 "tavorin scan / one core:", ours / oneCore, ours <= oneCore ? "met" : "NOT met");
     std::printf("  in process: one thread %.1f ms, in chunks %.1f ms\n", sequential * 1e3,
@@ -185,24 +196,28 @@ void Threshold(const fs::path& dir, int reps)
                 tavorin::ScanPlan::kSequentialBelow >> 10);
 }
 
-void ManyFiles(const fs::path& dir, const std::string& home, int files, int kb, int reps, bool rg)
+// distinct: that many different threads, the rest copies of them (the
+// generator is slower than the scan). dense: short posts, nearly all with
+// hash lines.
+void ManyFiles(const fs::path& dir, const std::string& home, int files, int kb, int reps, bool rg,
+               int distinct, bool dense)
 {
     const fs::path sub = dir / "files";
     fs::create_directories(sub);
     std::vector<std::string> paths;
     for (int i = 0; i < files; ++i) {
-        // A few distinct threads, repeated: the generator is slower than the scan.
         const std::string path = (sub / ("thread" + std::to_string(i) + ".TXT")).string();
-        if (i < 16) {
+        if (i < distinct) {
             tavorin::bench::ThreadShape shape;
             shape.bytes = static_cast<std::uint64_t>(kb) << 10;
+            shape.dense = dense;
             shape.seed = static_cast<std::uint32_t>(100 + i);
             std::FILE* f = std::fopen(path.c_str(), "wb");
             if (!f) return;
             tavorin::bench::WriteThread(f, shape);
             std::fclose(f);
         } else {
-            fs::copy_file(paths[static_cast<std::size_t>(i % 16)], path);
+            fs::copy_file(paths[static_cast<std::size_t>(i % distinct)], path);
         }
         paths.push_back(path);
     }
@@ -214,12 +229,17 @@ void ManyFiles(const fs::path& dir, const std::string& home, int files, int kb, 
     theirs.insert(theirs.end(), paths.begin(), paths.end());
     std::size_t out = 0;
     const double t = Best(reps, [&] { return tavorin::bench::RunDrained(ours, nullptr, &out); });
+    const std::string outFile = (dir / "files.out").string();
+    const double tFile = Best(reps, [&] { return tavorin::bench::RunIntoFile(ours, outFile); });
+    fs::remove(outFile);
     const double r = rg ? Best(reps, [&] { return tavorin::bench::RunDrained(theirs); }) : -1;
-    std::printf("%d files of %d KB (%.0f MB), %u threads, %.1f MB of output\n", files, kb,
+    std::printf("%d %s files of %d KB (%d distinct, %.0f MB), %u threads, %.1f MB of output\n",
+                files, dense ? "dense" : "thread", kb, std::min(files, distinct),
                 files * kb / 1024.0, n, out / 1e6);
-    std::printf("  tavorin scan %8.1f ms\n", t * 1e3);
-    if (r >= 0) std::printf("  rg -j %-6u %8.1f ms\n", n, r * 1e3);
-    Ratio("tavorin scan / rg -j N:", t, r, 0.5, "");
+    std::printf("  tavorin scan %8.1f ms into a pipe, %.1f ms into a file\n", t * 1e3, tFile * 1e3);
+    if (r >= 0) std::printf("  rg -j %-6u %8.1f ms into a pipe\n", n, r * 1e3);
+    Ratio("tavorin scan (pipe) / rg -j N:", t, r, 0.5, "");
+    Ratio("tavorin scan (file) / rg -j N:", tFile, r, 0.5, "");
     fs::remove_all(sub);
 }
 
@@ -229,6 +249,7 @@ int main(int argc, char** argv)
 {
     int reps = 5;
     int files = 2000;
+    int threads = 400;
     int kb = 500;
     double mb = 40;
     bool skipFiles = false;
@@ -239,6 +260,8 @@ int main(int argc, char** argv)
             reps = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--files" && i + 1 < argc) {
             files = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--threads" && i + 1 < argc) {
+            threads = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--kb" && i + 1 < argc) {
             kb = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--mb" && i + 1 < argc) {
@@ -274,7 +297,10 @@ int main(int argc, char** argv)
             fs::remove(path);
         }
         if (!filesOnly) Threshold(dir, reps);
-        if (!skipFiles) ManyFiles(dir, home, files, kb, std::max(1, reps / 2), rg);
+        if (!skipFiles) {
+            ManyFiles(dir, home, files, kb, std::max(1, reps / 2), rg, 16, false);
+            ManyFiles(dir, home, threads, kb, std::max(1, reps / 2), rg, threads, true);
+        }
     } catch (const std::exception& e) {
         std::printf("%s\n", e.what());
     }

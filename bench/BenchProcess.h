@@ -13,4 +13,8 @@ namespace tavorin::bench {
 double RunDrained(const std::vector<std::string>& args, std::string* output = nullptr,
                   std::size_t* bytes = nullptr);
 
+// Runs args with its standard output into the file at outPath (replaced);
+// the wall time in seconds, or a negative value as above.
+double RunIntoFile(const std::vector<std::string>& args, const std::string& outPath);
+
 }  // namespace tavorin::bench

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +35,7 @@
 #include "memory/HashMemory.h"
 #include "settings/Unit3.h"
 #include "text/AnswerWarnings.h"
+#include "text/PostHeader.h"
 #include "text/ThreadScan.h"
 #include "text/WorkerPool.h"
 
@@ -217,12 +216,23 @@ private:
 // so that the scan goes on while a slow reader of the pipe catches up. Up to
 // sixteen blocks wait (a few megabytes): a reader the system holds back a
 // while then stalls no worker. Their buffers go to spares for the next ones.
+//
+// Every block is copied out by write(), never handed over by reference
+// (vmsplice): a reader that splices or tees the pipe onward keeps the very
+// pages long after it has read past them, and a buffer written again for the
+// next file would change what it has. The copy costs a few milliseconds for
+// tens of megabytes.
+//
+// The first failure (a full disk, a reader gone, a closed output) is kept
+// with its reason; what comes after it is dropped.
 class BlockWriter {
 public:
-    // pipe: the descriptor of out when it is a pipe, else -1.
-    BlockWriter(std::ostream& out, std::shared_ptr<SpareBuffers> spares, int pipe = -1)
-        : out_(out), spares_(std::move(spares)), pipe_(pipe), thread_([this] { Run(); })
+    // fd: the descriptor behind out (standard output), written to directly
+    // so that a failure keeps its reason; -1 to write to out as a stream.
+    BlockWriter(std::ostream& out, std::shared_ptr<SpareBuffers> spares, int fd = -1)
+        : out_(out), spares_(std::move(spares)), fd_(fd), thread_([this] { Run(); })
     {
+        if (fd_ >= 0) out_.flush();  // nothing of out after our own bytes
     }
     ~BlockWriter()
     {
@@ -232,14 +242,6 @@ public:
         }
         changed_.notify_all();
         thread_.join();
-        // Blocks the reader has not read yet are still in the pipe by
-        // reference: they are kept for the rest of the process, not freed
-        // for other data to take their place.
-        ReleaseRead();
-        if (!spliced_.empty()) {
-            static auto* const parked = new std::vector<std::string>();
-            for (Spliced& s : spliced_) parked->push_back(std::move(s.block));
-        }
     }
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
@@ -249,6 +251,7 @@ public:
         if (block.empty()) return;
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return queue_.size() < kMostWaiting; });
+        if (!failure_.empty()) return;
         queue_.push_back(std::move(block));
         changed_.notify_all();
     }
@@ -259,7 +262,21 @@ public:
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
-        out_.flush();
+        if (fd_ < 0) out_.flush();
+    }
+    // The output cannot take more: why, in the program's words; empty while
+    // every block went out.
+    std::string Failure()
+    {
+        std::lock_guard lock(mutex_);
+        return failure_;
+    }
+    bool Failed() { return !Failure().empty(); }
+
+    // The reason standard output cannot be written to, as Failure words it.
+    static std::string FailureOf(int err)
+    {
+        return "標準出力に書き込めません (" + std::generic_category().message(err) + ")";
     }
 
 private:
@@ -275,73 +292,45 @@ private:
             queue_.pop_front();
             writing_ = true;
             lock.unlock();
-            if (pipe_ >= 0) {
-                Splice(std::move(block));
-            } else {
-                out_.write(block.data(), static_cast<std::streamsize>(block.size()));
-                spares_->Give(std::move(block));
-            }
+            const int err = Put(block);
+            spares_->Give(std::move(block));
             lock.lock();
+            if (err != 0 && failure_.empty()) {
+                failure_ = FailureOf(err);
+                queue_.clear();
+            }
             writing_ = false;
             changed_.notify_all();
         }
     }
 
-    // To a pipe the block goes by reference (vmsplice): the reader's copy is
-    // then the only one, where write copies it once more into the pipe, at
-    // about half the speed. Its bytes must stay as they are until the reader
-    // has read past them, so the block is kept until then.
-    void Splice(std::string&& block)
+    // 0 when all of block went out, else the reason it did not.
+    int Put(const std::string& block)
     {
-        if (spliced_.empty() && splicedBytes_ == 0) out_.flush();  // nothing of out before it
-        std::size_t done = 0;
-        while (done < block.size()) {
-            iovec piece{block.data() + done, block.size() - done};
-            const ssize_t n = ::vmsplice(pipe_, &piece, 1, 0);
+        if (fd_ < 0) {
+            out_.write(block.data(), static_cast<std::streamsize>(block.size()));
+            return out_ ? 0 : EIO;
+        }
+        const char* p = block.data();
+        std::size_t left = block.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, p, left);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                // Not to be spliced after all: the rest is written as usual.
-                pipe_ = -1;
-                out_.write(block.data() + done, static_cast<std::streamsize>(block.size() - done));
-                break;
-            }
-            done += static_cast<std::size_t>(n);
+            if (n < 0) return errno;
+            if (n == 0) return EIO;
+            p += n;
+            left -= static_cast<std::size_t>(n);
         }
-        splicedBytes_ += done;
-        spliced_.push_back({std::move(block), splicedBytes_});
-        ReleaseRead();
+        return 0;
     }
-
-    // The blocks the reader has read past go to the spares. What the pipe
-    // still holds is at least what is left of them (another writer's bytes
-    // only make it more), so no block is let go too early.
-    void ReleaseRead()
-    {
-        int unread = 0;
-        if (spliced_.empty() || ::ioctl(spliceFd(), FIONREAD, &unread) != 0) return;
-        const std::uint64_t read =
-            splicedBytes_ - std::min<std::uint64_t>(splicedBytes_, static_cast<unsigned>(unread));
-        while (!spliced_.empty() && spliced_.front().end <= read) {
-            spares_->Give(std::move(spliced_.front().block));
-            spliced_.pop_front();
-        }
-    }
-    int spliceFd() const { return spliceFd_; }
-
-    struct Spliced {
-        std::string block;
-        std::uint64_t end;  // splicedBytes_ after it
-    };
 
     std::ostream& out_;
     std::shared_ptr<SpareBuffers> spares_;
-    int pipe_;                     // -1 once splicing is off
-    const int spliceFd_ = pipe_;   // the pipe, for the count of what it holds
-    std::deque<Spliced> spliced_;  // on the writer thread only
-    std::uint64_t splicedBytes_ = 0;
+    const int fd_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> queue_;
+    std::string failure_;
     bool writing_ = false;
     bool done_ = false;
     std::thread thread_;  // last: it starts on the members above
@@ -473,7 +462,11 @@ private:
             text_ += "\r\n";
         }
         used_ = text_.size();
-        if (out_ && text_.size() >= kBlock && MayWrite()) Hand();
+        if (out_ && text_.size() >= kBlock && MayWrite()) {
+            Hand();
+            // Lines that cannot be written are not worth finding.
+            if (const std::string failure = out_->Failure(); !failure.empty()) throw Error(failure);
+        }
     }
 
     // text_ holds what was written, no room after it.
@@ -681,15 +674,27 @@ bool ScanSmallFile(const std::string& file, const std::string& name, const std::
     return hit;
 }
 
-// fd when it is a pipe, which then holds 1 MB (as much as an unprivileged
-// process may make it) instead of 64 KB, so that a block written waits less
-// for the reader's turns; -1 for anything else.
-int OutputPipe(int fd)
+// A pipe on fd then holds 1 MB (as much as an unprivileged process may make
+// it) instead of 64 KB, so that a block written waits less for the reader's
+// turns.
+void WidenPipe(int fd)
 {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
-    ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
-    return fd;
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    if (::fcntl(fd, F_GETPIPE_SZ) < (1 << 20)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+}
+
+constexpr int kClosed = -2;
+
+// Standard output's descriptor when out is it (a pipe on it widened), else
+// -1; kClosed when it is closed (">&-"), which is refused before any file is
+// opened: a file opened next would take its number and get the lines.
+int OutputFd(std::ostream& out)
+{
+    if (&out != &std::cout) return -1;
+    if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) return kClosed;
+    WidenPipe(STDOUT_FILENO);
+    return STDOUT_FILENO;
 }
 
 std::string EnvOrEmpty(const char* name)
@@ -766,6 +771,101 @@ const char* BatchScanUsage()
            "      終了コード: 0 ハッシュあり、1 なし、2 読めないファイルあり。\n";
 }
 
+const char* ThreadTextUsage()
+{
+    return "  tavorin [--home DIR] text [--utf8] FILE\n"
+           "      Writes to standard output the text that スレッドファイルを開く… takes\n"
+           "      as its capture for FILE (a saved thread in any of the forms above):\n"
+           "      Shift_JIS with CR LF, or UTF-8 with LF when --utf8 is given.\n"
+           "      Exit status: 0 the text holds a post, 1 it holds none, 2 the file\n"
+           "      could not be read.\n"
+           "      ファイルを取り込んだときのテキストを標準出力に書きます。\n"
+           "      終了コード: 0 レスあり、1 なし、2 読めないファイル。\n";
+}
+
+int RunThreadText(const std::string& appDir, const std::vector<std::string>& args,
+                  std::ostream& out, std::ostream& err)
+{
+    bool utf8 = false;
+    bool optionsDone = false;
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "--utf8") {
+            utf8 = true;
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            err << "tavorin text: 不明なオプションです: " << arg << "\n" << ThreadTextUsage();
+            return kBatchFailed;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 1) {
+        err << (files.empty() ? "tavorin text: ファイルが指定されていません\n"
+                              : "tavorin text: ファイルは一つだけ指定してください\n")
+            << ThreadTextUsage();
+        return kBatchFailed;
+    }
+    const int fd = OutputFd(out);
+    if (fd == kClosed) {
+        err << "tavorin text: " << BlockWriter::FailureOf(EBADF) << "\n";
+        return kBatchFailed;
+    }
+    const std::string& file = files.front();
+    ImportResult imported;
+    try {
+        RefuseIfNotRegularFile(file);
+        imported = ImportThreadFile(file, file);
+    } catch (const std::exception& e) {
+        err << "tavorin text: " << e.what() << "\n";
+        return kBatchFailed;
+    }
+    for (const std::string& warning : imported.warnings) err << "tavorin text: " << warning << "\n";
+
+    // As the window writes its capture: up to a NUL, by the string-list rule.
+    const StringList lines =
+        SplitStringList(std::string_view(imported.text).substr(0, imported.text.find('\0')));
+    std::size_t posts = imported.postCount;
+    if (imported.format == ThreadFileFormat::Text) {
+        std::string rule = TiniUnit3::kDefaultResName;
+        try {
+            rule = ProfileFile(appDir + TiniUnit3::kIniName)
+                       .ReadString("Main", "ResName", TiniUnit3::kDefaultResName);
+        } catch (const std::exception& e) {
+            err << "tavorin text: " << e.what() << "\n"
+                << "tavorin text: 設定を読み込めないため、既定のレス判定で数えます。\n";
+        }
+        const WordRule header(rule);
+        posts = static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(),
+            [&](const std::string& line) { return header.PostNumberOf(-1, line) >= 0; }));
+    }
+    std::string text;
+    if (utf8) {
+        Utf8Writer toUtf8;
+        for (const std::string& line : lines) {
+            toUtf8.Append(line, text);
+            text.push_back('\n');
+        }
+    } else {
+        text = JoinCrLf(lines);
+    }
+    auto spares = std::make_shared<SpareBuffers>(0);
+    std::string failure;
+    {
+        BlockWriter writer(out, spares, fd);
+        writer.Write(std::move(text));
+        writer.Drain();
+        failure = writer.Failure();
+    }
+    if (!failure.empty()) {
+        err << "tavorin text: " << failure << "\n";
+        return kBatchFailed;
+    }
+    return posts > 0 ? kBatchHit : kBatchNoHit;
+}
+
 int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args, std::ostream& out,
                  std::ostream& err)
 {
@@ -792,6 +892,11 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     }
     if (files.empty()) {
         err << "tavorin scan: ファイルが指定されていません\n" << BatchScanUsage();
+        return kBatchFailed;
+    }
+    const int fd = OutputFd(out);
+    if (fd == kClosed) {
+        err << "tavorin scan: " << BlockWriter::FailureOf(EBADF) << "\n";
         return kBatchFailed;
     }
 
@@ -841,8 +946,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     const std::size_t mostInFlight = 4 * pool.Threads();
     // Enough spares for the files in flight and the blocks waiting to be written.
     auto spares = std::make_shared<SpareBuffers>(mostInFlight + 16);
-    const int pipe = &out == &std::cout ? OutputPipe(STDOUT_FILENO) : -1;
-    BlockWriter writer(out, spares, pipe);
+    BlockWriter writer(out, spares, fd);
     // Messages come after the lines written before them.
     auto say = [&]() -> std::ostream& {
         writer.Drain();
@@ -881,6 +985,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     for (const std::string& file : files) {
         if (files.size() > 1 && pool.Threads() > 1 && ScannedWhole(file)) {
             if (inFlight.size() >= mostInFlight) printFront();
+            if (writer.Failed()) break;
             auto scan = std::make_shared<FileScan>();
             scan->name = CaptureNameOf(file);
             const bool keep = memory != nullptr;
@@ -912,12 +1017,19 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             record(CaptureNameOf(file), lines);
         } catch (const std::exception& e) {
             sink.Flush();
+            if (writer.Failed()) break;  // said once, below
             say() << importNotes << "tavorin scan: " << e.what() << "\n";
             anyFailed = true;
         }
+        // Results that cannot be written are lost: the rest is not scanned.
+        if (writer.Failed()) break;
     }
     while (!inFlight.empty()) printFront();
     writer.Drain();
+    if (const std::string failure = writer.Failure(); !failure.empty()) {
+        err << "tavorin scan: " << failure << "\n";
+        return kBatchFailed;
+    }
     // A batch scan has no idle time to merge in: the run that leaves the
     // recent tier past its bound merges it before it exits, so that a long
     // series of runs never records into a big recent tier.

@@ -1,4 +1,4 @@
-// The program's entry. The batch scan runs here, in a process that loads no
+// The program's entry. The batch scan (and the text command) runs here, in a process that loads no
 // Qt: linking the window's libraries takes longer than scanning many a
 // thread. Everything else (the window, help, version, history, arguments to
 // refuse) is the window's program beside this one, which takes over this
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv, argv + argc);
     const tavorin::app::Command command = tavorin::app::ParseArguments(args);
-    if (command.mode == tavorin::app::Mode::Scan) {
+    if (command.mode == tavorin::app::Mode::Scan || command.mode == tavorin::app::Mode::Text) {
         std::string appDir;
         try {
             appDir = tavorin::app::BatchAppDir(args);
@@ -56,7 +56,9 @@ int main(int argc, char** argv)
         }
         std::ios::sync_with_stdio(false);
         WidenOutputPipe();
-        return tavorin::app::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr);
+        return command.mode == tavorin::app::Mode::Scan
+                   ? tavorin::app::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr)
+                   : tavorin::app::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
     }
     const std::string program = WindowProgram();
     if (!program.empty()) ::execv(program.c_str(), argv);

@@ -7,11 +7,11 @@
 
 namespace tavorin::app {
 
-enum class Mode { Window, Scan, History, Help, Version, Wrong };
+enum class Mode { Window, Scan, Text, History, Help, Version, Wrong };
 
 struct Command {
     Mode mode = Mode::Window;
-    std::vector<std::string> scanArgs;  // after "scan" or "history"
+    std::vector<std::string> scanArgs;  // after "scan", "text" or "history"
     std::string wrong;                  // the argument that made no sense
 };
 
@@ -27,8 +27,8 @@ inline Command ParseArguments(const std::vector<std::string>& args)
         if (arg == "--home") {
             if (++i == args.size()) return {Mode::Wrong, {}, arg};
         } else if (arg.rfind("--home=", 0) == 0) {
-        } else if (arg == "scan" || arg == "history") {
-            command.mode = arg == "scan" ? Mode::Scan : Mode::History;
+        } else if (arg == "scan" || arg == "text" || arg == "history") {
+            command.mode = arg == "scan" ? Mode::Scan : arg == "text" ? Mode::Text : Mode::History;
             command.scanArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             return command;
         } else {

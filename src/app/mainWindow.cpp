@@ -34,7 +34,8 @@ void PrintHelp()
                  "  tavorin [--home DIR]\n"
                  "      Opens the window. Copy a hash thread and press 検索.\n"
                  "      ウィンドウを開きます。スレをコピーして「検索」を押して下さい。\n"
-              << tavorin::app::BatchScanUsage() << tavorin::app::HistoryCommandUsage()
+              << tavorin::app::BatchScanUsage() << tavorin::app::ThreadTextUsage()
+              << tavorin::app::HistoryCommandUsage()
               << "\n"
                  "Options / オプション:\n"
                  "  --home DIR   keep settings, histories and captures in DIR\n"
@@ -68,6 +69,37 @@ std::string AppDirOrNothing(int argc, char** argv)
     }
 }
 
+// Help, the version and the commands without a window; -1 for anything else.
+// appDir is needed by the commands only.
+int RunCommand(const Command& command, const std::string& appDir)
+{
+    switch (command.mode) {
+        case Mode::Help:
+            PrintHelp();
+            return 0;
+        case Mode::Version:
+            std::cout << "Tavorin " TAVORIN_VERSION "\n";
+            return 0;
+        case Mode::Scan:
+            std::ios::sync_with_stdio(false);
+            return tavorin::app::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr);
+        case Mode::Text:
+            std::ios::sync_with_stdio(false);
+            return tavorin::app::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
+        case Mode::History:
+            return tavorin::app::RunHistoryCommand(appDir, command.scanArgs, std::cout, std::cerr);
+        default:
+            return -1;
+    }
+}
+
+int RefuseArgument(const std::string& argument)
+{
+    std::cerr << "tavorin: 不明な引数です / unknown argument: " << argument
+              << "\n(tavorin --help)\n";
+    return 2;
+}
+
 }  // namespace
 
 // Under TAVORIN_STARTUP_TIME the window's first paint prints the time
@@ -99,46 +131,27 @@ int main(int argc, char** argv)
     // Help, version and the batch mode need no display, so they are decided
     // before any GUI object exists.
     const Command early = ParseArguments(std::vector<std::string>(argv, argv + argc));
-    if (early.mode == Mode::Help) {
-        PrintHelp();
-        return 0;
-    }
-    if (early.mode == Mode::Version) {
-        std::cout << "Tavorin " TAVORIN_VERSION "\n";
-        return 0;
-    }
+    if (early.mode == Mode::Help || early.mode == Mode::Version) return RunCommand(early, {});
     // Qt's own options have one dash; anything else that is not ours is
     // refused before a display is needed to say so.
-    if (early.mode == Mode::Wrong && (early.wrong.rfind("--", 0) == 0 || early.wrong[0] != '-')) {
-        std::cerr << "tavorin: 不明な引数です / unknown argument: " << early.wrong
-                  << "\n(tavorin --help)\n";
-        return 2;
-    }
+    if (early.mode == Mode::Wrong && (early.wrong.rfind("--", 0) == 0 || early.wrong[0] != '-'))
+        return RefuseArgument(early.wrong);
     // Where the files are is settled first, from the raw arguments, so that
     // an unusable --home is said on stderr with or without a display.
     const std::string appDir = AppDirOrNothing(argc, argv);
     if (appDir.empty()) return 2;
-
-    if (early.mode == Mode::Scan) {
-        std::ios::sync_with_stdio(false);
-        return tavorin::app::RunBatchScan(appDir, early.scanArgs, std::cout, std::cerr);
-    }
-
-    if (early.mode == Mode::History)
-        return tavorin::app::RunHistoryCommand(appDir, early.scanArgs, std::cout, std::cerr);
+    if (const int code = RunCommand(early, appDir); code >= 0) return code;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavorin"));
     QApplication::setDesktopFileName(QStringLiteral("tavorin"));
     // Message boxes and file dialogs take the window's Japanese font too.
     QApplication::setFont(tavorin::platform::PGothicFont(12));
-    const QStringList arguments = QApplication::arguments();
-    const Command command = ParseArguments(ArgumentsOf(arguments));
-    if (command.mode != Mode::Window) {
-        std::cerr << "tavorin: 不明な引数です / unknown argument: " << command.wrong
-                  << "\n(tavorin --help)\n";
-        return 2;
-    }
+    // Without Qt's options ("-platform offscreen --version") the rest may
+    // still be one of our commands.
+    const Command command = ParseArguments(ArgumentsOf(QApplication::arguments()));
+    if (const int code = RunCommand(command, appDir); code >= 0) return code;
+    if (command.mode != Mode::Window) return RefuseArgument(command.wrong);
 
     // A second copy on the same home says so and leaves every file alone.
     const std::unique_ptr<TForm1> window = tavorin::app::OpenMainWindow(appDir);
