@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -42,26 +41,32 @@ std::int64_t FileSize(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
 }
 
-// True when the header says the file holds more pages than it has: a copy or
-// a disk that stopped half way. Only trusted while no log holds pages that
-// belong after the end.
-bool LooksTruncated(const std::string& path)
+// Puts the file in write-ahead-log mode. Switching a new file (or one in
+// the rollback journal's mode) needs it to itself, and SQLite answers busy
+// at once, without waiting, while another copy opening it at the same
+// moment reads or switches it: so the wait is here, up to the busy timeout.
+void SwitchToLog(sqlite3* db, const std::string& path, int busyMilliseconds)
 {
-    if (FileSize(path + "-wal") > 0) return false;
-    std::ifstream in(path, std::ios::binary);
-    unsigned char h[100];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;  // SQLite judges it
-    auto be32 = [&](int at) {
-        return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) |
-               (std::uint32_t{h[at + 2]} << 8) | std::uint32_t{h[at + 3]};
-    };
-    if (std::memcmp(h, "SQLite format 3", 16) != 0) return false;
-    std::uint64_t pageSize = (std::uint32_t{h[16]} << 8) | h[17];
-    if (pageSize == 1) pageSize = 65536;
-    const std::uint32_t pages = be32(28);
-    // The page count is valid only while it was written with the change counter.
-    if (be32(92) != be32(24) || pages == 0) return false;
-    return static_cast<std::uint64_t>(FileSize(path)) < pageSize * pages;
+    constexpr int kPause = 5;
+    for (int waited = 0;; waited += kPause) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        bool wal = false;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                const auto* mode = sqlite3_column_text(st, 0);
+                wal = mode && std::strcmp(reinterpret_cast<const char*>(mode), "wal") == 0;
+            }
+        }
+        sqlite3_finalize(st);
+        if (rc == SQLITE_ROW) {
+            if (!wal) sql::Throw(db, SQLITE_CANTOPEN, path);
+            return;
+        }
+        if ((rc & 0xff) != SQLITE_BUSY || waited >= busyMilliseconds) sql::Throw(db, rc, path);
+        sqlite3_sleep(kPause);
+    }
 }
 
 // The label texts are UI texts: written here in CP932 bytes, as the grid
@@ -379,6 +384,13 @@ void HashMemory::PrepareSchema()
     // nothing changes but the speed.
     static const int quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     (void)quiet;
+    // A device or a FIFO in the file's place (or at the end of its link) is
+    // no database: SQLite would hang on a FIFO, or fail on a device as if the
+    // disk were full and leave its journal beside it. A directory is refused
+    // by the open below.
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        throw Error("ハッシュ履歴を使えません: " + path_ + " (通常のファイルではありません)");
     const int flags =
         SQLITE_OPEN_READWRITE | (options_.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
@@ -387,17 +399,17 @@ void HashMemory::PrepareSchema()
     // SQLite opens a write-protected file for reading only without a word.
     if (sqlite3_db_readonly(db_, "main") == 1) sql::Throw(db_, SQLITE_READONLY, path_);
     sqlite3_busy_timeout(db_, options_.busyMilliseconds);
-    if (LooksTruncated(path_)) throw sql::CorruptError(sql::Message(db_, SQLITE_CORRUPT, path_));
+    // A file shorter than its header says is found by SQLite itself, as it
+    // reads the first page under its lock; a look at the header from here
+    // could catch another copy's checkpoint half way and take a sound file
+    // for a damaged one.
 
+    // Looked at before anything is written, so that a file that is not ours
+    // or is newer stays as it was; Migrate looks again under the lock.
     const int version = schema::VersionOf(db_, path_);
     if (version < 0) throw sql::CorruptError(sql::Message(db_, SQLITE_NOTADB, path_));
-    if (version > kSchemaVersion)
-        throw Error("ハッシュ履歴は新しい版のTavorinのものです: " + path_ + " (版 " +
-                    std::to_string(version) + "、変更せずに履歴なしで続けます)");
-    {
-        sql::Statement wal(db_, "PRAGMA journal_mode=WAL", path_);
-        if (!wal.Step() || wal.Bytes(0) != "wal") sql::Throw(db_, SQLITE_CANTOPEN, path_);
-    }
+    if (version > kSchemaVersion) schema::ThrowNewer(path_, version);
+    SwitchToLog(db_, path_, options_.busyMilliseconds);
     // A crash of the program loses nothing committed; a power cut at most
     // the last transaction, never the file.
     sql::Exec(db_, "PRAGMA synchronous=NORMAL", path_);
@@ -410,8 +422,7 @@ void HashMemory::PrepareSchema()
     // A commit copies nothing from the log into the file: Checkpoint and the
     // merge steps do, beside the window, and the last connection to close.
     sql::Exec(db_, "PRAGMA wal_autocheckpoint=0", path_);
-    if (version == 0) schema::CreateVersion1(db_, path_);
-    schema::Migrate(db_, path_, version == 0 ? 1 : version, schema::Migrations());
+    if (version < kSchemaVersion) schema::Migrate(db_, path_, schema::Migrations());
     // A deep fault shows only when the page is read; the file's structure is
     // checked cheaply here.
     sql::Statement check(db_, "SELECT count(*) FROM captures", path_);

@@ -622,8 +622,7 @@ void HashMemory::Clear()
         throw;
     }
     sql::Check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, 0, &done), path_);
-    schema::CreateVersion1(db_, path_);
-    schema::Migrate(db_, path_, 1, schema::Migrations());
+    schema::Migrate(db_, path_, schema::Migrations());
     cache_->Clear();
     sql::Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", path_);
 }

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 
 #include "../support/FileSizeLimit.h"
+#include "AtOnce.h"
 #include "Version1.h"
 #include "base/Error.h"
 #include "memory/Sqlite.h"
@@ -160,6 +162,18 @@ const Fault kFaults[] = {
          return std::string();
      },
      Outcome::Refused, "開けません"},
+    {"a link to a character device",
+     [](const std::string& dir) {
+         fs::create_symlink("/dev/null", DbPath(dir));
+         return std::string();
+     },
+     Outcome::Refused, "通常のファイルではありません"},
+    {"a FIFO in its place",
+     [](const std::string& dir) {
+         ::mkfifo(DbPath(dir).c_str(), 0600);
+         return std::string();
+     },
+     Outcome::Refused, "通常のファイルではありません"},
     {"a read-only file",
      [](const std::string& dir) {
          Remember(dir);
@@ -252,6 +266,18 @@ const Fault kFaults[] = {
          return WriteVersion1File(DbPath(dir)) ? std::string() : std::string("no version 1 file");
      },
      Outcome::Works, "", nullptr, 2},
+    {"several copies making it at the same moment",
+     [](const std::string& dir) {
+         // As `tavorin scan --remember` started four times at once and a
+         // window: each makes the file and runs every migration step.
+         const std::string failures = InProcessesAtOnce(5, [&](int copy) {
+             HashMemory::Open(dir)->RecordScan(
+                 kDay1, {ResultLine("kept" + std::to_string(copy) + ".avi", kH1, kDay1)});
+         });
+         EXPECT_EQ(failures, "") << "every copy records";
+         return std::string();
+     },
+     Outcome::Works, "", nullptr, 5},
     {"the process dies in the middle of a merge step",
      [](const std::string& dir) {
          Remember(dir, 3000);
@@ -294,6 +320,13 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
     const std::string path = DbPath(dir);
     const bool hadFile = fs::is_regular_file(path);
     const std::string before = hadFile ? ReadBytes(path) : std::string();
+    std::vector<fs::path> entriesBefore;
+    for (const auto& e : fs::directory_iterator(home / "")) entriesBefore.push_back(e.path());
+    std::sort(entriesBefore.begin(), entriesBefore.end());
+    // Where SQLite would put its journal: beside the file a link leads to.
+    std::error_code noTarget;
+    const fs::path target = fs::is_symlink(path) ? fs::read_symlink(path, noTarget) : fs::path();
+    const bool targetJournal = !target.empty() && fs::exists(target.string() + "-journal");
 
     HashMemory::Options options;
     options.busyMilliseconds = 100;
@@ -311,10 +344,19 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
         if (hadFile) {
             EXPECT_EQ(ReadBytes(path), before);
         }
-        for (const auto& e : fs::directory_iterator(home / ""))
-            EXPECT_EQ(e.path().string().find(".broken"), std::string::npos) << e.path();
+        // Nothing is made beside it, a journal or a log, nor moved aside.
+        std::vector<fs::path> entries;
+        for (const auto& e : fs::directory_iterator(home / "")) entries.push_back(e.path());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, entriesBefore);
+        if (!target.empty()) {
+            EXPECT_EQ(fs::read_symlink(path), target) << "the link stays";
+            EXPECT_EQ(fs::exists(target.string() + "-journal"), targetJournal)
+                << "no journal beside " << target;
+        }
         ::chmod(dir.c_str(), 0700);
-        ::chmod(path.c_str(), 0600);
+        // Only a file of the home's own: never what a link leads to.
+        if (fs::is_regular_file(fs::symlink_status(path))) ::chmod(path.c_str(), 0600);
         return;
     }
     ASSERT_TRUE(memory) << fault.name << ": " << message;

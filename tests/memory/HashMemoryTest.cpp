@@ -316,7 +316,7 @@ TEST(HashMemorySchema, MigrationStepsRunInOrderAndStopWhole)
             sql::Exec(d, "SELECT * FROM no_such_table", p);
         },
     };
-    EXPECT_THROW(schema::Migrate(db, path, 1, steps), Error);
+    EXPECT_THROW(schema::Migrate(db, path, steps), Error);
     EXPECT_EQ(ran, (std::vector<int>{2, 3}));
     EXPECT_EQ(schema::VersionOf(db, path), 2);
     sqlite3_stmt* st = nullptr;
@@ -324,7 +324,7 @@ TEST(HashMemorySchema, MigrationStepsRunInOrderAndStopWhole)
     sqlite3_finalize(st);
     // From the version reached, only the missing steps run.
     ran.clear();
-    EXPECT_THROW(schema::Migrate(db, path, 2, steps), Error);
+    EXPECT_THROW(schema::Migrate(db, path, steps), Error);
     EXPECT_EQ(ran, (std::vector<int>{3}));
     sqlite3_close(db);
     EXPECT_TRUE(schema::Migrations().size() + 1 ==
