@@ -492,6 +492,45 @@ void HashMemory::RecordScan(std::string_view captureName,
                    ? &captures[static_cast<std::size_t>(id)].taken
                    : nullptr;
     };
+    // A hash the memory holds only in another case than this scan writes it
+    // is the same hash: its sightings go to the spelling remembered, so the
+    // memory keeps one entry for it, in the case it first came in.
+    std::deque<std::string> remembered;
+    {
+        std::vector<std::size_t> firsts;
+        for (std::size_t k = 0; k < sightings.size(); ++k)
+            if (k == 0 || !sightings[k].SameHash(sightings[k - 1])) firsts.push_back(k);
+        std::vector<std::string> spelled(firsts.size());
+        InChunks(db_, path_, firsts.size(), memory::PartsFor(firsts.size(), 20000),
+                 [&](memory::TierReader& read, std::size_t, std::size_t begin, std::size_t end) {
+                     memory::HashRow row;
+                     for (std::size_t i = begin; i < end; ++i) {
+                         const std::string_view hash = sightings[firsts[i]].hash;
+                         const std::vector<std::string> spellings =
+                             memory::HashSpellings(std::string(hash));
+                         for (std::size_t s = 1; s < spellings.size(); ++s)
+                             if (read.Hash(spellings[s], row)) {
+                                 if (!read.Hash(hash, row)) spelled[i] = spellings[s];
+                                 break;
+                             }
+                     }
+                 });
+        bool moved = false;
+        for (std::size_t i = 0; i < firsts.size(); ++i) {
+            if (spelled[i].empty()) continue;
+            remembered.push_back(std::move(spelled[i]));
+            const std::size_t end = i + 1 < firsts.size() ? firsts[i + 1] : sightings.size();
+            for (std::size_t k = firsts[i]; k < end; ++k) {
+                sightings[k].hash = remembered.back();
+                sightings[k].prefix = Prefix(remembered.back());
+            }
+            moved = true;
+        }
+        if (moved) {
+            std::sort(sightings.begin(), sightings.end());
+            sightings.erase(std::unique(sightings.begin(), sightings.end()), sightings.end());
+        }
+    }
     // The hashes each once, with where their sightings start.
     std::vector<std::string_view> distinct;
     std::vector<std::size_t> starts;
@@ -659,12 +698,30 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
         std::string hash = NthField(line, 5);
         if (!hash.empty()) hashes.push_back(std::move(hash));
     }
-    std::sort(hashes.begin(), hashes.end());
-    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+    std::vector<std::string> written;  // the lines' spellings of hashes held in another case
 
     sql::Transaction t(db_, path_);
     {
         memory::TierReader read(db_, path_);
+        // As a recording does: a hash held only in another case is that hash.
+        std::vector<std::string> asWritten;
+        {
+            memory::HashRow row;
+            for (std::string& hash : hashes) {
+                const std::vector<std::string> spellings = memory::HashSpellings(hash);
+                for (std::size_t s = 1; s < spellings.size(); ++s)
+                    if (read.Hash(spellings[s], row)) {
+                        if (!read.Hash(hash, row)) {
+                            asWritten.push_back(hash);
+                            hash = spellings[s];
+                        }
+                        break;
+                    }
+            }
+        }
+        std::sort(hashes.begin(), hashes.end());
+        hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+        written = std::move(asWritten);
         // A recent entry keeps its sightings; a hash of main's or a new one
         // gets an entry of its own with none (main keeps its sightings).
         std::string encoded;
@@ -693,6 +750,8 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
     }
     t.Commit();
     SyncCache();
+    // The rows' own spellings too: the labels looked them up by those.
+    hashes.insert(hashes.end(), written.begin(), written.end());
     for (const std::string& hash : hashes) {
         if (memory::HashInfo* info = cache_->Find(hash)) {
             info->found = true;

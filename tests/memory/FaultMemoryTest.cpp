@@ -278,6 +278,26 @@ const Fault kFaults[] = {
          return std::string();
      },
      Outcome::Works, "", nullptr, 5},
+    {"a hash asked for in the other case than remembered",
+     [](const std::string& dir) {
+         auto memory = HashMemory::Open(dir);
+         memory->RecordScan(kDay1, {ResultLine("kept.avi", kH1, kDay1)});  // lower case
+         return std::string();
+     },
+     Outcome::Works, "",
+     [](const std::string& dir, const std::function<void()>& record) {
+         record();  // kH2 in upper case
+         std::string upper = kH1, lower = kH2;
+         for (char& c : upper) c = static_cast<char>(std::toupper(c));
+         for (char& c : lower) c = static_cast<char>(std::tolower(c));
+         auto memory = HashMemory::Open(dir);
+         EXPECT_EQ(Found(*memory, upper), 1u);
+         EXPECT_EQ(Found(*memory, lower), 1u);
+         EXPECT_EQ(
+             memory->Labels(std::vector<std::string>{ResultLine("kept.avi", upper, kDay3)})[0].text,
+             Seen(1));
+     },
+     1},
     {"the process dies in the middle of a merge step",
      [](const std::string& dir) {
          Remember(dir, 3000);
