@@ -496,6 +496,8 @@ void HashMemory::RecordScan(std::string_view captureName,
     // is the same hash: its sightings go to the spelling remembered, so the
     // memory keeps one entry for it, in the case it first came in.
     std::deque<std::string> remembered;
+    // The scan's spelling and the one remembered, of each such hash.
+    std::vector<std::pair<std::string, std::string>> aliases;
     {
         std::vector<std::size_t> firsts;
         for (std::size_t k = 0; k < sightings.size(); ++k)
@@ -518,6 +520,7 @@ void HashMemory::RecordScan(std::string_view captureName,
         bool moved = false;
         for (std::size_t i = 0; i < firsts.size(); ++i) {
             if (spelled[i].empty()) continue;
+            aliases.emplace_back(sightings[firsts[i]].hash, spelled[i]);
             remembered.push_back(std::move(spelled[i]));
             const std::size_t end = i + 1 < firsts.size() ? firsts[i + 1] : sightings.size();
             for (std::size_t k = firsts[i]; k < end; ++k) {
@@ -656,6 +659,13 @@ void HashMemory::RecordScan(std::string_view captureName,
     std::thread fill([&] {
         cache_->Trim();
         cache_->PutAll(distinct, infos);
+        // The grid's rows look such a hash up by the scan's spelling.
+        for (const auto& [written, held] : aliases)
+            if (const memory::HashInfo* info = cache_->Find(held)) {
+                memory::HashInfo alias = *info;
+                alias.spelling = held;
+                cache_->Put(written, std::move(alias));
+            }
     });
     try {
         t.Commit();

@@ -296,6 +296,12 @@ const Fault kFaults[] = {
          EXPECT_EQ(
              memory->Labels(std::vector<std::string>{ResultLine("kept.avi", upper, kDay3)})[0].text,
              Seen(1));
+         // Met in upper case on the next day: the same hash, seen twice.
+         memory->RecordScan(kDay2, {ResultLine("kept.avi", upper, kDay2)});
+         EXPECT_EQ(memory->Stats().hashes, 1 + 3001);  // kH1 and the new scan
+         EXPECT_EQ(
+             memory->Labels(std::vector<std::string>{ResultLine("kept.avi", upper, kDay3)})[0].text,
+             Seen(2));
      },
      1},
     {"the process dies in the middle of a merge step",
