@@ -494,145 +494,148 @@ void HashMemory::RecordScan(std::string_view captureName,
     };
     // A hash the memory holds only in another case than this scan writes it
     // is the same hash: its sightings go to the spelling remembered, so the
-    // memory keeps one entry for it, in the case it first came in.
+    // memory keeps one entry for it, in the case it first came in. Only a
+    // hash the memory does not hold as written is looked for so; when one is
+    // found, the entries are worked out once more with the spellings held.
     std::deque<std::string> remembered;
     // The scan's spelling and the one remembered, of each such hash.
     std::vector<std::pair<std::string, std::string>> aliases;
-    {
-        std::vector<std::size_t> firsts;
+    std::vector<std::string> spelled;
+    std::vector<std::string_view> distinct;
+    std::vector<std::size_t> starts;
+    std::vector<std::string> encoded;
+    // The labels of the coming rebuild are these hashes': they go to the
+    // cache once the transaction holds.
+    std::vector<memory::HashInfo> infos;
+    // Which sightings bring a name new to their hash, for the history
+    // search's packed names (bytes, not bits: the chunks write side by side).
+    std::vector<unsigned char> newName;
+    for (bool again = true; again;) {
+        // The hashes each once, with where their sightings start.
+        distinct.clear();
+        starts.clear();
         for (std::size_t k = 0; k < sightings.size(); ++k)
-            if (k == 0 || !sightings[k].SameHash(sightings[k - 1])) firsts.push_back(k);
-        std::vector<std::string> spelled(firsts.size());
-        InChunks(db_, path_, firsts.size(), memory::PartsFor(firsts.size(), 20000),
-                 [&](memory::TierReader& read, std::size_t, std::size_t begin, std::size_t end) {
-                     memory::HashRow row;
-                     for (std::size_t i = begin; i < end; ++i) {
-                         const std::string_view hash = sightings[firsts[i]].hash;
-                         const std::vector<std::string> spellings =
-                             memory::HashSpellings(std::string(hash));
-                         for (std::size_t s = 1; s < spellings.size(); ++s)
-                             if (read.Hash(spellings[s], row)) {
-                                 if (!read.Hash(hash, row)) spelled[i] = spellings[s];
-                                 break;
-                             }
-                     }
-                 });
-        bool moved = false;
-        for (std::size_t i = 0; i < firsts.size(); ++i) {
-            if (spelled[i].empty()) continue;
-            aliases.emplace_back(sightings[firsts[i]].hash, spelled[i]);
-            remembered.push_back(std::move(spelled[i]));
-            const std::size_t end = i + 1 < firsts.size() ? firsts[i + 1] : sightings.size();
-            for (std::size_t k = firsts[i]; k < end; ++k) {
+            if (distinct.empty() || !sightings[k].SameHash(sightings[starts.back()])) {
+                distinct.push_back(sightings[k].hash);
+                starts.push_back(k);
+            }
+        starts.push_back(sightings.size());
+
+        // The entries to write, worked out beside what the memory holds of each
+        // hash: a known hash's entry takes in its names, captures and dates.
+        // Each part encodes its own into a buffer of its own.
+        const std::size_t parts = memory::PartsFor(distinct.size(), 20000);
+        encoded.assign(parts, std::string());
+        infos.assign(distinct.size(), memory::HashInfo());
+        newName.assign(sightings.size(), 0);
+        spelled.assign(distinct.size(), std::string());
+        InChunks(
+            db_, path_, distinct.size(), parts,
+            [&](memory::TierReader& read, std::size_t part, std::size_t begin, std::size_t end) {
+                Held known;
+                std::vector<std::string_view> names;
+                std::vector<unsigned char> carried;
+                memory::RecentEntry entry;
+                for (std::size_t h = begin; h < end; ++h) {
+                    const std::string_view hash = distinct[h];
+                    ReadHeld(read, hash, known);
+                    memory::HashRow& row = known.row;
+                    if (!known.found) {
+                        const std::vector<std::string> spellings =
+                            memory::HashSpellings(std::string(hash));
+                        memory::HashRow other;
+                        for (std::size_t sp = 1; sp < spellings.size(); ++sp)
+                            if (read.Hash(spellings[sp], other)) {
+                                spelled[h] = spellings[sp];
+                                break;
+                            }
+                    }
+                    if (!known.found) {
+                        row = memory::HashRow();
+                        row.kind = KindOf(std::string_view(&sightings[starts[h]].kind, 1));
+                    }
+                    names.clear();
+                    for (const SightingDates& d : known.sightings)
+                        if (std::find(names.begin(), names.end(), d.name) == names.end())
+                            names.push_back(d.name);
+                    for (std::size_t k = starts[h]; k < starts[h + 1]; ++k)
+                        if (std::find(names.begin(), names.end(), sightings[k].name) ==
+                            names.end()) {
+                            names.push_back(sightings[k].name);
+                            newName[k] = 1;
+                        }
+                    memory::AddCapture(row.captures, static_cast<std::uint32_t>(capture));
+                    memory::HashInfo& info = infos[h];
+                    info.found = true;
+                    info.names = static_cast<std::int64_t>(names.size());
+                    info.hasSig = names.size() == 1;
+                    info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
+                    info.captures = row.captures;
+                    info.appended = row.appended;
+
+                    entry.hash = hash;
+                    memory::FromRow(row, entry);
+                    entry.names = info.names;
+                    entry.hasSig = info.hasSig;
+                    entry.sig = info.sig;
+                    entry.inMain = known.inMain;
+                    entry.sightings.clear();
+                    // The recent sightings this scan does not show stay in the
+                    // entry as they were; main's stay in main.
+                    carried.assign(known.sightings.size(), 1);
+                    for (std::size_t k = starts[h]; k < starts[h + 1]; ++k) {
+                        const Sighting& s = sightings[k];
+                        memory::RecentSighting put{s.name, s.size, s.trip, capture, capture, false};
+                        // First and last seen follow the captures' dates, so
+                        // recording an old capture late does not make it the
+                        // last one.
+                        for (std::size_t d = 0; d < known.sightings.size(); ++d) {
+                            const SightingDates& was = known.sightings[d];
+                            if (was.name != s.name || was.size != s.size || was.trip != s.trip)
+                                continue;
+                            const std::int64_t* firstTaken = takenOf(was.first);
+                            const std::int64_t* lastTaken = takenOf(was.last);
+                            put.first = firstTaken && taken < *firstTaken ? capture : was.first;
+                            put.last = lastTaken && taken >= *lastTaken ? capture : was.last;
+                            put.inMain = was.inMain;
+                            carried[d] = 0;
+                            break;
+                        }
+                        entry.sightings.push_back(put);
+                    }
+                    for (std::size_t d = 0; d < known.sightings.size(); ++d) {
+                        const SightingDates& was = known.sightings[d];
+                        if (carried[d] && was.recent)
+                            entry.sightings.push_back(
+                                {was.name, was.size, was.trip, was.first, was.last, was.inMain});
+                    }
+                    if (entry.sightings.size() >
+                        static_cast<std::size_t>(starts[h + 1] - starts[h]))
+                        std::sort(
+                            entry.sightings.begin(), entry.sightings.end(),
+                            [](const memory::RecentSighting& x, const memory::RecentSighting& y) {
+                                return std::tie(x.name, x.size, x.trip) <
+                                       std::tie(y.name, y.size, y.trip);
+                            });
+                    memory::AppendEntry(encoded[part], entry);
+                }
+            });
+        again = false;
+        for (std::size_t h = 0; h < distinct.size(); ++h) {
+            if (spelled[h].empty()) continue;
+            aliases.emplace_back(distinct[h], spelled[h]);
+            remembered.push_back(std::move(spelled[h]));
+            for (std::size_t k = starts[h]; k < starts[h + 1]; ++k) {
                 sightings[k].hash = remembered.back();
                 sightings[k].prefix = Prefix(remembered.back());
             }
-            moved = true;
+            again = true;
         }
-        if (moved) {
+        if (again) {
             std::sort(sightings.begin(), sightings.end());
             sightings.erase(std::unique(sightings.begin(), sightings.end()), sightings.end());
         }
     }
-    // The hashes each once, with where their sightings start.
-    std::vector<std::string_view> distinct;
-    std::vector<std::size_t> starts;
-    for (std::size_t k = 0; k < sightings.size(); ++k)
-        if (distinct.empty() || !sightings[k].SameHash(sightings[starts.back()])) {
-            distinct.push_back(sightings[k].hash);
-            starts.push_back(k);
-        }
-    starts.push_back(sightings.size());
-
-    // The entries to write, worked out beside what the memory holds of each
-    // hash: a known hash's entry takes in its names, captures and dates.
-    // Each part encodes its own into a buffer of its own.
-    const std::size_t parts = memory::PartsFor(distinct.size(), 20000);
-    std::vector<std::string> encoded(parts);
-    // The labels of the coming rebuild are these hashes': they go to the
-    // cache once the transaction holds.
-    std::vector<memory::HashInfo> infos(distinct.size());
-    // Which sightings bring a name new to their hash, for the history
-    // search's packed names (bytes, not bits: the chunks write side by side).
-    std::vector<unsigned char> newName(sightings.size(), 0);
-    InChunks(
-        db_, path_, distinct.size(), parts,
-        [&](memory::TierReader& read, std::size_t part, std::size_t begin, std::size_t end) {
-            Held known;
-            std::vector<std::string_view> names;
-            std::vector<unsigned char> carried;
-            memory::RecentEntry entry;
-            for (std::size_t h = begin; h < end; ++h) {
-                const std::string_view hash = distinct[h];
-                ReadHeld(read, hash, known);
-                memory::HashRow& row = known.row;
-                if (!known.found) {
-                    row = memory::HashRow();
-                    row.kind = KindOf(std::string_view(&sightings[starts[h]].kind, 1));
-                }
-                names.clear();
-                for (const SightingDates& d : known.sightings)
-                    if (std::find(names.begin(), names.end(), d.name) == names.end())
-                        names.push_back(d.name);
-                for (std::size_t k = starts[h]; k < starts[h + 1]; ++k)
-                    if (std::find(names.begin(), names.end(), sightings[k].name) == names.end()) {
-                        names.push_back(sightings[k].name);
-                        newName[k] = 1;
-                    }
-                memory::AddCapture(row.captures, static_cast<std::uint32_t>(capture));
-                memory::HashInfo& info = infos[h];
-                info.found = true;
-                info.names = static_cast<std::int64_t>(names.size());
-                info.hasSig = names.size() == 1;
-                info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
-                info.captures = row.captures;
-                info.appended = row.appended;
-
-                entry.hash = hash;
-                memory::FromRow(row, entry);
-                entry.names = info.names;
-                entry.hasSig = info.hasSig;
-                entry.sig = info.sig;
-                entry.inMain = known.inMain;
-                entry.sightings.clear();
-                // The recent sightings this scan does not show stay in the
-                // entry as they were; main's stay in main.
-                carried.assign(known.sightings.size(), 1);
-                for (std::size_t k = starts[h]; k < starts[h + 1]; ++k) {
-                    const Sighting& s = sightings[k];
-                    memory::RecentSighting put{s.name, s.size, s.trip, capture, capture, false};
-                    // First and last seen follow the captures' dates, so
-                    // recording an old capture late does not make it the
-                    // last one.
-                    for (std::size_t d = 0; d < known.sightings.size(); ++d) {
-                        const SightingDates& was = known.sightings[d];
-                        if (was.name != s.name || was.size != s.size || was.trip != s.trip)
-                            continue;
-                        const std::int64_t* firstTaken = takenOf(was.first);
-                        const std::int64_t* lastTaken = takenOf(was.last);
-                        put.first = firstTaken && taken < *firstTaken ? capture : was.first;
-                        put.last = lastTaken && taken >= *lastTaken ? capture : was.last;
-                        put.inMain = was.inMain;
-                        carried[d] = 0;
-                        break;
-                    }
-                    entry.sightings.push_back(put);
-                }
-                for (std::size_t d = 0; d < known.sightings.size(); ++d) {
-                    const SightingDates& was = known.sightings[d];
-                    if (carried[d] && was.recent)
-                        entry.sightings.push_back(
-                            {was.name, was.size, was.trip, was.first, was.last, was.inMain});
-                }
-                if (entry.sightings.size() > static_cast<std::size_t>(starts[h + 1] - starts[h]))
-                    std::sort(entry.sightings.begin(), entry.sightings.end(),
-                              [](const memory::RecentSighting& x, const memory::RecentSighting& y) {
-                                  return std::tie(x.name, x.size, x.trip) <
-                                         std::tie(y.name, y.size, y.trip);
-                              });
-                memory::AppendEntry(encoded[part], entry);
-            }
-        });
 
     {
         memory::NameBlockWriter blocks(db_, path_);
