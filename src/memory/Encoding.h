@@ -1,8 +1,10 @@
 #pragma once
 // Small encodings shared by the writing and the reading side of the memory.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavorin::memory {
 
@@ -37,6 +39,29 @@ inline void AddCapture(std::string& list, std::uint32_t id)
                            static_cast<char>((id >> 16) & 0xff),
                            static_cast<char>((id >> 24) & 0xff)};
     list.append(bytes, 4);
+}
+
+// The spellings a hash may be remembered under, the case of its letters
+// aside: as given, then all in lower case, then all in upper case, each
+// once. Hashes are hexadecimal: a text that holds anything else than ASCII
+// letters and digits has only the one.
+inline std::vector<std::string> HashSpellings(const std::string& text)
+{
+    std::vector<std::string> out = {text};
+    std::string lower = text, upper = text;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= 'A' && c <= 'Z') {
+            lower[i] = static_cast<char>(c - 'A' + 'a');
+        } else if (c >= 'a' && c <= 'z') {
+            upper[i] = static_cast<char>(c - 'a' + 'A');
+        } else if (c < '0' || c > '9') {
+            return out;
+        }
+    }
+    for (const std::string& s : {lower, upper})
+        if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    return out;
 }
 
 }  // namespace tavorin::memory

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -42,26 +41,32 @@ std::int64_t FileSize(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
 }
 
-// True when the header says the file holds more pages than it has: a copy or
-// a disk that stopped half way. Only trusted while no log holds pages that
-// belong after the end.
-bool LooksTruncated(const std::string& path)
+// Puts the file in write-ahead-log mode. Switching a new file (or one in
+// the rollback journal's mode) needs it to itself, and SQLite answers busy
+// at once, without waiting, while another copy opening it at the same
+// moment reads or switches it: so the wait is here, up to the busy timeout.
+void SwitchToLog(sqlite3* db, const std::string& path, int busyMilliseconds)
 {
-    if (FileSize(path + "-wal") > 0) return false;
-    std::ifstream in(path, std::ios::binary);
-    unsigned char h[100];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;  // SQLite judges it
-    auto be32 = [&](int at) {
-        return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) |
-               (std::uint32_t{h[at + 2]} << 8) | std::uint32_t{h[at + 3]};
-    };
-    if (std::memcmp(h, "SQLite format 3", 16) != 0) return false;
-    std::uint64_t pageSize = (std::uint32_t{h[16]} << 8) | h[17];
-    if (pageSize == 1) pageSize = 65536;
-    const std::uint32_t pages = be32(28);
-    // The page count is valid only while it was written with the change counter.
-    if (be32(92) != be32(24) || pages == 0) return false;
-    return static_cast<std::uint64_t>(FileSize(path)) < pageSize * pages;
+    constexpr int kPause = 5;
+    for (int waited = 0;; waited += kPause) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        bool wal = false;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                const auto* mode = sqlite3_column_text(st, 0);
+                wal = mode && std::strcmp(reinterpret_cast<const char*>(mode), "wal") == 0;
+            }
+        }
+        sqlite3_finalize(st);
+        if (rc == SQLITE_ROW) {
+            if (!wal) sql::Throw(db, SQLITE_CANTOPEN, path);
+            return;
+        }
+        if ((rc & 0xff) != SQLITE_BUSY || waited >= busyMilliseconds) sql::Throw(db, rc, path);
+        sqlite3_sleep(kPause);
+    }
 }
 
 // The label texts are UI texts: written here in CP932 bytes, as the grid
@@ -379,6 +384,13 @@ void HashMemory::PrepareSchema()
     // nothing changes but the speed.
     static const int quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     (void)quiet;
+    // A device or a FIFO in the file's place (or at the end of its link) is
+    // no database: SQLite would hang on a FIFO, or fail on a device as if the
+    // disk were full and leave its journal beside it. A directory is refused
+    // by the open below.
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        throw Error("ハッシュ履歴を使えません: " + path_ + " (通常のファイルではありません)");
     const int flags =
         SQLITE_OPEN_READWRITE | (options_.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
@@ -387,17 +399,17 @@ void HashMemory::PrepareSchema()
     // SQLite opens a write-protected file for reading only without a word.
     if (sqlite3_db_readonly(db_, "main") == 1) sql::Throw(db_, SQLITE_READONLY, path_);
     sqlite3_busy_timeout(db_, options_.busyMilliseconds);
-    if (LooksTruncated(path_)) throw sql::CorruptError(sql::Message(db_, SQLITE_CORRUPT, path_));
+    // A file shorter than its header says is found by SQLite itself, as it
+    // reads the first page under its lock; a look at the header from here
+    // could catch another copy's checkpoint half way and take a sound file
+    // for a damaged one.
 
+    // Looked at before anything is written, so that a file that is not ours
+    // or is newer stays as it was; Migrate looks again under the lock.
     const int version = schema::VersionOf(db_, path_);
     if (version < 0) throw sql::CorruptError(sql::Message(db_, SQLITE_NOTADB, path_));
-    if (version > kSchemaVersion)
-        throw Error("ハッシュ履歴は新しい版のTavorinのものです: " + path_ + " (版 " +
-                    std::to_string(version) + "、変更せずに履歴なしで続けます)");
-    {
-        sql::Statement wal(db_, "PRAGMA journal_mode=WAL", path_);
-        if (!wal.Step() || wal.Bytes(0) != "wal") sql::Throw(db_, SQLITE_CANTOPEN, path_);
-    }
+    if (version > kSchemaVersion) schema::ThrowNewer(path_, version);
+    SwitchToLog(db_, path_, options_.busyMilliseconds);
     // A crash of the program loses nothing committed; a power cut at most
     // the last transaction, never the file.
     sql::Exec(db_, "PRAGMA synchronous=NORMAL", path_);
@@ -410,8 +422,7 @@ void HashMemory::PrepareSchema()
     // A commit copies nothing from the log into the file: Checkpoint and the
     // merge steps do, beside the window, and the last connection to close.
     sql::Exec(db_, "PRAGMA wal_autocheckpoint=0", path_);
-    if (version == 0) schema::CreateVersion1(db_, path_);
-    schema::Migrate(db_, path_, version == 0 ? 1 : version, schema::Migrations());
+    if (version < kSchemaVersion) schema::Migrate(db_, path_, schema::Migrations());
     // A deep fault shows only when the page is read; the file's structure is
     // checked cheaply here.
     sql::Statement check(db_, "SELECT count(*) FROM captures", path_);
@@ -481,105 +492,150 @@ void HashMemory::RecordScan(std::string_view captureName,
                    ? &captures[static_cast<std::size_t>(id)].taken
                    : nullptr;
     };
-    // The hashes each once, with where their sightings start.
+    // A hash the memory holds only in another case than this scan writes it
+    // is the same hash: its sightings go to the spelling remembered, so the
+    // memory keeps one entry for it, in the case it first came in. Only a
+    // hash the memory does not hold as written is looked for so; when one is
+    // found, the entries are worked out once more with the spellings held.
+    std::deque<std::string> remembered;
+    // The scan's spelling and the one remembered, of each such hash.
+    std::vector<std::pair<std::string, std::string>> aliases;
+    std::vector<std::string> spelled;
     std::vector<std::string_view> distinct;
     std::vector<std::size_t> starts;
-    for (std::size_t k = 0; k < sightings.size(); ++k)
-        if (distinct.empty() || !sightings[k].SameHash(sightings[starts.back()])) {
-            distinct.push_back(sightings[k].hash);
-            starts.push_back(k);
-        }
-    starts.push_back(sightings.size());
-
-    // The entries to write, worked out beside what the memory holds of each
-    // hash: a known hash's entry takes in its names, captures and dates.
-    // Each part encodes its own into a buffer of its own.
-    const std::size_t parts = memory::PartsFor(distinct.size(), 20000);
-    std::vector<std::string> encoded(parts);
+    std::vector<std::string> encoded;
     // The labels of the coming rebuild are these hashes': they go to the
     // cache once the transaction holds.
-    std::vector<memory::HashInfo> infos(distinct.size());
+    std::vector<memory::HashInfo> infos;
     // Which sightings bring a name new to their hash, for the history
     // search's packed names (bytes, not bits: the chunks write side by side).
-    std::vector<unsigned char> newName(sightings.size(), 0);
-    InChunks(
-        db_, path_, distinct.size(), parts,
-        [&](memory::TierReader& read, std::size_t part, std::size_t begin, std::size_t end) {
-            Held known;
-            std::vector<std::string_view> names;
-            std::vector<unsigned char> carried;
-            memory::RecentEntry entry;
-            for (std::size_t h = begin; h < end; ++h) {
-                const std::string_view hash = distinct[h];
-                ReadHeld(read, hash, known);
-                memory::HashRow& row = known.row;
-                if (!known.found) {
-                    row = memory::HashRow();
-                    row.kind = KindOf(std::string_view(&sightings[starts[h]].kind, 1));
-                }
-                names.clear();
-                for (const SightingDates& d : known.sightings)
-                    if (std::find(names.begin(), names.end(), d.name) == names.end())
-                        names.push_back(d.name);
-                for (std::size_t k = starts[h]; k < starts[h + 1]; ++k)
-                    if (std::find(names.begin(), names.end(), sightings[k].name) == names.end()) {
-                        names.push_back(sightings[k].name);
-                        newName[k] = 1;
-                    }
-                memory::AddCapture(row.captures, static_cast<std::uint32_t>(capture));
-                memory::HashInfo& info = infos[h];
-                info.found = true;
-                info.names = static_cast<std::int64_t>(names.size());
-                info.hasSig = names.size() == 1;
-                info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
-                info.captures = row.captures;
-                info.appended = row.appended;
+    std::vector<unsigned char> newName;
+    for (bool again = true; again;) {
+        // The hashes each once, with where their sightings start.
+        distinct.clear();
+        starts.clear();
+        for (std::size_t k = 0; k < sightings.size(); ++k)
+            if (distinct.empty() || !sightings[k].SameHash(sightings[starts.back()])) {
+                distinct.push_back(sightings[k].hash);
+                starts.push_back(k);
+            }
+        starts.push_back(sightings.size());
 
-                entry.hash = hash;
-                memory::FromRow(row, entry);
-                entry.names = info.names;
-                entry.hasSig = info.hasSig;
-                entry.sig = info.sig;
-                entry.inMain = known.inMain;
-                entry.sightings.clear();
-                // The recent sightings this scan does not show stay in the
-                // entry as they were; main's stay in main.
-                carried.assign(known.sightings.size(), 1);
-                for (std::size_t k = starts[h]; k < starts[h + 1]; ++k) {
-                    const Sighting& s = sightings[k];
-                    memory::RecentSighting put{s.name, s.size, s.trip, capture, capture, false};
-                    // First and last seen follow the captures' dates, so
-                    // recording an old capture late does not make it the
-                    // last one.
+        // The entries to write, worked out beside what the memory holds of each
+        // hash: a known hash's entry takes in its names, captures and dates.
+        // Each part encodes its own into a buffer of its own.
+        const std::size_t parts = memory::PartsFor(distinct.size(), 20000);
+        encoded.assign(parts, std::string());
+        infos.assign(distinct.size(), memory::HashInfo());
+        newName.assign(sightings.size(), 0);
+        spelled.assign(distinct.size(), std::string());
+        InChunks(
+            db_, path_, distinct.size(), parts,
+            [&](memory::TierReader& read, std::size_t part, std::size_t begin, std::size_t end) {
+                Held known;
+                std::vector<std::string_view> names;
+                std::vector<unsigned char> carried;
+                memory::RecentEntry entry;
+                for (std::size_t h = begin; h < end; ++h) {
+                    const std::string_view hash = distinct[h];
+                    ReadHeld(read, hash, known);
+                    memory::HashRow& row = known.row;
+                    if (!known.found) {
+                        const std::vector<std::string> spellings =
+                            memory::HashSpellings(std::string(hash));
+                        memory::HashRow other;
+                        for (std::size_t sp = 1; sp < spellings.size(); ++sp)
+                            if (read.Hash(spellings[sp], other)) {
+                                spelled[h] = spellings[sp];
+                                break;
+                            }
+                    }
+                    if (!known.found) {
+                        row = memory::HashRow();
+                        row.kind = KindOf(std::string_view(&sightings[starts[h]].kind, 1));
+                    }
+                    names.clear();
+                    for (const SightingDates& d : known.sightings)
+                        if (std::find(names.begin(), names.end(), d.name) == names.end())
+                            names.push_back(d.name);
+                    for (std::size_t k = starts[h]; k < starts[h + 1]; ++k)
+                        if (std::find(names.begin(), names.end(), sightings[k].name) ==
+                            names.end()) {
+                            names.push_back(sightings[k].name);
+                            newName[k] = 1;
+                        }
+                    memory::AddCapture(row.captures, static_cast<std::uint32_t>(capture));
+                    memory::HashInfo& info = infos[h];
+                    info.found = true;
+                    info.names = static_cast<std::int64_t>(names.size());
+                    info.hasSig = names.size() == 1;
+                    info.sig = info.hasSig ? memory::NameSignature(names.front()) : 0;
+                    info.captures = row.captures;
+                    info.appended = row.appended;
+
+                    entry.hash = hash;
+                    memory::FromRow(row, entry);
+                    entry.names = info.names;
+                    entry.hasSig = info.hasSig;
+                    entry.sig = info.sig;
+                    entry.inMain = known.inMain;
+                    entry.sightings.clear();
+                    // The recent sightings this scan does not show stay in the
+                    // entry as they were; main's stay in main.
+                    carried.assign(known.sightings.size(), 1);
+                    for (std::size_t k = starts[h]; k < starts[h + 1]; ++k) {
+                        const Sighting& s = sightings[k];
+                        memory::RecentSighting put{s.name, s.size, s.trip, capture, capture, false};
+                        // First and last seen follow the captures' dates, so
+                        // recording an old capture late does not make it the
+                        // last one.
+                        for (std::size_t d = 0; d < known.sightings.size(); ++d) {
+                            const SightingDates& was = known.sightings[d];
+                            if (was.name != s.name || was.size != s.size || was.trip != s.trip)
+                                continue;
+                            const std::int64_t* firstTaken = takenOf(was.first);
+                            const std::int64_t* lastTaken = takenOf(was.last);
+                            put.first = firstTaken && taken < *firstTaken ? capture : was.first;
+                            put.last = lastTaken && taken >= *lastTaken ? capture : was.last;
+                            put.inMain = was.inMain;
+                            carried[d] = 0;
+                            break;
+                        }
+                        entry.sightings.push_back(put);
+                    }
                     for (std::size_t d = 0; d < known.sightings.size(); ++d) {
                         const SightingDates& was = known.sightings[d];
-                        if (was.name != s.name || was.size != s.size || was.trip != s.trip)
-                            continue;
-                        const std::int64_t* firstTaken = takenOf(was.first);
-                        const std::int64_t* lastTaken = takenOf(was.last);
-                        put.first = firstTaken && taken < *firstTaken ? capture : was.first;
-                        put.last = lastTaken && taken >= *lastTaken ? capture : was.last;
-                        put.inMain = was.inMain;
-                        carried[d] = 0;
-                        break;
+                        if (carried[d] && was.recent)
+                            entry.sightings.push_back(
+                                {was.name, was.size, was.trip, was.first, was.last, was.inMain});
                     }
-                    entry.sightings.push_back(put);
+                    if (entry.sightings.size() >
+                        static_cast<std::size_t>(starts[h + 1] - starts[h]))
+                        std::sort(
+                            entry.sightings.begin(), entry.sightings.end(),
+                            [](const memory::RecentSighting& x, const memory::RecentSighting& y) {
+                                return std::tie(x.name, x.size, x.trip) <
+                                       std::tie(y.name, y.size, y.trip);
+                            });
+                    memory::AppendEntry(encoded[part], entry);
                 }
-                for (std::size_t d = 0; d < known.sightings.size(); ++d) {
-                    const SightingDates& was = known.sightings[d];
-                    if (carried[d] && was.recent)
-                        entry.sightings.push_back(
-                            {was.name, was.size, was.trip, was.first, was.last, was.inMain});
-                }
-                if (entry.sightings.size() > static_cast<std::size_t>(starts[h + 1] - starts[h]))
-                    std::sort(entry.sightings.begin(), entry.sightings.end(),
-                              [](const memory::RecentSighting& x, const memory::RecentSighting& y) {
-                                  return std::tie(x.name, x.size, x.trip) <
-                                         std::tie(y.name, y.size, y.trip);
-                              });
-                memory::AppendEntry(encoded[part], entry);
+            });
+        again = false;
+        for (std::size_t h = 0; h < distinct.size(); ++h) {
+            if (spelled[h].empty()) continue;
+            aliases.emplace_back(distinct[h], spelled[h]);
+            remembered.push_back(std::move(spelled[h]));
+            for (std::size_t k = starts[h]; k < starts[h + 1]; ++k) {
+                sightings[k].hash = remembered.back();
+                sightings[k].prefix = Prefix(remembered.back());
             }
-        });
+            again = true;
+        }
+        if (again) {
+            std::sort(sightings.begin(), sightings.end());
+            sightings.erase(std::unique(sightings.begin(), sightings.end()), sightings.end());
+        }
+    }
 
     {
         memory::NameBlockWriter blocks(db_, path_);
@@ -606,6 +662,13 @@ void HashMemory::RecordScan(std::string_view captureName,
     std::thread fill([&] {
         cache_->Trim();
         cache_->PutAll(distinct, infos);
+        // The grid's rows look such a hash up by the scan's spelling.
+        for (const auto& [written, held] : aliases)
+            if (const memory::HashInfo* info = cache_->Find(held)) {
+                memory::HashInfo alias = *info;
+                alias.spelling = held;
+                cache_->Put(written, std::move(alias));
+            }
     });
     try {
         t.Commit();
@@ -648,12 +711,30 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
         std::string hash = NthField(line, 5);
         if (!hash.empty()) hashes.push_back(std::move(hash));
     }
-    std::sort(hashes.begin(), hashes.end());
-    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+    std::vector<std::string> written;  // the lines' spellings of hashes held in another case
 
     sql::Transaction t(db_, path_);
     {
         memory::TierReader read(db_, path_);
+        // As a recording does: a hash held only in another case is that hash.
+        std::vector<std::string> asWritten;
+        {
+            memory::HashRow row;
+            for (std::string& hash : hashes) {
+                const std::vector<std::string> spellings = memory::HashSpellings(hash);
+                for (std::size_t s = 1; s < spellings.size(); ++s)
+                    if (read.Hash(spellings[s], row)) {
+                        if (!read.Hash(hash, row)) {
+                            asWritten.push_back(hash);
+                            hash = spellings[s];
+                        }
+                        break;
+                    }
+            }
+        }
+        std::sort(hashes.begin(), hashes.end());
+        hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+        written = std::move(asWritten);
         // A recent entry keeps its sightings; a hash of main's or a new one
         // gets an entry of its own with none (main keeps its sightings).
         std::string encoded;
@@ -682,6 +763,8 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
     }
     t.Commit();
     SyncCache();
+    // The rows' own spellings too: the labels looked them up by those.
+    hashes.insert(hashes.end(), written.begin(), written.end());
     for (const std::string& hash : hashes) {
         if (memory::HashInfo* info = cache_->Find(hash)) {
             info->found = true;

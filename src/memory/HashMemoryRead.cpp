@@ -37,7 +37,19 @@ void LookUp(const std::string& path, const std::vector<std::string_view>& hashes
     memory::HashRow row;
     for (std::size_t i = begin; i < end; ++i) {
         const std::uint32_t k = order[i];
-        if (read.Hash(hashes[k], row)) {
+        // A row's hash in another case than the one remembered is the same
+        // hash: as written when the memory holds that, else another spelling.
+        bool found = read.Hash(hashes[k], row);
+        if (!found) {
+            const std::vector<std::string> spellings =
+                memory::HashSpellings(std::string(hashes[k]));
+            for (std::size_t s = 1; s < spellings.size() && !found; ++s)
+                if (read.Hash(spellings[s], row)) {
+                    found = true;
+                    infos[k].spelling = spellings[s];
+                }
+        }
+        if (found) {
             memory::HashInfo& info = infos[k];
             info.found = true;
             info.names = row.names;
@@ -56,6 +68,7 @@ void ReadNameDates(memory::TierReader& read, std::string_view hash, memory::Hash
                    const TakenOf& takenOf)
 {
     info.nameDates.clear();
+    if (!info.spelling.empty()) hash = info.spelling;
     read.Sightings(hash, [&](std::string_view name, std::string_view, std::string_view,
                              std::int64_t first, std::int64_t last) {
         auto nd = std::find_if(info.nameDates.begin(), info.nameDates.end(),
@@ -522,15 +535,32 @@ HistoryQuery HashMemory::Search(std::string_view text)
     state->captures = LoadCaptures(db_, path_);
     state->hashes = std::make_unique<memory::TierReader>(db_, state->path);
 
-    bool byHash = false;
-    if (!rule.empty() && rule.find(' ') == std::string::npos && rule[0] != '-')
-        byHash = state->hashes->Hash(rule, state->lastRow);
-    if (byHash) {
+    // A hash is found whatever the case of its letters, as typed or as
+    // remembered: each spelling the memory holds gives its rows.
+    std::vector<std::string> spellings;
+    if (!rule.empty() && rule.find(' ') == std::string::npos && rule[0] != '-') {
+        memory::HashRow row;
+        for (const std::string& spelling : memory::HashSpellings(rule))
+            if (state->hashes->Hash(spelling, row)) {
+                if (spellings.empty()) state->lastRow = row;
+                spellings.push_back(spelling);
+            }
+    }
+    if (spellings.size() == 1) {
         state->rows = std::make_unique<TierMerge>(db_, state->path, Span::Exact);
-        state->bound = rule;
+        state->bound = spellings.front();
         state->rows->Bind(state->bound);
-        state->lastHash = rule;
+        state->lastHash = state->bound;
         state->lastFound = true;
+    } else if (!spellings.empty()) {
+        // The rows of each spelling in turn, in byte order as always.
+        state->bound = spellings.front();  // lastRow's, for a hash only appended
+        std::sort(spellings.begin(), spellings.end());
+        state->rows = std::make_unique<TierMerge>(db_, state->path, Span::Exact);
+        state->ranged = true;
+        for (const std::string& spelling : spellings)
+            state->ranges.push_back({spelling, spelling + std::string(1, '\0'), true});
+        state->within = std::make_unique<TierMerge>(db_, state->path, Span::Within);
     } else {
         state->rule = std::make_unique<WordRule>(rule);
         state->rows = std::make_unique<TierMerge>(db_, state->path, Span::All);
@@ -622,8 +652,7 @@ void HashMemory::Clear()
         throw;
     }
     sql::Check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_RESET_DATABASE, 0, &done), path_);
-    schema::CreateVersion1(db_, path_);
-    schema::Migrate(db_, path_, 1, schema::Migrations());
+    schema::Migrate(db_, path_, schema::Migrations());
     cache_->Clear();
     sql::Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", path_);
 }

@@ -27,6 +27,9 @@ struct HashInfo {
     std::uint64_t sig = 0;
     std::string captures;  // capture ids, see Encoding.h
     std::int64_t appended = 0;
+    // The spelling the memory holds the hash under when it is not the row's
+    // (another case of its letters); empty when it is.
+    std::string spelling;
     bool namesRead = false;  // nameDates is filled
     std::vector<NameDates> nameDates;
 };

@@ -143,6 +143,12 @@ void ToVersion4(sqlite3* db, const std::string& path)
 
 }  // namespace
 
+void ThrowNewer(const std::string& path, int version)
+{
+    throw Error("ハッシュ履歴は新しい版のTavorinのものです: " + path + " (版 " +
+                std::to_string(version) + "、変更せずに履歴なしで続けます)");
+}
+
 const std::vector<Migration>& Migrations()
 {
     static const std::vector<Migration> steps = {
@@ -175,14 +181,23 @@ void CreateVersion1(sqlite3* db, const std::string& path)
     t.Commit();
 }
 
-void Migrate(sqlite3* db, const std::string& path, int from, const std::vector<Migration>& steps)
+void Migrate(sqlite3* db, const std::string& path, const std::vector<Migration>& steps)
 {
-    for (int v = from; v - 1 < static_cast<int>(steps.size()); ++v) {
+    const int last = static_cast<int>(steps.size()) + 1;
+    while (true) {
         sql::Transaction t(db, path);
-        steps[static_cast<std::size_t>(v - 1)](db, path);
-        sql::Statement bump(db, "UPDATE schema_version SET version = ?1", path);
-        bump.Bind(1, std::int64_t{v + 1});
-        bump.Step();
+        const int v = VersionOf(db, path);
+        if (v < 0) throw sql::CorruptError(sql::Message(db, SQLITE_NOTADB, path));
+        if (v > last) ThrowNewer(path, v);
+        if (v == last) return;  // nothing written: the rollback ends the transaction
+        if (v == 0) {
+            sql::Exec(db, kVersion1, path);
+        } else {
+            steps[static_cast<std::size_t>(v - 1)](db, path);
+            sql::Statement bump(db, "UPDATE schema_version SET version = ?1", path);
+            bump.Bind(1, std::int64_t{v + 1});
+            bump.Step();
+        }
         t.Commit();
     }
 }

@@ -18,11 +18,21 @@ const std::vector<Migration>& Migrations();
 // file), -1 when it holds tables but not ours.
 int VersionOf(sqlite3* db, const std::string& path);
 
-// Makes the tables of version 1 in an empty database.
+// The refusal of a file whose schema is newer than this program's.
+[[noreturn]] void ThrowNewer(const std::string& path, int version);
+
+// Makes the tables of version 1 in an empty database, in a transaction of
+// its own.
 void CreateVersion1(sqlite3* db, const std::string& path);
 
-// Runs the steps from version `from` on, each with its version number in one
-// transaction, so a failure leaves the last version that was complete.
-void Migrate(sqlite3* db, const std::string& path, int from, const std::vector<Migration>& steps);
+// Brings the database to the last version of steps: makes version 1 in an
+// empty file, then runs the missing steps, each with its version number in
+// one write transaction, so a failure leaves the last version that was
+// complete. Each transaction reads the version again once it holds the write
+// lock: another copy of the program opening the same file at the same moment
+// may have made or migrated it meanwhile, and then nothing is done twice.
+// Throws CorruptError for a file with tables but not ours, Error for a
+// version newer than steps know.
+void Migrate(sqlite3* db, const std::string& path, const std::vector<Migration>& steps);
 
 }  // namespace tavorin::schema

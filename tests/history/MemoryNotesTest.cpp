@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "history/MemoryNotes.h"
+#include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
 #include "settings/Unit3.h"
 #include "support/HashMemory.h"
@@ -113,6 +115,40 @@ TEST_F(MemoryNotesTest, TheWorkerMergesTheRecentTierWhileIdle)
     EXPECT_EQ(Texts(memory->Labels(std::vector<std::string>{ResultLine("b.avi", kH1, kDay3),
                                                             ResultLine("c.avi", kH2, kDay3)})),
               before);
+}
+
+}  // namespace
+}  // namespace tavorin::testing
+
+namespace tavorin::testing {
+namespace {
+
+// A Tavorin.db that is a link to a device is refused before it is opened:
+// said once, by its own reason, and the window goes on without the memory;
+// nothing is made beside it.
+TEST_F(MemoryNotesTest, ADatabaseThatIsADeviceIsRefusedOnceAndTheNotesGo)
+{
+    namespace fs = std::filesystem;
+    const std::string db = home / "Tavorin.db";
+    for (const char* end : {"", "-wal", "-shm"}) fs::remove(db + end);
+    fs::create_symlink("/dev/null", db);
+    platform::ScopedScriptedDialogs dialogs;
+    Show({ResultLine("b.avi", kH1, kDay2)});
+    notes.RecordScan(kDay2, {ResultLine("b.avi", kH1, kDay2)});
+    notes.Finish();
+    Annotate();
+    notes.RecordAppends({"b.avi,,0,0," + kH1 + ",1"}, std::time(nullptr));
+    notes.Finish();
+    const QStringList messages = dialogs.script.Messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral("|")).toStdString();
+    EXPECT_NE(messages[0].indexOf(QStringLiteral("通常のファイルではありません")), -1)
+        << messages[0].toStdString();
+    EXPECT_NE(messages[0].indexOf(QString::fromStdString(db)), -1) << messages[0].toStdString();
+    EXPECT_FALSE(notes.Enabled());
+    EXPECT_EQ(Annotate(), (std::vector<std::string>{""}));
+    EXPECT_EQ(fs::read_symlink(db), fs::path("/dev/null"));
+    for (const char* end : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(db + end)) << end;
+    EXPECT_FALSE(fs::exists("/dev/null-journal"));
 }
 
 }  // namespace

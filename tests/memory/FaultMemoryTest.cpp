@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 
 #include "../support/FileSizeLimit.h"
+#include "AtOnce.h"
 #include "Version1.h"
 #include "base/Error.h"
 #include "memory/Sqlite.h"
@@ -160,6 +162,18 @@ const Fault kFaults[] = {
          return std::string();
      },
      Outcome::Refused, "開けません"},
+    {"a link to a character device",
+     [](const std::string& dir) {
+         fs::create_symlink("/dev/null", DbPath(dir));
+         return std::string();
+     },
+     Outcome::Refused, "通常のファイルではありません"},
+    {"a FIFO in its place",
+     [](const std::string& dir) {
+         ::mkfifo(DbPath(dir).c_str(), 0600);
+         return std::string();
+     },
+     Outcome::Refused, "通常のファイルではありません"},
     {"a read-only file",
      [](const std::string& dir) {
          Remember(dir);
@@ -252,6 +266,44 @@ const Fault kFaults[] = {
          return WriteVersion1File(DbPath(dir)) ? std::string() : std::string("no version 1 file");
      },
      Outcome::Works, "", nullptr, 2},
+    {"several copies making it at the same moment",
+     [](const std::string& dir) {
+         // As `tavorin scan --remember` started four times at once and a
+         // window: each makes the file and runs every migration step.
+         const std::string failures = InProcessesAtOnce(5, [&](int copy) {
+             HashMemory::Open(dir)->RecordScan(
+                 kDay1, {ResultLine("kept" + std::to_string(copy) + ".avi", kH1, kDay1)});
+         });
+         EXPECT_EQ(failures, "") << "every copy records";
+         return std::string();
+     },
+     Outcome::Works, "", nullptr, 5},
+    {"a hash asked for in the other case than remembered",
+     [](const std::string& dir) {
+         auto memory = HashMemory::Open(dir);
+         memory->RecordScan(kDay1, {ResultLine("kept.avi", kH1, kDay1)});  // lower case
+         return std::string();
+     },
+     Outcome::Works, "",
+     [](const std::string& dir, const std::function<void()>& record) {
+         record();  // kH2 in upper case
+         std::string upper = kH1, lower = kH2;
+         for (char& c : upper) c = static_cast<char>(std::toupper(c));
+         for (char& c : lower) c = static_cast<char>(std::tolower(c));
+         auto memory = HashMemory::Open(dir);
+         EXPECT_EQ(Found(*memory, upper), 1u);
+         EXPECT_EQ(Found(*memory, lower), 1u);
+         EXPECT_EQ(
+             memory->Labels(std::vector<std::string>{ResultLine("kept.avi", upper, kDay3)})[0].text,
+             Seen(1));
+         // Met in upper case on the next day: the same hash, seen twice.
+         memory->RecordScan(kDay2, {ResultLine("kept.avi", upper, kDay2)});
+         EXPECT_EQ(memory->Stats().hashes, 1 + 3001);  // kH1 and the new scan
+         EXPECT_EQ(
+             memory->Labels(std::vector<std::string>{ResultLine("kept.avi", upper, kDay3)})[0].text,
+             Seen(2));
+     },
+     1},
     {"the process dies in the middle of a merge step",
      [](const std::string& dir) {
          Remember(dir, 3000);
@@ -294,6 +346,13 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
     const std::string path = DbPath(dir);
     const bool hadFile = fs::is_regular_file(path);
     const std::string before = hadFile ? ReadBytes(path) : std::string();
+    std::vector<fs::path> entriesBefore;
+    for (const auto& e : fs::directory_iterator(home / "")) entriesBefore.push_back(e.path());
+    std::sort(entriesBefore.begin(), entriesBefore.end());
+    // Where SQLite would put its journal: beside the file a link leads to.
+    std::error_code noTarget;
+    const fs::path target = fs::is_symlink(path) ? fs::read_symlink(path, noTarget) : fs::path();
+    const bool targetJournal = !target.empty() && fs::exists(target.string() + "-journal");
 
     HashMemory::Options options;
     options.busyMilliseconds = 100;
@@ -311,10 +370,19 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
         if (hadFile) {
             EXPECT_EQ(ReadBytes(path), before);
         }
-        for (const auto& e : fs::directory_iterator(home / ""))
-            EXPECT_EQ(e.path().string().find(".broken"), std::string::npos) << e.path();
+        // Nothing is made beside it, a journal or a log, nor moved aside.
+        std::vector<fs::path> entries;
+        for (const auto& e : fs::directory_iterator(home / "")) entries.push_back(e.path());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, entriesBefore);
+        if (!target.empty()) {
+            EXPECT_EQ(fs::read_symlink(path), target) << "the link stays";
+            EXPECT_EQ(fs::exists(target.string() + "-journal"), targetJournal)
+                << "no journal beside " << target;
+        }
         ::chmod(dir.c_str(), 0700);
-        ::chmod(path.c_str(), 0600);
+        // Only a file of the home's own: never what a link leads to.
+        if (fs::is_regular_file(fs::symlink_status(path))) ::chmod(path.c_str(), 0600);
         return;
     }
     ASSERT_TRUE(memory) << fault.name << ": " << message;

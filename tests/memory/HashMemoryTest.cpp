@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "Version1.h"
@@ -96,8 +97,8 @@ TEST(HashMemory, SeenCountsTheCapturesBeforeTheRowsOwn)
         // a name without a date (a batch scan's file) comes after all
         {ResultLine("a.avi", kH1, "thread.txt"), Seen(2)},
         {ResultLine("c.avi", kH3, kDay3), ""},  // never seen
-        // the same hash in another case is another hash
-        {ResultLine("a.avi", "0123456789ABCDEF0123456789abcdef", kDay3), ""},
+        // the same hash in another case is the same hash
+        {ResultLine("a.avi", "0123456789ABCDEF0123456789abcdef", kDay3), Seen(2)},
         {"not a result line", ""},
     };
     std::vector<std::string> lines;
@@ -215,6 +216,80 @@ TEST(HashMemory, SearchByWordsOfTheKeywordRuleOrByHash)
     EXPECT_EQ(share[0].kind, '2');
 }
 
+std::string InCase(std::string text, bool upper)
+{
+    for (char& c : text) c = static_cast<char>(upper ? std::toupper(c) : std::tolower(c));
+    return text;
+}
+
+// A hash is the same hash whatever the case of its letters: the search finds
+// it as typed in either case, a row gets the labels of the hash remembered in
+// the other case, and a recording or an append adds to the entry remembered.
+// What is kept stays as it was first written.
+TEST(HashMemory, HashesAreFoundWhateverTheCaseOfTheirLetters)
+{
+    TempDir home;
+    const std::string lowerH1 = kH1;  // lower case
+    const std::string upperH2 = kH2;  // upper case
+    const std::string upperH3 = InCase(kH3, true);
+    {
+        auto memory = HashMemory::Open(home.Dir());
+        memory->RecordScan(
+            kDay1, {ResultLine("a.avi", lowerH1, kDay1), ResultLine("b.avi", upperH2, kDay1),
+                    ResultLine("c.avi", kH3, kDay1)});
+        // Met again in the other case: the same entry.
+        memory->RecordScan(kDay2, {ResultLine("a.avi", InCase(lowerH1, true), kDay2)});
+        memory->RecordAppends({"x,,0,0," + InCase(upperH2, false) + ",1"},
+                              LocalTime(2026, 1, 5, 0, 0));
+        memory->RecordAppends({"x,,0,0," + InCase(kH4, true) + ",1"}, LocalTime(2026, 1, 5, 0, 0));
+        // An older program kept kH3 in upper case too, under another name.
+        memory->MergeAll();
+        for (const char* copy :
+             {"INSERT INTO hashes SELECT ?2, kind, names, name_sig, captures, appended FROM "
+              "hashes WHERE hash = ?1",
+              "INSERT INTO sightings SELECT ?2, ?3, size, trip, first_capture, last_capture FROM "
+              "sightings WHERE hash = ?1"}) {
+            sql::Statement st(memory->Handle(), copy, memory->Path());
+            st.Bind(1, std::string_view(kH3));
+            st.Bind(2, std::string_view(upperH3));
+            if (std::string_view(copy).find("?3") != std::string_view::npos)
+                st.Bind(3, std::string_view("C.avi"));
+            st.Step();
+        }
+    }
+    auto memory = HashMemory::Open(home.Dir());
+    EXPECT_EQ(memory->Stats().hashes, 5);
+    auto found = [&](const std::string& text) {
+        std::vector<std::string> rows;
+        for (const HistoryRow& r : SearchAll(*memory, text))
+            rows.push_back(r.hash + " " + r.name + (r.appended > 0 ? " appended" : ""));
+        return rows;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(found(InCase(lowerH1, true)), V{lowerH1 + " a.avi"});
+    EXPECT_EQ(found("0123456789ABCDEF0123456789abcdef"), V{lowerH1 + " a.avi"});
+    EXPECT_EQ(found(InCase(upperH2, false)), V{upperH2 + " b.avi appended"});
+    EXPECT_EQ(found(upperH2), V{upperH2 + " b.avi appended"});
+    // Each spelling's rows, in byte order, whichever was typed.
+    const V both = {upperH3 + " C.avi", kH3 + " c.avi"};
+    EXPECT_EQ(found(kH3), both);
+    EXPECT_EQ(found(upperH3), both);
+    // Only appended: its row as remembered.
+    EXPECT_EQ(found(kH4), V{InCase(kH4, true) + "  appended"});
+    // A word that is no hash still matches names as the keyword filter does.
+    EXPECT_TRUE(found("A.AVI").empty());
+
+    // The labels of a later capture's rows, the hash in the other case.
+    EXPECT_EQ(
+        Texts(memory->Labels(std::vector<std::string>{
+            ResultLine("a.avi", InCase(lowerH1, true), kDay3), ResultLine("a.avi", lowerH1, kDay3),
+            ResultLine("b.avi", InCase(upperH2, false), kDay3)})),
+        (std::vector<std::string>{Seen(2), Seen(2), Fetched("01/05")}));
+    EXPECT_EQ(Texts(memory->Labels(
+                  std::vector<std::string>{ResultLine("z.avi", InCase(lowerH1, true), kDay3)})),
+              (std::vector<std::string>{Alias(1)}));
+}
+
 TEST(HashMemory, SearchStreamsPageByPage)
 {
     TempDir home;
@@ -316,7 +391,7 @@ TEST(HashMemorySchema, MigrationStepsRunInOrderAndStopWhole)
             sql::Exec(d, "SELECT * FROM no_such_table", p);
         },
     };
-    EXPECT_THROW(schema::Migrate(db, path, 1, steps), Error);
+    EXPECT_THROW(schema::Migrate(db, path, steps), Error);
     EXPECT_EQ(ran, (std::vector<int>{2, 3}));
     EXPECT_EQ(schema::VersionOf(db, path), 2);
     sqlite3_stmt* st = nullptr;
@@ -324,7 +399,7 @@ TEST(HashMemorySchema, MigrationStepsRunInOrderAndStopWhole)
     sqlite3_finalize(st);
     // From the version reached, only the missing steps run.
     ran.clear();
-    EXPECT_THROW(schema::Migrate(db, path, 2, steps), Error);
+    EXPECT_THROW(schema::Migrate(db, path, steps), Error);
     EXPECT_EQ(ran, (std::vector<int>{3}));
     sqlite3_close(db);
     EXPECT_TRUE(schema::Migrations().size() + 1 ==
