@@ -21,7 +21,7 @@
 #include "history/MemoryNotes.h"
 #include "memory/HashMemory.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "text/ResultColumns.h"
 #include "text/ResultFields.h"
 
@@ -88,8 +88,8 @@ int main(int argc, char** argv)
     }
     grid.SetNoteColumn(true, "note");
 
-    TiniUnit3 settings(dir, TiniUnit3::DefaultsOnly{});
-    settings.HashMemory = 1;
+    Settings settings(dir, Settings::DefaultsOnly{});
+    settings.hashMemory = 1;
     tavorin::history::MemoryNotes notes(settings, dir, nullptr, nullptr);
     notes.Memory();  // opened before, as at the first rebuild of a run
     // The window's part of a rebuild: the note source hands over what it

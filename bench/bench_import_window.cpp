@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "import/ThreadImport.h"
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
@@ -34,10 +34,10 @@ double Seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-void Reset(TForm1& form)
+void Reset(MainWindow& form)
 {
-    form.ResultList.clear();
-    form.ClearResultView();
+    form.resultLines.clear();
+    form.clearResultView();
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     std::ofstream(dir + "Tavorin.INI", std::ios::binary)
         << "[Main]\r\nDFileName=" << dir << "download.txt\r\n";
     tavorin::platform::ScopedScriptedDialogs dialogs;
-    TForm1 form(dir);
+    MainWindow form(dir);
     form.resize(930, 570);
     form.show();
 
@@ -76,13 +76,13 @@ int main(int argc, char** argv)
         for (int r = 0; r < reps; ++r) {
             Reset(form);
             const auto t0 = Clock::now();
-            form.ImportThreadFiles({QString::fromStdString(file)});
+            form.importThreadFiles({QString::fromStdString(file)});
             const auto t1 = Clock::now();
             Reset(form);
             const auto t2 = Clock::now();
             int lines = 0;
-            const std::string name = form.WriteCapture(text, lines);
-            form.Results->Show(form.ResultList, name, lines);
+            const std::string name = form.writeCapture(text, lines);
+            form.resultView->Show(form.resultLines, name, lines);
             const auto t3 = Clock::now();
             bestFile = std::min(bestFile, Seconds(t0, t1));
             bestSearch = std::min(bestSearch, Seconds(t2, t3));
@@ -91,12 +91,12 @@ int main(int argc, char** argv)
         std::printf(
             "%-40s %6d rows: into the grid %.3f s, 検索 of its text %.3f s, on top %.3f s "
             "(goal <= %.1f s: %s)\n",
-            file.c_str(), form.Grd->RowCount() - 1, bestFile, bestSearch, onTop, kGoalSeconds,
+            file.c_str(), form.winnyGrid->RowCount() - 1, bestFile, bestSearch, onTop, kGoalSeconds,
             onTop <= kGoalSeconds ? "met" : "MISSED");
         std::fflush(stdout);
         if (!dialogs.script.Messages().isEmpty())
             std::printf("  message: %s\n", dialogs.script.Messages().back().toStdString().c_str());
     }
-    form.Updating = true;
+    form.updating = true;
     return 0;
 }

@@ -23,7 +23,7 @@
 
 #include "BenchMeasure.h"
 #include "ThreadGenerator.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "base/TextFile.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
@@ -97,20 +97,20 @@ int main(int argc, char** argv)
         std::fclose(out);
     }
 
-    TForm1 form(dir);
+    MainWindow form(dir);
     form.resize(930, 570);
     form.show();
     int lineCount = 0;
     const std::string text = tavorin::ReadWholeFile(thread);
-    const std::string name = form.WriteCapture(text, lineCount);
+    const std::string name = form.writeCapture(text, lineCount);
     Clock::time_point t = Clock::now();
-    form.ShowResults(name, lineCount);
+    form.showResults(name, lineCount);
     std::printf("capture of %.1f MB, %zu result lines; 検索 took %.2f s; the panes show post %s\n",
-                static_cast<double>(text.size()) / (1 << 20), form.ResultList.size(), Seconds(t),
-                p::FromCp932(form.Grd->Cell(0, form.Grd->Row())).toUtf8().constData());
+                static_cast<double>(text.size()) / (1 << 20), form.resultLines.size(), Seconds(t),
+                p::FromCp932(form.winnyGrid->Cell(0, form.winnyGrid->Row())).toUtf8().constData());
     RunFor(0.3);
 
-    QLineEdit* line = form.CmbKensaku->lineEdit();
+    QLineEdit* line = form.keywordBox->lineEdit();
     const double delay = tavorin::view::ResultView::kLiveDelayMs / 1000.0;
     // Words that keep a seventh of the rows or most of them, each typed key
     // by key into the emptied box; each rebuild selects another last row.
@@ -127,17 +127,17 @@ int main(int argc, char** argv)
             RunFor(0.1);
         }
         RunFor(delay + 0.1);
-        while (form.Results->LiveFilterPending()) RunFor(0.01);
+        while (form.resultView->LiveFilterPending()) RunFor(0.01);
         RunFor(0.05);
         worst = std::max(worst, beat.LongestMs());
         std::printf(
             "typed \"%s\": longest busy stretch %.1f ms (goal <= 100 ms); Winny rows %d, "
             "the left pane %d lines\n",
-            keyword, beat.LongestMs(), form.Grd->RowCount() - 1, form.MemoRes1->LineCount());
+            keyword, beat.LongestMs(), form.winnyGrid->RowCount() - 1, form.postPane->LineCount());
     }
     std::printf("longest busy stretch while typing: %.1f ms (goal <= 100 ms)\n", worst);
     for (const QString& m : dialogs.script.Messages())
         std::printf("message: %s\n", m.toUtf8().constData());
-    form.Updating = true;
+    form.updating = true;
     return 0;
 }

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "ThreadGenerator.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "base/TextFile.h"
 #include "platform/Dialogs.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "text/PostExtract.h"
 #include "text/PostHeader.h"
 #include "text/ThreadScan.h"
@@ -62,10 +62,10 @@ void WriteFile(const std::string& path, const std::string& bytes)
 
 // One capture of about `bytes` bytes in TEMP; times showing the posts of
 // `rows` rows spread over it.
-void BenchPosts(TForm1& form, std::uint64_t bytes, int rows, int reps, const char* label)
+void BenchPosts(MainWindow& form, std::uint64_t bytes, int rows, int reps, const char* label)
 {
     const std::string name = std::string("2006010100000") + label[0] + ".TXT";
-    const std::string path = form.TempDir() + name;
+    const std::string path = form.tempDir() + name;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     tavorin::bench::ThreadShape shape;
     shape.bytes = bytes;
@@ -75,7 +75,7 @@ void BenchPosts(TForm1& form, std::uint64_t bytes, int rows, int reps, const cha
 
     int posts = 0;
     {
-        tavorin::WordRule rule(form.iniUnit3->ResName);
+        tavorin::WordRule rule(form.settings->postHeaderRule);
         int n = 0;
         for (const std::string& line : tavorin::SplitTextFileLines(tavorin::ReadWholeFile(path))) {
             const int next = rule.PostNumberOf(n, line);
@@ -85,30 +85,30 @@ void BenchPosts(TForm1& form, std::uint64_t bytes, int rows, int reps, const cha
     }
 
     Collect sink;
-    tavorin::ScanThreadFile(path, name, form.iniUnit3->ResName, sink);
-    form.ResultList = sink.results;
-    form.ShowResults(std::string(), 0);
-    const int gridRows = form.Grd->RowCount() - 1;
+    tavorin::ScanThreadFile(path, name, form.settings->postHeaderRule, sink);
+    form.resultLines = sink.results;
+    form.showResults(std::string(), 0);
+    const int gridRows = form.winnyGrid->RowCount() - 1;
 
     const char* goal = std::strcmp(label, "1000") == 0 ? "50 ms" : "300 ms";
     double median = 0;
     // The window as it is by default, then with the wide anchor rule on (the
     // panes' index of the capture is built in both).
     for (int wide = 0; wide < 2; ++wide) {
-        form.iniUnit3->WideAnchors = wide;
+        form.settings->wideAnchors = wide;
         std::vector<double> times;
         std::size_t leftBytes = 0, rightBytes = 0;
         for (int rep = 0; rep < reps; ++rep) {
             for (int i = 0; i < rows; ++i) {
                 // Rows spread over the grid, never the one already selected.
                 int row = 1 + static_cast<int>((static_cast<long long>(gridRows) * i) / rows);
-                if (row == form.Grd->Row()) row = row == 1 ? 2 : row - 1;
+                if (row == form.winnyGrid->Row()) row = row == 1 ? 2 : row - 1;
                 const auto t0 = Clock::now();
-                form.Grd->SetRow(row);          // the click event shows the posts
+                form.winnyGrid->SetRow(row);    // the click event shows the posts
                 QApplication::processEvents();  // and the panes are laid out and painted
                 times.push_back(MsSince(t0));
-                leftBytes += form.MemoRes1->Text().size();
-                rightBytes += form.MemoRes2->Text().size();
+                leftBytes += form.postPane->Text().size();
+                rightBytes += form.answerPane->Text().size();
             }
         }
         std::sort(times.begin(), times.end());
@@ -124,7 +124,7 @@ void BenchPosts(TForm1& form, std::uint64_t bytes, int rows, int reps, const cha
             rightBytes / 1024.0 / static_cast<double>(times.size()));
         std::fflush(stdout);
     }
-    form.iniUnit3->WideAnchors = 0;
+    form.settings->wideAnchors = 0;
 
     // The extraction alone, from the capture file as the window reads it.
     double medians[2] = {0, 0};
@@ -135,11 +135,12 @@ void BenchPosts(TForm1& form, std::uint64_t bytes, int rows, int reps, const cha
         for (int rep = 0; rep < reps; ++rep) {
             for (int i = 0; i < rows; ++i) {
                 const int row = 1 + static_cast<int>((static_cast<long long>(gridRows) * i) / rows);
-                const std::string number(form.Grd->Cell(0, row));
-                const std::string hash(form.Grd->Cell(5, row));
+                const std::string number(form.winnyGrid->Cell(0, row));
+                const std::string hash(form.winnyGrid->Cell(5, row));
                 tavorin::PostLists lists;
                 const auto t0 = Clock::now();
-                tavorin::ExtractPosts(number, hash, path, form.iniUnit3->ResName, lists, rule);
+                tavorin::ExtractPosts(number, hash, path, form.settings->postHeaderRule, lists,
+                                      rule);
                 extract.push_back(MsSince(t0));
                 answers[k] += lists.answerTexts.size();
             }
@@ -154,7 +155,7 @@ void BenchPosts(TForm1& form, std::uint64_t bytes, int rows, int reps, const cha
         goal);
 }
 
-void BenchSort(TForm1& form, int rowCount)
+void BenchSort(MainWindow& form, int rowCount)
 {
     // File names as hash threads have them: titles, episodes, tags.
     static const char* const kParts[] = {"\x96\xbc\x92\x54\x92\xe3",
@@ -168,7 +169,7 @@ void BenchSort(TForm1& form, int rowCount)
                                          "RAW",
                                          "\x91\xe6"};
     std::mt19937 rng(3);
-    StringGrid* grid = form.Grd;
+    StringGrid* grid = form.winnyGrid;
     {
         StringGrid::UpdateScope update(grid);
         grid->SetRowCount(rowCount + 1);
@@ -185,7 +186,7 @@ void BenchSort(TForm1& form, int rowCount)
         }
     }
     const auto t0 = Clock::now();
-    form.SortGridByColumn(grid, 2);
+    form.sortGridByColumn(grid, 2);
     const double ms = MsSince(t0);
     std::printf("sort   %d rows by file name: %.0f ms (goal 1000 ms, %.2f of it)\n", rowCount, ms,
                 ms / 1000.0);
@@ -193,7 +194,7 @@ void BenchSort(TForm1& form, int rowCount)
 
 // A thread whose every post lists the same hash line: a row's answers pane
 // holds every later post.
-void BenchOneHash(TForm1& form, int posts, int reps)
+void BenchOneHash(MainWindow& form, int posts, int reps)
 {
     const std::string name = "20060102000000.TXT";
     const std::string namae = "\x96\xbc\x91\x4f", colon = "\x81\x46";
@@ -204,19 +205,19 @@ void BenchOneHash(TForm1& form, int posts, int reps)
                    "2006/01/02 ID:id" + std::to_string(n) + "\r\n";
         capture += "same.avi 700,000,000 0123456789abcdef0123456789abcdef\r\n\r\n";
     }
-    const std::string path = form.TempDir() + name;
+    const std::string path = form.tempDir() + name;
     WriteFile(path, capture);
     Collect sink;
-    tavorin::ScanThreadFile(path, name, form.iniUnit3->ResName, sink);
-    form.ResultList = sink.results;
-    form.ShowResults(std::string(), 0);
-    const int gridRows = form.Grd->RowCount() - 1;
+    tavorin::ScanThreadFile(path, name, form.settings->postHeaderRule, sink);
+    form.resultLines = sink.results;
+    form.showResults(std::string(), 0);
+    const int gridRows = form.winnyGrid->RowCount() - 1;
     std::vector<double> times;
     for (int rep = 0; rep < reps; ++rep) {
         for (int row : {1, gridRows / 2}) {
-            if (row == form.Grd->Row()) row = row == 1 ? 2 : row - 1;
+            if (row == form.winnyGrid->Row()) row = row == 1 ? 2 : row - 1;
             const auto t0 = Clock::now();
-            form.Grd->SetRow(row);
+            form.winnyGrid->SetRow(row);
             QApplication::processEvents();
             times.push_back(MsSince(t0));
         }
@@ -226,7 +227,7 @@ void BenchOneHash(TForm1& form, int posts, int reps)
         "posts one hash in %d posts (%d rows), coloured: median %7.1f ms, max %7.1f ms "
         "(goal 300 ms); answers pane %zu KB\n",
         posts, gridRows, times[times.size() / 2], times.back(),
-        form.MemoRes2->Text().size() / 1024);
+        form.answerPane->Text().size() / 1024);
     std::fflush(stdout);
 }
 
@@ -251,7 +252,7 @@ int main(int argc, char** argv)
     WriteFile(dir + "download.txt", "");
     WriteFile(dir + "Tavorin.INI", "[Main]\r\nDFileName=" + dir + "download.txt\r\n");
 
-    TForm1 form(dir);
+    MainWindow form(dir);
     form.resize(1024, 768);
     form.show();
     QApplication::processEvents();
@@ -260,6 +261,6 @@ int main(int argc, char** argv)
     BenchPosts(form, 5000u << 10, rows, reps, "10000");
     BenchOneHash(form, 2000, reps);
     BenchSort(form, sortRows);
-    form.Updating = true;  // no layout while the window goes
+    form.updating = true;  // no layout while the window goes
     return 0;
 }

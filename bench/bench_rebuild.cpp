@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "BenchMeasure.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "text/RepeatMarks.h"
 #include "text/ResultColumns.h"
 
@@ -78,13 +78,13 @@ int main(int argc, char** argv)
     WriteFile(dir + "download.txt", download);
     WriteFile(dir + "Tavorin.INI", "[Main]\r\nDFileName=" + dir + "download.txt\r\n");
 
-    TForm1 form(dir);
+    MainWindow form(dir);
     form.resize(930, 570);
     form.show();
-    QDir().mkpath(QString::fromStdString(form.TempDir()));
-    WriteFile(form.TempDir() + capture, "1 name date ID\r\nfile.avi 1 " + pool[0] + "\r\n");
+    QDir().mkpath(QString::fromStdString(form.tempDir()));
+    WriteFile(form.tempDir() + capture, "1 name date ID\r\nfile.avi 1 " + pool[0] + "\r\n");
 
-    form.ResultList.reserve(static_cast<std::size_t>(resultLines));
+    form.resultLines.reserve(static_cast<std::size_t>(resultLines));
     char post[24];
     for (long i = 0; i < resultLines; ++i) {
         std::snprintf(post, sizeof post, "%.3ld", 1 + i / 4);
@@ -97,21 +97,21 @@ int main(int argc, char** argv)
         line.append(pool[rng() % pool.size()]);
         if (share) line.append("01234567");
         line.append(",").append(capture).append(share ? ",2" : ",1");
-        form.ResultList.push_back(std::move(line));
+        form.resultLines.push_back(std::move(line));
     }
     const long rssBefore = CurrentRssMb();
     std::printf("result lines %ld, download lines %ld; before the rebuild: %ld MB resident\n",
                 resultLines, downloadLines, rssBefore);
 
-    form.CmbKensaku->setEditText(QStringLiteral("avi"));
+    form.keywordBox->setEditText(QStringLiteral("avi"));
     const Clock::time_point start = Clock::now();
-    form.ShowResults(std::string(), 0);
+    form.showResults(std::string(), 0);
     const double rebuild = Seconds(start);
     app.processEvents();
 
-    const StringGrid* grd = form.Grd;
+    const StringGrid* grd = form.winnyGrid;
     std::printf("ShowResults: %.3f s (goal <= 0.5 s); Winny rows %d, Share rows %d\n", rebuild,
-                grd->RowCount() - 1, form.Grd2->RowCount() - 1);
+                grd->RowCount() - 1, form.shareGrid->RowCount() - 1);
     std::printf("resident while shown: %ld MB, peak %ld MB (goal < 600 MB)\n", CurrentRssMb(),
                 PeakRssMb());
     for (const QString& m : dialogs.script.Messages())
@@ -138,27 +138,27 @@ int main(int argc, char** argv)
             }
             thread += "\r\n";
         }
-        WriteFile(form.TempDir() + capture, thread);
+        WriteFile(form.tempDir() + capture, thread);
         // The first rebuild with the switch on reads and indexes the
         // capture; the ones after it find the answers of their rows in what
         // that one built. Without and with, in turn, three times each: the
         // medians make the ratio (the machine may be busy).
-        form.iniUnit3->WarnSummary = 1;
-        form.SettingsChanged();
+        form.settings->warnSummary = 1;
+        form.settingsChanged();
         Clock::time_point warned = Clock::now();
-        form.ShowResults(std::string(), 0);
+        form.showResults(std::string(), 0);
         const double first = Seconds(warned);
         std::vector<double> without, with;
         for (int k = 0; k < 3; ++k) {
-            form.iniUnit3->WarnSummary = 0;
-            form.SettingsChanged();
+            form.settings->warnSummary = 0;
+            form.settingsChanged();
             warned = Clock::now();
-            form.ShowResults(std::string(), 0);
+            form.showResults(std::string(), 0);
             without.push_back(Seconds(warned));
-            form.iniUnit3->WarnSummary = 1;
-            form.SettingsChanged();
+            form.settings->warnSummary = 1;
+            form.settingsChanged();
             warned = Clock::now();
-            form.ShowResults(std::string(), 0);
+            form.showResults(std::string(), 0);
             with.push_back(Seconds(warned));
         }
         std::sort(without.begin(), without.end());
@@ -172,13 +172,13 @@ int main(int argc, char** argv)
             with[1], with[0], with[2], without[1], without[0], without[2],
             with[1] / std::max(without[1], 1e-9), warnedRows);
         std::printf("the first rebuild with them, the capture read and indexed: %.3f s\n", first);
-        form.iniUnit3->WarnSummary = 0;
-        form.SettingsChanged();
+        form.settings->warnSummary = 0;
+        form.settingsChanged();
     }
 
     // The marks by the literal rule beside the indexed ones.
     tavorin::StringList hashes;
-    form.ReadDownloadHashes(hashes);
+    form.readDownloadHashes(hashes);
     const int rows = static_cast<int>(std::min<long>(pairwiseRows, grd->RowCount() - 1));
     std::vector<tavorin::MarkRow> markRows;
     for (int r = 1; r <= rows; ++r) markRows.push_back({grd->Cell(0, r), grd->Cell(5, r)});
@@ -204,21 +204,21 @@ int main(int argc, char** argv)
 
     // Scrolling: jumps across the whole grid, each painted at once; the view
     // asks the model only for the rows it shows.
-    QScrollBar* bar = form.Grd->verticalScrollBar();
+    QScrollBar* bar = form.winnyGrid->verticalScrollBar();
     const int frames = 200;
     t = Clock::now();
     for (int i = 0; i < frames; ++i) {
         bar->setValue(static_cast<int>(rng() % static_cast<unsigned>(bar->maximum() + 1)));
-        form.Grd->viewport()->repaint();
+        form.winnyGrid->viewport()->repaint();
     }
     std::printf("scrolling: %.2f ms per painted jump over %d rows\n", Seconds(t) * 1000 / frames,
                 grd->RowCount() - 1);
 
     // "全部追加" over every row: one read, one append, one mark per row.
     t = Clock::now();
-    form.BtnAllClick(form.BtnAll);
+    form.addAllRows(form.addAllButton);
     std::printf("add all %d rows to the download list: %.3f s\n", grd->RowCount() - 1, Seconds(t));
 
-    form.Updating = true;
+    form.updating = true;
     return pairwise == indexed && sameAsGrid ? 0 : 1;
 }

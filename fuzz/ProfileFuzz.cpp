@@ -8,21 +8,22 @@
 
 #include "FuzzInput.h"
 #include "base/ProfileFile.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 
 namespace {
 
 using namespace tavorin;
 
-bool SameSettings(TiniUnit3& a, TiniUnit3& b)
+bool SameSettings(Settings& a, Settings& b)
 {
     for (int i = 0; i < 6; ++i)
-        if (a.GridWidth(i) != b.GridWidth(i)) return false;
+        if (a.gridWidth(i) != b.gridWidth(i)) return false;
     for (int i = 0; i < 10; ++i)
-        if (a.FTrip(i) != b.FTrip(i)) return false;
-    return a.NetuZoWord == b.NetuZoWord && a.DFileName == b.DFileName && a.ResName == b.ResName &&
-           a.ResHeight == b.ResHeight && a.WindowState == b.WindowState && a.Irowake == b.Irowake &&
-           a.DClick == b.DClick && a.RClick == b.RClick;
+        if (a.trip(i) != b.trip(i)) return false;
+    return a.warningWords == b.warningWords && a.downloadListPath == b.downloadListPath &&
+           a.postHeaderRule == b.postHeaderRule && a.postPaneHeight == b.postPaneHeight &&
+           a.windowState == b.windowState && a.colouring == b.colouring &&
+           a.doubleClickAction == b.doubleClickAction && a.rightClickAction == b.rightClickAction;
 }
 
 // The rule as written in words: blanks, a sign, "$"/"x"/"X"/"0x" for hex;
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const fuzz::ScratchDir home("home");
     const std::string& dir = home.Path();
-    const std::string iniPath = dir + TiniUnit3::kIniName;
+    const std::string iniPath = dir + Settings::kIniName;
     const auto parts = fuzz::SplitInput(data, size, 4);
     const std::string section(parts[0]);
     const std::string key(parts[1]);
@@ -80,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The settings store: what it read survives a save and a second load.
     fuzz::WriteFile(iniPath, bytes);
-    TiniUnit3 first(dir);
-    first.Save();
-    TiniUnit3 second(dir);
+    Settings first(dir);
+    first.save();
+    Settings second(dir);
     FUZZ_CHECK(SameSettings(first, second));
-    second.Save();
-    TiniUnit3 third(dir);
+    second.save();
+    Settings third(dir);
     FUZZ_CHECK(SameSettings(first, third));
     return 0;
 }

@@ -10,15 +10,15 @@ cd "$(dirname "$0")/../src"
 declare -A allowed=(
     [base]="base"
     [text]="base text"
-    [settings_store]="base text settings/Unit3.h"
+    [settings_store]="base text settings/Settings.h"
     [import]="base import"
     [memory]="base text memory"
     [platform]="base platform"
     [settings]="base text platform settings"
-    [download]="base text platform settings/Unit3.h download"
-    [view]="base text platform settings/Unit3.h download view"
+    [download]="base text platform settings/Settings.h download"
+    [view]="base text platform settings/Settings.h download view"
     [saved]="base text platform saved"
-    [history]="base text platform settings/Unit3.h download memory view history"
+    [history]="base text platform settings/Settings.h download memory view history"
     [app]="*"
 )
 # Folders whose files link no Qt at all.
@@ -27,7 +27,7 @@ no_qt="base text import memory settings_store"
 status=0
 while IFS= read -r -d '' file; do
     folder=${file%%/*}
-    case $file in settings/Unit3.*) folder=settings_store ;; esac
+    case $file in settings/Settings.*) folder=settings_store ;; esac
     # A folder without a rule of its own may include anything but app/.
     rule=${allowed[$folder]:-"* -app"}
     while IFS=: read -r line text; do

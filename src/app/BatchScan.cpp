@@ -33,7 +33,7 @@
 #include "import/Charset.h"
 #include "import/ThreadImport.h"
 #include "memory/HashMemory.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "text/AnswerWarnings.h"
 #include "text/PostHeader.h"
 #include "text/ThreadScan.h"
@@ -828,10 +828,10 @@ int RunThreadText(const std::string& appDir, const std::vector<std::string>& arg
         SplitStringList(std::string_view(imported.text).substr(0, imported.text.find('\0')));
     std::size_t posts = imported.postCount;
     if (imported.format == ThreadFileFormat::Text) {
-        std::string rule = TiniUnit3::kDefaultResName;
+        std::string rule = Settings::kDefaultResName;
         try {
-            rule = ProfileFile(appDir + TiniUnit3::kIniName)
-                       .ReadString("Main", "ResName", TiniUnit3::kDefaultResName);
+            rule = ProfileFile(appDir + Settings::kIniName)
+                       .ReadString("Main", "ResName", Settings::kDefaultResName);
         } catch (const std::exception& e) {
             err << "tavorin text: " << e.what() << "\n"
                 << "tavorin text: 設定を読み込めないため、既定のレス判定で数えます。\n";
@@ -901,23 +901,23 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     }
 
     std::string rule;
-    std::string words = TiniUnit3::kDefaultNetuZoWord;
+    std::string words = Settings::kDefaultNetuZoWord;
     bool memoryOn = false;
     try {
-        const ProfileFile ini(appDir + TiniUnit3::kIniName);
-        rule = ini.ReadString("Main", "ResName", TiniUnit3::kDefaultResName);
-        memoryOn = ini.ReadInteger(TiniUnit3::kExtensionSection, "HashMemory", 0) == 1;
+        const ProfileFile ini(appDir + Settings::kIniName);
+        rule = ini.ReadString("Main", "ResName", Settings::kDefaultResName);
+        memoryOn = ini.ReadInteger(Settings::kExtensionSection, "HashMemory", 0) == 1;
         if (warnings.on) {
             // The words and the anchor rule of the window's answers pane.
-            words = ini.ReadString("Color", "NetuZoWord", TiniUnit3::kDefaultNetuZoWord);
-            if (ini.ReadInteger(TiniUnit3::kExtensionSection, "WideAnchors", 0) == 1)
+            words = ini.ReadString("Color", "NetuZoWord", Settings::kDefaultNetuZoWord);
+            if (ini.ReadInteger(Settings::kExtensionSection, "WideAnchors", 0) == 1)
                 warnings.anchors = AnchorRule::Wide;
         }
     } catch (const std::exception& e) {
         // As the window does: the files are still scanned, with the default rule.
         err << "tavorin scan: " << e.what() << "\n"
             << "tavorin scan: 設定を読み込めないため、既定のレス判定で検索します。\n";
-        rule = TiniUnit3::kDefaultResName;
+        rule = Settings::kDefaultResName;
     }
     if (warnings.on) {
         warnings.headerRule = rule;

@@ -16,7 +16,7 @@ constexpr int kBatchHit = 0;
 constexpr int kBatchNoHit = 1;
 constexpr int kBatchFailed = 2;
 
-// args are the arguments after "scan". The post header rule is ResName of
+// args are the arguments after "scan". The post header rule is postHeaderRule of
 // appDir's Tavorin.INI, read only (its default when the file or key is
 // missing, and when the file cannot be read, which is said on err). Result lines are written CP932
 // with CR LF, or with --utf8 as UTF-8 with LF. Files that cannot be read are reported on err and
@@ -29,7 +29,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
 // スレッドファイルを開く… captures for FILE, CP932 with CR LF or with --utf8
 // UTF-8 with LF, to out; what the conversion passed over goes to err as the
 // scan says it. Exit codes as the scan's: the text holds a post (a page's or
-// log's, or for a plain text a header line by ResName of appDir's
+// log's, or for a plain text a header line by postHeaderRule of appDir's
 // Tavorin.INI), it holds none, the file could not be read.
 int RunThreadText(const std::string& appDir, const std::vector<std::string>& args,
                   std::ostream& out, std::ostream& err);

@@ -1,28 +1,34 @@
 // The main window's handlers of the download list and the casting-net page.
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "download/CastingNetPage.h"
 #include "download/DownloadListFile.h"
 #include "platform/StringGrid.h"
 
-void TForm1::ReadDownloadHashes(tavorin::StringList& hashes) { DownloadList->ReadHashes(hashes); }
-
-void TForm1::AppendToDownloadList(const tavorin::StringList& lines) { DownloadList->Append(lines); }
-
-void TForm1::AddRowsToDownloadList(int firstRow, int lastRow)
+void MainWindow::readDownloadHashes(tavorin::StringList& hashes)
 {
-    DownloadList->AddRows(*Grd, firstRow, lastRow);
+    downloadList->ReadHashes(hashes);
 }
 
-void TForm1::BtnAddClick(QObject*)
+void MainWindow::appendToDownloadList(const tavorin::StringList& lines)
 {
-    const StringGrid::Rect selection = Grd->Selection();
-    AddRowsToDownloadList(selection.top, selection.bottom);
+    downloadList->Append(lines);
 }
 
-void TForm1::BtnAllClick(QObject*) { AddRowsToDownloadList(1, Grd->RowCount() - 1); }
+void MainWindow::addRowsToDownloadList(int firstRow, int lastRow)
+{
+    downloadList->AddRows(*winnyGrid, firstRow, lastRow);
+}
 
-void TForm1::BtnToamiMakeClick(QObject*) { CastingNet->Make(); }
+void MainWindow::addSelectedRows(QObject*)
+{
+    const StringGrid::Rect selection = winnyGrid->Selection();
+    addRowsToDownloadList(selection.top, selection.bottom);
+}
 
-void TForm1::BtnToamiDownAddClick(QObject*) { CastingNet->AddToDownloadList(); }
+void MainWindow::addAllRows(QObject*) { addRowsToDownloadList(1, winnyGrid->RowCount() - 1); }
 
-void TForm1::CmbToamiKeyDown(QObject* Sender, int& Key) { CastingNet->KeyDown(TagOf(Sender), Key); }
+void MainWindow::makeNetLines(QObject*) { castingNet->Make(); }
+
+void MainWindow::addNetLines(QObject*) { castingNet->AddToDownloadList(); }
+
+void MainWindow::netKeyDown(QObject* Sender, int& Key) { castingNet->KeyDown(TagOf(Sender), Key); }

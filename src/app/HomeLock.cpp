@@ -1,6 +1,6 @@
 #include "app/HomeLock.h"
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "base/WriteLeftovers.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
@@ -40,14 +40,14 @@ void RemoveWriteLeftovers(const std::string& appDir)
     RemoveAtomicWriteLeftovers(dir + "File", true);
 }
 
-std::unique_ptr<TForm1> OpenMainWindow(const std::string& appDir)
+std::unique_ptr<MainWindow> OpenMainWindow(const std::string& appDir)
 {
     HomeLock home = LockHome(appDir);
     if (home.inUse) {
         platform::Dialogs().Message(nullptr, HomeInUseMessage(appDir), platform::MsgIcon::Warning);
         return nullptr;
     }
-    return std::make_unique<TForm1>(appDir, std::move(home.lock));
+    return std::make_unique<MainWindow>(appDir, std::move(home.lock));
 }
 
 }  // namespace tavorin::app

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class TForm1;
+class MainWindow;
 
 namespace tavorin::app {
 
@@ -33,6 +33,6 @@ void RemoveWriteLeftovers(const std::string& appDir);
 
 // The main window on the home, holding its lock; or, when another running
 // copy has the home, the message and null, without touching any file.
-std::unique_ptr<TForm1> OpenMainWindow(const std::string& appDir);
+std::unique_ptr<MainWindow> OpenMainWindow(const std::string& appDir);
 
 }  // namespace tavorin::app

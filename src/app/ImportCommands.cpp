@@ -22,7 +22,7 @@
 #include <exception>
 #include <vector>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "base/FileSystem.h"
 #include "history/MemoryNotes.h"
 #include "import/ThreadImport.h"
@@ -87,7 +87,7 @@ bool HoldsHashLine(const std::string& cp932)
     return false;
 }
 
-ImportCommands::ImportCommands(TForm1& form) : form_(form), buttons_(*this)
+ImportCommands::ImportCommands(MainWindow& form) : form_(form), buttons_(*this)
 {
     form_.setAcceptDrops(true);
     form_.installEventFilter(this);
@@ -102,7 +102,7 @@ ImportCommands::ImportCommands(TForm1& form) : form_(form), buttons_(*this)
     FollowSetting();
 }
 
-bool ImportCommands::Busy() const { return importing_ || !form_.BtnGo->isEnabled(); }
+bool ImportCommands::Busy() const { return importing_ || !form_.searchButton->isEnabled(); }
 
 void ImportCommands::OpenFiles()
 {
@@ -149,32 +149,32 @@ void ImportCommands::Import(const QStringList& paths)
         // Each scan is recorded in the hash memory as 検索's is, with the
         // lines it put in the list (also those found before a read error).
         std::string name;
-        const std::size_t before = form_.ResultList.size();
+        const std::size_t before = form_.resultLines.size();
         try {
             int lineCount = 0;
-            name = form_.WriteCapture(imported.text, lineCount);
-            if (!form_.ScanCapture(name, lineCount)) DeleteFileNoThrow(form_.TempDir() + name);
+            name = form_.writeCapture(imported.text, lineCount);
+            if (!form_.scanCapture(name, lineCount)) DeleteFileNoThrow(form_.tempDir() + name);
             scanned = true;
         } catch (const std::exception& e) {
             failed.append(shown + U(": ") + QString::fromUtf8(e.what()));
         }
-        if (!name.empty() && form_.ResultList.size() > before)
-            scans.push_back({std::move(name), before, form_.ResultList.size()});
+        if (!name.empty() && form_.resultLines.size() > before)
+            scans.push_back({std::move(name), before, form_.resultLines.size()});
     }
     if (scanned) {
         // The recordings follow the rebuild, however it ends; its notes
         // come once they are written.
-        if (!scans.empty()) form_.Memory->ScanComing();
+        if (!scans.empty()) form_.memoryNotes->ScanComing();
         const auto record = qScopeGuard([&] {
             for (const Scanned& scan : scans) {
-                const auto first = form_.ResultList.begin();
-                form_.Memory->RecordScan(scan.name,
-                                         StringList(first + static_cast<std::ptrdiff_t>(scan.begin),
-                                                    first + static_cast<std::ptrdiff_t>(scan.end)));
+                const auto first = form_.resultLines.begin();
+                form_.memoryNotes->RecordScan(
+                    scan.name, StringList(first + static_cast<std::ptrdiff_t>(scan.begin),
+                                          first + static_cast<std::ptrdiff_t>(scan.end)));
             }
         });
         try {
-            form_.Results->Show(form_.ResultList, std::string(), 0);
+            form_.resultView->Show(form_.resultLines, std::string(), 0);
         } catch (const std::exception& e) {
             failed.append(QString::fromUtf8(e.what()));
         }
@@ -193,14 +193,14 @@ void ImportCommands::Import(const QStringList& paths)
 
 void ImportCommands::WatchToggled(bool on)
 {
-    form_.iniUnit3->ClipboardWatch = on ? 1 : 0;
+    form_.settings->clipboardWatch = on ? 1 : 0;
     StartWatch(on);
 }
 
 void ImportCommands::FollowSetting()
 {
-    const bool on = form_.iniUnit3->ClipboardWatch == 1;
-    form_.MenuClipboardWatch->setChecked(on);
+    const bool on = form_.settings->clipboardWatch == 1;
+    form_.actClipboardWatch->setChecked(on);
     StartWatch(on);
 }
 
@@ -231,7 +231,7 @@ void ImportCommands::LookAtClipboard()
     if (text == lastSeen_) return;
     lastSeen_ = std::move(text);
     if (!HoldsHashLine(lastSeen_)) return;
-    form_.BtnGoClick(form_.BtnGo);
+    form_.searchClipboard(form_.searchButton);
 }
 
 void ImportCommands::LookSoon()
@@ -339,24 +339,24 @@ bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
 
 }  // namespace tavorin::app
 
-void TForm1::BuildImportItems()
+void MainWindow::buildImportItems()
 {
     auto* separator = new QAction(this);
     separator->setSeparator(true);
-    separator->setObjectName(QStringLiteral("NImport"));
-    MenuOpenThread = new QAction(QString::fromUtf8("スレッドファイルを開く…"), this);
-    MenuOpenThread->setObjectName(QStringLiteral("MenuOpenThread"));
-    MenuClipboardWatch = new QAction(QString::fromUtf8("クリップボードを監視"), this);
-    MenuClipboardWatch->setObjectName(QStringLiteral("MenuClipboardWatch"));
-    MenuClipboardWatch->setCheckable(true);
-    Exit1->insertActions(N5, {separator, MenuOpenThread, MenuClipboardWatch});
+    separator->setObjectName(QStringLiteral("importSeparator"));
+    actOpenThread = new QAction(QString::fromUtf8("スレッドファイルを開く…"), this);
+    actOpenThread->setObjectName(QStringLiteral("actOpenThread"));
+    actClipboardWatch = new QAction(QString::fromUtf8("クリップボードを監視"), this);
+    actClipboardWatch->setObjectName(QStringLiteral("actClipboardWatch"));
+    actClipboardWatch->setCheckable(true);
+    menuFile->insertActions(fileSeparator, {separator, actOpenThread, actClipboardWatch});
 }
 
-void TForm1::OpenThreadFileClick(QObject*) { Imports->OpenFiles(); }
+void MainWindow::openThreadFiles(QObject*) { imports->OpenFiles(); }
 
-void TForm1::ClipboardWatchClick(QObject*)
+void MainWindow::toggleClipboardWatch(QObject*)
 {
-    Imports->WatchToggled(MenuClipboardWatch->isChecked());
+    imports->WatchToggled(actClipboardWatch->isChecked());
 }
 
-void TForm1::ImportThreadFiles(const QStringList& paths) { Imports->Import(paths); }
+void MainWindow::importThreadFiles(const QStringList& paths) { imports->Import(paths); }

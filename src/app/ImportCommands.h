@@ -10,7 +10,7 @@
 
 class QDropEvent;
 class QTimer;
-class TForm1;
+class MainWindow;
 
 namespace tavorin::app {
 
@@ -21,7 +21,7 @@ class ImportCommands : public QObject {
 public:
     // Watches the form's drops and activations; the menu's tick follows the
     // setting at once (and the watch starts, taking its first look).
-    explicit ImportCommands(TForm1& form);
+    explicit ImportCommands(MainWindow& form);
 
     // The open dialog for several files; each chosen one goes in.
     void OpenFiles();
@@ -66,7 +66,7 @@ private:
         ImportCommands& owner_;
     };
 
-    TForm1& form_;
+    MainWindow& form_;
     ButtonWatch buttons_;
     bool watching_ = false;
     bool importing_ = false;

@@ -1,52 +1,56 @@
 // What a click, a double click and a right click on a row of either result
-// grid do. The grids are told apart by their Tag: 1 is Grd, 2 is Grd2.
+// grid do. The grids are told apart by their Tag: 1 is winnyGrid, 2 is shareGrid.
 #include <QLineEdit>
 #include <QPushButton>
 #include <string>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
+#include "settings/Settings.h"
 #include "settings/TripMenu.h"
-#include "settings/Unit3.h"
 #include "text/ResultColumns.h"
 #include "view/ResultView.h"
 
 namespace p = tavorin::platform;
 
-void TForm1::GrdClick(QObject* Sender)
+void MainWindow::gridClicked(QObject* Sender)
 {
-    StringGrid* grid = TagOf(Sender) == 2 ? Grd2 : Grd;
+    StringGrid* grid = TagOf(Sender) == 2 ? shareGrid : winnyGrid;
     const int r = grid->Row();
-    EdtView->setText(p::FromCp932(tavorin::view::ResultView::RowSummary(*grid, r)));
-    // MenuTripAddClick registers exactly the trip the menu now names.
-    Trips->SelectTrip(std::string(grid->Cell(tavorin::kTripCol, r)));
-    if (!iniUnit3->ClickActionShowsPosts()) ShowPosts(grid);
+    rowSummary->setText(p::FromCp932(tavorin::view::ResultView::RowSummary(*grid, r)));
+    // addTrip registers exactly the trip the menu now names.
+    tripMenu->SelectTrip(std::string(grid->Cell(tavorin::kTripCol, r)));
+    if (!settings->clickActionShowsPosts()) showPosts(grid);
 }
 
-void TForm1::GrdDblClick(QObject* Sender) { RunClickAction(Sender, iniUnit3->DClick); }
+void MainWindow::gridDoubleClicked(QObject* Sender)
+{
+    runClickAction(Sender, settings->doubleClickAction);
+}
 
 // A right press does not move the selection, so the action works on the
 // rows already selected, not on the row under the mouse.
-void TForm1::GrdMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int)
+void MainWindow::gridMousePressed(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers,
+                                  int, int)
 {
-    if (Button == Qt::RightButton) RunClickAction(Sender, iniUnit3->RClick);
+    if (Button == Qt::RightButton) runClickAction(Sender, settings->rightClickAction);
 }
 
-void TForm1::RunClickAction(QObject* Sender, int action)
+void MainWindow::runClickAction(QObject* Sender, int action)
 {
     const int tag = TagOf(Sender);
-    // The add button works on the rows of Grd only.
-    if (tag == 2 && action != TiniUnit3::kClickShowPosts) return;
+    // The add button works on the rows of winnyGrid only.
+    if (tag == 2 && action != Settings::kClickShowPosts) return;
     switch (action) {
-        case TiniUnit3::kClickAdd:
-            BtnAddClick(BtnAdd);
+        case Settings::kClickAdd:
+            addSelectedRows(addButton);
             break;
-        case TiniUnit3::kClickShowPosts:
-            ShowPosts(tag == 2 ? Grd2 : Grd);
+        case Settings::kClickShowPosts:
+            showPosts(tag == 2 ? shareGrid : winnyGrid);
             break;
-        case TiniUnit3::kClickTogglePanel:
-            N4Click(Sender);
+        case Settings::kClickTogglePanel:
+            togglePosts(Sender);
             break;
         default:
             break;

@@ -4,80 +4,81 @@
 #include <QTabWidget>
 
 #include "app/ImportCommands.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "history/HistoryDialog.h"
 #include "history/MemoryNotes.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "settings/SettingsDialog.h"
 #include "settings/TripMenu.h"
-#include "settings/Unit2.h"
 #include "view/PostViewer.h"
 #include "view/ResultView.h"
 
 namespace {
 
 // The hash memory's line and button on the 拡張 page.
-void PrepareHistoryPart(TForm2& dialog, tavorin::history::MemoryNotes& memory)
+void PrepareHistoryPart(SettingsDialog& dialog, tavorin::history::MemoryNotes& memory)
 {
     dialog.historyStatus = [&memory] { return memory.StatusText(); };
     dialog.historyClear = [&memory, &dialog] { memory.AskAndClear(&dialog); };
-    dialog.ShowHistoryStatus();
+    dialog.showHistoryStatus();
 }
 
 }  // namespace
 
-void TForm1::OptionClick(QObject*)
+void MainWindow::showSettings(QObject*)
 {
-    Trips->RunSettingsDialog([this](TForm2& dialog) { PrepareHistoryPart(dialog, *Memory); });
-    SettingsChanged();
+    tripMenu->RunSettingsDialog(
+        [this](SettingsDialog& dialog) { PrepareHistoryPart(dialog, *memoryNotes); });
+    settingsChanged();
 }
 
-void TForm1::SettingsChanged()
+void MainWindow::settingsChanged()
 {
     // Switches of the 拡張 page take effect at once, as the other settings do.
     // Filtered rows come back only with a rebuild.
-    if (SyncWarnOnlyItem()) ShowResults(std::string(), 0);
-    Memory->SwitchChanged();
-    MenuHistory->setVisible(iniUnit3->HashMemory == 1);
-    MenuHistory->setEnabled(iniUnit3->HashMemory == 1);
-    Results->RefreshNotes();
-    Imports->FollowSetting();
-    Posts->SettingsChanged();
-    ViewLiveFilter->setChecked(iniUnit3->LiveFilter == 1);
-    FormResize(this);
+    if (syncWarnOnlyItem()) showResults(std::string(), 0);
+    memoryNotes->SwitchChanged();
+    actHistory->setVisible(settings->hashMemory == 1);
+    actHistory->setEnabled(settings->hashMemory == 1);
+    resultView->RefreshNotes();
+    imports->FollowSetting();
+    postViewer->SettingsChanged();
+    actLiveFilter->setChecked(settings->liveFilter == 1);
+    layOutPanels(this);
 }
 
-void TForm1::MenuHistoryClick(QObject*)
+void MainWindow::showHistory(QObject*)
 {
-    tavorin::HashMemory* memory = Memory->Memory();
+    tavorin::HashMemory* memory = memoryNotes->Memory();
     if (!memory) return;  // off, or its failure has been said
-    Memory->Finish();
-    tavorin::history::HistoryDialog dialog(*memory, *DownloadList, this);
+    memoryNotes->Finish();
+    tavorin::history::HistoryDialog dialog(*memory, *downloadList, this);
     tavorin::platform::Dialogs().RunModal(dialog);
-    Memory->Finish();
+    memoryNotes->Finish();
     // Rows added from the history show "追加済" in the grid too.
-    tavorin::platform::Guarded(this, [this] { MarkRepeatsAndAdded(); });
+    tavorin::platform::Guarded(this, [this] { markRepeatsAndAdded(); });
 }
 
-void TForm1::RefreshTripMenu() { Trips->Refresh(); }
+void MainWindow::refreshTripMenu() { tripMenu->Refresh(); }
 
-void TForm1::MenuTripClick(QObject* Sender)
+void MainWindow::tripChosen(QObject* Sender)
 {
     const int tag = TagOf(Sender);
-    if (tag < 0 || tag >= TiniUnit3::kTripSlots) return;
-    CmbTrip->setCurrentText(tavorin::platform::FromCp932(Trips->TripOfItem(tag)));
-    ShowResults(std::string(), 0);
+    if (tag < 0 || tag >= Settings::kTripSlots) return;
+    tripBox->setCurrentText(tavorin::platform::FromCp932(tripMenu->TripOfItem(tag)));
+    showResults(std::string(), 0);
 }
 
-void TForm1::MenuTripAddClick(QObject*) { Trips->AddSelectedTrip(); }
+void MainWindow::addTrip(QObject*) { tripMenu->AddSelectedTrip(); }
 
-void TForm1::MenuTripHelpClick(QObject*)
+void MainWindow::showTripHelp(QObject*)
 {
-    Trips->RunSettingsDialog([this](TForm2& dialog) {
-        PrepareHistoryPart(dialog, *Memory);
-        dialog.PageControlMain->setCurrentWidget(dialog.TabSheetTrip);
-        dialog.PageControlTrip->setCurrentWidget(dialog.TabSheetTripHelp);
+    tripMenu->RunSettingsDialog([this](SettingsDialog& dialog) {
+        PrepareHistoryPart(dialog, *memoryNotes);
+        dialog.pageTabs->setCurrentWidget(dialog.tripPage);
+        dialog.tripPages->setCurrentWidget(dialog.tripHelpPage);
     });
-    SettingsChanged();
+    settingsChanged();
 }

@@ -7,7 +7,7 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "history/MemoryNotes.h"
 #include "platform/ComboItems.h"
 #include "platform/Cp932Codec.h"
@@ -19,126 +19,126 @@
 
 namespace p = tavorin::platform;
 
-bool TForm1::ScanCapture(const std::string& name, int lineCount)
+bool MainWindow::scanCapture(const std::string& name, int lineCount)
 {
-    return Results->Scan(ResultList, name, lineCount);
+    return resultView->Scan(resultLines, name, lineCount);
 }
 
-void TForm1::ShowResults(const std::string& name, int lineCount)
+void MainWindow::showResults(const std::string& name, int lineCount)
 {
-    const std::size_t before = ResultList.size();
+    const std::size_t before = resultLines.size();
     // Every hash a scan meets is remembered (a loaded set or a filter change
     // is no scan); the memory's notes come once the recording is written.
-    if (!name.empty()) Memory->ScanComing();
+    if (!name.empty()) memoryNotes->ScanComing();
     try {
-        Results->Show(ResultList, name, lineCount);
+        resultView->Show(resultLines, name, lineCount);
     } catch (...) {
-        Memory->RecordScan(name, {});
+        memoryNotes->RecordScan(name, {});
         throw;
     }
     if (!name.empty())
-        Memory->RecordScan(
-            name, tavorin::StringList(ResultList.begin() + static_cast<std::ptrdiff_t>(before),
-                                      ResultList.end()));
+        memoryNotes->RecordScan(
+            name, tavorin::StringList(resultLines.begin() + static_cast<std::ptrdiff_t>(before),
+                                      resultLines.end()));
 }
 
-void TForm1::ClearResultView() { Results->Clear(); }
+void MainWindow::clearResultView() { resultView->Clear(); }
 
-void TForm1::MarkRepeatsAndAdded() { Results->MarkRepeatsAndAdded(); }
+void MainWindow::markRepeatsAndAdded() { resultView->MarkRepeatsAndAdded(); }
 
-void TForm1::BtnKensakuClick(QObject*)
+void MainWindow::applyFilter(QObject*)
 {
     const std::string text =
-        tavorin::ReplaceAll(p::ToCp932(CmbKensaku->currentText()), tavorin::kFullWidthSpace, " ");
-    CmbKensaku->setEditText(p::FromCp932(text));
-    p::AddUniqueItem(CmbKensaku, text, true);
-    ShowResults(std::string(), 0);
+        tavorin::ReplaceAll(p::ToCp932(keywordBox->currentText()), tavorin::kFullWidthSpace, " ");
+    keywordBox->setEditText(p::FromCp932(text));
+    p::AddUniqueItem(keywordBox, text, true);
+    showResults(std::string(), 0);
 }
 
-void TForm1::CmbKensakuKeyDown(QObject*, int& Key)
+void MainWindow::keywordKeyDown(QObject*, int& Key)
 {
     // A click from code works also while the button is disabled, as on
     // Windows; QPushButton::click would not.
-    if (Key == 13) BtnKensakuClick(BtnKensaku);
+    if (Key == 13) applyFilter(filterButton);
 }
 
-void TForm1::BtnClearClick(QObject*)
+void MainWindow::clearResults(QObject*)
 {
     // The grids let go of the lines before the lines go.
-    ClearResultView();
-    tavorin::StringList().swap(ResultList);
-    CmbTrip->clear();
-    CmbTrip->clearEditText();
+    clearResultView();
+    tavorin::StringList().swap(resultLines);
+    tripBox->clear();
+    tripBox->clearEditText();
 }
 
-void TForm1::PageControl2Change(QObject*)
+void MainWindow::gridTabChanged(QObject*)
 {
-    const bool winny = PageControl2->currentWidget() == TabNy;
-    BtnAll->setEnabled(winny);
-    BtnAdd->setEnabled(winny);
+    const bool winny = gridTabs->currentWidget() == winnyPage;
+    addAllButton->setEnabled(winny);
+    addButton->setEnabled(winny);
 }
 
-void TForm1::FormResize(QObject*)
+void MainWindow::layOutPanels(QObject*)
 {
     // Before the settings exist (resize events of construction) there is
     // nothing to lay out from.
-    if (Updating || !Results) return;
+    if (updating || !resultView) return;
 
-    EdtView->resize(PnlTop->width() - 5, EdtView->height());
-    BtnClose->move(PnlTop->width() - BtnClose->width() - 30, BtnClose->y());
-    BtnClose2->move(BtnClose->x(), BtnClose2->y());
-    MemoRes2->setFixedWidth(PnlTopTop->width() / 2);
-    Results->LayOutColumns(PnlMain->width());
+    rowSummary->resize(filterStrip->width() - 5, rowSummary->height());
+    closeButton->move(filterStrip->width() - closeButton->width() - 30, closeButton->y());
+    netCloseButton->move(closeButton->x(), netCloseButton->y());
+    answerPane->setFixedWidth(toolPanel->width() / 2);
+    resultView->LayOutColumns(resultPanel->width());
 }
 
-void TForm1::Veiw1Clik(QObject* Sender)
+void MainWindow::toggleColumn(QObject* Sender)
 {
     const int tag = TagOf(Sender);
     if ((tag < 0 || tag >= tavorin::kSetColumns) && tag != tavorin::kNoteCol) return;
-    Results->ColumnItemToggled(tag);
-    FormResize(this);
+    resultView->ColumnItemToggled(tag);
+    layOutPanels(this);
 }
 
-void TForm1::ViewLiveFilterClick(QObject*)
+void MainWindow::toggleLiveFilter(QObject*)
 {
     // Stored with the other settings at the next save.
-    iniUnit3->LiveFilter = ViewLiveFilter->isChecked() ? 1 : 0;
+    settings->liveFilter = actLiveFilter->isChecked() ? 1 : 0;
 }
 
-void TForm1::SortClick(QObject* Sender) { SortGridByColumn(Grd, TagOf(Sender)); }
+void MainWindow::sortChosen(QObject* Sender) { sortGridByColumn(winnyGrid, TagOf(Sender)); }
 
-void TForm1::SortGridByColumn(StringGrid* grid, int column)
+void MainWindow::sortGridByColumn(StringGrid* grid, int column)
 {
     tavorin::view::ResultView::SortByColumn(*grid, column);
 }
 
-void TForm1::ShowPosts(StringGrid* grid) { Posts->Show(*grid); }
+void MainWindow::showPosts(StringGrid* grid) { postViewer->Show(*grid); }
 
-void TForm1::HighlightWord(RichPane* pane, const std::string& word, const QColor& color)
+void MainWindow::highlightWord(RichPane* pane, const std::string& word, const QColor& color)
 {
     tavorin::view::PostViewer::HighlightWord(pane, word, color);
 }
 
-void TForm1::N4Click(QObject* Sender)
+void MainWindow::togglePosts(QObject* Sender)
 {
     {
         // The row moves below raise click events that must show no posts.
-        const QScopedValueRollback<bool> quiet(Updating, true);
-        PnlBottom->setVisible(PnlBottom->isHidden());
+        const QScopedValueRollback<bool> quiet(updating, true);
+        postPanel->setVisible(postPanel->isHidden());
         // Moving the selection away and back brings the selected row into view.
-        if (Grd->Row() >= 2) {
-            Grd->SetRow(Grd->Row() - 1);
-            Grd->SetRow(Grd->Row() + 1);
+        if (winnyGrid->Row() >= 2) {
+            winnyGrid->SetRow(winnyGrid->Row() - 1);
+            winnyGrid->SetRow(winnyGrid->Row() + 1);
         }
     }
-    if (PnlBottom->isHidden()) return;
+    if (postPanel->isHidden()) return;
     // The menu command (Tag 0) shows the panel without refilling it.
     switch (TagOf(Sender)) {
         case 1:
-            ShowPosts(Grd);
+            showPosts(winnyGrid);
             break;
         case 2:
-            ShowPosts(Grd2);
+            showPosts(shareGrid);
             break;
         default:
             break;

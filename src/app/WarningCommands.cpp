@@ -2,33 +2,33 @@
 // both grids while it is ticked; it is there only while the warnings are on.
 #include <QAction>
 
-#include "app/Unit1.h"
-#include "settings/Unit3.h"
+#include "app/MainWindow.h"
+#include "settings/Settings.h"
 #include "view/ResultView.h"
 #include "view/WarningNotes.h"
 
-void TForm1::ViewWarnOnlyClick(QObject*)
+void MainWindow::toggleWarnOnly(QObject*)
 {
-    SyncWarnOnlyItem();
-    ShowResults(std::string(), 0);
+    syncWarnOnlyItem();
+    showResults(std::string(), 0);
 }
 
-bool TForm1::SyncWarnOnlyItem()
+bool MainWindow::syncWarnOnlyItem()
 {
-    const bool wasFiltering = ViewWarnOnly->isChecked() && ViewWarnOnly->isEnabled();
-    const bool on = Warnings->Enabled();
-    ViewWarnOnly->setVisible(on);
-    ViewWarnOnly->setEnabled(on);
+    const bool wasFiltering = actWarnOnly->isChecked() && actWarnOnly->isEnabled();
+    const bool on = warningNotes->Enabled();
+    actWarnOnly->setVisible(on);
+    actWarnOnly->setEnabled(on);
     // Not kept: a new session shows every row again.
-    if (!on) ViewWarnOnly->setChecked(false);
-    const bool filtering = ViewWarnOnly->isChecked();
-    tavorin::view::WarningNotes* warnings = Warnings.get();
+    if (!on) actWarnOnly->setChecked(false);
+    const bool filtering = actWarnOnly->isChecked();
+    tavorin::view::WarningNotes* warnings = warningNotes.get();
     if (filtering) {
-        Results->SetRowFilter([warnings](const tavorin::platform::StringGrid& grid, int row) {
+        resultView->SetRowFilter([warnings](const tavorin::platform::StringGrid& grid, int row) {
             return warnings->Warns(grid, row);
         });
     } else {
-        Results->SetRowFilter({});
+        resultView->SetRowFilter({});
     }
     return wasFiltering || filtering;
 }

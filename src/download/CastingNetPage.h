@@ -18,19 +18,19 @@ class DownloadListFile;
 inline constexpr const char* kCastingNetHint = "タイトル、話数を入力し、作成ボタンをクリック";
 
 struct CastingNetWidgets {
-    QComboBox* title;           // CmbToami1
-    QComboBox* prefix;          // EdtToami15
-    QLineEdit* first;           // EdtToami2
-    QLineEdit* last;            // EdtToami3
-    QComboBox* suffix;          // EdtToami4
-    QLineEdit* minSize;         // EdtToami5
-    QLineEdit* maxSize;         // EdtToami6
-    QComboBox* trip;            // CmbToamiTrip
-    QCheckBox* deleteWhenDone;  // ChkDownTXTDelToami
-    QPushButton* make;          // BtnToamiMake
-    QPushButton* add;           // BtnToamiDownAdd
-    QPlainTextEdit* memo;       // MemoToami
-    QLabel* message;            // lblToamiMsg
+    QComboBox* title;           // netTitleBox
+    QComboBox* prefix;          // netPrefixBox
+    QLineEdit* first;           // netFirstEdit
+    QLineEdit* last;            // netLastEdit
+    QComboBox* suffix;          // netSuffixBox
+    QLineEdit* minSize;         // netMinSizeEdit
+    QLineEdit* maxSize;         // netMaxSizeEdit
+    QComboBox* trip;            // netTripBox
+    QCheckBox* deleteWhenDone;  // netDeleteWhenDone
+    QPushButton* make;          // netMakeButton
+    QPushButton* add;           // netAddButton
+    QPlainTextEdit* memo;       // netMemo
+    QLabel* message;            // netMessage
 };
 
 class CastingNetPage {

@@ -7,7 +7,7 @@
 
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "text/DownloadList.h"
 #include "text/ResultColumns.h"
 
@@ -15,9 +15,12 @@ namespace tavorin::download {
 
 namespace p = tavorin::platform;
 
-DownloadListFile::DownloadListFile(const TiniUnit3& settings) : settings_(settings) {}
+DownloadListFile::DownloadListFile(const Settings& settings) : settings_(settings) {}
 
-std::string DownloadListFile::Path() const { return p::NativePathFromCp932(settings_.DFileName); }
+std::string DownloadListFile::Path() const
+{
+    return p::NativePathFromCp932(settings_.downloadListPath);
+}
 
 void DownloadListFile::ReadHashes(StringList& hashes) const
 {

@@ -7,7 +7,7 @@
 
 #include "base/StringList.h"
 
-class TiniUnit3;
+class Settings;
 
 namespace tavorin::platform {
 class StringGrid;
@@ -20,9 +20,9 @@ inline constexpr const char* kAddedMark = "追加済";
 
 class DownloadListFile {
 public:
-    // The path is DFileName of the settings, read at each use: the settings
+    // The path is downloadListPath of the settings, read at each use: the settings
     // dialog may change it at any time.
-    explicit DownloadListFile(const TiniUnit3& settings);
+    explicit DownloadListFile(const Settings& settings);
 
     std::string Path() const;
     // The hash field of every line, in file order.
@@ -37,7 +37,7 @@ public:
     std::function<void(const StringList& lines)> onAppended;
 
 private:
-    const TiniUnit3& settings_;
+    const Settings& settings_;
 };
 
 }  // namespace tavorin::download

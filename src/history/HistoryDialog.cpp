@@ -42,63 +42,63 @@ HistoryDialog::HistoryDialog(HashMemory& memory, const download::DownloadListFil
     resize(800, 480);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    EdtWords = new QLineEdit(this);
-    EdtWords->setObjectName(QStringLiteral("EdtWords"));
-    EdtWords->setPlaceholderText(QStringLiteral("ファイル名の語（-語 で除外）またはハッシュ"));
-    BtnSearch = new QPushButton(QStringLiteral("検索"), this);
-    BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
-    BtnSearch->setDefault(true);
-    top->addWidget(EdtWords, 1);
-    top->addWidget(BtnSearch);
+    wordsEdit = new QLineEdit(this);
+    wordsEdit->setObjectName(QStringLiteral("wordsEdit"));
+    wordsEdit->setPlaceholderText(QStringLiteral("ファイル名の語（-語 で除外）またはハッシュ"));
+    searchButton = new QPushButton(QStringLiteral("検索"), this);
+    searchButton->setObjectName(QStringLiteral("searchButton"));
+    searchButton->setDefault(true);
+    top->addWidget(wordsEdit, 1);
+    top->addWidget(searchButton);
     layout->addLayout(top);
 
-    Table = new QTableWidget(0, kCols, this);
-    Table->setObjectName(QStringLiteral("Table"));
-    Table->setHorizontalHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
+    table = new QTableWidget(0, kCols, this);
+    table->setObjectName(QStringLiteral("table"));
+    table->setHorizontalHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
                                       QStringLiteral("トリップ"), QStringLiteral("ハッシュ"),
                                       QStringLiteral("初出"), QStringLiteral("最終"),
                                       QStringLiteral("追加")});
-    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Table->verticalHeader()->hide();
-    Table->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
-    layout->addWidget(Table, 1);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
+    layout->addWidget(table, 1);
 
     auto* bottom = new QHBoxLayout;
-    LblStatus = new QLabel(this);
-    LblStatus->setObjectName(QStringLiteral("LblStatus"));
-    BtnMore = new QPushButton(QStringLiteral("続きを表示"), this);
-    BtnMore->setObjectName(QStringLiteral("BtnMore"));
-    BtnMore->setEnabled(false);
-    BtnAdd = new QPushButton(QStringLiteral("追加"), this);
-    BtnAdd->setObjectName(QStringLiteral("BtnAdd"));
-    BtnClose = new QPushButton(QStringLiteral("閉じる"), this);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    bottom->addWidget(LblStatus, 1);
-    bottom->addWidget(BtnMore);
-    bottom->addWidget(BtnAdd);
-    bottom->addWidget(BtnClose);
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    moreButton = new QPushButton(QStringLiteral("続きを表示"), this);
+    moreButton->setObjectName(QStringLiteral("moreButton"));
+    moreButton->setEnabled(false);
+    addButton = new QPushButton(QStringLiteral("追加"), this);
+    addButton->setObjectName(QStringLiteral("addButton"));
+    closeButton = new QPushButton(QStringLiteral("閉じる"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    bottom->addWidget(statusLabel, 1);
+    bottom->addWidget(moreButton);
+    bottom->addWidget(addButton);
+    bottom->addWidget(closeButton);
     layout->addLayout(bottom);
 
-    connect(BtnSearch, &QPushButton::clicked, this, [this] { Search(); });
-    connect(EdtWords, &QLineEdit::returnPressed, this, [this] { Search(); });
-    connect(BtnMore, &QPushButton::clicked, this, [this] { More(); });
-    connect(BtnAdd, &QPushButton::clicked, this, [this] { AddSelected(); });
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(searchButton, &QPushButton::clicked, this, [this] { search(); });
+    connect(wordsEdit, &QLineEdit::returnPressed, this, [this] { search(); });
+    connect(moreButton, &QPushButton::clicked, this, [this] { more(); });
+    connect(addButton, &QPushButton::clicked, this, [this] { addSelected(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 HistoryDialog::~HistoryDialog() = default;
 
-void HistoryDialog::Search()
+void HistoryDialog::search()
 {
     query_.reset();
     rows_.clear();
-    Table->setRowCount(0);
-    const std::string text = p::ToCp932(EdtWords->text().trimmed());
+    table->setRowCount(0);
+    const std::string text = p::ToCp932(wordsEdit->text().trimmed());
     if (text.empty()) {
-        LblStatus->setText(QStringLiteral("語かハッシュを入れてください"));
-        BtnMore->setEnabled(false);
+        statusLabel->setText(QStringLiteral("語かハッシュを入れてください"));
+        moreButton->setEnabled(false);
         return;
     }
     try {
@@ -107,10 +107,10 @@ void HistoryDialog::Search()
         p::Dialogs().Message(this, QString::fromUtf8(e.what()), p::MsgIcon::Error);
         return;
     }
-    More();
+    more();
 }
 
-void HistoryDialog::More()
+void HistoryDialog::more()
 {
     if (!query_) return;
     std::vector<HistoryRow> page;
@@ -118,39 +118,39 @@ void HistoryDialog::More()
         page = query_->Next(kPage);
     } catch (const std::exception& e) {
         query_.reset();
-        BtnMore->setEnabled(false);
+        moreButton->setEnabled(false);
         p::Dialogs().Message(this, QString::fromUtf8(e.what()), p::MsgIcon::Error);
         return;
     }
     Append(page);
     const bool done = query_->Done();
-    BtnMore->setEnabled(!done);
-    LblStatus->setText(QStringLiteral("%1件%2")
-                           .arg(rows_.size())
-                           .arg(done ? QString() : QStringLiteral("（続きあり）")));
+    moreButton->setEnabled(!done);
+    statusLabel->setText(QStringLiteral("%1件%2")
+                             .arg(rows_.size())
+                             .arg(done ? QString() : QStringLiteral("（続きあり）")));
 }
 
 void HistoryDialog::Append(const std::vector<HistoryRow>& rows)
 {
     for (const HistoryRow& row : rows) {
-        const int r = Table->rowCount();
-        Table->insertRow(r);
+        const int r = table->rowCount();
+        table->insertRow(r);
         const QString cells[kCols] = {p::FromCp932(row.name), p::FromCp932(row.size),
                                       p::FromCp932(row.trip), p::FromCp932(row.hash),
                                       When(row.firstSeen),    When(row.lastSeen),
                                       When(row.appended)};
-        for (int c = 0; c < kCols; ++c) Table->setItem(r, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < kCols; ++c) table->setItem(r, c, new QTableWidgetItem(cells[c]));
         rows_.push_back(row);
     }
 }
 
-void HistoryDialog::AddSelected()
+void HistoryDialog::addSelected()
 {
     std::set<int> selected;
-    for (const QModelIndex& index : Table->selectionModel()->selectedIndexes())
+    for (const QModelIndex& index : table->selectionModel()->selectedIndexes())
         selected.insert(index.row());
     if (selected.empty()) {
-        LblStatus->setText(QStringLiteral("追加する行を選んでください"));
+        statusLabel->setText(QStringLiteral("追加する行を選んでください"));
         return;
     }
     StringList lines;
@@ -182,13 +182,13 @@ void HistoryDialog::AddSelected()
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         ++added;
-        Table->item(rowOfLine[i], kAppended)->setText(now);
+        table->item(rowOfLine[i], kAppended)->setText(now);
     }
     const int skipped = static_cast<int>(selected.size()) - added - share;
     QString text = QStringLiteral("%1件を追加しました").arg(added);
     if (skipped > 0) text += QStringLiteral("、%1件は登録済のため除きました").arg(skipped);
     if (share > 0) text += QStringLiteral("、Shareの%1件は除きました").arg(share);
-    LblStatus->setText(text);
+    statusLabel->setText(text);
     p::Dialogs().Message(this, text, p::MsgIcon::Information);
 }
 

@@ -30,18 +30,18 @@ public:
                   QWidget* parent);
     ~HistoryDialog() override;
 
-    QLineEdit* EdtWords = nullptr;
-    QPushButton* BtnSearch = nullptr;
-    QTableWidget* Table = nullptr;   // name, size, trip, hash, first, last, appended
-    QPushButton* BtnMore = nullptr;  // the next page
-    QPushButton* BtnAdd = nullptr;
-    QPushButton* BtnClose = nullptr;
-    QLabel* LblStatus = nullptr;
+    QLineEdit* wordsEdit = nullptr;
+    QPushButton* searchButton = nullptr;
+    QTableWidget* table = nullptr;      // name, size, trip, hash, first, last, appended
+    QPushButton* moreButton = nullptr;  // the next page
+    QPushButton* addButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QLabel* statusLabel = nullptr;
 
-    void Search();
-    void More();
+    void search();
+    void more();
     // Adds the selected rows' hashes that download.txt does not hold yet.
-    void AddSelected();
+    void addSelected();
 
 private:
     void Append(const std::vector<HistoryRow>& rows);

@@ -16,7 +16,7 @@
 #include "memory/Encoding.h"
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "text/ResultColumns.h"
 #include "text/ResultFields.h"
 #include "view/RowBlocks.h"
@@ -25,7 +25,7 @@ namespace tavorin::history {
 
 namespace p = tavorin::platform;
 
-MemoryNotes::MemoryNotes(const TiniUnit3& settings, std::string dir, std::function<void()> refresh,
+MemoryNotes::MemoryNotes(const Settings& settings, std::string dir, std::function<void()> refresh,
                          QWidget* parent)
     : settings_(settings), dir_(std::move(dir)), refresh_(std::move(refresh)), parent_(parent)
 {
@@ -161,7 +161,7 @@ void MemoryNotes::WaitIdle()
     idle_.wait(lock, [this] { return jobs_.empty() && !running_; });
 }
 
-bool MemoryNotes::SwitchOn() const { return settings_.HashMemory == 1; }
+bool MemoryNotes::SwitchOn() const { return settings_.hashMemory == 1; }
 
 bool MemoryNotes::Enabled() const { return SwitchOn() && !failed_; }
 

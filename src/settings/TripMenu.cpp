@@ -5,7 +5,7 @@
 
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
-#include "settings/Unit2.h"
+#include "settings/SettingsDialog.h"
 #include "text/TextFields.h"
 
 namespace tavorin::settings {
@@ -14,22 +14,22 @@ using platform::Dialogs;
 using platform::FromCp932;
 using platform::ToCp932;
 
-TripMenu::TripMenu(const std::array<QAction*, TiniUnit3::kTripSlots>& items, QAction* addItem,
-                   TiniUnit3& settings, QWidget* owner)
+TripMenu::TripMenu(const std::array<QAction*, Settings::kTripSlots>& items, QAction* addItem,
+                   Settings& settings, QWidget* owner)
     : items_(items), addItem_(addItem), settings_(settings), owner_(owner)
 {
 }
 
 void TripMenu::Refresh()
 {
-    for (int n = 0; n < TiniUnit3::kTripSlots; ++n)
-        items_[static_cast<std::size_t>(n)]->setText(FromCp932(settings_.FTrip(n)));
+    for (int n = 0; n < Settings::kTripSlots; ++n)
+        items_[static_cast<std::size_t>(n)]->setText(FromCp932(settings_.trip(n)));
     for (QAction* item : items_) item->setVisible(!item->text().isEmpty());
 }
 
 std::string TripMenu::TripOfItem(int tag) const
 {
-    if (tag < 0 || tag >= TiniUnit3::kTripSlots) return std::string();
+    if (tag < 0 || tag >= Settings::kTripSlots) return std::string();
     return NthWord(ToCp932(items_[static_cast<std::size_t>(tag)]->text()), 1);
 }
 
@@ -51,14 +51,14 @@ void TripMenu::AddSelectedTrip()
     if (trip.empty()) return;
 
     int slot = -1;
-    for (int n = 0; n < TiniUnit3::kTripSlots && slot < 0; ++n)
+    for (int n = 0; n < Settings::kTripSlots && slot < 0; ++n)
         if (items_[static_cast<std::size_t>(n)]->text().isEmpty()) slot = n;
     if (slot < 0) {
         Dialogs().Message(owner_,
                           QStringLiteral("登録できるTripは最大で%1です\r\n"
                                          "登録しているTripの削除は[設定]→[Tripを登録]の画面で"
                                          "行えます")
-                              .arg(TiniUnit3::kTripSlots),
+                              .arg(Settings::kTripSlots),
                           platform::MsgIcon::Information);
         return;
     }
@@ -66,14 +66,14 @@ void TripMenu::AddSelectedTrip()
         Dialogs().InputBox(owner_, QString::fromUtf8("Trip登録画面"),
                            QString::fromUtf8("コメントを付けることができます"), QString());
     // Saved with the other settings at close or by the settings dialog.
-    settings_.FTrip(slot) = trip + " " + ToCp932(comment) + std::string(kFullWidthSpace);
+    settings_.trip(slot) = trip + " " + ToCp932(comment) + std::string(kFullWidthSpace);
     Refresh();
 }
 
-void TripMenu::RunSettingsDialog(const std::function<void(TForm2&)>& prepare)
+void TripMenu::RunSettingsDialog(const std::function<void(SettingsDialog&)>& prepare)
 {
     // The dialog is released also when showing it failed.
-    auto dialog = std::make_unique<TForm2>(settings_, owner_);
+    auto dialog = std::make_unique<SettingsDialog>(settings_, owner_);
     if (prepare) prepare(*dialog);
     Dialogs().RunModal(*dialog);
     dialog.reset();

@@ -6,19 +6,19 @@
 #include <functional>
 #include <string>
 
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 
 class QAction;
 class QWidget;
-class TForm2;
+class SettingsDialog;
 
 namespace tavorin::settings {
 
 class TripMenu {
 public:
     // owner parents the dialogs.
-    TripMenu(const std::array<QAction*, TiniUnit3::kTripSlots>& items, QAction* addItem,
-             TiniUnit3& settings, QWidget* owner);
+    TripMenu(const std::array<QAction*, Settings::kTripSlots>& items, QAction* addItem,
+             Settings& settings, QWidget* owner);
 
     // The items show the stored trips; empty slots are hidden.
     void Refresh();
@@ -33,12 +33,12 @@ public:
     void AddSelectedTrip();
     // Runs the settings dialog modally (prepare may choose its page), then
     // refreshes the menu, whatever was saved.
-    void RunSettingsDialog(const std::function<void(TForm2&)>& prepare = nullptr);
+    void RunSettingsDialog(const std::function<void(SettingsDialog&)>& prepare = nullptr);
 
 private:
-    std::array<QAction*, TiniUnit3::kTripSlots> items_;
+    std::array<QAction*, Settings::kTripSlots> items_;
     QAction* addItem_;
-    TiniUnit3& settings_;
+    Settings& settings_;
     QWidget* owner_;
     std::string selected_;
 };

@@ -50,7 +50,7 @@ struct WarningSummary {
 // No limit on the lines a summary keeps.
 inline constexpr std::size_t kAllWarningLines = static_cast<std::size_t>(-1);
 
-// The words of the warning setting (NetuZoWord): cut at half-width spaces,
+// The words of the warning setting (warningWords): cut at half-width spaces,
 // empty words (two spaces in a row) left out.
 std::vector<std::string> WarningWords(std::string_view setting);
 

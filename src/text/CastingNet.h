@@ -12,15 +12,15 @@ namespace tavorin {
 
 // The texts of the page's boxes, as typed (CP932).
 struct CastingNetBoxes {
-    std::string title;           // CmbToami1
-    std::string prefix;          // EdtToami15
-    std::string first;           // EdtToami2
-    std::string last;            // EdtToami3; its length sets the number width
-    std::string suffix;          // EdtToami4
-    std::string minSize;         // EdtToami5
-    std::string maxSize;         // EdtToami6
-    std::string trip;            // CmbToamiTrip
-    bool deleteWhenDone = true;  // ChkDownTXTDelToami
+    std::string title;           // netTitleBox
+    std::string prefix;          // netPrefixBox
+    std::string first;           // netFirstEdit
+    std::string last;            // netLastEdit; its length sets the number width
+    std::string suffix;          // netSuffixBox
+    std::string minSize;         // netMinSizeEdit
+    std::string maxSize;         // netMaxSizeEdit
+    std::string trip;            // netTripBox
+    bool deleteWhenDone = true;  // netDeleteWhenDone
 };
 
 enum class CastingNetBox { Title, Prefix, First, Last, Suffix, MinSize, MaxSize, Trip };

@@ -11,7 +11,7 @@ namespace tavorin {
 
 // Field numbers of a result line (1-based, as NthField and ResultFields::Nth).
 inline constexpr int kTripField = 4;
-// "1" for a Winny hash (Grd), anything else for a Share one (Grd2).
+// "1" for a Winny hash (winnyGrid), anything else for a Share one (shareGrid).
 inline constexpr int kWinnyField = 8;
 inline constexpr std::string_view kWinnyMark = "1";
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "text/ResultColumns.h"
 #include "view/ResultView.h"
 #include "view/SortKeys.h"
@@ -40,14 +40,14 @@ void ResultView::LayOutColumns(int availableWidth)
 {
     StringGrid* const winny = w_.winny;
     StringGrid* const share = w_.share;
-    for (int i = 0; i < kSetColumns; ++i) winny->SetColWidth(i, settings_.GridWidth(i));
+    for (int i = 0; i < kSetColumns; ++i) winny->SetColWidth(i, settings_.gridWidth(i));
     winny->SetColWidth(kCaptureCol, 0);
     if (winny->HasNoteColumn()) {
-        winny->SetColWidth(kNoteCol, settings_.NoteWidth);
-        share->SetColWidth(kNoteCol, settings_.NoteWidth);
-        w_.noteItem->setChecked(settings_.NoteWidth != 0);
+        winny->SetColWidth(kNoteCol, settings_.noteWidth);
+        share->SetColWidth(kNoteCol, settings_.noteWidth);
+        w_.noteItem->setChecked(settings_.noteWidth != 0);
     }
-    if (settings_.GridWidth2 == 0) FillFileColumn(winny, availableWidth);
+    if (settings_.gridWidth2 == 0) FillFileColumn(winny, availableWidth);
     for (int i = 0; i < kSetColumns; ++i)
         w_.columnItems[static_cast<std::size_t>(i)]->setChecked(winny->ColWidth(i) != 0);
 
@@ -62,12 +62,12 @@ void ResultView::LayOutColumns(int availableWidth)
 void ResultView::ColumnItemToggled(int tag)
 {
     if (tag == kNoteCol) {
-        settings_.NoteWidth = w_.noteItem->isChecked() ? TiniUnit3::kDefaultNoteWidth : 0;
+        settings_.noteWidth = w_.noteItem->isChecked() ? Settings::kDefaultNoteWidth : 0;
         return;
     }
     if (tag < 0 || tag >= kSetColumns) return;
     // The item has ticked or unticked itself before this runs.
-    settings_.GridWidth(tag) =
+    settings_.gridWidth(tag) =
         w_.columnItems[static_cast<std::size_t>(tag)]->isChecked() ? kShownWidths[tag] : 0;
 }
 

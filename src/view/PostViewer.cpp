@@ -16,7 +16,7 @@
 #include "platform/Cp932Codec.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "text/PostExtract.h"
 #include "text/PostIndex.h"
 #include "text/ResultColumns.h"
@@ -62,7 +62,7 @@ struct PostViewer::KeptIndex {
     std::shared_ptr<const PostIndex> index;
 };
 
-PostViewer::PostViewer(const PostViewerWidgets& widgets, const TiniUnit3& settings,
+PostViewer::PostViewer(const PostViewerWidgets& widgets, const Settings& settings,
                        std::string tempDir, const bool& updating)
     : w_(widgets), settings_(settings), tempDir_(std::move(tempDir)), updating_(updating)
 {
@@ -104,7 +104,7 @@ void PostViewer::Clear()
 void PostViewer::SettingsChanged()
 {
     if (!shown_ || !shownGrid_) return;
-    const AnchorRule rule = settings_.WideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
+    const AnchorRule rule = settings_.wideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
     if (rule != shownRule_) Show(*shownGrid_);
 }
 
@@ -129,7 +129,7 @@ void PostViewer::Show(const p::StringGrid& grid)
         w_.right->setVisible(w_.right->LineCount() > 0);
     });
 
-    const AnchorRule rule = settings_.WideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
+    const AnchorRule rule = settings_.wideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
     auto shown = std::make_unique<ShownPosts>(
         Read(number, hash, CapturePath(tempDir_, std::string(grid.Cell(kCaptureCol, r))), rule));
     const PostLists& lists = shown->lists;
@@ -143,14 +143,14 @@ void PostViewer::Show(const p::StringGrid& grid)
     shownGrid_ = &grid;
     shownRule_ = rule;
 
-    if (settings_.Irowake == 1) {
+    if (settings_.colouring == 1) {
         // Later colourings win where two overlap: headers over warning words,
         // the file name and the hash over both. Each pane is laid out once,
         // after all of them.
         RichPane::ColoringScope leftColoring(w_.left);
         RichPane::ColoringScope rightColoring(w_.right);
         for (RichPane* pane : {w_.left, w_.right}) {
-            std::string words = settings_.NetuZoWord;
+            std::string words = settings_.warningWords;
             while (!words.empty()) HighlightWord(pane, PopWord(words), kWarningColor);
         }
         w_.left->ShowBothScrollBars();
@@ -178,16 +178,16 @@ std::shared_ptr<const PostIndex> PostViewer::IndexOf(const std::string& path)
     const auto it = std::find_if(keptIndexes_.begin(), keptIndexes_.end(), same);
     if (it != keptIndexes_.end()) {
         if (!error && it->size == size && it->written == written &&
-            it->headerRule == settings_.ResName) {
+            it->headerRule == settings_.postHeaderRule) {
             std::rotate(it, it + 1, keptIndexes_.end());
             return keptIndexes_.back().index;
         }
         keptIndexes_.erase(it);
     }
     // A file that cannot be examined is read as before, which says why.
-    auto index = std::make_shared<const PostIndex>(ReadWholeFile(path), settings_.ResName);
+    auto index = std::make_shared<const PostIndex>(ReadWholeFile(path), settings_.postHeaderRule);
     if (error) return index;
-    keptIndexes_.push_back({path, size, written, settings_.ResName, index});
+    keptIndexes_.push_back({path, size, written, settings_.postHeaderRule, index});
     std::size_t bytes = 0;
     for (const KeptIndex& k : keptIndexes_) bytes += k.index->Bytes().size();
     while (keptIndexes_.size() > 1 &&
@@ -208,7 +208,8 @@ ShownPosts PostViewer::Read(const std::string& number, const std::string& hash,
         if (index == lastRead_->index) return *lastRead_;
     }
     ShownPosts shown = ShownPostsFromIndex(
-        number, hash, [&] { return index ? index : IndexOf(path); }, settings_.ResName, rule);
+        number, hash, [&] { return index ? index : IndexOf(path); }, settings_.postHeaderRule,
+        rule);
     lastRead_ = std::make_shared<const ShownPosts>(shown);
     lastNumber_ = number;
     lastHash_ = hash;

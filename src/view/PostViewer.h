@@ -13,7 +13,7 @@
 
 class QColor;
 class QFrame;
-class TiniUnit3;
+class Settings;
 
 namespace tavorin {
 class PostIndex;
@@ -29,16 +29,16 @@ struct PaneSource;
 struct ShownPosts;
 
 struct PostViewerWidgets {
-    platform::RichPane* left;   // MemoRes1
-    platform::RichPane* right;  // MemoRes2
-    QFrame* panel;              // PnlBottom, the panel of both panes
+    platform::RichPane* left;   // postPane
+    platform::RichPane* right;  // answerPane
+    QFrame* panel;              // the panel of both panes
 };
 
 class PostViewer {
 public:
     // tempDir holds the captures (native, ending with "/"); while updating
     // is true the viewer shows nothing (the grids are being refilled).
-    PostViewer(const PostViewerWidgets& widgets, const TiniUnit3& settings, std::string tempDir,
+    PostViewer(const PostViewerWidgets& widgets, const Settings& settings, std::string tempDir,
                const bool& updating);
     ~PostViewer();
     PostViewer(const PostViewer&) = delete;
@@ -74,7 +74,7 @@ private:
     static void HighlightHeaders(platform::RichPane* pane, const std::vector<std::string>& headers);
 
     PostViewerWidgets w_;
-    const TiniUnit3& settings_;
+    const Settings& settings_;
     std::string tempDir_;
     const bool& updating_;
 

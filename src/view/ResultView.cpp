@@ -26,7 +26,7 @@
 #include "platform/Guard.h"
 #include "platform/ProgressMeter.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "text/PostHeader.h"
 #include "text/ResultFields.h"
 #include "text/TextFields.h"
@@ -105,7 +105,7 @@ private:
     std::uint64_t list_ = 0;
 };
 
-ResultView::ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
+ResultView::ResultView(const ResultViewWidgets& widgets, Settings& settings,
                        p::ProgressMeter& meter, const download::DownloadListFile& downloadList,
                        PostViewer& posts, std::string tempDir, bool& updating)
     : w_(widgets),
@@ -176,7 +176,7 @@ bool ResultView::Scan(StringList& results, const std::string& name, int lineCoun
     Sink sink(results, w_.tripBox, meter_);
     meter_.Start(static_cast<std::size_t>(std::max(lineCount, 0)));
     // The post header rule may have changed in the settings since the last scan.
-    return ScanThreadFile(tempDir_ + name, name, settings_.ResName, sink);
+    return ScanThreadFile(tempDir_ + name, name, settings_.postHeaderRule, sink);
 }
 
 void ResultView::Show(StringList& results, const std::string& name, int lineCount)
@@ -200,7 +200,7 @@ void ResultView::Rebuild(const StringList& results, const std::function<Filled()
 {
     // The split is kept only for filtering as you type.
     const auto dropSplit = qScopeGuard([this] {
-        if (settings_.LiveFilter != 1) filter_.reset();
+        if (settings_.liveFilter != 1) filter_.reset();
     });
     {
         // The window comes back also when the scan, the filling or the marks
@@ -246,7 +246,7 @@ void ResultView::Rebuild(const StringList& results, const std::function<Filled()
         const QScopedValueRollback<bool> quiet(updating_, true);
         w_.winny->SetRow(w_.winny->RowCount() - 1);
     }
-    if (!settings_.ClickActionShowsPosts()) posts_.Show(*w_.winny);
+    if (!settings_.clickActionShowsPosts()) posts_.Show(*w_.winny);
 }
 
 ResultView::Filled ResultView::FilterNow(const StringList& results)
@@ -322,7 +322,7 @@ void ResultView::Fill(const StringList& results, Filled& filled)
 
 void ResultView::FilterEdited()
 {
-    if (settings_.LiveFilter != 1) return;
+    if (settings_.liveFilter != 1) return;
     // The key makes a filtering under way stale; the delay starts again.
     ++liveGeneration_;
     if (liveJob_.joinable()) liveJob_.request_stop();
@@ -331,7 +331,7 @@ void ResultView::FilterEdited()
 
 void ResultView::StartLiveFilter()
 {
-    if (settings_.LiveFilter != 1 || results_ == nullptr || results_->empty()) return;
+    if (settings_.liveFilter != 1 || results_ == nullptr || results_->empty()) return;
     if (liveJob_.joinable()) {
         liveJob_.request_stop();
         liveJob_.join();
@@ -439,12 +439,12 @@ void ResultView::RefreshNotes()
     const bool on = NotesOn();
     w_.noteItem->setVisible(on);
     w_.noteSortItem->setVisible(on);
-    w_.noteItem->setChecked(on && settings_.NoteWidth != 0);
+    w_.noteItem->setChecked(on && settings_.noteWidth != 0);
     const std::string header = on ? p::Cp932FromUtf8(kNoteHeader) : std::string();
     for (StringGrid* grid : {w_.winny, w_.share}) {
         grid->SetNoteColumn(on, header);
         if (!on) continue;
-        grid->SetNoteAlertColor(settings_.Irowake == 1 ? QColor(Qt::red) : QColor());
+        grid->SetNoteAlertColor(settings_.colouring == 1 ? QColor(Qt::red) : QColor());
         // A grid showing only its blank row has nothing to note.
         if (!HoldsHits(grid)) {
             grid->SetNote(1, {}, {});

@@ -27,7 +27,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QWidget;
-class TiniUnit3;
+class Settings;
 
 namespace tavorin::platform {
 class ProgressMeter;
@@ -43,23 +43,23 @@ namespace tavorin::view {
 class PostViewer;
 
 struct ResultViewWidgets {
-    QTabWidget* pages;                              // PageControl1
-    QWidget* mainPage;                              // TabSheet1Main
-    QTabWidget* gridPages;                          // PageControl2
-    QWidget* winnyPage;                             // TabNy
-    QWidget* sharePage;                             // TabShare
-    platform::StringGrid* winny;                    // Grd
-    platform::StringGrid* share;                    // Grd2
-    QLineEdit* rowLine;                             // EdtView, the selected row's summary
-    QComboBox* keywordBox;                          // CmbKensaku
-    QComboBox* tripBox;                             // CmbTrip
-    QPushButton* goButton;                          // BtnGo
-    QPushButton* clearButton;                       // BtnClear
-    QFrame* meterPanel;                             // PnlMeter
-    QLabel* castingNetMessage;                      // lblToamiMsg, cleared with the view
-    std::array<QAction*, kSetColumns> columnItems;  // View0..View5
-    QAction* noteItem;                              // ViewNote, the 注意 column
-    QAction* noteSortItem;                          // MenuSortNote
+    QTabWidget* pages;                              // mainTabs
+    QWidget* mainPage;                              // resultsPage
+    QTabWidget* gridPages;                          // gridTabs
+    QWidget* winnyPage;                             // winnyPage
+    QWidget* sharePage;                             // sharePage
+    platform::StringGrid* winny;                    // winnyGrid
+    platform::StringGrid* share;                    // shareGrid
+    QLineEdit* rowLine;                             // rowSummary, the selected row's summary
+    QComboBox* keywordBox;                          // keywordBox
+    QComboBox* tripBox;                             // tripBox
+    QPushButton* goButton;                          // searchButton
+    QPushButton* clearButton;                       // clearButton
+    QFrame* meterPanel;                             // meterPanel
+    QLabel* castingNetMessage;                      // netMessage, cleared with the view
+    std::array<QAction*, kSetColumns> columnItems;  // the items of 表示項目
+    QAction* noteItem;                              // actNoteColumn, the 注意 column
+    QAction* noteSortItem;                          // actSortNote
 };
 
 class NoteSource;
@@ -68,9 +68,9 @@ class ResultView {
 public:
     // tempDir holds the captures (native, ending with "/"); updating is the
     // window's flag that keeps row clicks from showing posts while set.
-    ResultView(const ResultViewWidgets& widgets, TiniUnit3& settings,
-               platform::ProgressMeter& meter, const download::DownloadListFile& downloadList,
-               PostViewer& posts, std::string tempDir, bool& updating);
+    ResultView(const ResultViewWidgets& widgets, Settings& settings, platform::ProgressMeter& meter,
+               const download::DownloadListFile& downloadList, PostViewer& posts,
+               std::string tempDir, bool& updating);
     // Waits for a filtering still running off the GUI thread.
     ~ResultView();
     ResultView(const ResultView&) = delete;
@@ -166,7 +166,7 @@ private:
     void ApplyRowFilter();
 
     ResultViewWidgets w_;
-    TiniUnit3& settings_;
+    Settings& settings_;
     platform::ProgressMeter& meter_;
     const download::DownloadListFile& downloadList_;
     PostViewer& posts_;

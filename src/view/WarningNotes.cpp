@@ -9,7 +9,7 @@
 #include "base/TextFile.h"
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "text/AnswerWarnings.h"
 #include "text/PostIndex.h"
 #include "text/ResultColumns.h"
@@ -29,14 +29,14 @@ bool BareName(std::string_view name)
 
 }  // namespace
 
-WarningNotes::WarningNotes(const TiniUnit3& settings, std::string tempDir)
+WarningNotes::WarningNotes(const Settings& settings, std::string tempDir)
     : settings_(settings), tempDir_(std::move(tempDir))
 {
 }
 
 WarningNotes::~WarningNotes() = default;
 
-bool WarningNotes::Enabled() const { return settings_.WarnSummary == 1; }
+bool WarningNotes::Enabled() const { return settings_.warnSummary == 1; }
 
 WarningNotes::Cached* WarningNotes::IndexOf(const std::string& capture)
 {
@@ -51,13 +51,13 @@ WarningNotes::Cached* WarningNotes::IndexOf(const std::string& capture)
     Cached& cached = cache_[capture];
     cached.lastUse = annotateCalls_;
     if (cached.index && cached.size == size && cached.written == written &&
-        cached.headerRule == settings_.ResName)
+        cached.headerRule == settings_.postHeaderRule)
         return &cached;
     cached.finder.reset();
     cached.index.reset();
     try {
-        cached.index =
-            std::make_shared<const PostIndex>(ReadWholeFile(path.string()), settings_.ResName);
+        cached.index = std::make_shared<const PostIndex>(ReadWholeFile(path.string()),
+                                                         settings_.postHeaderRule);
     } catch (const Error&) {
         cache_.erase(capture);
         return nullptr;
@@ -65,7 +65,7 @@ WarningNotes::Cached* WarningNotes::IndexOf(const std::string& capture)
     ++indexBuilds_;
     cached.size = size;
     cached.written = written;
-    cached.headerRule = settings_.ResName;
+    cached.headerRule = settings_.postHeaderRule;
     return &cached;
 }
 
@@ -119,8 +119,8 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
         groups[group].rows.push_back(i);
     }
 
-    const std::vector<std::string> words = WarningWords(settings_.NetuZoWord);
-    const AnchorRule rule = settings_.WideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
+    const std::vector<std::string> words = WarningWords(settings_.warningWords);
+    const AnchorRule rule = settings_.wideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
     for (const Group& g : groups) {
         Cached* cached = IndexOf(g.capture);
         if (!cached) continue;

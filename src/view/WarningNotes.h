@@ -11,7 +11,7 @@
 
 #include "view/NoteSource.h"
 
-class TiniUnit3;
+class Settings;
 
 namespace tavorin {
 class AnswerFinder;
@@ -24,7 +24,7 @@ namespace tavorin::view {
 class WarningNotes : public NoteSource {
 public:
     // tempDir holds the captures (native, ending with "/").
-    WarningNotes(const TiniUnit3& settings, std::string tempDir);
+    WarningNotes(const Settings& settings, std::string tempDir);
     ~WarningNotes() override;
 
     // On while WarnSummary is 1.
@@ -62,7 +62,7 @@ private:
     Cached* IndexOf(const std::string& capture);
     AnswerFinder& FinderOf(Cached& cached, AnchorRule rule, const std::vector<std::string>& words);
 
-    const TiniUnit3& settings_;
+    const Settings& settings_;
     std::string tempDir_;
     // The indexes of the captures the last two annotations used (both grids
     // of one rebuild share them), kept while their files stay unchanged.

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <functional>
 
-#include "app/Unit1.h"
-#include "app/Unit5.h"
+#include "app/MainWindow.h"
+#include "app/VersionDialog.h"
 #include "base/FileSystem.h"
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "support/FormFixture.h"
 
 namespace tavorin::testing {
@@ -50,13 +50,13 @@ protected:
         platform::SetDialogs(&dialogs);
     }
     void TearDown() override { platform::SetDialogs(&f.dialogs.script); }
-    TForm1& form() { return f.Form(); }
+    MainWindow& form() { return f.Form(); }
 
     // Exports through the menu into a file of the home; its bytes.
     std::string Export(const std::string& name = "out.txt")
     {
         dialogs.files.push_back(platform::QStringFromNativePath(f.home.Path(name)));
-        form().FileOut->trigger();
+        form().actExport->trigger();
         return ReadBytes(f.home.Path(name));
     }
     bool Said(const QString& text) const { return dialogs.Messages().contains(text); }
@@ -77,16 +77,16 @@ TEST_F(AuxCommands, ExportWritesEveryShownRowWithCommasInTheSize)
                             u"作品.第01話.avi 1,234,567 AbCdEfGhIj ") +
              kHash1 + QStringLiteral("\nb.avi 5 ") + kHash2 +
              QStringLiteral("\nc.avi 7 ZyXwVuTsRq ") + kHash3 + QStringLiteral("\n"));
-    ASSERT_EQ(form().Grd->RowCount(), 4);
+    ASSERT_EQ(form().winnyGrid->RowCount(), 4);
     const std::string expected = platform::Cp932FromUtf8("作品.第01話.avi AbCdEfGhIj 1,234,567 ") +
                                  kHash1.toStdString() + "\r\nb.avi  5 " + kHash2.toStdString() +
                                  "\r\nc.avi ZyXwVuTsRq 7 " + kHash3.toStdString() + "\r\n";
     EXPECT_EQ(Export(), expected);
 
     // Filtered out rows are left out.
-    form().CmbKensaku->setEditText(QStringLiteral("-b.avi"));
-    form().BtnKensaku->click();
-    ASSERT_EQ(form().Grd->RowCount(), 3);
+    form().keywordBox->setEditText(QStringLiteral("-b.avi"));
+    form().filterButton->click();
+    ASSERT_EQ(form().winnyGrid->RowCount(), 3);
     EXPECT_EQ(Export("filtered.txt"),
               platform::Cp932FromUtf8("作品.第01話.avi AbCdEfGhIj 1,234,567 ") +
                   kHash1.toStdString() + "\r\nc.avi ZyXwVuTsRq 7 " + kHash3.toStdString() + "\r\n");
@@ -96,8 +96,8 @@ TEST_F(AuxCommands, ExportKeepsTheSortedOrder)
 {
     f.Search(QStringLiteral("b.avi 5 ZzzzzzzzzZ ") + kHash1 +
              QStringLiteral("\na.avi 6 AaaaaaaaaA ") + kHash2 + QStringLiteral("\n"));
-    form().MenuSort[3]->trigger();  // by trip
-    ASSERT_EQ(form().Grd->Cell(3, 1), "AaaaaaaaaA");
+    form().actSort[3]->trigger();  // by trip
+    ASSERT_EQ(form().winnyGrid->Cell(3, 1), "AaaaaaaaaA");
     EXPECT_EQ(Export(), "a.avi AaaaaaaaaA 6 " + kHash2.toStdString() + "\r\nb.avi ZzzzzzzzzZ 5 " +
                             kHash1.toStdString() + "\r\n");
 }
@@ -107,7 +107,7 @@ TEST_F(AuxCommands, ExportRemembersTheNameAndCancelWritesNothing)
     Export("first.txt");
     dialogs.files.push_back(std::nullopt);
     dialogs.calls.clear();
-    form().FileOut->trigger();
+    form().actExport->trigger();
     ASSERT_EQ(dialogs.initialPaths.size(), 2);
     EXPECT_EQ(dialogs.initialPaths[0], QStringLiteral("Tavorin.txt"));
     EXPECT_EQ(dialogs.initialPaths[1], platform::QStringFromNativePath(f.home.Path("first.txt")));
@@ -130,19 +130,19 @@ struct VersionLook {
     bool closedByEsc = false;
 };
 
-VersionLook ShowVersion(RecordingDialogs& dialogs, TForm1& form)
+VersionLook ShowVersion(RecordingDialogs& dialogs, MainWindow& form)
 {
     VersionLook look;
     dialogs.modalActions.push_back([&look](QDialog& d) {
-        auto& dialog = static_cast<TForm5&>(d);
+        auto& dialog = static_cast<VersionDialog&>(d);
         look.title = dialog.windowTitle();
-        look.memo = dialog.Memo1->toPlainText();
-        look.blocks = dialog.Memo1->blockCount();
+        look.memo = dialog.versionMemo->toPlainText();
+        look.blocks = dialog.versionMemo->blockCount();
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(dialog.Memo1, &esc);
+        QCoreApplication::sendEvent(dialog.versionMemo, &esc);
         look.closedByEsc = !dialog.isVisible();
     });
-    form.N7->trigger();
+    form.actVersion->trigger();
     return look;
 }
 
@@ -167,13 +167,13 @@ TEST_F(AuxCommands, VersionDialogShowsThePictureOrVerTxt)
 
 TEST_F(AuxCommands, HelpOpensReadmeOrSaysItIsMissing)
 {
-    form().utorial1->trigger();
+    form().actGuide->trigger();
     EXPECT_TRUE(Said(QStringLiteral(u"Readme.TXTが見つかりません")));
     EXPECT_TRUE(dialogs.opened.empty());
 
     WriteBytes(f.home.Path("Readme.TXT"), "guide\r\n");
     dialogs.calls.clear();
-    form().utorial1->trigger();
+    form().actGuide->trigger();
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0], platform::QStringFromNativePath(f.home.Path("Readme.TXT")));
     EXPECT_TRUE(dialogs.Messages().isEmpty());
@@ -181,9 +181,9 @@ TEST_F(AuxCommands, HelpOpensReadmeOrSaysItIsMissing)
 
 TEST_F(AuxCommands, DownloadListIsHandedToTheDesktopWithoutAMessage)
 {
-    form().DownLoadTXT1->trigger();
-    form().iniUnit3->DFileName = platform::Cp932FromUtf8("/nowhere/ダウンロード.txt");
-    form().DownLoadTXT1->trigger();
+    form().actOpenDownloadList->trigger();
+    form().settings->downloadListPath = platform::Cp932FromUtf8("/nowhere/ダウンロード.txt");
+    form().actOpenDownloadList->trigger();
     ASSERT_EQ(dialogs.opened.size(), 2u);
     EXPECT_EQ(dialogs.opened[0], platform::QStringFromNativePath(f.home.Path("download.txt")));
     EXPECT_EQ(dialogs.opened[1], QStringLiteral(u"/nowhere/ダウンロード.txt"));

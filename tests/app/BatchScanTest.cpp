@@ -238,17 +238,17 @@ TEST(BatchScan, GivesTheWindowsLinesForTheSameCapture)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     const QString thread = tavorin::platform::FromCp932(
         "3" + kHeaderTail + "\r\n" + "a.avi 700 abcdefghij\r\n" + kHash + "\r\n" + "4" +
         kHeaderTail + "\r\n" + "b.rar 9 " + kHash + "01234567\r\n" + "c.zip 1,234 " + kHash);
     f.Search(thread);
-    ASSERT_EQ(form.ResultList.size(), 3u);
-    const std::string capture = form.ResultList[0].substr(form.ResultList[0].size() - 20, 18);
+    ASSERT_EQ(form.resultLines.size(), 3u);
+    const std::string capture = form.resultLines[0].substr(form.resultLines[0].size() - 20, 18);
 
-    const ScanRun run = Scan(f.home, {form.TempDir() + capture});
+    const ScanRun run = Scan(f.home, {form.tempDir() + capture});
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(tavorin::SplitStringList(run.out), form.ResultList);
+    EXPECT_EQ(tavorin::SplitStringList(run.out), form.resultLines);
 }
 
 TEST(BatchScan, ManyFilesPrintInArgumentOrder)
@@ -452,11 +452,11 @@ TEST(ThreadText, WritesTheCaptureTheWindowsImportWrites)
         SCOPED_TRACE(file);
         FormFixture f;
         f.home.PrepareDownloadList();
-        TForm1& form = f.Start();
-        form.ImportThreadFiles({QString::fromStdString(data + file)});
+        MainWindow& form = f.Start();
+        form.importThreadFiles({QString::fromStdString(data + file)});
         const std::vector<tavorin::DirEntry> captures = tavorin::ListDirectory(f.home.Path("TEMP"));
         ASSERT_EQ(captures.size(), 1u);
-        const std::string capture = tavorin::testing::ReadBytes(form.TempDir() + captures[0].name);
+        const std::string capture = tavorin::testing::ReadBytes(form.tempDir() + captures[0].name);
 
         std::ostringstream out;
         std::ostringstream err;

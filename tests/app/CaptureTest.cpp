@@ -44,12 +44,12 @@ TEST(Capture, LinesAreWrittenWithCrLf)
     };
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     for (const Case& c : cases) {
         int count = -1;
-        const std::string name = form.WriteCapture(c.text, count);
+        const std::string name = form.writeCapture(c.text, count);
         ASSERT_FALSE(name.empty());
-        EXPECT_EQ(ReadBytes(form.TempDir() + name), c.file) << c.file;
+        EXPECT_EQ(ReadBytes(form.tempDir() + name), c.file) << c.file;
         EXPECT_EQ(count, c.lines) << c.file;
     }
 }
@@ -58,10 +58,10 @@ TEST(Capture, NameIsTheLocalTimeInFourteenDigits)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     int count = 0;
-    const QString name = QString::fromStdString(form.WriteCapture("x", count));
+    const QString name = QString::fromStdString(form.writeCapture("x", count));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\.TXT$")).match(name).hasMatch())
         << name.toStdString();
@@ -73,51 +73,51 @@ TEST(Capture, SecondCaptureInOneSecondTakesTheNextFreeName)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     // The next few seconds are taken already, as by a quick series of captures.
     const QDateTime now = QDateTime::currentDateTime();
     std::vector<std::string> taken;
     for (int s = 0; s < 4; ++s) {
         taken.push_back(now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() +
                         ".TXT");
-        WriteBytes(form.TempDir() + taken.back(), "first");
+        WriteBytes(form.tempDir() + taken.back(), "first");
     }
     int count = 0;
-    const std::string name = form.WriteCapture("second", count);
+    const std::string name = form.writeCapture("second", count);
     EXPECT_EQ(std::find(taken.begin(), taken.end(), name), taken.end()) << name;
     EXPECT_EQ(name.size(), 18u);
-    EXPECT_EQ(ReadBytes(form.TempDir() + name), "second\r\n");
-    for (const std::string& t : taken) EXPECT_EQ(ReadBytes(form.TempDir() + t), "first") << t;
+    EXPECT_EQ(ReadBytes(form.tempDir() + name), "second\r\n");
+    for (const std::string& t : taken) EXPECT_EQ(ReadBytes(form.tempDir() + t), "first") << t;
 }
 
 TEST(Capture, NoTextWritesNothing)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     int count = -1;
-    EXPECT_EQ(form.WriteCapture("", count), "");
+    EXPECT_EQ(form.writeCapture("", count), "");
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(form.WriteCapture(std::string("\0abc", 4), count), "");
+    EXPECT_EQ(form.writeCapture(std::string("\0abc", 4), count), "");
 
     tavorin::platform::ClearClipboard();
-    form.BtnGo->click();
+    form.searchButton->click();
     EXPECT_TRUE(TempFiles(f).empty());
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
-    EXPECT_TRUE(form.ResultList.empty());
+    EXPECT_TRUE(form.resultLines.empty());
 }
 
 TEST(Capture, CaptureThatCannotBeWrittenIsReported)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     ASSERT_TRUE(tavorin::RemoveDirectoryNoThrow(f.home.Path("TEMP")));
     WriteBytes(f.home.Path("TEMP"), "a file where the directory was");
     f.Search(QString::fromStdString("x.avi 1 " + kHash));
     ASSERT_EQ(f.dialogs.script.Messages().size(), 1);
     EXPECT_TRUE(f.dialogs.script.Messages().front().contains(QStringLiteral("TEMP")));
-    EXPECT_TRUE(form.ResultList.empty());
+    EXPECT_TRUE(form.resultLines.empty());
 }
 
 // Through the button: the capture with a hash stays in TEMP, byte for byte,
@@ -126,12 +126,12 @@ TEST(Capture, SearchButtonKeepsTheCaptureOfAHit)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     f.Search(QString::fromUtf8("한국.avi 123 ") + QString::fromStdString(kHash) +
              QStringLiteral("\nafter"));
     const std::vector<std::string> files = TempFiles(f);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(ReadBytes(form.TempDir() + files[0]), "??.avi 123 " + kHash + "\r\nafter\r\n");
-    ASSERT_EQ(form.ResultList.size(), 1u);
-    EXPECT_EQ(form.ResultList[0], "000,,??.avi,,123," + kHash + "," + files[0] + ",1");
+    EXPECT_EQ(ReadBytes(form.tempDir() + files[0]), "??.avi 123 " + kHash + "\r\nafter\r\n");
+    ASSERT_EQ(form.resultLines.size(), 1u);
+    EXPECT_EQ(form.resultLines[0], "000,,??.avi,,123," + kHash + "," + files[0] + ",1");
 }

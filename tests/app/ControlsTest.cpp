@@ -23,43 +23,43 @@ using tavorin::testing::FormFixture;
 TEST(Controls, CaptionsByName)
 {
     const char* const captions[][2] = {
-        {"BtnGo", "検索"},
-        {"BtnClear", "検索結果クリア"},
-        {"BtnClose", "閉じる"},
-        {"BtnAll", "全部追加"},
-        {"BtnAdd", "追加"},
-        {"Label1", "絞込み"},
-        {"Label3", "Tripで絞込み"},
-        {"BtnKensaku", "絞込み"},
-        {"BtnToamiMake", "作成"},
-        {"BtnToamiDownAdd", "下の内容でDownLoad.TXTに追加"},
-        {"BtnClose2", "閉じる"},
-        {"Label6", "ファイル名"},
-        {"Label2", "前付文字"},
-        {"Label7", "話数"},
-        {"Label5", "～"},
-        {"Label8", "後付文字"},
-        {"Label10", "サイズ下限"},
-        {"Label9", "サイズ上限"},
-        {"Label19", "トリップ"},
-        {"N1", "検索結果一覧の　保存　/　読込"},
-        {"FileOut", "一覧をファイルへ出力"},
-        {"Exit2", "終了"},
-        {"N3", "《設定(&O)》"},
-        {"View0", "レス№"},
-        {"View4", "ファイルサイズ"},
-        {"MenuSort5", "ファイルサイズ"},
-        {"N8", "ハッシュ"},
-        {"MenuTripAdd", "選択されているTripを登録"},
-        {"MenuTripHelp", "この機能の説明を見る"},
-        {"DownLoadTXT1", "《DownLoad.TXTを開く》"},
-        {"N4", "《レス欄の表示<>非表示切替》"},
-        {"utorial1", "使い方"},
-        {"N7", "バージョン"},
+        {"searchButton", "検索"},
+        {"clearButton", "検索結果クリア"},
+        {"closeButton", "閉じる"},
+        {"addAllButton", "全部追加"},
+        {"addButton", "追加"},
+        {"keywordLabel", "絞込み"},
+        {"tripLabel", "Tripで絞込み"},
+        {"filterButton", "絞込み"},
+        {"netMakeButton", "作成"},
+        {"netAddButton", "下の内容でDownLoad.TXTに追加"},
+        {"netCloseButton", "閉じる"},
+        {"netTitleLabel", "ファイル名"},
+        {"netPrefixLabel", "前付文字"},
+        {"netFirstLabel", "話数"},
+        {"netRangeLabel", "～"},
+        {"netSuffixLabel", "後付文字"},
+        {"netMinSizeLabel", "サイズ下限"},
+        {"netMaxSizeLabel", "サイズ上限"},
+        {"netTripLabel", "トリップ"},
+        {"actSavedSets", "検索結果一覧の　保存　/　読込"},
+        {"actExport", "一覧をファイルへ出力"},
+        {"actQuit", "終了"},
+        {"actSettings", "《設定(&O)》"},
+        {"actColumn0", "レス№"},
+        {"actColumn4", "ファイルサイズ"},
+        {"actSort5", "ファイルサイズ"},
+        {"actSortHash", "ハッシュ"},
+        {"actTripAdd", "選択されているTripを登録"},
+        {"actTripHelp", "この機能の説明を見る"},
+        {"actOpenDownloadList", "《DownLoad.TXTを開く》"},
+        {"actTogglePosts", "《レス欄の表示<>非表示切替》"},
+        {"actGuide", "使い方"},
+        {"actVersion", "バージョン"},
     };
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     for (const auto& [name, caption] : captions) {
         const QString objectName = QString::fromLatin1(name);
         QString text;
@@ -75,51 +75,51 @@ TEST(Controls, CaptionsByName)
         }
         EXPECT_EQ(text, QString::fromUtf8(caption)) << name;
     }
-    EXPECT_EQ(form.PageControl1->tabText(0), QString::fromUtf8("検索結果"));
-    EXPECT_EQ(form.PageControl1->tabText(1), QString::fromUtf8("投網支援機能"));
-    EXPECT_EQ(form.MemoToami->objectName(), QStringLiteral("MemoToami"));
+    EXPECT_EQ(form.mainTabs->tabText(0), QString::fromUtf8("検索結果"));
+    EXPECT_EQ(form.mainTabs->tabText(1), QString::fromUtf8("投網支援機能"));
+    EXPECT_EQ(form.netMemo->objectName(), QStringLiteral("netMemo"));
 }
 
 TEST(Controls, TagsTellSendersApart)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
-    EXPECT_EQ(TagOf(form.Grd), 1);
-    EXPECT_EQ(TagOf(form.Grd2), 2);
-    EXPECT_EQ(TagOf(form.MemoRes1), 1);
-    EXPECT_EQ(TagOf(form.MemoRes2), 1);
-    const QWidget* inputs[] = {form.CmbToami1,      form.EdtToami15,   form.EdtToami2,
-                               form.EdtToami3,      form.EdtToami4,    form.EdtToami5,
-                               form.EdtToami6,      form.CmbToamiTrip, form.BtnToamiMake,
-                               form.BtnToamiDownAdd};
+    MainWindow& form = f.Start();
+    EXPECT_EQ(TagOf(form.winnyGrid), 1);
+    EXPECT_EQ(TagOf(form.shareGrid), 2);
+    EXPECT_EQ(TagOf(form.postPane), 1);
+    EXPECT_EQ(TagOf(form.answerPane), 1);
+    const QWidget* inputs[] = {form.netTitleBox,    form.netPrefixBox, form.netFirstEdit,
+                               form.netLastEdit,    form.netSuffixBox, form.netMinSizeEdit,
+                               form.netMaxSizeEdit, form.netTripBox,   form.netMakeButton,
+                               form.netAddButton};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(TagOf(inputs[i]), i) << i;
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(TagOf(form.View[i]), i);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(TagOf(form.MenuSort[i]), i);
-    EXPECT_EQ(TagOf(form.N8), 5);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(TagOf(form.MenuTrip[i]), i);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(TagOf(form.actColumns[i]), i);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(TagOf(form.actSort[i]), i);
+    EXPECT_EQ(TagOf(form.actSortHash), 5);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(TagOf(form.actTrips[i]), i);
 }
 
 TEST(Controls, MenuStatesAtStart)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     for (int i = 0; i < 6; ++i) {
-        EXPECT_TRUE(form.View[i]->isCheckable() && form.View[i]->isChecked()) << i;
-        EXPECT_EQ(form.View[i]->isEnabled(), i != 2) << i;
+        EXPECT_TRUE(form.actColumns[i]->isCheckable() && form.actColumns[i]->isChecked()) << i;
+        EXPECT_EQ(form.actColumns[i]->isEnabled(), i != 2) << i;
     }
-    form.View[3]->trigger();
-    EXPECT_FALSE(form.View[3]->isChecked()) << "a view item ticks itself";
-    for (QAction* sort : form.MenuSort) EXPECT_FALSE(sort->isChecked());
-    form.MenuSort[2]->trigger();
-    form.MenuSort[4]->trigger();
-    EXPECT_FALSE(form.MenuSort[2]->isChecked());
-    EXPECT_TRUE(form.MenuSort[4]->isChecked()) << "one sort item at a time";
-    EXPECT_FALSE(form.N8->isCheckable());
-    EXPECT_FALSE(form.MenuTripAdd->isEnabled());
+    form.actColumns[3]->trigger();
+    EXPECT_FALSE(form.actColumns[3]->isChecked()) << "a view item ticks itself";
+    for (QAction* sort : form.actSort) EXPECT_FALSE(sort->isChecked());
+    form.actSort[2]->trigger();
+    form.actSort[4]->trigger();
+    EXPECT_FALSE(form.actSort[2]->isChecked());
+    EXPECT_TRUE(form.actSort[4]->isChecked()) << "one sort item at a time";
+    EXPECT_FALSE(form.actSortHash->isCheckable());
+    EXPECT_FALSE(form.actTripAdd->isEnabled());
     // Commands without sub-items sit in the bar itself.
-    for (QAction* command : {form.N3, form.DownLoadTXT1, form.N4})
-        EXPECT_TRUE(form.Menu->actions().contains(command));
-    EXPECT_TRUE(form.PnlMeter->isHidden());
+    for (QAction* command : {form.actSettings, form.actOpenDownloadList, form.actTogglePosts})
+        EXPECT_TRUE(form.mainMenu->actions().contains(command));
+    EXPECT_TRUE(form.meterPanel->isHidden());
 }

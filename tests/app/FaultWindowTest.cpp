@@ -39,14 +39,14 @@ namespace {
 
 class WindowFault : public ::testing::Test {
 protected:
-    TForm1& Start(const std::string& extension = std::string())
+    MainWindow& Start(const std::string& extension = std::string())
     {
         f.home.PrepareDownloadList();
         if (!extension.empty()) {
             const std::string ini = ReadBytes(f.home.Path("Tavorin.INI"));
             WriteBytes(f.home.Path("Tavorin.INI"), ini + "[Extension]\r\n" + extension);
         }
-        TForm1& form = f.Start();
+        MainWindow& form = f.Start();
         f.dialogs.script.calls.clear();
         return form;
     }
@@ -57,10 +57,10 @@ protected:
         return n;
     }
     // Opens the files through ファイル → スレッドファイルを開く… and its dialog.
-    void Open(TForm1& form, const QStringList& paths)
+    void Open(MainWindow& form, const QStringList& paths)
     {
         f.dialogs.script.fileLists.push_back(paths);
-        form.MenuOpenThread->trigger();
+        form.actOpenThread->trigger();
     }
     QStringList Messages() const { return f.dialogs.script.Messages(); }
 
@@ -72,15 +72,15 @@ std::string OnePost(int number, const std::string& file, const std::string& hash
     return Header(number) + file + " 100 " + hash + "\n";
 }
 
-void WaitForLook(TForm1& form)
+void WaitForLook(MainWindow& form)
 {
     QElapsedTimer waited;
     waited.start();
-    while (form.Imports->LookPending() && waited.elapsed() < 5000)
+    while (form.imports->LookPending() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
-void Activate(TForm1& form)
+void Activate(MainWindow& form)
 {
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&form, &activate);
@@ -102,41 +102,41 @@ void Mouse(QWidget* widget, QEvent::Type type)
 TEST_F(WindowFault, ClipboardWatchAndSearchTakeOneCopyOnce)
 {
     platform::SetClipboardText(Q(OnePost(1, "before.avi", kH4)));
-    TForm1& form = Start();
-    form.MenuClipboardWatch->trigger();
-    ASSERT_TRUE(form.Imports->Watching());
+    MainWindow& form = Start();
+    form.actClipboardWatch->trigger();
+    ASSERT_TRUE(form.imports->Watching());
 
     platform::SetClipboardText(Q(OnePost(2, "a.avi", kH1)));
     Activate(form);
-    Mouse(form.BtnGo, QEvent::MouseButtonPress);
-    Mouse(form.BtnGo, QEvent::MouseButtonRelease);
+    Mouse(form.searchButton, QEvent::MouseButtonPress);
+    Mouse(form.searchButton, QEvent::MouseButtonRelease);
     WaitForLook(form);
     EXPECT_EQ(Captures(), 1u);
-    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
 
     // The press before the activation, the release after it.
     platform::SetClipboardText(Q(OnePost(3, "b.avi", kH2)));
-    Mouse(form.BtnGo, QEvent::MouseButtonPress);
+    Mouse(form.searchButton, QEvent::MouseButtonPress);
     Activate(form);
-    Mouse(form.BtnGo, QEvent::MouseButtonRelease);
+    Mouse(form.searchButton, QEvent::MouseButtonRelease);
     WaitForLook(form);
     EXPECT_EQ(Captures(), 2u);
-    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2}));
 
     // 検索 in the active window, then a dialog opened and closed.
     platform::SetClipboardText(Q(OnePost(4, "c.avi", kH3)));
-    form.BtnGo->click();
+    form.searchButton->click();
     EXPECT_EQ(Captures(), 3u);
     f.dialogs.script.fileLists.push_back({});
-    form.MenuOpenThread->trigger();
+    form.actOpenThread->trigger();
     Activate(form);
     WaitForLook(form);
     EXPECT_EQ(Captures(), 3u);
 
     // On purpose, as always.
-    form.BtnGo->click();
+    form.searchButton->click();
     EXPECT_EQ(Captures(), 4u);
-    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2, kH3, kH3}));
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2, kH3, kH3}));
     platform::ClearClipboard();
 }
 
@@ -145,32 +145,32 @@ TEST_F(WindowFault, ClipboardWatchAndSearchTakeOneCopyOnce)
 // search finds its hash.
 TEST_F(WindowFault, AnOpenedThreadFileIsRememberedInTheHashMemory)
 {
-    TForm1& first = Start("HashMemory=1\r\n");
+    MainWindow& first = Start("HashMemory=1\r\n");
     const std::string file = f.home.Path("thread.txt");
     WriteBytes(file, Cp(OnePost(1, "opened.avi", kH2).c_str()));
     Open(first, {Q(file)});
-    first.Memory->Finish();
-    ASSERT_EQ(Column(first.Grd, kHashCol), Strings{kH2});
+    first.memoryNotes->Finish();
+    ASSERT_EQ(Column(first.winnyGrid, kHashCol), Strings{kH2});
     // Captures are named by the second; the later run's must be another.
     const QString firstCapture =
-        QString::fromStdString(std::string(first.Grd->Cell(kCaptureCol, 1)));
+        QString::fromStdString(std::string(first.winnyGrid->Cell(kCaptureCol, 1)));
     while (QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss.TXT")) <=
            firstCapture)
         QTest::qWait(20);
 
-    TForm1& form = f.Restart();
+    MainWindow& form = f.Restart();
     Open(form, {Q(file)});
-    form.Memory->Finish();
-    EXPECT_EQ(Column(form.Grd, kNoteCol), Strings{"既出1"});
+    form.memoryNotes->Finish();
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), Strings{"既出1"});
 
     int found = -1;
     f.dialogs.script.modalActions.push_back([&](QDialog& d) {
         auto& dialog = dynamic_cast<history::HistoryDialog&>(d);
-        dialog.EdtWords->setText(QStringLiteral("opened"));
-        dialog.BtnSearch->click();
-        found = dialog.Table->rowCount();
+        dialog.wordsEdit->setText(QStringLiteral("opened"));
+        dialog.searchButton->click();
+        found = dialog.table->rowCount();
     });
-    form.MenuHistory->trigger();
+    form.actHistory->trigger();
     EXPECT_EQ(found, 1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QStringLiteral("|")).toStdString();
 }
@@ -210,7 +210,7 @@ private:
 // file given with it goes in.
 TEST_F(WindowFault, AFifoToOpenIsRefusedByNameAndTheWindowGoesOn)
 {
-    TForm1& form = Start();
+    MainWindow& form = Start();
     const std::string fifo = f.home.Path("pipe.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string file = f.home.Path("thread.txt");
@@ -222,7 +222,7 @@ TEST_F(WindowFault, AFifoToOpenIsRefusedByNameAndTheWindowGoesOn)
         Open(form, {Q(fifo), Q(file)});
     }
     EXPECT_LT(took.elapsed(), 4000);
-    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
     EXPECT_EQ(Messages(), QStringList{QString::fromUtf8("次のファイルは取り込めませんでした。\r\n"
                                                         "スレッドファイルを読み込めません: ") +
                                       Q(fifo) +
@@ -235,32 +235,33 @@ TEST_F(WindowFault, AFifoToOpenIsRefusedByNameAndTheWindowGoesOn)
 // anew each time, and a capture written anew is read anew.
 TEST_F(WindowFault, TheLiveFilterKeepsTheIndexOfTheShownCapture)
 {
-    TForm1& form = Start("LiveFilter=1\r\n");
+    MainWindow& form = Start("LiveFilter=1\r\n");
     f.Search(Q(Header(1) + "a.avi 100 " + kH1 + "\n" + Header(2) + "b.mkv 100 " + kH2 + "\n" +
                Header(3) + "c.avi 100 " + kH3 + "\n"));
-    const std::shared_ptr<const PostIndex> before = form.Posts->ShownIndex();
+    const std::shared_ptr<const PostIndex> before = form.postViewer->ShownIndex();
     ASSERT_NE(before, nullptr);
 
     for (const char* keyword : {"a", "av"}) {
-        form.CmbKensaku->lineEdit()->setText(QString::fromUtf8(keyword));
-        emit form.CmbKensaku->lineEdit()->textEdited(form.CmbKensaku->lineEdit()->text());
+        form.keywordBox->lineEdit()->setText(QString::fromUtf8(keyword));
+        emit form.keywordBox->lineEdit()->textEdited(form.keywordBox->lineEdit()->text());
         QElapsedTimer waited;
         waited.start();
-        while (form.Results->LiveFilterPending() && waited.elapsed() < 5000)
+        while (form.resultView->LiveFilterPending() && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH3})) << keyword;
-        EXPECT_EQ(form.Posts->ShownIndex(), before) << keyword;
+        EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH3})) << keyword;
+        EXPECT_EQ(form.postViewer->ShownIndex(), before) << keyword;
     }
-    EXPECT_NE(PaneText(form.MemoRes1).find("c.avi"), std::string::npos);
+    EXPECT_NE(PaneText(form.postPane).find("c.avi"), std::string::npos);
 
     // The capture written anew (as a hand edit would): its new text shows.
-    const std::string capture = f.home.Path("TEMP/") + std::string(form.Grd->Cell(kCaptureCol, 2));
+    const std::string capture =
+        f.home.Path("TEMP/") + std::string(form.winnyGrid->Cell(kCaptureCol, 2));
     WriteBytes(capture, Cp((Header(1) + "a.avi 100 " + kH1 + "\n" + Header(3) + "changed.avi 100 " +
                             kH3 + "\n")
                                .c_str()));
-    form.ShowPosts(form.Grd);
-    EXPECT_NE(form.Posts->ShownIndex(), before);
-    EXPECT_NE(PaneText(form.MemoRes1).find("changed.avi"), std::string::npos);
+    form.showPosts(form.winnyGrid);
+    EXPECT_NE(form.postViewer->ShownIndex(), before);
+    EXPECT_NE(PaneText(form.postPane).find("changed.avi"), std::string::npos);
 }
 
 }  // namespace

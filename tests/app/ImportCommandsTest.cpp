@@ -26,7 +26,7 @@
 #include "base/FileSystem.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
-#include "settings/Unit2.h"
+#include "settings/SettingsDialog.h"
 #include "support/ResultGrids.h"
 #include "text/ResultColumns.h"
 
@@ -57,13 +57,13 @@ std::vector<Strings> Rows(const StringGrid* grid)
     return rows;
 }
 
-WindowLook Look(TForm1& form)
+WindowLook Look(MainWindow& form)
 {
-    WindowLook look{Rows(form.Grd), Rows(form.Grd2), {}};
-    for (int r = 1; r < form.Grd->RowCount(); ++r) {
-        form.Grd->SetRow(r);
-        form.ShowPosts(form.Grd);
-        look.posts.emplace_back(PaneText(form.MemoRes1), PaneText(form.MemoRes2));
+    WindowLook look{Rows(form.winnyGrid), Rows(form.shareGrid), {}};
+    for (int r = 1; r < form.winnyGrid->RowCount(); ++r) {
+        form.winnyGrid->SetRow(r);
+        form.showPosts(form.winnyGrid);
+        look.posts.emplace_back(PaneText(form.postPane), PaneText(form.answerPane));
     }
     return look;
 }
@@ -98,7 +98,7 @@ bool Drop(QWidget& target, const QStringList& paths)
     return enter.isAccepted() && drop.isAccepted();
 }
 
-void Activate(TForm1& form)
+void Activate(MainWindow& form)
 {
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&form, &activate);
@@ -106,15 +106,15 @@ void Activate(TForm1& form)
 
 // The watch looks a moment after the activation, once no click is under
 // way; waits for that look.
-void WaitForLook(TForm1& form)
+void WaitForLook(MainWindow& form)
 {
     QElapsedTimer waited;
     waited.start();
-    while (form.Imports->LookPending() && waited.elapsed() < 5000)
+    while (form.imports->LookPending() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
-void ActivateAndLook(TForm1& form)
+void ActivateAndLook(MainWindow& form)
 {
     Activate(form);
     WaitForLook(form);
@@ -151,7 +151,7 @@ TEST(ImportForms, EveryFormGivesTheRowsPostsAndAnswersOfTheCopiedThread)
     auto lookOf = [](const std::string& bytes) {
         FormFixture f;
         f.home.PrepareDownloadList();
-        TForm1& form = f.Start();
+        MainWindow& form = f.Start();
         f.Search(platform::FromCp932(bytes));
         return Look(form);
     };
@@ -169,9 +169,9 @@ TEST(ImportForms, EveryFormGivesTheRowsPostsAndAnswersOfTheCopiedThread)
     for (const char* file : forms) {
         FormFixture f;
         f.home.PrepareDownloadList();
-        TForm1& form = f.Start();
+        MainWindow& form = f.Start();
         f.dialogs.script.fileLists.push_back({Q8(kDir + file)});
-        form.MenuOpenThread->trigger();
+        form.actOpenThread->trigger();
         EXPECT_TRUE(f.dialogs.script.Messages().isEmpty()) << file;
         EXPECT_EQ(Captures(f).size(), 1u) << file;
         const WindowLook look = Look(form);
@@ -188,30 +188,30 @@ TEST(ImportMenu, ItemsUnderFileAndCancelDoesNothing)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
-    const QList<QAction*> items = form.Exit1->actions();
-    ASSERT_TRUE(items.contains(form.MenuOpenThread));
-    ASSERT_TRUE(items.contains(form.MenuClipboardWatch));
-    EXPECT_EQ(form.MenuOpenThread->text(), QString::fromUtf8("スレッドファイルを開く…"));
-    EXPECT_EQ(form.MenuClipboardWatch->text(), QString::fromUtf8("クリップボードを監視"));
-    EXPECT_TRUE(form.MenuClipboardWatch->isCheckable());
-    EXPECT_FALSE(form.MenuClipboardWatch->isChecked());
+    MainWindow& form = f.Start();
+    const QList<QAction*> items = form.menuFile->actions();
+    ASSERT_TRUE(items.contains(form.actOpenThread));
+    ASSERT_TRUE(items.contains(form.actClipboardWatch));
+    EXPECT_EQ(form.actOpenThread->text(), QString::fromUtf8("スレッドファイルを開く…"));
+    EXPECT_EQ(form.actClipboardWatch->text(), QString::fromUtf8("クリップボードを監視"));
+    EXPECT_TRUE(form.actClipboardWatch->isCheckable());
+    EXPECT_FALSE(form.actClipboardWatch->isChecked());
     // 終了 stays the last item.
-    EXPECT_EQ(items.back(), form.Exit2);
+    EXPECT_EQ(items.back(), form.actQuit);
 
-    form.MenuOpenThread->trigger();  // the dialog cancelled
+    form.actOpenThread->trigger();  // the dialog cancelled
     ASSERT_EQ(f.dialogs.script.calls.size(), 1u);
     EXPECT_EQ(f.dialogs.script.calls[0].kind, QStringLiteral("OpenFiles"));
     EXPECT_TRUE(Captures(f).empty());
-    EXPECT_EQ(Rows(form.Grd).size(), 1u);
-    EXPECT_TRUE(Rows(form.Grd)[0][kHashCol].empty());
+    EXPECT_EQ(Rows(form.winnyGrid).size(), 1u);
+    EXPECT_TRUE(Rows(form.winnyGrid)[0][kHashCol].empty());
 }
 
 TEST(ImportDrop, ThreeFilesGiveThreeCapturesAndTheResultsOfAll)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     TempDir files;
     // A name that would leave TEMP if it were ever used for the capture.
     const std::string a = files.Dir() + "..a.txt";
@@ -231,15 +231,15 @@ TEST(ImportDrop, ThreeFilesGiveThreeCapturesAndTheResultsOfAll)
                         .hasMatch())
             << name;
     // In the order given, as three presses of 検索 would list them.
-    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2, kH3}));
-    EXPECT_EQ(Column(form.Grd, 0), (Strings{"001", "001", "007"}));
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2, kH3}));
+    EXPECT_EQ(Column(form.winnyGrid, 0), (Strings{"001", "001", "007"}));
 }
 
 TEST(ImportDrop, AThreadWithoutHashesLeavesNoCaptureAsSearchDoes)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     TempDir files;
     const std::string quiet = files.Dir() + "quiet.txt";
     const std::string a = files.Dir() + "a.txt";
@@ -248,10 +248,10 @@ TEST(ImportDrop, AThreadWithoutHashesLeavesNoCaptureAsSearchDoes)
     ASSERT_TRUE(Drop(form, {Q8(quiet), Q8(a)}));
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
     EXPECT_EQ(Captures(f).size(), 1u);
-    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
     // The last row is selected and its post shown, as after 検索.
-    EXPECT_EQ(form.Grd->Row(), 1);
-    EXPECT_NE(PaneText(form.MemoRes1).find("a.avi"), std::string::npos);
+    EXPECT_EQ(form.winnyGrid->Row(), 1);
+    EXPECT_NE(PaneText(form.postPane).find("a.avi"), std::string::npos);
 }
 
 TEST(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
@@ -294,7 +294,7 @@ TEST(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
     for (const Case& c : cases) {
         FormFixture f;
         f.home.PrepareDownloadList();
-        TForm1& form = f.Start();
+        MainWindow& form = f.Start();
         // An earlier capture and its results stay.
         f.Search(Q(OnePostThread(1, "old.avi", kH3)));
         TempDir files;
@@ -310,7 +310,7 @@ TEST(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
         ASSERT_EQ(messages.size(), 1) << c.name;
         EXPECT_TRUE(messages[0].contains(Q8(bad))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.reason))) << messages[0].toStdString();
-        const Strings hashes = Column(form.Grd, kHashCol);
+        const Strings hashes = Column(form.winnyGrid, kHashCol);
         EXPECT_TRUE(Has(hashes, kH3) && Has(hashes, kH1) && Has(hashes, kH2)) << c.name;
         EXPECT_EQ(Has(hashes, kH4), c.goesIn) << c.name;
         EXPECT_EQ(Captures(f).size(), c.goesIn ? 4u : 3u) << c.name;
@@ -321,43 +321,43 @@ TEST(ImportDrop, RefusedWhileARebuildRuns)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     TempDir files;
     const std::string a = files.Dir() + "a.txt";
     WriteSjis(a, OnePostThread(1, "a.avi", kH1));
 
     // 検索 is off while the grids are rebuilt.
-    form.BtnGo->setEnabled(false);
+    form.searchButton->setEnabled(false);
     Drop(form, {Q8(a)});
-    form.BtnGo->setEnabled(true);
+    form.searchButton->setEnabled(true);
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QString::fromUtf8("検索中"))) << messages[0].toStdString();
     EXPECT_TRUE(Captures(f).empty());
 
     Drop(form, {Q8(a)});
-    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
 }
 
 TEST(ImportDrop, AFileDroppedOnATextBoxGoesInAndTheBoxKeepsItsText)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     TempDir files;
     const std::string a = files.Dir() + "a.txt";
     WriteSjis(a, OnePostThread(1, "a.avi", kH1));
-    form.CmbKensaku->setEditText(QStringLiteral("avi"));
-    ASSERT_TRUE(Drop(*form.CmbKensaku->lineEdit(), {Q8(a)}));
-    EXPECT_EQ(form.CmbKensaku->currentText(), QStringLiteral("avi"));
-    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    form.keywordBox->setEditText(QStringLiteral("avi"));
+    ASSERT_TRUE(Drop(*form.keywordBox->lineEdit(), {Q8(a)}));
+    EXPECT_EQ(form.keywordBox->currentText(), QStringLiteral("avi"));
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
 }
 
 TEST(ImportDrop, NothingButUrlsIsNotTaken)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     QMimeData data;
     data.setText(QStringLiteral("plain words"));
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -380,10 +380,10 @@ protected:
 
 TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
 {
-    TForm1& form = f.Form();
-    form.MenuClipboardWatch->trigger();
-    ASSERT_TRUE(form.MenuClipboardWatch->isChecked());
-    EXPECT_EQ(form.iniUnit3->ClipboardWatch, 1);
+    MainWindow& form = f.Form();
+    form.actClipboardWatch->trigger();
+    ASSERT_TRUE(form.actClipboardWatch->isChecked());
+    EXPECT_EQ(form.settings->clipboardWatch, 1);
 
     // What the clipboard held when the watch started is not taken.
     ActivateAndLook(form);
@@ -392,12 +392,12 @@ TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
     ActivateAndLook(form);
     EXPECT_EQ(Captures(f).size(), 1u);
-    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
 
     // No new copy: nothing more.
     ActivateAndLook(form);
     EXPECT_EQ(Captures(f).size(), 1u);
-    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
 
     // A copy without any hash line is not taken; the next thread is.
     platform::SetClipboardText(QStringLiteral("just words, no hash"));
@@ -405,7 +405,7 @@ TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
     EXPECT_EQ(Captures(f).size(), 1u);
     platform::SetClipboardText(Q(OnePostThread(6, "next.avi", kH2)));
     ActivateAndLook(form);
-    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2}));
     EXPECT_TRUE(f.dialogs.script.calls.empty());
 
     // The setting is kept at the next save.
@@ -415,24 +415,24 @@ TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
 
 TEST_F(ClipboardWatch, OffNothingHappens)
 {
-    TForm1& form = f.Form();
+    MainWindow& form = f.Form();
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
     ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
 
-    form.MenuClipboardWatch->trigger();
-    form.MenuClipboardWatch->trigger();  // on and off again
-    EXPECT_EQ(form.iniUnit3->ClipboardWatch, 0);
+    form.actClipboardWatch->trigger();
+    form.actClipboardWatch->trigger();  // on and off again
+    EXPECT_EQ(form.settings->clipboardWatch, 0);
     platform::SetClipboardText(Q(OnePostThread(6, "next.avi", kH2)));
     ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
-    EXPECT_EQ(Rows(form.Grd).size(), 1u);
+    EXPECT_EQ(Rows(form.winnyGrid).size(), 1u);
 }
 
 TEST_F(ClipboardWatch, NeverWhileADialogIsOpen)
 {
-    TForm1& form = f.Form();
-    form.MenuClipboardWatch->trigger();
+    MainWindow& form = f.Form();
+    form.actClipboardWatch->trigger();
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
     {
         QDialog dialog(&form);
@@ -444,26 +444,26 @@ TEST_F(ClipboardWatch, NeverWhileADialogIsOpen)
     }
     ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
     ActivateAndLook(form);
-    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
 }
 
 TEST_F(ClipboardWatch, TheSettingsPageTurnsItOnAndTheMenuFollows)
 {
-    TForm1& form = f.Form();
+    MainWindow& form = f.Form();
     f.dialogs.script.modalActions.push_back([](QDialog& d) {
-        auto& dialog = static_cast<TForm2&>(d);
-        dialog.ChkClipboardWatch->setChecked(true);
-        dialog.BtnSave->click();
+        auto& dialog = static_cast<SettingsDialog&>(d);
+        dialog.clipboardWatchCheck->setChecked(true);
+        dialog.saveButton->click();
     });
-    form.N3->trigger();
-    EXPECT_EQ(form.iniUnit3->ClipboardWatch, 1);
-    EXPECT_TRUE(form.MenuClipboardWatch->isChecked());
+    form.actSettings->trigger();
+    EXPECT_EQ(form.settings->clipboardWatch, 1);
+    EXPECT_TRUE(form.actClipboardWatch->isChecked());
     // The watch started with the dialog's close: the old copy stays unseen.
     ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
     ActivateAndLook(form);
-    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
 }
 
 TEST(ClipboardWatchStart, OnAtStartUpLooksFirstAndTakesOnlyANewCopy)
@@ -474,13 +474,13 @@ TEST(ClipboardWatchStart, OnAtStartUpLooksFirstAndTakesOnlyANewCopy)
     WriteBytes(f.home.Path("Tavorin.INI"),
                "[Main]\r\nDFileName=" + list + "\r\n[Extension]\r\nClipboardWatch=1\r\n");
     platform::SetClipboardText(Q(OnePostThread(1, "before.avi", kH4)));
-    TForm1& form = f.Start();
-    EXPECT_TRUE(form.MenuClipboardWatch->isChecked());
+    MainWindow& form = f.Start();
+    EXPECT_TRUE(form.actClipboardWatch->isChecked());
     ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
     ActivateAndLook(form);
-    EXPECT_EQ(Column(form.Grd, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
     platform::ClearClipboard();
 }
 

@@ -28,18 +28,18 @@ TEST(Keys, EnterInTheKeywordBoxFiltersOnce)
     for (bool toLine : {false, true}) {
         FormFixture f;
         f.home.PrepareDownloadList();
-        TForm1& form = f.Start();
+        MainWindow& form = f.Start();
         int clicks = 0;
-        QObject::connect(form.BtnKensaku, &QPushButton::clicked, [&] { ++clicks; });
-        form.CmbKensaku->setEditText(QStringLiteral("word"));
-        QWidget* target = toLine ? static_cast<QWidget*>(form.CmbKensaku->lineEdit())
-                                 : static_cast<QWidget*>(form.CmbKensaku);
+        QObject::connect(form.filterButton, &QPushButton::clicked, [&] { ++clicks; });
+        form.keywordBox->setEditText(QStringLiteral("word"));
+        QWidget* target = toLine ? static_cast<QWidget*>(form.keywordBox->lineEdit())
+                                 : static_cast<QWidget*>(form.keywordBox);
         QTest::keyClick(target, Qt::Key_Return);
-        EXPECT_EQ(Items(form.CmbKensaku), QStringList{QStringLiteral("word")}) << toLine;
+        EXPECT_EQ(Items(form.keywordBox), QStringList{QStringLiteral("word")}) << toLine;
         QTest::keyClick(target, Qt::Key_Enter);
-        EXPECT_EQ(Items(form.CmbKensaku), QStringList{QStringLiteral("word")});
+        EXPECT_EQ(Items(form.keywordBox), QStringList{QStringLiteral("word")});
         QTest::keyClicks(target, QStringLiteral("s"));
-        EXPECT_EQ(form.CmbKensaku->currentText(), QStringLiteral("words")) << "keys pass on";
+        EXPECT_EQ(form.keywordBox->currentText(), QStringLiteral("words")) << "keys pass on";
         EXPECT_EQ(clicks, 0) << "the handler runs the filter itself";
     }
 }
@@ -48,21 +48,21 @@ TEST(Keys, EnterMovesThroughTheCastingNetBoxes)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
-    form.PageControl1->setCurrentWidget(form.TabSheet6);
+    MainWindow& form = f.Start();
+    form.mainTabs->setCurrentWidget(form.netPage);
     QApplication::setActiveWindow(&form);
-    QWidget* const chain[] = {form.CmbToami1, form.EdtToami15,   form.EdtToami2,
-                              form.EdtToami3, form.EdtToami4,    form.EdtToami5,
-                              form.EdtToami6, form.CmbToamiTrip, form.BtnToamiMake};
-    form.CmbToami1->setEditText(QStringLiteral("title"));
+    QWidget* const chain[] = {form.netTitleBox,    form.netPrefixBox, form.netFirstEdit,
+                              form.netLastEdit,    form.netSuffixBox, form.netMinSizeEdit,
+                              form.netMaxSizeEdit, form.netTripBox,   form.netMakeButton};
+    form.netTitleBox->setEditText(QStringLiteral("title"));
     chain[0]->setFocus();
     for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
         ASSERT_TRUE(chain[i]->hasFocus()) << chain[i]->objectName().toStdString();
         QTest::keyClick(chain[i], Qt::Key_Return);
         EXPECT_TRUE(chain[i + 1]->hasFocus()) << chain[i]->objectName().toStdString();
     }
-    EXPECT_EQ(form.CmbToami1->count(), 0) << "Enter slipped the text in as an item";
-    EXPECT_EQ(form.CmbToami1->currentText(), QStringLiteral("title"));
-    QTest::keyClicks(form.EdtToami2, QStringLiteral("12"));
-    EXPECT_EQ(form.EdtToami2->text(), QStringLiteral("12"));
+    EXPECT_EQ(form.netTitleBox->count(), 0) << "Enter slipped the text in as an item";
+    EXPECT_EQ(form.netTitleBox->currentText(), QStringLiteral("title"));
+    QTest::keyClicks(form.netFirstEdit, QStringLiteral("12"));
+    EXPECT_EQ(form.netFirstEdit->text(), QStringLiteral("12"));
 }

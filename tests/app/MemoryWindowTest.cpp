@@ -16,7 +16,7 @@
 #include "history/HistoryDialog.h"
 #include "history/MemoryNotes.h"
 #include "memory/HashMemory.h"
-#include "settings/Unit2.h"
+#include "settings/SettingsDialog.h"
 #include "support/ResultGrids.h"
 #include "text/ResultColumns.h"
 
@@ -37,16 +37,16 @@ protected:
         }
     }
     // Presses 検索 on the thread and waits for its recording.
-    void Scan(TForm1& form, const std::string& thread)
+    void Scan(MainWindow& form, const std::string& thread)
     {
         f.Search(Q(thread));
-        form.Memory->Finish();
+        form.memoryNotes->Finish();
     }
-    void AddRow(TForm1& form, int row)
+    void AddRow(MainWindow& form, int row)
     {
-        form.Grd->SetRow(row);
-        form.BtnAdd->click();
-        form.Memory->Finish();
+        form.winnyGrid->SetRow(row);
+        form.addButton->click();
+        form.memoryNotes->Finish();
     }
 
     FormFixture f;
@@ -56,26 +56,27 @@ protected:
 TEST_F(MemoryWindow, AnAddedRowShowsFetchedAfterItsLineLeftTheListAndARestart)
 {
     Prepare(true);
-    TForm1& first = f.Start();
+    MainWindow& first = f.Start();
     Scan(first, ThreeWinnyOneShare());
-    ASSERT_EQ(first.Grd->NoteCol(), kNoteCol);
-    EXPECT_EQ(Column(first.Grd, kNoteCol), (Strings{"", "", ""}));
+    ASSERT_EQ(first.winnyGrid->NoteCol(), kNoteCol);
+    EXPECT_EQ(Column(first.winnyGrid, kNoteCol), (Strings{"", "", ""}));
     AddRow(first, 1);
     ASSERT_NE(ReadBytes(list).find(kH1), std::string::npos);
     // Winny fetched it and took the line out.
     WriteBytes(list, "");
 
-    TForm1& form = f.Restart();
+    MainWindow& form = f.Restart();
     // The same hash kH2 under a new name, kH1 under its old one.
     Scan(form, Header(1) + "a.avi 100 " + kH1 + "\n" + "renamed.avi 200 " + kH2 + "\n");
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
-    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2}));
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"取得済 " + today, "別名1"}));
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"取得済 " + today, "別名1"}));
     // The hover names the other name.
-    EXPECT_NE(platform::FromCp932(form.Grd->NoteTip(2)).indexOf(QStringLiteral("作品 第01話.avi")),
-              -1);
+    EXPECT_NE(
+        platform::FromCp932(form.winnyGrid->NoteTip(2)).indexOf(QStringLiteral("作品 第01話.avi")),
+        -1);
     // The row is not in download.txt any more, so the classic mark is not there.
-    EXPECT_EQ(Column(form.Grd, kCommentCol)[0], "");
+    EXPECT_EQ(Column(form.winnyGrid, kCommentCol)[0], "");
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty())
         << f.dialogs.script.Messages().join(QStringLiteral("|")).toStdString();
 }
@@ -83,42 +84,43 @@ TEST_F(MemoryWindow, AnAddedRowShowsFetchedAfterItsLineLeftTheListAndARestart)
 TEST_F(MemoryWindow, OurOwnAppendsAreRememberedOnceTheyAreWritten)
 {
     Prepare(true);
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     Scan(form, ThreeWinnyOneShare());
-    form.BtnAll->click();
-    form.Memory->Finish();
+    form.addAllButton->click();
+    form.memoryNotes->Finish();
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings(3, "取得済 " + today)));
-    EXPECT_EQ(Column(form.Grd2, kNoteCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings(3, "取得済 " + today)));
+    EXPECT_EQ(Column(form.shareGrid, kNoteCol), (Strings{""}));
 }
 
 TEST_F(MemoryWindow, WithTheWarningsOnBothShareOneCell)
 {
     Prepare(true);
-    TForm1& form = f.Start();
-    form.iniUnit3->WarnSummary = 1;
-    form.SettingsChanged();
+    MainWindow& form = f.Start();
+    form.settings->warnSummary = 1;
+    form.settingsChanged();
     Scan(form, Header(1) + "a.avi 100 " + kH1 + "\n" + "b.avi 100 " + kH2 + "\n" + Header(2) +
                    ">>1 ウイルス入り\n");
     AddRow(form, 2);
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
     // Side by side in one cell, the warnings first; the warning's tip stays.
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"※ウイルス", "※ウイルス 取得済 " + today}));
-    EXPECT_NE(
-        platform::FromCp932(form.Grd->NoteTip(2)).indexOf(QStringLiteral("2: >>1 ウイルス入り")),
-        -1);
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol),
+              (Strings{"※ウイルス", "※ウイルス 取得済 " + today}));
+    EXPECT_NE(platform::FromCp932(form.winnyGrid->NoteTip(2))
+                  .indexOf(QStringLiteral("2: >>1 ウイルス入り")),
+              -1);
 }
 
 TEST_F(MemoryWindow, WithTheSwitchOffNoDatabaseIsMadeAndTheWindowIsAsToday)
 {
     Prepare(false);
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     Scan(form, ThreeWinnyOneShare());
     AddRow(form, 1);
-    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
-    EXPECT_FALSE(form.ViewNote->isVisible());
-    EXPECT_EQ(Column(form.Grd, kCommentCol), (Strings{"追加済", "", ""}));
-    form.SettingsChanged();
+    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
+    EXPECT_FALSE(form.actNoteColumn->isVisible());
+    EXPECT_EQ(Column(form.winnyGrid, kCommentCol), (Strings{"追加済", "", ""}));
+    form.settingsChanged();
     f.Restart();
     EXPECT_FALSE(FileExists(f.home.Path(kDb)));
     EXPECT_FALSE(FileExists(f.home.Path(kDb + "-wal")));
@@ -128,59 +130,59 @@ TEST_F(MemoryWindow, WithTheSwitchOffNoDatabaseIsMadeAndTheWindowIsAsToday)
 TEST_F(MemoryWindow, TurningTheSwitchOnAndOffTakesEffectAtOnce)
 {
     Prepare(false);
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     Scan(form, ThreeWinnyOneShare());
-    form.iniUnit3->HashMemory = 1;
-    form.SettingsChanged();
-    EXPECT_EQ(form.Grd->NoteCol(), kNoteCol);
+    form.settings->hashMemory = 1;
+    form.settingsChanged();
+    EXPECT_EQ(form.winnyGrid->NoteCol(), kNoteCol);
     Scan(form, Header(1) + "other.avi 100 " + kH1 + "\n");
     EXPECT_TRUE(FileExists(f.home.Path(kDb)));
     // Only the second scan was recorded: the first scan's row of kH1 has
     // the other name it was seen with since.
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"別名1", "", "", ""}));
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"別名1", "", "", ""}));
 
-    form.iniUnit3->HashMemory = 0;
-    form.SettingsChanged();
-    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
+    form.settings->hashMemory = 0;
+    form.settingsChanged();
+    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
     Scan(form, Header(1) + "third.avi 100 " + kH1 + "\n");
     // Nothing recorded while off: the row of "other.avi" has no other name.
-    form.iniUnit3->HashMemory = 1;
-    form.SettingsChanged();
+    form.settings->hashMemory = 1;
+    form.settingsChanged();
     // The notes are worked out beside the window and fill in.
-    form.Memory->Finish();
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"別名1", "", "", "", "別名1"}));
+    form.memoryNotes->Finish();
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"別名1", "", "", "", "別名1"}));
 }
 
 TEST_F(MemoryWindow, TheHistorySearchAddsTheSelectedHashesNotYetInTheList)
 {
     Prepare(true);
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     Scan(form, ThreeWinnyOneShare());
     WriteBytes(list, "x.avi,,0,0," + kH1 + ",1\r\n");
-    ASSERT_TRUE(form.MenuHistory->isVisible());
-    ASSERT_TRUE(form.MenuHistory->isEnabled());
+    ASSERT_TRUE(form.actHistory->isVisible());
+    ASSERT_TRUE(form.actHistory->isEnabled());
 
     std::vector<int> shown;
     f.dialogs.script.modalActions.push_back([&](QDialog& d) {
         auto& dialog = dynamic_cast<history::HistoryDialog&>(d);
         // Words as the keyword filter takes them, a "-" word left out.
-        dialog.EdtWords->setText(QStringLiteral("avi -c"));
-        dialog.BtnSearch->click();
-        shown.push_back(dialog.Table->rowCount());
+        dialog.wordsEdit->setText(QStringLiteral("avi -c"));
+        dialog.searchButton->click();
+        shown.push_back(dialog.table->rowCount());
         // A hash finds its rows.
-        dialog.EdtWords->setText(Q(kS1));
-        dialog.BtnSearch->click();
-        shown.push_back(dialog.Table->rowCount());
-        dialog.EdtWords->setText(QStringLiteral("avi"));
-        dialog.BtnSearch->click();
-        shown.push_back(dialog.Table->rowCount());
-        dialog.Table->selectAll();
-        dialog.BtnAdd->click();
+        dialog.wordsEdit->setText(Q(kS1));
+        dialog.searchButton->click();
+        shown.push_back(dialog.table->rowCount());
+        dialog.wordsEdit->setText(QStringLiteral("avi"));
+        dialog.searchButton->click();
+        shown.push_back(dialog.table->rowCount());
+        dialog.table->selectAll();
+        dialog.addButton->click();
         // A second add of the same rows adds nothing.
-        dialog.BtnAdd->click();
+        dialog.addButton->click();
     });
-    form.MenuHistory->trigger();
-    form.Memory->Finish();
+    form.actHistory->trigger();
+    form.memoryNotes->Finish();
 
     EXPECT_EQ(shown, (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(ReadBytes(list), "x.avi,,0,0," + kH1 + ",1\r\n" + Cp("作品 第01話.avi,,0,0,") + kH2 +
@@ -191,24 +193,25 @@ TEST_F(MemoryWindow, TheHistorySearchAddsTheSelectedHashesNotYetInTheList)
     EXPECT_EQ(messages[1], QStringLiteral("0件を追加しました、3件は登録済のため除きました"));
     // The grid says so too; the appends are remembered.
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
-    EXPECT_EQ(Column(form.Grd, kCommentCol), (Strings{"追加済", "追加済", "追加済"}));
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"", "取得済 " + today, "取得済 " + today}));
+    EXPECT_EQ(Column(form.winnyGrid, kCommentCol), (Strings{"追加済", "追加済", "追加済"}));
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol),
+              (Strings{"", "取得済 " + today, "取得済 " + today}));
 }
 
 TEST_F(MemoryWindow, TheSettingsPageShowsTheMemoryAndClearsItAfterAsking)
 {
     Prepare(true);
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     QStringList labels;
     auto look = [&](bool clear) {
         f.dialogs.script.modalActions.push_back([&labels, clear](QDialog& d) {
-            auto& dialog = dynamic_cast<TForm2&>(d);
-            labels << dialog.LblHistory->text();
+            auto& dialog = dynamic_cast<SettingsDialog&>(d);
+            labels << dialog.historyLabel->text();
             if (!clear) return;
-            dialog.BtnHistoryClear->click();
-            labels << dialog.LblHistory->text();
+            dialog.historyClearButton->click();
+            labels << dialog.historyLabel->text();
         });
-        form.OptionClick(form.N3);
+        form.showSettings(form.actSettings);
     };
     // Nothing made just to be shown.
     look(false);
@@ -224,7 +227,7 @@ TEST_F(MemoryWindow, TheSettingsPageShowsTheMemoryAndClearsItAfterAsking)
     look(true);
     EXPECT_TRUE(labels.value(4).startsWith(QStringLiteral("0件のハッシュ、")))
         << labels.value(4).toStdString();
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"", "", ""}));
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"", "", ""}));
 }
 
 // A database the window cannot use: its one message, and the search and the
@@ -261,7 +264,7 @@ TEST_P(MemoryFaultWindow, OneMessageAndTheWindowGoesOn)
     const Fault& fault = GetParam();
     Prepare(true);
     fault.prepare(f.home.Dir());
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     Scan(form, ThreeWinnyOneShare());
     AddRow(form, 2);
     Scan(form, Header(1) + "e.avi 100 " + kH4 + "\n");
@@ -269,9 +272,9 @@ TEST_P(MemoryFaultWindow, OneMessageAndTheWindowGoesOn)
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral("|")).toStdString();
     EXPECT_NE(messages[0].indexOf(QString::fromUtf8(fault.says)), -1) << messages[0].toStdString();
-    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2, kH3, kH4}));
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2, kH3, kH4}));
     EXPECT_EQ(ReadBytes(list), Cp("作品 第01話.avi,,0,0,") + kH2 + ",1\r\n");
-    EXPECT_EQ(form.Grd->NoteCol() == kNoteCol, fault.goesOn);
+    EXPECT_EQ(form.winnyGrid->NoteCol() == kNoteCol, fault.goesOn);
 }
 
 TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
@@ -281,7 +284,7 @@ TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(f.home.Path(kDb).c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     Scan(form, ThreeWinnyOneShare());
     AddRow(form, 1);
     sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
@@ -290,9 +293,9 @@ TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral("|")).toStdString();
     EXPECT_NE(messages[0].indexOf(QStringLiteral("使用中")), -1) << messages[0].toStdString();
-    EXPECT_EQ(Column(form.Grd, kHashCol), (Strings{kH1, kH2, kH3}));
+    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2, kH3}));
     EXPECT_NE(ReadBytes(list).find(kH1), std::string::npos);
-    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MemoryFaultWindow, ::testing::ValuesIn(kFaults),

@@ -9,11 +9,11 @@ using tavorin::testing::FormFixture;
 
 namespace {
 
-int LitLamps(const TForm1& form)
+int LitLamps(const MainWindow& form)
 {
     int lit = 0;
     for (int i = 1; i <= 5; ++i) {
-        auto* lamp = form.findChild<QToolButton*>(QStringLiteral("MCnt%1").arg(i));
+        auto* lamp = form.findChild<QToolButton*>(QStringLiteral("meterLamp%1").arg(i));
         if (lamp && !lamp->isHidden()) ++lit;
     }
     return lit;
@@ -21,15 +21,15 @@ int LitLamps(const TForm1& form)
 
 // The items at which a lamp lights in a run over that many items, paced as
 // the loops pace it (step = items / 5).
-std::vector<int> LightingItems(TForm1& form, int items)
+std::vector<int> LightingItems(MainWindow& form, int items)
 {
     int count = 0;
     int lamp = 0;
-    form.StepMeter(count, lamp, true, 0);
+    form.stepMeter(count, lamp, true, 0);
     std::vector<int> at;
     for (int item = 1; item <= items; ++item) {
         const int before = LitLamps(form);
-        form.StepMeter(count, lamp, false, items / 5);
+        form.stepMeter(count, lamp, false, items / 5);
         if (LitLamps(form) > before) at.push_back(item);
     }
     return at;
@@ -52,7 +52,7 @@ TEST(Meter, LampsLightAtTheirTicks)
     };
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     for (const Case& c : cases) EXPECT_EQ(LightingItems(form, c.items), c.at) << c.items;
 }
 
@@ -60,19 +60,19 @@ TEST(Meter, LampsLightLeftToRightAndResetDarkensThem)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     int count = 0;
     int lamp = 0;
-    form.StepMeter(count, lamp, true, 0);
+    form.stepMeter(count, lamp, true, 0);
     EXPECT_EQ(LitLamps(form), 0);
-    form.StepMeter(count, lamp, false, 2);
-    EXPECT_FALSE(form.MCnt[0]->isHidden());
-    EXPECT_TRUE(form.MCnt[1]->isHidden());
-    for (int i = 0; i < 20; ++i) form.StepMeter(count, lamp, false, 2);
+    form.stepMeter(count, lamp, false, 2);
+    EXPECT_FALSE(form.meterLamps[0]->isHidden());
+    EXPECT_TRUE(form.meterLamps[1]->isHidden());
+    for (int i = 0; i < 20; ++i) form.stepMeter(count, lamp, false, 2);
     EXPECT_EQ(LitLamps(form), 5);
     EXPECT_EQ(lamp, 6) << "no sixth lamp is asked for";
 
-    form.StepMeter(count, lamp, true, 0);
+    form.stepMeter(count, lamp, true, 0);
     EXPECT_EQ(LitLamps(form), 0);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(lamp, 1);

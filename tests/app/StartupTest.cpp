@@ -12,7 +12,7 @@
 #include "base/ProfileFile.h"
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "support/FormFixture.h"
 
 using tavorin::testing::FormFixture;
@@ -48,7 +48,7 @@ QStringList Items(const QComboBox* box)
 TEST(Startup, FirstStartInAnEmptyHome)
 {
     FormFixture f;
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
 
     EXPECT_TRUE(tavorin::DirectoryExists(f.home.Path("TEMP")));
     EXPECT_EQ(ReadBytes(f.home.Path("Tavorin.INI")),
@@ -59,11 +59,11 @@ TEST(Startup, FirstStartInAnEmptyHome)
                                 "-以前からのバージョンをお使い方へ-\r\n"
                                 "このTavorinVer4はVer3以前と互換性がないので注意して下さい。\r\n"
                                 "詳しくはメニューの[ヘルプ]→[使い方]を見て下さい。"));
-    EXPECT_EQ(form.Grd->Cell(0, 0), tavorin::platform::Cp932FromUtf8("ﾚｽ№"));
-    EXPECT_EQ(form.Grd->Cell(5, 0), tavorin::platform::Cp932FromUtf8("ハッシュ"));
-    EXPECT_EQ(form.Grd2->Cell(1, 0), "");
-    EXPECT_EQ(form.Grd2->Cell(2, 0), tavorin::platform::Cp932FromUtf8("ファイル名"));
-    EXPECT_EQ(form.Grd->RowCount(), 2);
+    EXPECT_EQ(form.winnyGrid->Cell(0, 0), tavorin::platform::Cp932FromUtf8("ﾚｽ№"));
+    EXPECT_EQ(form.winnyGrid->Cell(5, 0), tavorin::platform::Cp932FromUtf8("ハッシュ"));
+    EXPECT_EQ(form.shareGrid->Cell(1, 0), "");
+    EXPECT_EQ(form.shareGrid->Cell(2, 0), tavorin::platform::Cp932FromUtf8("ファイル名"));
+    EXPECT_EQ(form.winnyGrid->RowCount(), 2);
 
     f.Close();
     for (const char* file : {"Search.TXT", "Toami1.TXT", "Toami2.TXT"}) {
@@ -72,7 +72,7 @@ TEST(Startup, FirstStartInAnEmptyHome)
     }
     for (const auto& [section, key] : kAllKeys)
         EXPECT_NE(Ini(f, section, key), "<absent>") << section << "/" << key;
-    EXPECT_EQ(Ini(f, "Main", "ResName"), TiniUnit3::kDefaultResName);
+    EXPECT_EQ(Ini(f, "Main", "ResName"), Settings::kDefaultResName);
     EXPECT_EQ(Ini(f, "Main", "DFileName"), "");
 }
 
@@ -104,15 +104,15 @@ TEST(Startup, HistoriesComeBackInOrderWithEmptyLines)
     // CP932 for 作品 on the first line; a lone LF and a lone CR end lines too.
     WriteBytes(f.home.Path("Search.TXT"), "\x8d\xec\x95\x69\r\n\r\nabc\nlast\r");
     WriteBytes(f.home.Path("Toami1.TXT"), "one\r\n");
-    TForm1& form = f.Start();
-    form.CmbKensaku->setEditText(QStringLiteral("typed"));
+    MainWindow& form = f.Start();
+    form.keywordBox->setEditText(QStringLiteral("typed"));
 
     const QStringList expected = {QString::fromUtf8("作品"), QString(), QStringLiteral("abc"),
                                   QStringLiteral("last")};
-    EXPECT_EQ(Items(form.CmbKensaku), expected);
-    EXPECT_EQ(Items(form.CmbToami1), QStringList{QStringLiteral("one")});
-    EXPECT_EQ(form.CmbToami1->currentText(), QString()) << "loading leaves the edit text";
-    EXPECT_EQ(form.CmbToamiTrip->count(), 0);
+    EXPECT_EQ(Items(form.keywordBox), expected);
+    EXPECT_EQ(Items(form.netTitleBox), QStringList{QStringLiteral("one")});
+    EXPECT_EQ(form.netTitleBox->currentText(), QString()) << "loading leaves the edit text";
+    EXPECT_EQ(form.netTripBox->count(), 0);
 
     f.Close();
     EXPECT_EQ(ReadBytes(f.home.Path("Search.TXT")), "\x8d\xec\x95\x69\r\n\r\nabc\r\nlast\r\n");
@@ -139,9 +139,9 @@ TEST(Startup, WindowStateAndPaneHeightRoundTrip)
         WriteBytes(f.home.Path("Tavorin.INI"),
                    "[Main]\r\nDFileName=" + list +
                        "\r\n[Window]\r\nResHeight=123\r\nWindowState=" + c.stored + "\r\n");
-        TForm1& form = f.Start();
+        MainWindow& form = f.Start();
         EXPECT_EQ(form.isMaximized(), c.opensMaximized) << c.stored;
-        EXPECT_EQ(form.PnlBottom->height(), 123) << c.stored;
+        EXPECT_EQ(form.postPanel->height(), 123) << c.stored;
         if (c.maximize) form.showMaximized();
         if (c.opensMaximized) form.showNormal();
         f.Close();
@@ -156,34 +156,34 @@ TEST(Startup, HiddenPaneKeepsItsHeightAtClose)
     const std::string list = f.home.PrepareDownloadList();
     WriteBytes(f.home.Path("Tavorin.INI"),
                "[Main]\r\nDFileName=" + list + "\r\n[Window]\r\nResHeight=0\r\n");
-    TForm1& form = f.Start();
-    EXPECT_EQ(form.PnlBottom->height(), 0);
+    MainWindow& form = f.Start();
+    EXPECT_EQ(form.postPanel->height(), 0);
     f.Close();
     EXPECT_EQ(Ini(f, "Window", "ResHeight"), "0");
 
     FormFixture g;
     g.home.PrepareDownloadList();
-    TForm1& second = g.Start();
-    const int height = second.PnlBottom->height();
-    second.PnlBottom->hide();
+    MainWindow& second = g.Start();
+    const int height = second.postPanel->height();
+    second.postPanel->hide();
     g.Close();
     EXPECT_EQ(Ini(g, "Window", "ResHeight"), std::to_string(height));
 }
 
 TEST(Startup, EveryWayOfClosingSavesTheSame)
 {
-    const std::function<void(TForm1&)> ways[] = {
-        [](TForm1& form) { form.BtnClose->click(); },
-        [](TForm1& form) { form.BtnClose2->click(); },
-        [](TForm1& form) { form.Exit2->trigger(); },
-        [](TForm1& form) { form.close(); },
+    const std::function<void(MainWindow&)> ways[] = {
+        [](MainWindow& form) { form.closeButton->click(); },
+        [](MainWindow& form) { form.netCloseButton->click(); },
+        [](MainWindow& form) { form.actQuit->trigger(); },
+        [](MainWindow& form) { form.close(); },
     };
     int way = 0;
     for (const auto& closeIt : ways) {
         FormFixture f;
         f.home.PrepareDownloadList();
-        TForm1& form = f.Start();
-        form.CmbKensaku->addItem(QStringLiteral("word"));
+        MainWindow& form = f.Start();
+        form.keywordBox->addItem(QStringLiteral("word"));
         closeIt(form);
         EXPECT_FALSE(form.isVisible()) << way;
         EXPECT_EQ(ReadBytes(f.home.Path("Search.TXT")), "word\r\n") << way;
@@ -201,10 +201,10 @@ TEST(Startup, UnreadableHistoryIsReportedAndNotOverwritten)
     const std::string history = f.home.Path("Toami1.TXT");
     ASSERT_EQ(::symlink("/proc/self/mem", history.c_str()), 0);
 
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     ASSERT_EQ(f.dialogs.script.Messages().size(), 1);
     EXPECT_TRUE(f.dialogs.script.Messages().front().contains(QStringLiteral("Toami1.TXT")));
-    form.CmbToami1->addItem(QStringLiteral("new"));
+    form.netTitleBox->addItem(QStringLiteral("new"));
     f.Close();
     struct stat st {};
     ASSERT_EQ(::lstat(history.c_str(), &st), 0);
@@ -232,13 +232,13 @@ TEST(Startup, SettingsThatCannotBeCreatedGiveDefaultsAndAMessage)
     FormFixture f;
     // A directory in the place of the settings file: no skeleton can be written.
     ASSERT_TRUE(tavorin::CreateDirectories(f.home.Path("Tavorin.INI")));
-    TForm1& form = f.Start();
-    ASSERT_NE(form.iniUnit3, nullptr);
-    EXPECT_EQ(form.iniUnit3->ResName, TiniUnit3::kDefaultResName);
-    EXPECT_EQ(form.iniUnit3->GridWidth5, 220);
+    MainWindow& form = f.Start();
+    ASSERT_NE(form.settings, nullptr);
+    EXPECT_EQ(form.settings->postHeaderRule, Settings::kDefaultResName);
+    EXPECT_EQ(form.settings->gridWidth5, 220);
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_GE(messages.size(), 2);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("Tavorin.INI")));
     EXPECT_TRUE(messages[1].startsWith(QString::fromUtf8("WinnyのDownload.txt")));
-    EXPECT_TRUE(form.ResultList.empty());
+    EXPECT_TRUE(form.resultLines.empty());
 }

@@ -33,14 +33,14 @@ protected:
 
     void Fill(const char* title, const char* first, const char* last)
     {
-        form->CmbToami1->setEditText(U(title));
-        form->EdtToami2->setText(U(first));
-        form->EdtToami3->setText(U(last));
+        form->netTitleBox->setEditText(U(title));
+        form->netFirstEdit->setText(U(first));
+        form->netLastEdit->setText(U(last));
     }
 
     QStringList MemoLines() const
     {
-        QStringList lines = form->MemoToami->toPlainText().split(QLatin1Char('\n'));
+        QStringList lines = form->netMemo->toPlainText().split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
         return lines;
     }
@@ -59,52 +59,52 @@ protected:
         "x.avi,,0,0,0123456789abcdef0123456789abcdef,1\r\n" + Cp932FromUtf8("作品") + ",,0,0,,1";
     tavorin::testing::FormFixture fx;
     std::string list;
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
 };
 
 TEST_F(CastingNetPage, BuildsOneLinePerEpisodeAndRemembersTheTitle)
 {
     Fill("ABC", "1", "12");
-    form->EdtToami15->setEditText(U("第"));
-    form->BtnToamiMake->click();
+    form->netPrefixBox->setEditText(U("第"));
+    form->netMakeButton->click();
     const QStringList lines = MemoLines();
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines.front(), U("ABC 第01話,,0,0,,1"));
     EXPECT_EQ(lines.back(), U("ABC 第12話,,0,0,,1"));
-    EXPECT_EQ(form->CmbToami1->itemText(0), U("ABC"));
-    EXPECT_EQ(form->CmbToami1->currentText(), U("ABC"));
-    EXPECT_EQ(form->CmbToamiTrip->count(), 0);  // an empty trip is not remembered
-    EXPECT_TRUE(HasFocus(form->BtnToamiDownAdd));
+    EXPECT_EQ(form->netTitleBox->itemText(0), U("ABC"));
+    EXPECT_EQ(form->netTitleBox->currentText(), U("ABC"));
+    EXPECT_EQ(form->netTripBox->count(), 0);  // an empty trip is not remembered
+    EXPECT_TRUE(HasFocus(form->netAddButton));
     EXPECT_TRUE(fx.dialogs.script.calls.empty());
 }
 
 TEST_F(CastingNetPage, TripClearedCheckBoxAndCorrectedBoxes)
 {
     Fill("ABC", "1a", "3");
-    form->EdtToami5->setText(U("abc"));
-    form->EdtToami6->setText(QString());
-    form->CmbToamiTrip->setEditText(U("TripAbcdef"));
-    form->ChkDownTXTDelToami->setChecked(false);
-    form->BtnToamiMake->click();
-    EXPECT_EQ(form->EdtToami2->text(), QString());
-    EXPECT_EQ(form->EdtToami5->text(), U("0"));
-    EXPECT_EQ(form->EdtToami6->text(), U("0"));
+    form->netMinSizeEdit->setText(U("abc"));
+    form->netMaxSizeEdit->setText(QString());
+    form->netTripBox->setEditText(U("TripAbcdef"));
+    form->netDeleteWhenDone->setChecked(false);
+    form->netMakeButton->click();
+    EXPECT_EQ(form->netFirstEdit->text(), QString());
+    EXPECT_EQ(form->netMinSizeEdit->text(), U("0"));
+    EXPECT_EQ(form->netMaxSizeEdit->text(), U("0"));
     EXPECT_EQ(MemoLines(), QStringList{U("ABC,TripAbcdef,0,0,,0")});
-    EXPECT_EQ(form->CmbToamiTrip->itemText(0), U("TripAbcdef"));
+    EXPECT_EQ(form->netTripBox->itemText(0), U("TripAbcdef"));
 }
 
 TEST_F(CastingNetPage, EmptyTitleKeepsTheMemoButCorrectsTheSizes)
 {
     Fill("ABC", "5", "6");
-    form->BtnToamiMake->click();
-    const QString built = form->MemoToami->toPlainText();
+    form->netMakeButton->click();
+    const QString built = form->netMemo->toPlainText();
     Fill("", "1", "2");
-    form->EdtToami6->setText(U("x"));
-    form->BtnToamiMake->click();
+    form->netMaxSizeEdit->setText(U("x"));
+    form->netMakeButton->click();
     EXPECT_EQ(fx.dialogs.script.Messages(), QStringList{U("ファイル名を入力して下さい")});
-    EXPECT_TRUE(HasFocus(form->CmbToami1));
-    EXPECT_EQ(form->MemoToami->toPlainText(), built);
-    EXPECT_EQ(form->EdtToami6->text(), U("0"));
+    EXPECT_TRUE(HasFocus(form->netTitleBox));
+    EXPECT_EQ(form->netMemo->toPlainText(), built);
+    EXPECT_EQ(form->netMaxSizeEdit->text(), U("0"));
 }
 
 TEST_F(CastingNetPage, CommasThatWouldAddFieldsAreRefusedNamingTheBox)
@@ -113,26 +113,26 @@ TEST_F(CastingNetPage, CommasThatWouldAddFieldsAreRefusedNamingTheBox)
         QWidget* box;
         const char* label;
     };
-    const Case cases[] = {{form->CmbToami1, "ファイル名"},
-                          {form->EdtToami4, "後付文字"},
-                          {form->EdtToami5, "サイズ下限"},
-                          {form->CmbToamiTrip, "トリップ"}};
+    const Case cases[] = {{form->netTitleBox, "ファイル名"},
+                          {form->netSuffixBox, "後付文字"},
+                          {form->netMinSizeEdit, "サイズ下限"},
+                          {form->netTripBox, "トリップ"}};
     for (const Case& c : cases) {
         Fill("ABC", "1", "2");
-        form->EdtToami4->setEditText(U("話"));
-        form->EdtToami5->setText(U("0"));
-        form->CmbToamiTrip->setEditText(QString());
-        form->MemoToami->setPlainText(U("kept"));
+        form->netSuffixBox->setEditText(U("話"));
+        form->netMinSizeEdit->setText(U("0"));
+        form->netTripBox->setEditText(QString());
+        form->netMemo->setPlainText(U("kept"));
         fx.dialogs.script.calls.clear();
         if (auto* edit = qobject_cast<QLineEdit*>(c.box)) edit->setText(U("1,000"));
         if (auto* combo = qobject_cast<QComboBox*>(c.box)) combo->setEditText(U("a,b"));
-        form->BtnToamiMake->click();
+        form->netMakeButton->click();
         ASSERT_EQ(fx.dialogs.script.Messages().size(), 1) << c.label;
         EXPECT_TRUE(fx.dialogs.script.Messages().front().startsWith(U(c.label))) << c.label;
-        EXPECT_EQ(form->MemoToami->toPlainText(), U("kept")) << c.label;
+        EXPECT_EQ(form->netMemo->toPlainText(), U("kept")) << c.label;
         EXPECT_TRUE(HasFocus(c.box)) << c.label;
     }
-    EXPECT_EQ(form->CmbToami1->count(), 0);
+    EXPECT_EQ(form->netTitleBox->count(), 0);
 }
 
 TEST_F(CastingNetPage, BadOrHugeRangesGetAMessageAndNoLines)
@@ -142,7 +142,7 @@ TEST_F(CastingNetPage, BadOrHugeRangesGetAMessageAndNoLines)
           std::tuple{"1", "2000000000", "10000行まで"}}) {
         fx.dialogs.script.calls.clear();
         Fill("ABC", first, last);
-        form->BtnToamiMake->click();
+        form->netMakeButton->click();
         ASSERT_EQ(fx.dialogs.script.Messages().size(), 1) << first << " " << last;
         EXPECT_TRUE(fx.dialogs.script.Messages().front().contains(U(words)))
             << first << " " << last;
@@ -150,16 +150,16 @@ TEST_F(CastingNetPage, BadOrHugeRangesGetAMessageAndNoLines)
     }
     Fill("ABC", "5", "3");
     fx.dialogs.script.calls.clear();
-    form->BtnToamiMake->click();
+    form->netMakeButton->click();
     EXPECT_TRUE(fx.dialogs.script.calls.empty());
     EXPECT_EQ(MemoLines(), QStringList{});
 }
 
 TEST_F(CastingNetPage, EnterMovesTheFocusAlongThePage)
 {
-    QWidget* const order[] = {form->CmbToami1, form->EdtToami15,   form->EdtToami2,
-                              form->EdtToami3, form->EdtToami4,    form->EdtToami5,
-                              form->EdtToami6, form->CmbToamiTrip, form->BtnToamiMake};
+    QWidget* const order[] = {form->netTitleBox,    form->netPrefixBox, form->netFirstEdit,
+                              form->netLastEdit,    form->netSuffixBox, form->netMinSizeEdit,
+                              form->netMaxSizeEdit, form->netTripBox,   form->netMakeButton};
     form->activateWindow();
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         order[i]->setFocus();
@@ -167,23 +167,23 @@ TEST_F(CastingNetPage, EnterMovesTheFocusAlongThePage)
         QApplication::sendEvent(order[i], &enter);
         EXPECT_TRUE(HasFocus(order[i + 1])) << i;
     }
-    form->EdtToami2->setFocus();
+    form->netFirstEdit->setFocus();
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, U("a"));
-    QApplication::sendEvent(form->EdtToami2, &other);
-    EXPECT_TRUE(HasFocus(form->EdtToami2));
+    QApplication::sendEvent(form->netFirstEdit, &other);
+    EXPECT_TRUE(HasFocus(form->netFirstEdit));
 }
 
 TEST_F(CastingNetPage, AddingAppendsTheLinesAndNeverTheHint)
 {
     // Before any build the memo holds only the hint: nothing reaches the list.
-    form->BtnToamiDownAdd->click();
+    form->netAddButton->click();
     EXPECT_EQ(ReadBytes(list), before);
-    EXPECT_EQ(form->lblToamiMsg->text(), U("追加しました"));
+    EXPECT_EQ(form->netMessage->text(), U("追加しました"));
 
     Fill("ABC", "9", "10");
-    form->BtnToamiMake->click();
-    form->BtnToamiDownAdd->click();
-    form->BtnToamiDownAdd->click();
+    form->netMakeButton->click();
+    form->netAddButton->click();
+    form->netAddButton->click();
     const std::string after = ReadBytes(list);
     ASSERT_GE(after.size(), before.size());
     EXPECT_EQ(after.substr(0, before.size()), before);
@@ -196,11 +196,11 @@ TEST_F(CastingNetPage, AddingAppendsTheLinesAndNeverTheHint)
 TEST_F(CastingNetPage, MissingListIsReportedAndTheMessageLineStays)
 {
     Fill("ABC", "1", "");
-    form->BtnToamiMake->click();
+    form->netMakeButton->click();
     std::remove(list.c_str());
-    form->BtnToamiDownAdd->click();
+    form->netAddButton->click();
     EXPECT_EQ(fx.dialogs.script.Messages().size(), 1);
-    EXPECT_EQ(form->lblToamiMsg->text(), QString());
+    EXPECT_EQ(form->netMessage->text(), QString());
     EXPECT_FALSE(tavorin::FileExists(list));  // never created
 }
 

@@ -24,11 +24,11 @@ std::string Line(const char* name, const std::string& hash)
 
 class AddRows : public ::testing::Test {
 protected:
-    TForm1& Start(const std::string& download)
+    MainWindow& Start(const std::string& download)
     {
         old = download;
         list = f.home.PrepareDownloadList(download);
-        TForm1& form = f.Start();
+        MainWindow& form = f.Start();
         f.Search(Q(FiveRows()));
         return form;
     }
@@ -39,11 +39,12 @@ protected:
         EXPECT_EQ(now.substr(0, old.size()), old);
         return now.size() < old.size() ? std::string() : now.substr(old.size());
     }
-    void Select(TForm1& form, int top, int bottom)
+    void Select(MainWindow& form, int top, int bottom)
     {
-        form.Grd->SetRow(top);
-        const QPoint at = form.Grd->visualRect(form.Grd->model()->index(bottom - 1, 5)).center();
-        QTest::mouseClick(form.Grd->viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
+        form.winnyGrid->SetRow(top);
+        const QPoint at =
+            form.winnyGrid->visualRect(form.winnyGrid->model()->index(bottom - 1, 5)).center();
+        QTest::mouseClick(form.winnyGrid->viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
     }
 
     FormFixture f;
@@ -53,93 +54,95 @@ protected:
 
 TEST_F(AddRows, SelectedRowAppendsItsLineAndIsMarked)
 {
-    TForm1& form = Start("x.avi,,0,0," + kH2 + ",1\r\n");
-    form.Grd->SetRow(1);
-    form.BtnAdd->click();
+    MainWindow& form = Start("x.avi,,0,0," + kH2 + ",1\r\n");
+    form.winnyGrid->SetRow(1);
+    form.addButton->click();
     EXPECT_EQ(Added(), "a.avi,,0,0,0123456789abcdef0123456789abcdef,1\r\n");
-    EXPECT_EQ(Column(form.Grd, 1), (Strings{"追加済", "追加済", "", "", "001で既出"}));
+    EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{"追加済", "追加済", "", "", "001で既出"}));
 }
 
 TEST_F(AddRows, RangeLeavesOutEmptyHashesAndHashesOfTheFileOrTheBatch)
 {
-    TForm1& form = Start("x,,0,0," + kH2 + ",1\r\n");
-    form.Grd->SetCell(5, 3, "");  // a row without hash
+    MainWindow& form = Start("x,,0,0," + kH2 + ",1\r\n");
+    form.winnyGrid->SetCell(5, 3, "");  // a row without hash
     Select(form, 2, 5);
-    ASSERT_EQ(form.Grd->Selection().top, 2);
-    ASSERT_EQ(form.Grd->Selection().bottom, 5);
-    form.BtnAdd->click();
+    ASSERT_EQ(form.winnyGrid->Selection().top, 2);
+    ASSERT_EQ(form.winnyGrid->Selection().bottom, 5);
+    form.addButton->click();
     // Row 2 is in the file already and row 3 has no hash.
     EXPECT_EQ(Added(), Line("d.avi", kH4) + Line("e.avi", kH1));
-    EXPECT_EQ(Column(form.Grd, 1), (Strings{"", "追加済追加済", "", "追加済", "001で既出追加済"}));
+    EXPECT_EQ(Column(form.winnyGrid, 1),
+              (Strings{"", "追加済追加済", "", "追加済", "001で既出追加済"}));
 }
 
 TEST_F(AddRows, SameHashTwiceInOneBatchGivesTheUpperRowsLine)
 {
-    TForm1& form = Start("");
-    form.BtnAll->click();
+    MainWindow& form = Start("");
+    form.addAllButton->click();
     EXPECT_EQ(Added(),
               Line("a.avi", kH1) + Line("b.avi", kH2) + Line("c.avi", kH3) + Line("d.avi", kH4));
-    EXPECT_EQ(Column(form.Grd, 1),
+    EXPECT_EQ(Column(form.winnyGrid, 1),
               (Strings{"追加済", "追加済", "追加済", "追加済", "001で既出追加済"}));
 }
 
 TEST_F(AddRows, PressingTwiceAddsOnceAndMarksTwice)
 {
-    TForm1& form = Start("no line break at the end");
-    form.Grd->SetRow(2);
-    form.BtnAdd->click();
-    form.BtnAdd->click();
+    MainWindow& form = Start("no line break at the end");
+    form.winnyGrid->SetRow(2);
+    form.addButton->click();
+    form.addButton->click();
     EXPECT_EQ(Added(), "\r\n" + Line("b.avi", kH2));
-    EXPECT_EQ(Column(form.Grd, 1)[1], "追加済追加済");
+    EXPECT_EQ(Column(form.winnyGrid, 1)[1], "追加済追加済");
 }
 
 TEST_F(AddRows, OtherCaseIsAnotherHashAndShortLinesGiveTheirLastField)
 {
     std::string upper = kH1;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    TForm1& form = Start(upper + "\r\nx,y," + kH3 + "\r\n");
+    MainWindow& form = Start(upper + "\r\nx,y," + kH3 + "\r\n");
     Select(form, 1, 3);
-    form.BtnAdd->click();
+    form.addButton->click();
     EXPECT_EQ(Added(), Line("a.avi", kH1) + Line("b.avi", kH2));
-    EXPECT_EQ(Column(form.Grd, 1), (Strings{"追加済", "追加済", "追加済追加済", "", "001で既出"}));
+    EXPECT_EQ(Column(form.winnyGrid, 1),
+              (Strings{"追加済", "追加済", "追加済追加済", "", "001で既出"}));
 }
 
 TEST_F(AddRows, MissingListIsReportedAndNothingIsMarkedOrCreated)
 {
-    TForm1& form = Start("");
+    MainWindow& form = Start("");
     std::remove(list.c_str());
     f.dialogs.script.calls.clear();
-    for (QPushButton* button : {form.BtnAdd, form.BtnAll}) button->click();
+    for (QPushButton* button : {form.addButton, form.addAllButton}) button->click();
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 2);
     for (const QString& m : messages)
         EXPECT_TRUE(m.contains(QString::fromStdString(list))) << m.toStdString();
-    EXPECT_EQ(Column(form.Grd, 1), (Strings{"", "", "", "", "001で既出"}));
+    EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{"", "", "", "", "001で既出"}));
     EXPECT_EQ(ReadBytes(list), "");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(list)));
 }
 
 TEST_F(AddRows, EmptyGridAddsNothingButStillNeedsTheList)
 {
-    TForm1& form = Start("keep\r\n");
-    form.BtnClear->click();
-    form.BtnAll->click();
+    MainWindow& form = Start("keep\r\n");
+    form.clearButton->click();
+    form.addAllButton->click();
     EXPECT_EQ(Added(), "");
-    EXPECT_EQ(Column(form.Grd, 1), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{""}));
     std::remove(list.c_str());
-    form.BtnAll->click();
+    form.addAllButton->click();
     EXPECT_EQ(f.dialogs.script.Messages().size(), 1);
 }
 
 TEST_F(AddRows, ButtonsWorkOnTheWinnyGridOnly)
 {
-    TForm1& form = Start("");
+    MainWindow& form = Start("");
     f.Search(Q(Header(3) + "s.zip 1 " + kS1 + "\n"));
-    form.PageControl2->setCurrentWidget(form.TabShare);
-    form.Grd->SetRow(4);
-    form.BtnAddClick(form.BtnAdd);
+    form.gridTabs->setCurrentWidget(form.sharePage);
+    form.winnyGrid->SetRow(4);
+    form.addSelectedRows(form.addButton);
     EXPECT_EQ(Added(), Line("d.avi", kH4));
-    EXPECT_EQ(Column(form.Grd2, 1), (Strings{""}));
+    EXPECT_EQ(Column(form.shareGrid, 1), (Strings{""}));
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ clipboard_ready() { xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep 
 until_ok 10 clipboard_ready || fail "xclip did not take the clipboard"
 
 # --- Press 検索 --------------------------------------------------------------
-# BtnGo is at 13,6 (180 x 20) in Panel1, whose top left lies at 2,44 in the
+# The search button is at 13,6 (180 x 20) in its strip, whose top left lies at 2,44 in the
 # window under the menu bar and the tabs: aim at the button's middle.
 click_at $((2 + 13 + 90)) $((44 + 6 + 10))
 capture_written() { compgen -G "$HOME_DIR/TEMP/*.TXT" >/dev/null; }

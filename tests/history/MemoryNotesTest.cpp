@@ -12,7 +12,7 @@
 #include "history/MemoryNotes.h"
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "support/HashMemory.h"
 #include "text/ResultColumns.h"
 #include "text/ResultFields.h"
@@ -22,9 +22,9 @@ namespace {
 
 class MemoryNotesTest : public ::testing::Test {
 protected:
-    MemoryNotesTest() : settings(home.Dir(), TiniUnit3::DefaultsOnly{})
+    MemoryNotesTest() : settings(home.Dir(), Settings::DefaultsOnly{})
     {
-        settings.HashMemory = 1;
+        settings.hashMemory = 1;
         // kH1 seen as "a.avi" on day 1.
         HashMemory::Open(home.Dir())->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
     }
@@ -47,7 +47,7 @@ protected:
     }
 
     TempDir home;
-    TiniUnit3 settings;
+    Settings settings;
     platform::StringGrid grid{kGridColumns};
     int refreshes = 0;
     std::vector<std::vector<std::string>> shown;  // what each refresh showed

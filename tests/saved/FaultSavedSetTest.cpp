@@ -10,7 +10,7 @@
 
 #include "base/FileSystem.h"
 #include "platform/RichPane.h"
-#include "saved/Unit6.h"
+#include "saved/SavedSetsDialog.h"
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
@@ -26,19 +26,19 @@ protected:
         f.Start();
         f.dialogs.script.calls.clear();
     }
-    TForm1& Form() { return f.Form(); }
+    MainWindow& Form() { return f.Form(); }
     std::string SetDir(const std::string& name) { return f.home.Path("File/" + name); }
-    void Run(std::function<void(TForm6&)> action)
+    void Run(std::function<void(SavedSetsDialog&)> action)
     {
         f.dialogs.script.modalActions.push_back(
-            [action](QDialog& d) { action(static_cast<TForm6&>(d)); });
-        Form().N1->trigger();
+            [action](QDialog& d) { action(static_cast<SavedSetsDialog&>(d)); });
+        Form().actSavedSets->trigger();
     }
-    void Pick(TForm6& d, const char* name)
+    void Pick(SavedSetsDialog& d, const char* name)
     {
-        const auto items = d.LstLoad->findItems(Q(name), Qt::MatchExactly);
+        const auto items = d.setList->findItems(Q(name), Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
-        d.LstLoad->setCurrentItem(items.front());
+        d.setList->setCurrentItem(items.front());
     }
     QStringList Messages() const { return f.dialogs.script.Messages(); }
 
@@ -60,29 +60,29 @@ TEST_F(SavedSetFault, ListWithOddFieldCountsLoadsWhatItHoldsAndSavesItBackUnchan
     WriteBytes(SetDir("odd/List.TXT"), list);
     WriteBytes(SetDir("odd/CAP.TXT"), capture);
 
-    Run([&](TForm6& d) {
+    Run([&](SavedSetsDialog& d) {
         Pick(d, "odd");
-        d.BtnLoad->click();
+        d.loadButton->click();
     });
     // The last row, whose post number is 'abc', cannot show its post: the
     // message names the text; the set is loaded all the same.
     EXPECT_TRUE(Messages().join(QLatin1Char('\n')).contains(Q("abc")))
         << Messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Form().ResultList.size(), 4u);
-    EXPECT_EQ(Column(Form().Grd, 5), (Strings{kH1, kH2}));
-    EXPECT_EQ(Column(Form().Grd, 0), (Strings{"002", "abc"}));
-    EXPECT_EQ(Column(Form().Grd2, 2), (Strings{"a.avi"}));
+    EXPECT_EQ(Form().resultLines.size(), 4u);
+    EXPECT_EQ(Column(Form().winnyGrid, 5), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(Form().winnyGrid, 0), (Strings{"002", "abc"}));
+    EXPECT_EQ(Column(Form().shareGrid, 2), (Strings{"a.avi"}));
 
     // A row with a good number still shows its post from the set's capture.
     f.dialogs.script.calls.clear();
-    Form().Grd->SetRow(1);
+    Form().winnyGrid->SetRow(1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_NE(Form().MemoRes1->Text().find("b.avi"), std::string::npos);
+    EXPECT_NE(Form().postPane->Text().find("b.avi"), std::string::npos);
 
     // Saved again, the list comes back byte for byte: nothing was dropped.
-    Run([](TForm6& d) {
-        d.EdtSave->setText(QStringLiteral("copy"));
-        d.BtnSave->click();
+    Run([](SavedSetsDialog& d) {
+        d.saveNameEdit->setText(QStringLiteral("copy"));
+        d.saveButton->click();
     });
     EXPECT_EQ(ReadBytes(SetDir("copy/List.TXT")), list);
 }
@@ -93,10 +93,10 @@ TEST_F(SavedSetFault, HalfWrittenFileOfAKilledSaveGoesWithTheSet)
     WriteBytes(SetDir("set/List.TXT"), "001,,a.avi,,1," + kH1 + ",C.TXT,1\r\n");
     WriteBytes(SetDir("set/C.TXT"), "capture");
     WriteBytes(SetDir("set/.List.TXT.tmp-4242-0-0"), "001,,a.a");
-    Run([&](TForm6& d) {
+    Run([&](SavedSetsDialog& d) {
         Pick(d, "set");
-        d.BtnDel->click();
-        EXPECT_EQ(d.LstLoad->count(), 0);
+        d.deleteButton->click();
+        EXPECT_EQ(d.setList->count(), 0);
     });
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(fs::exists(SetDir("set")));
@@ -117,9 +117,9 @@ TEST_P(SetDirectoryFault, DeleteRefusesAndDeletesNothing)
     WriteBytes(SetDir("set/List.TXT"), "001,,a.avi,,1," + kH1 + ",C.TXT,1\r\n");
     WriteBytes(SetDir("set/C.TXT"), "capture");
     row.add(SetDir("set"));
-    Run([&](TForm6& d) {
+    Run([&](SavedSetsDialog& d) {
         Pick(d, "set");
-        d.BtnDel->click();
+        d.deleteButton->click();
     });
     ASSERT_EQ(Messages().size(), 1) << row.name;
     EXPECT_TRUE(Messages().front().contains(Q(row.entry))) << Messages().front().toStdString();

@@ -12,14 +12,14 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "base/FileSystem.h"
 #include "base/StringList.h"
 #include "platform/Clipboard.h"
 #include "platform/Cp932Codec.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
-#include "saved/Unit6.h"
+#include "saved/SavedSetsDialog.h"
 #include "support/FormFixture.h"
 #include "text/TextFields.h"
 
@@ -55,11 +55,11 @@ QStringList Names(const QListWidget* list)
     return names;
 }
 
-void Select(TForm6& dialog, const QString& name)
+void Select(SavedSetsDialog& dialog, const QString& name)
 {
-    const auto items = dialog.LstLoad->findItems(name, Qt::MatchExactly);
+    const auto items = dialog.setList->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << name.toStdString();
-    dialog.LstLoad->setCurrentItem(items.front());
+    dialog.setList->setCurrentItem(items.front());
 }
 
 class SavedSets : public ::testing::Test {
@@ -69,32 +69,32 @@ protected:
         f.home.PrepareDownloadList();
         f.Start();
     }
-    TForm1& form() { return f.Form(); }
+    MainWindow& form() { return f.Form(); }
     std::string FileDir() { return f.home.Path("File/"); }
 
     // Runs the menu command with one scripted action on the dialog.
-    void RunDialog(std::function<void(TForm6&)> action)
+    void RunDialog(std::function<void(SavedSetsDialog&)> action)
     {
         f.dialogs.script.modalActions.push_back(
-            [action](QDialog& d) { action(static_cast<TForm6&>(d)); });
-        form().N1->trigger();
+            [action](QDialog& d) { action(static_cast<SavedSetsDialog&>(d)); });
+        form().actSavedSets->trigger();
     }
     void SaveAs(const QString& name)
     {
-        RunDialog([name](TForm6& d) {
-            d.EdtSave->setText(name);
-            d.BtnSave->click();
+        RunDialog([name](SavedSetsDialog& d) {
+            d.saveNameEdit->setText(name);
+            d.saveButton->click();
         });
     }
     void Load(const QString& name)
     {
-        RunDialog([name](TForm6& d) {
+        RunDialog([name](SavedSetsDialog& d) {
             Select(d, name);
-            d.BtnLoad->click();
+            d.loadButton->click();
         });
     }
     // The capture that the first result line names.
-    std::string NthFieldOfFirstResult() { return NthField(form().ResultList.at(0), 7); }
+    std::string NthFieldOfFirstResult() { return NthField(form().resultLines.at(0), 7); }
     void MakeSet(const std::string& name, const std::string& list)
     {
         ASSERT_TRUE(CreateDirectories(FileDir() + name));
@@ -108,12 +108,12 @@ TEST_F(SavedSets, EmptyResultListDisablesSavingButNotLoading)
 {
     bool saveEnabled = true, nameEnabled = true, loadEnabled = true, delEnabled = true;
     int listed = -1;
-    auto look = [&](TForm6& d) {
-        saveEnabled = d.BtnSave->isEnabled();
-        nameEnabled = d.EdtSave->isEnabled();
-        loadEnabled = d.BtnLoad->isEnabled();
-        delEnabled = d.BtnDel->isEnabled();
-        listed = d.LstLoad->count();
+    auto look = [&](SavedSetsDialog& d) {
+        saveEnabled = d.saveButton->isEnabled();
+        nameEnabled = d.saveNameEdit->isEnabled();
+        loadEnabled = d.loadButton->isEnabled();
+        delEnabled = d.deleteButton->isEnabled();
+        listed = d.setList->count();
     };
     RunDialog(look);  // no File directory at all
     EXPECT_FALSE(saveEnabled);
@@ -134,23 +134,23 @@ TEST_F(SavedSets, EmptyResultListDisablesSavingButNotLoading)
 TEST_F(SavedSets, SavingCopiesTheCapturesAndWritesTheList)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
-    ASSERT_EQ(form().ResultList.size(), 1u);
-    WriteBytes(form().TempDir() + "20060101000000.TXT", "second capture\r\n");
+    ASSERT_EQ(form().resultLines.size(), 1u);
+    WriteBytes(form().tempDir() + "20060101000000.TXT", "second capture\r\n");
     StringList captures;
-    for (const auto& e : ListDirectory(form().TempDir())) captures.push_back(e.name);
+    for (const auto& e : ListDirectory(form().tempDir())) captures.push_back(e.name);
     ASSERT_EQ(captures.size(), 2u);
 
     bool closed = false;
-    RunDialog([&](TForm6& d) {
-        d.EdtSave->setText(QStringLiteral("abc"));
-        d.BtnSave->click();
+    RunDialog([&](SavedSetsDialog& d) {
+        d.saveNameEdit->setText(QStringLiteral("abc"));
+        d.saveButton->click();
         closed = !d.isVisible() && d.result() == QDialog::Accepted;
     });
     EXPECT_TRUE(closed);
     for (const std::string& c : captures) {
-        EXPECT_EQ(ReadBytes(FileDir() + "abc/" + c), ReadBytes(form().TempDir() + c)) << c;
+        EXPECT_EQ(ReadBytes(FileDir() + "abc/" + c), ReadBytes(form().tempDir() + c)) << c;
     }
-    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form().ResultList));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form().resultLines));
     EXPECT_TRUE(
         HasMessage(f.dialogs.script, QStringLiteral(u"保存しました"), MsgIcon::Information));
 }
@@ -158,10 +158,10 @@ TEST_F(SavedSets, SavingCopiesTheCapturesAndWritesTheList)
 TEST_F(SavedSets, EnterInTheNameBoxSaves)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
-    RunDialog([](TForm6& d) {
-        d.EdtSave->setText(QStringLiteral("viaEnter"));
+    RunDialog([](SavedSetsDialog& d) {
+        d.saveNameEdit->setText(QStringLiteral("viaEnter"));
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(d.EdtSave, &press);
+        QCoreApplication::sendEvent(d.saveNameEdit, &press);
     });
     EXPECT_TRUE(FileExists(FileDir() + "viaEnter/List.TXT"));
 }
@@ -176,8 +176,8 @@ TEST_F(SavedSets, SavingOverASetMerges)
 
     SaveAs(QStringLiteral("abc"));
     EXPECT_EQ(ReadBytes(FileDir() + "abc/19990101000000.TXT"), "older capture\r\n");
-    EXPECT_EQ(ReadBytes(FileDir() + "abc/" + capture), ReadBytes(form().TempDir() + capture));
-    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form().ResultList));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/" + capture), ReadBytes(form().tempDir() + capture));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form().resultLines));
 }
 
 TEST_F(SavedSets, RefusedNamesCreateNothing)
@@ -212,14 +212,14 @@ TEST_F(SavedSets, RefusedNamesCreateNothing)
         f.dialogs.script.calls.clear();
         bool stayedOpen = false;
         int outcome = -1;
-        RunDialog([&](TForm6& d) {
-            d.EdtSave->setText(c.name);
-            d.BtnSave->click();
+        RunDialog([&](SavedSetsDialog& d) {
+            d.saveNameEdit->setText(c.name);
+            d.saveButton->click();
             stayedOpen = d.isVisible();
-            outcome = d.Outcome;
+            outcome = d.outcome;
         });
         EXPECT_TRUE(stayedOpen) << c.name.toStdString();
-        EXPECT_EQ(outcome, TForm6::OutcomeNone) << c.name.toStdString();
+        EXPECT_EQ(outcome, SavedSetsDialog::OutcomeNone) << c.name.toStdString();
         EXPECT_TRUE(HasMessage(f.dialogs.script, c.message, c.icon)) << c.name.toStdString();
         EXPECT_FALSE(
             HasMessage(f.dialogs.script, QStringLiteral(u"保存しました"), MsgIcon::Information));
@@ -246,13 +246,13 @@ TEST_F(SavedSets, ACopyThatFailsKeepsTheDialogOpenAndWritesNoList)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
     // Only files of the capture directory itself are copied, by base name.
-    ASSERT_TRUE(CreateDirectories(form().TempDir() + "sub"));
-    WriteBytes(form().TempDir() + "sub/inner.TXT", "x\r\n");
+    ASSERT_TRUE(CreateDirectories(form().tempDir() + "sub"));
+    WriteBytes(form().tempDir() + "sub/inner.TXT", "x\r\n");
 
     bool stayedOpen = false;
-    RunDialog([&](TForm6& d) {
-        d.EdtSave->setText(QStringLiteral("abc"));
-        d.BtnSave->click();
+    RunDialog([&](SavedSetsDialog& d) {
+        d.saveNameEdit->setText(QStringLiteral("abc"));
+        d.saveButton->click();
         stayedOpen = d.isVisible();
     });
     EXPECT_TRUE(stayedOpen);
@@ -264,53 +264,53 @@ TEST_F(SavedSets, ACopyThatFailsKeepsTheDialogOpenAndWritesNoList)
 TEST_F(SavedSets, LoadingReplacesTheListAndShowsItsPosts)
 {
     f.Search(Thread(QStringLiteral("saved.avi"), kHashA));
-    const StringList saved = form().ResultList;
+    const StringList saved = form().resultLines;
     SaveAs(QStringLiteral("set1"));
 
     // Another run: the captures are gone, other results are on screen.
-    form().BtnClear->click();
-    for (const auto& e : ListDirectory(form().TempDir()))
-        DeleteFileNoThrow(form().TempDir() + e.name);
+    form().clearButton->click();
+    for (const auto& e : ListDirectory(form().tempDir()))
+        DeleteFileNoThrow(form().tempDir() + e.name);
     f.Search(Thread(QStringLiteral("other.avi"), kHashB));
-    ASSERT_EQ(form().ResultList.size(), 1u);
-    form().CmbKensaku->setEditText(QStringLiteral("avi"));
-    ASSERT_GT(form().CmbTrip->count(), 0);
+    ASSERT_EQ(form().resultLines.size(), 1u);
+    form().keywordBox->setEditText(QStringLiteral("avi"));
+    ASSERT_GT(form().tripBox->count(), 0);
     platform::SetClipboardText(QStringLiteral("still here"));
     f.dialogs.script.calls.clear();
 
     Load(QStringLiteral("set1"));
-    EXPECT_EQ(form().ResultList, saved);
-    EXPECT_EQ(form().CmbTrip->count(), 0);
-    EXPECT_TRUE(form().CmbTrip->currentText().isEmpty());
-    EXPECT_EQ(form().CmbKensaku->currentText(), QStringLiteral("avi"));
+    EXPECT_EQ(form().resultLines, saved);
+    EXPECT_EQ(form().tripBox->count(), 0);
+    EXPECT_TRUE(form().tripBox->currentText().isEmpty());
+    EXPECT_EQ(form().keywordBox->currentText(), QStringLiteral("avi"));
     EXPECT_TRUE(platform::ClipboardTextCp932().empty());
-    EXPECT_EQ(form().Grd->RowCount(), 2);
-    EXPECT_EQ(form().Grd->Cell(2, 1), "saved.avi");
-    EXPECT_EQ(form().Grd->Cell(5, 1), kHashA.toStdString());
+    EXPECT_EQ(form().winnyGrid->RowCount(), 2);
+    EXPECT_EQ(form().winnyGrid->Cell(2, 1), "saved.avi");
+    EXPECT_EQ(form().winnyGrid->Cell(5, 1), kHashA.toStdString());
     EXPECT_TRUE(
         HasMessage(f.dialogs.script, QStringLiteral(u"読み込みました"), MsgIcon::Information));
     // The posts come from the capture copied back into the capture directory.
-    EXPECT_NE(form().MemoRes1->Text().find("saved.avi"), std::string::npos);
+    EXPECT_NE(form().postPane->Text().find("saved.avi"), std::string::npos);
 }
 
 TEST_F(SavedSets, DoubleClickLoadsAndNoSelectionDoesNothing)
 {
     MakeSet("abc", "001,,x.avi,,1," + kHashA.toStdString() + ",none.TXT,1\r\n");
     bool stillOpen = false;
-    RunDialog([&](TForm6& d) {
-        d.BtnLoad->click();  // nothing selected
-        d.BtnDel->click();
-        stillOpen = d.isVisible() && d.Outcome == TForm6::OutcomeNone;
+    RunDialog([&](SavedSetsDialog& d) {
+        d.loadButton->click();  // nothing selected
+        d.deleteButton->click();
+        stillOpen = d.isVisible() && d.outcome == SavedSetsDialog::OutcomeNone;
     });
     EXPECT_TRUE(stillOpen);
-    EXPECT_TRUE(form().ResultList.empty());
+    EXPECT_TRUE(form().resultLines.empty());
     EXPECT_TRUE(fs::exists(FileDir() + "abc"));
 
-    RunDialog([](TForm6& d) {
+    RunDialog([](SavedSetsDialog& d) {
         Select(d, QStringLiteral("abc"));
-        emit d.LstLoad->itemDoubleClicked(d.LstLoad->currentItem());
+        emit d.setList->itemDoubleClicked(d.setList->currentItem());
     });
-    EXPECT_EQ(form().ResultList.size(), 1u);
+    EXPECT_EQ(form().resultLines.size(), 1u);
 }
 
 TEST_F(SavedSets, OddListLinesLoadAsTheyAre)
@@ -323,7 +323,7 @@ TEST_F(SavedSets, OddListLinesLoadAsTheyAre)
         kHashA.toStdString() + ",20060101000000.TXT,1\r\n";
     MakeSet("odd", odd);
     Load(QStringLiteral("odd"));
-    EXPECT_EQ(JoinCrLf(form().ResultList), odd);
+    EXPECT_EQ(JoinCrLf(form().resultLines), odd);
     // The last row is selected and its posts asked for: its post number
     // does not convert, which is said after the load itself.
     const QStringList messages = f.dialogs.script.Messages();
@@ -331,7 +331,8 @@ TEST_F(SavedSets, OddListLinesLoadAsTheyAre)
     EXPECT_EQ(messages[0], QStringLiteral(u"読み込みました"));
     EXPECT_TRUE(messages[1].contains(QStringLiteral("abc")));
     bool shown = false;
-    for (int r = 1; r < form().Grd->RowCount(); ++r) shown |= form().Grd->Cell(0, r) == "abc";
+    for (int r = 1; r < form().winnyGrid->RowCount(); ++r)
+        shown |= form().winnyGrid->Cell(0, r) == "abc";
     EXPECT_TRUE(shown);
 }
 
@@ -339,17 +340,17 @@ TEST_F(SavedSets, AListThatCannotBeReadKeepsTheResults)
 {
     MakeSet("broken", "001,,x.avi,,1," + kHashA.toStdString() + ",none.TXT,1\r\n");
     f.Search(Thread(QStringLiteral("current.avi"), kHashB));
-    const StringList before = form().ResultList;
+    const StringList before = form().resultLines;
     const std::string list = FileDir() + "broken/List.TXT";
-    RunDialog([&](TForm6& d) {
+    RunDialog([&](SavedSetsDialog& d) {
         Select(d, QStringLiteral("broken"));
-        d.BtnLoad->click();
+        d.loadButton->click();
         // Gone between the copy and the read: a directory now has its name.
         DeleteFileNoThrow(list);
         CreateDirectories(list);
     });
-    EXPECT_EQ(form().ResultList, before);
-    EXPECT_EQ(form().Grd->Cell(2, 1), "current.avi");
+    EXPECT_EQ(form().resultLines, before);
+    EXPECT_EQ(form().winnyGrid->Cell(2, 1), "current.avi");
     EXPECT_TRUE(
         HasMessage(f.dialogs.script, QStringLiteral(u"検索結果はそのまま"), MsgIcon::Error));
     EXPECT_FALSE(
@@ -364,13 +365,13 @@ TEST_F(SavedSets, DeletingAsksByNameAndRemovesTheSet)
 
     f.dialogs.script.answers = {platform::Answer::No, platform::Answer::Yes};
     QStringList afterNo, afterYes;
-    RunDialog([&](TForm6& d) {
+    RunDialog([&](SavedSetsDialog& d) {
         Select(d, QStringLiteral("abc"));
-        d.BtnDel->click();
-        afterNo = Names(d.LstLoad);
+        d.deleteButton->click();
+        afterNo = Names(d.setList);
         Select(d, QStringLiteral("abc"));
-        d.BtnDel->click();
-        afterYes = Names(d.LstLoad);
+        d.deleteButton->click();
+        afterYes = Names(d.setList);
     });
     int asked = 0;
     for (const auto& call : f.dialogs.script.calls) {
@@ -393,10 +394,10 @@ TEST_F(SavedSets, ASubdirectoryInASetStopsTheDeleteWithNothingLost)
     WriteBytes(FileDir() + "abc/sub/mine.txt", "keep me\r\n");
 
     QStringList listed;
-    RunDialog([&](TForm6& d) {
+    RunDialog([&](SavedSetsDialog& d) {
         Select(d, QStringLiteral("abc"));
-        d.BtnDel->click();
-        listed = Names(d.LstLoad);
+        d.deleteButton->click();
+        listed = Names(d.setList);
     });
     EXPECT_TRUE(HasMessage(f.dialogs.script, QStringLiteral("sub"), MsgIcon::Error));
     EXPECT_EQ(listed, QStringList({QStringLiteral("abc")}));
@@ -410,7 +411,7 @@ TEST_F(SavedSets, ListsSetsByTheirWholeNamesOnly)
     MakeSet("a", "");
     MakeSet("a/nested", "");  // inside a set: not a set of its own
     QStringList listed;
-    RunDialog([&](TForm6& d) { listed = Names(d.LstLoad); });
+    RunDialog([&](SavedSetsDialog& d) { listed = Names(d.setList); });
     EXPECT_EQ(listed, QStringList({QStringLiteral("a"), QStringLiteral("a,b")}));
 }
 
@@ -418,8 +419,8 @@ TEST_F(SavedSets, EscClosesWithoutAnOutcome)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
     bool closed = false;
-    RunDialog([&](TForm6& d) {
-        d.EdtSave->setText(QStringLiteral("abc"));
+    RunDialog([&](SavedSetsDialog& d) {
+        d.saveNameEdit->setText(QStringLiteral("abc"));
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&d, &esc);
         closed = !d.isVisible();

@@ -14,7 +14,7 @@
 #include "base/Cp932.h"
 #include "base/ProfileFile.h"
 #include "base/StringList.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "support/FileSizeLimit.h"
 #include "support/ResultGrids.h"
 
@@ -55,18 +55,19 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
     const bool wasLink = fs::is_symlink(ini);
     const std::string before = wasFile ? ReadBytes(ini) : std::string();
 
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     const QStringList messages = f.dialogs.script.Messages();
     const bool said = !messages.isEmpty() && messages.front().contains(Q("設定を読み込めない"));
     EXPECT_EQ(said, fault.saysCannotRead) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(form.iniUnit3->GridWidth0, fault.gridWidth0);
-    EXPECT_LE(form.iniUnit3->NetuZoWord.size(), 2047u);
-    EXPECT_FALSE(IsSecondByteAt(form.iniUnit3->NetuZoWord + " ", form.iniUnit3->NetuZoWord.size()))
+    EXPECT_EQ(form.settings->gridWidth0, fault.gridWidth0);
+    EXPECT_LE(form.settings->warningWords.size(), 2047u);
+    EXPECT_FALSE(
+        IsSecondByteAt(form.settings->warningWords + " ", form.settings->warningWords.size()))
         << "a value cut inside a double-byte character";
 
     // The window works all the same.
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n"));
-    EXPECT_EQ(Column(form.Grd, 5), (Strings{kH1}));
+    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{kH1}));
 
     f.dialogs.script.calls.clear();
     {
@@ -93,7 +94,7 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
     // line it does not own still in it.
     ASSERT_FALSE(fault.roomLeft) << "a failed save changed the file";
     const ProfileFile saved(ini);
-    EXPECT_EQ(saved.ReadString("Main", "DFileName", "<absent>"), form.iniUnit3->DFileName);
+    EXPECT_EQ(saved.ReadString("Main", "DFileName", "<absent>"), form.settings->downloadListPath);
     EXPECT_EQ(saved.ReadInteger("Window", "GridWidth0", -1), fault.gridWidth0);
     for (const std::string& line : SplitStringList(before)) {
         if (line.find('=') != std::string::npos || line.empty()) continue;

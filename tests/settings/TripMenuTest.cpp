@@ -11,8 +11,8 @@
 
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
-#include "settings/Unit2.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
+#include "settings/SettingsDialog.h"
 #include "support/FormFixture.h"
 
 namespace {
@@ -44,7 +44,7 @@ protected:
         for (int row = 1; row < grid->RowCount(); ++row) {
             if (grid->Cell(3, row) == trip) {
                 grid->SetRow(row);
-                form->GrdClick(grid);
+                form->gridClicked(grid);
                 return;
             }
         }
@@ -54,71 +54,71 @@ protected:
     void Register(const std::optional<QString>& comment)
     {
         fx.dialogs.script.inputs = {comment};
-        ASSERT_TRUE(form->MenuTripAdd->isEnabled());
-        form->MenuTripAdd->trigger();
+        ASSERT_TRUE(form->actTripAdd->isEnabled());
+        form->actTripAdd->trigger();
     }
 
-    std::string& Slot(int n) { return form->iniUnit3->FTrip(n); }
+    std::string& Slot(int n) { return form->settings->trip(n); }
 
     tavorin::testing::FormFixture fx;
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
 };
 
 TEST_F(TripMenu, NoRegisteredTripHidesTheTenItems)
 {
-    for (QAction* item : form->MenuTrip) EXPECT_FALSE(item->isVisible());
-    EXPECT_TRUE(form->MenuTripAdd->isVisible());
-    EXPECT_TRUE(form->MenuTripHelp->isVisible());
+    for (QAction* item : form->actTrips) EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(form->actTripAdd->isVisible());
+    EXPECT_TRUE(form->actTripHelp->isVisible());
 }
 
 TEST_F(TripMenu, RegisterThenChooseFiltersByExactlyThatTrip)
 {
     fx.Search(QString::fromUtf8(kThread));
-    ClickRowWithTrip(form->Grd, "AbCdEfGhIj");
+    ClickRowWithTrip(form->winnyGrid, "AbCdEfGhIj");
     Register(U("良職人"));
     ASSERT_FALSE(fx.dialogs.script.calls.empty());
     EXPECT_EQ(fx.dialogs.script.calls.back().kind, U("InputBox"));
     EXPECT_EQ(fx.dialogs.script.calls.back().text, U("コメントを付けることができます"));
     EXPECT_EQ(Slot(0), Cp932FromUtf8("AbCdEfGhIj 良職人　"));
-    EXPECT_TRUE(form->MenuTrip[0]->isVisible());
-    EXPECT_EQ(form->MenuTrip[0]->text(), U("AbCdEfGhIj 良職人　"));
-    EXPECT_FALSE(form->MenuTrip[1]->isVisible());
+    EXPECT_TRUE(form->actTrips[0]->isVisible());
+    EXPECT_EQ(form->actTrips[0]->text(), U("AbCdEfGhIj 良職人　"));
+    EXPECT_FALSE(form->actTrips[1]->isVisible());
 
-    form->MenuTrip[0]->trigger();
-    EXPECT_EQ(form->CmbTrip->currentText(), U("AbCdEfGhIj"));
-    ASSERT_EQ(form->Grd->RowCount(), 2);
-    EXPECT_EQ(form->Grd->Cell(3, 1), "AbCdEfGhIj");
+    form->actTrips[0]->trigger();
+    EXPECT_EQ(form->tripBox->currentText(), U("AbCdEfGhIj"));
+    ASSERT_EQ(form->winnyGrid->RowCount(), 2);
+    EXPECT_EQ(form->winnyGrid->Cell(3, 1), "AbCdEfGhIj");
 }
 
 TEST_F(TripMenu, CancelledCommentStillRegisters)
 {
     fx.Search(QString::fromUtf8(kThread));
-    ClickRowWithTrip(form->Grd, "KlMnOpQrSt");
+    ClickRowWithTrip(form->winnyGrid, "KlMnOpQrSt");
     Register(std::nullopt);
     EXPECT_EQ(Slot(0), "KlMnOpQrSt \x81\x40");
-    EXPECT_EQ(form->MenuTrip[0]->text(), U("KlMnOpQrSt 　"));
+    EXPECT_EQ(form->actTrips[0]->text(), U("KlMnOpQrSt 　"));
 }
 
 TEST_F(TripMenu, TheFirstFreeSlotIsTaken)
 {
     Slot(0) = "T0 ";
     Slot(2) = "T2 ";
-    form->RefreshTripMenu();
+    form->refreshTripMenu();
     fx.Search(QString::fromUtf8(kThread));
-    ClickRowWithTrip(form->Grd, "AbCdEfGhIj");
+    ClickRowWithTrip(form->winnyGrid, "AbCdEfGhIj");
     Register(U("x"));
     EXPECT_EQ(Slot(1), "AbCdEfGhIj x\x81\x40");
     EXPECT_EQ(Slot(2), "T2 ");
-    for (int n = 0; n < 3; ++n) EXPECT_TRUE(form->MenuTrip[n]->isVisible()) << n;
-    EXPECT_FALSE(form->MenuTrip[3]->isVisible());
+    for (int n = 0; n < 3; ++n) EXPECT_TRUE(form->actTrips[n]->isVisible()) << n;
+    EXPECT_FALSE(form->actTrips[3]->isVisible());
 }
 
 TEST_F(TripMenu, AnEleventhRegistrationIsRefused)
 {
     for (int n = 0; n < 10; ++n) Slot(n) = "T" + std::to_string(n) + " ";
-    form->RefreshTripMenu();
+    form->refreshTripMenu();
     fx.Search(QString::fromUtf8(kThread));
-    ClickRowWithTrip(form->Grd, "AbCdEfGhIj");
+    ClickRowWithTrip(form->winnyGrid, "AbCdEfGhIj");
     fx.dialogs.script.calls.clear();
     Register(U("x"));
     EXPECT_EQ(fx.dialogs.script.Messages(), QStringList{kAllUsed});
@@ -129,9 +129,9 @@ TEST_F(TripMenu, AnEleventhRegistrationIsRefused)
 TEST_F(TripMenu, AShareRowRegistersTheShareRowsTrip)
 {
     fx.Search(QString::fromUtf8(kThread));
-    ClickRowWithTrip(form->Grd, "AbCdEfGhIj");
-    ClickRowWithTrip(form->Grd2, "ShareTrip1");
-    EXPECT_EQ(form->MenuTripAdd->text(), U("選択中のTrip ( ShareTrip1 ) を登録"));
+    ClickRowWithTrip(form->winnyGrid, "AbCdEfGhIj");
+    ClickRowWithTrip(form->shareGrid, "ShareTrip1");
+    EXPECT_EQ(form->actTripAdd->text(), U("選択中のTrip ( ShareTrip1 ) を登録"));
     Register(QString());
     EXPECT_EQ(Slot(0), "ShareTrip1 \x81\x40");
 }
@@ -141,11 +141,11 @@ TEST_F(TripMenu, ASortAfterTheClickStillRegistersTheTripTheCaptionNames)
     fx.Search(
         U("b.avi 200 KlMnOpQrSt 1123456789abcdef0123456789abcdef\n"
           "a.avi 100 AbCdEfGhIj 0123456789abcdef0123456789abcdef\n"));
-    ClickRowWithTrip(form->Grd, "KlMnOpQrSt");
+    ClickRowWithTrip(form->winnyGrid, "KlMnOpQrSt");
     // Sorting by trip moves another row under the selection.
-    form->SortGridByColumn(form->Grd, 3);
-    ASSERT_NE(form->Grd->Cell(3, form->Grd->Row()), "KlMnOpQrSt");
-    EXPECT_EQ(form->MenuTripAdd->text(), U("選択中のTrip ( KlMnOpQrSt ) を登録"));
+    form->sortGridByColumn(form->winnyGrid, 3);
+    ASSERT_NE(form->winnyGrid->Cell(3, form->winnyGrid->Row()), "KlMnOpQrSt");
+    EXPECT_EQ(form->actTripAdd->text(), U("選択中のTrip ( KlMnOpQrSt ) を登録"));
     Register(QString());
     EXPECT_EQ(Slot(0), "KlMnOpQrSt \x81\x40");
 }
@@ -158,13 +158,13 @@ TEST_F(TripMenu, ChoosingTakesTheFirstWordOfTheValue)
     };
     // A full-width separator counts; a leading space gives the empty trip.
     for (const Case& c : {Case{"TripBxxx　コメント　", "TripBxxx"}, Case{" T コメント", ""}}) {
-        form->CmbTrip->setCurrentText(U("before"));
+        form->tripBox->setCurrentText(U("before"));
         Slot(4) = Cp932FromUtf8(c.value);
-        form->RefreshTripMenu();
-        form->MenuTrip[4]->trigger();
-        EXPECT_EQ(form->CmbTrip->currentText(), U(c.trip)) << c.value;
-        EXPECT_EQ(form->Grd->RowCount(), 2);  // the empty list stays empty
-        EXPECT_EQ(form->Grd->Cell(2, 1), "");
+        form->refreshTripMenu();
+        form->actTrips[4]->trigger();
+        EXPECT_EQ(form->tripBox->currentText(), U(c.trip)) << c.value;
+        EXPECT_EQ(form->winnyGrid->RowCount(), 2);  // the empty list stays empty
+        EXPECT_EQ(form->winnyGrid->Cell(2, 1), "");
     }
 }
 
@@ -172,29 +172,29 @@ TEST_F(TripMenu, HelpOpensTheDialogOnItsHowToPageAndRefreshesTheMenu)
 {
     bool onHelpPage = false;
     fx.dialogs.script.modalActions.push_back([&](QDialog& dialog) {
-        auto& d = dynamic_cast<TForm2&>(dialog);
-        onHelpPage = d.PageControlMain->currentWidget() == d.TabSheetTrip &&
-                     d.PageControlTrip->currentWidget() == d.TabSheetTripHelp;
-        d.MemoTrip->setPlainText(U("\nTripNew　メモ"));
-        d.BtnSave->click();
+        auto& d = dynamic_cast<SettingsDialog&>(dialog);
+        onHelpPage = d.pageTabs->currentWidget() == d.tripPage &&
+                     d.tripPages->currentWidget() == d.tripHelpPage;
+        d.tripMemo->setPlainText(U("\nTripNew　メモ"));
+        d.saveButton->click();
     });
-    form->MenuTripHelp->trigger();
+    form->actTripHelp->trigger();
     EXPECT_TRUE(onHelpPage);
     EXPECT_EQ(Form2, nullptr);  // released
-    EXPECT_FALSE(form->MenuTrip[0]->isVisible());
-    EXPECT_TRUE(form->MenuTrip[1]->isVisible());
-    EXPECT_EQ(form->MenuTrip[1]->text(), U("TripNew　メモ　"));
+    EXPECT_FALSE(form->actTrips[0]->isVisible());
+    EXPECT_TRUE(form->actTrips[1]->isVisible());
+    EXPECT_EQ(form->actTrips[1]->text(), U("TripNew　メモ　"));
 }
 
 TEST_F(TripMenu, OptionsCommandRunsTheDialogAndRefreshesEvenWithoutSaving)
 {
     Slot(3) = "T3 ";  // changed in memory only: the menu shows it after the dialog
     fx.dialogs.script.calls.clear();
-    form->N3->trigger();
+    form->actSettings->trigger();
     ASSERT_EQ(fx.dialogs.script.calls.size(), 1u);
     EXPECT_EQ(fx.dialogs.script.calls.front().kind, U("Modal"));
     EXPECT_EQ(fx.dialogs.script.calls.front().text, U("設定"));
-    EXPECT_TRUE(form->MenuTrip[3]->isVisible());
+    EXPECT_TRUE(form->actTrips[3]->isVisible());
 }
 
 TEST(FirstStart, MessageThenDialogUntilAValidPathIsSaved)
@@ -203,9 +203,9 @@ TEST(FirstStart, MessageThenDialogUntilAValidPathIsSaved)
     const std::string list = fx.home.Path("download.txt");
     tavorin::testing::WriteBytes(list, "");
     fx.dialogs.script.modalActions.push_back([&](QDialog& dialog) {
-        auto& d = dynamic_cast<TForm2&>(dialog);
-        d.EdtDFilePath->setText(QString::fromStdString(list));
-        d.BtnSave->click();
+        auto& d = dynamic_cast<SettingsDialog&>(dialog);
+        d.downloadPathEdit->setText(QString::fromStdString(list));
+        d.saveButton->click();
     });
     fx.Start();
     std::vector<QString> kinds;
@@ -214,14 +214,14 @@ TEST(FirstStart, MessageThenDialogUntilAValidPathIsSaved)
     EXPECT_TRUE(fx.dialogs.script.calls.front().text.startsWith(
         U("WinnyのDownload.txtの指定をして下さい")));
     EXPECT_EQ(fx.dialogs.script.calls.back().text, U("保存しました"));
-    EXPECT_EQ(fx.Form().iniUnit3->DFileName, list);
+    EXPECT_EQ(fx.Form().settings->downloadListPath, list);
     fx.Close();
 
     // The next start finds the list: neither the message nor the dialog.
     fx.dialogs.script.calls.clear();
-    auto again = std::make_unique<TForm1>(fx.home.Dir());
+    auto again = std::make_unique<MainWindow>(fx.home.Dir());
     EXPECT_TRUE(fx.dialogs.script.calls.empty());
-    again->Updating = true;
+    again->updating = true;
 }
 
 }  // namespace

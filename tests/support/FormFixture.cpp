@@ -27,14 +27,14 @@ FormFixture::FormFixture() = default;
 FormFixture::~FormFixture()
 {
     if (form_) {
-        form_->Updating = true;
+        form_->updating = true;
         form_.reset();
     }
 }
 
-TForm1& FormFixture::Start()
+MainWindow& FormFixture::Start()
 {
-    form_ = std::make_unique<TForm1>(home.Dir());
+    form_ = std::make_unique<MainWindow>(home.Dir());
     form_->resize(930, 570);
     form_->show();
     return *form_;
@@ -42,10 +42,10 @@ TForm1& FormFixture::Start()
 
 void FormFixture::Close() { form_->close(); }
 
-TForm1& FormFixture::Restart()
+MainWindow& FormFixture::Restart()
 {
     Close();
-    form_->Updating = true;
+    form_->updating = true;
     form_.reset();  // its lock of the home goes with it
     return Start();
 }
@@ -53,7 +53,7 @@ TForm1& FormFixture::Restart()
 void FormFixture::Search(const QString& clipboardText)
 {
     platform::SetClipboardText(clipboardText);
-    form_->BtnGo->click();
+    form_->searchButton->click();
 }
 
 }  // namespace tavorin::testing

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
@@ -32,12 +32,12 @@ class FormFixture {
 public:
     FormFixture();
     ~FormFixture();
-    TForm1& Start();
-    TForm1& Form() { return *form_; }
+    MainWindow& Start();
+    MainWindow& Form() { return *form_; }
     // Closes the window as its close box does (close query, then close).
     void Close();
     // Closes the window and starts a new one on the same home, as a restart.
-    TForm1& Restart();
+    MainWindow& Restart();
     // Puts text (UTF-8 source literal) on the clipboard and presses 検索.
     void Search(const QString& clipboardText);
 
@@ -45,7 +45,7 @@ public:
     platform::ScopedScriptedDialogs dialogs;
 
 private:
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 }  // namespace tavorin::testing

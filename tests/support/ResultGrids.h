@@ -59,9 +59,9 @@ inline std::vector<std::string> Column(const StringGrid* grid, int col)
     return cells;
 }
 
-inline std::string Caption(const TForm1& form, QWidget* page)
+inline std::string Caption(const MainWindow& form, QWidget* page)
 {
-    return form.PageControl2->tabText(form.PageControl2->indexOf(page)).toStdString();
+    return form.gridTabs->tabText(form.gridTabs->indexOf(page)).toStdString();
 }
 
 inline std::vector<std::string> Items(const QComboBox* box)

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "support/ResultGrids.h"
 #include "text/ResultColumns.h"
 #include "view/NoteSource.h"
@@ -50,15 +50,17 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
-Shown Snapshot(const TForm1& form)
+Shown Snapshot(const MainWindow& form)
 {
     Shown s;
-    for (int r = 0; r < form.Grd->RowCount(); ++r) s.winny.push_back(form.Grd->RowCells(r));
-    for (int r = 0; r < form.Grd2->RowCount(); ++r) s.share.push_back(form.Grd2->RowCells(r));
-    s.winnyCaption = Caption(form, form.TabNy);
-    s.shareCaption = Caption(form, form.TabShare);
-    s.rowLine = form.EdtView->text().toStdString();
-    s.winnyRow = form.Grd->Row();
+    for (int r = 0; r < form.winnyGrid->RowCount(); ++r)
+        s.winny.push_back(form.winnyGrid->RowCells(r));
+    for (int r = 0; r < form.shareGrid->RowCount(); ++r)
+        s.share.push_back(form.shareGrid->RowCells(r));
+    s.winnyCaption = Caption(form, form.winnyPage);
+    s.shareCaption = Caption(form, form.sharePage);
+    s.rowLine = form.rowSummary->text().toStdString();
+    s.winnyRow = form.winnyGrid->Row();
     return s;
 }
 
@@ -66,10 +68,10 @@ class LiveFilter : public ::testing::Test {
 protected:
     LiveFilter() : form(Started())
     {
-        form.Results->AddNoteSource(&notes);
+        form.resultView->AddNoteSource(&notes);
         f.Search(Q(Episodes()));
     }
-    TForm1& Started()
+    MainWindow& Started()
     {
         // The first episode is in the download list: its row is marked.
         downloadList = f.home.PrepareDownloadList("a.avi,,0,0," + kH1 + ",1\r\n");
@@ -77,8 +79,8 @@ protected:
     }
     void TurnOn()
     {
-        form.ViewLiveFilter->trigger();
-        ASSERT_EQ(form.iniUnit3->LiveFilter, 1);
+        form.actLiveFilter->trigger();
+        ASSERT_EQ(form.settings->liveFilter, 1);
     }
     // One key per character, as a user types (QTest knows only ASCII keys).
     static void Type(QWidget* box, const char* utf8)
@@ -90,51 +92,51 @@ protected:
             QApplication::sendEvent(box, &release);
         }
     }
-    QLineEdit* KeywordLine() { return form.CmbKensaku->lineEdit(); }
+    QLineEdit* KeywordLine() { return form.keywordBox->lineEdit(); }
     bool Settled()
     {
-        return QTest::qWaitFor([this] { return !form.Results->LiveFilterPending(); }, 10000);
+        return QTest::qWaitFor([this] { return !form.resultView->LiveFilterPending(); }, 10000);
     }
 
     FormFixture f;
     std::string downloadList;  // before form, which Started() makes
-    TForm1& form;
+    MainWindow& form;
     NameSource notes;
 };
 
 TEST_F(LiveFilter, TypingShowsAfterTheLastKeyWhatTheFilterButtonShows)
 {
     TurnOn();
-    const Strings history = Items(form.CmbKensaku);
+    const Strings history = Items(form.keywordBox);
     const int rebuilds = notes.calls;
 
-    form.CmbKensaku->setFocus();
+    form.keywordBox->setFocus();
     QWidget* typing = form.focusWidget();
-    ASSERT_NE(typing, form.BtnGo);
+    ASSERT_NE(typing, form.searchButton);
     Type(KeywordLine(), "avi -第01");
     // Nothing yet: the rebuild waits for a pause in the typing.
-    EXPECT_TRUE(form.Results->LiveFilterPending());
-    EXPECT_EQ(form.Grd->RowCount() - 1, 4);
+    EXPECT_TRUE(form.resultView->LiveFilterPending());
+    EXPECT_EQ(form.winnyGrid->RowCount() - 1, 4);
     ASSERT_TRUE(Settled());
 
     const Shown live = Snapshot(form);
-    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
-    EXPECT_EQ(Column(form.Grd2, kFileCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
+    EXPECT_EQ(Column(form.shareGrid, kFileCol), (Strings{""}));
     EXPECT_EQ(live.winnyCaption, "検索結果  2件");
     EXPECT_EQ(live.shareCaption, "Share？ 0件");
     EXPECT_EQ(live.winnyRow, 2);
     // The whole word went by in one rebuild, with its notes.
     EXPECT_EQ(notes.calls - rebuilds, 1);
-    EXPECT_EQ(Column(form.Grd, form.Grd->NoteCol()),
+    EXPECT_EQ(Column(form.winnyGrid, form.winnyGrid->NoteCol()),
               (Strings{"n作品 第02話.avi", "n作品 第02話.avi"}));
-    EXPECT_EQ(Items(form.CmbKensaku), history);
+    EXPECT_EQ(Items(form.keywordBox), history);
     EXPECT_EQ(KeywordLine()->text(), QStringLiteral("avi -第01"));
     // Typing goes on where it was.
     EXPECT_EQ(form.focusWidget(), typing);
 
-    form.BtnKensaku->click();
+    form.filterButton->click();
     EXPECT_EQ(Snapshot(form), live);
-    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"avi -第01"}));
+    EXPECT_EQ(Items(form.keywordBox), (Strings{"avi -第01"}));
 }
 
 TEST_F(LiveFilter, MarksAndCaptionsAreThoseOfTheFilterButton)
@@ -144,9 +146,10 @@ TEST_F(LiveFilter, MarksAndCaptionsAreThoseOfTheFilterButton)
     ASSERT_TRUE(Settled());
     const Shown live = Snapshot(form);
     // The hash already in the list and the repeat are marked as 絞込み marks them.
-    EXPECT_FALSE(form.Grd->Cell(kCommentCol, 1).empty());
-    EXPECT_FALSE(form.Grd->Cell(kCommentCol, 2).empty() && form.Grd->Cell(kCommentCol, 3).empty());
-    form.BtnKensaku->click();
+    EXPECT_FALSE(form.winnyGrid->Cell(kCommentCol, 1).empty());
+    EXPECT_FALSE(form.winnyGrid->Cell(kCommentCol, 2).empty() &&
+                 form.winnyGrid->Cell(kCommentCol, 3).empty());
+    form.filterButton->click();
     EXPECT_EQ(Snapshot(form), live);
 }
 
@@ -155,26 +158,26 @@ TEST_F(LiveFilter, MarksFollowTheDownloadListBetweenKeys)
     TurnOn();
     Type(KeywordLine(), "avi");
     ASSERT_TRUE(Settled());
-    ASSERT_EQ(Column(form.Grd, kCommentCol), (Strings{"追加済", "", "001で既出"}));
+    ASSERT_EQ(Column(form.winnyGrid, kCommentCol), (Strings{"追加済", "", "001で既出"}));
     // Winny took the first hash out and added the second, in a file of the
     // same size.
     WriteBytes(downloadList, "a.avi,,0,0," + kH2 + ",1\r\n");
     Type(KeywordLine(), " ");
     ASSERT_TRUE(Settled());
     const Shown live = Snapshot(form);
-    EXPECT_EQ(Column(form.Grd, kCommentCol), (Strings{"", "追加済", "001で既出追加済"}));
-    form.BtnKensaku->click();
+    EXPECT_EQ(Column(form.winnyGrid, kCommentCol), (Strings{"", "追加済", "001で既出追加済"}));
+    form.filterButton->click();
     EXPECT_EQ(Snapshot(form), live);
 }
 
 TEST_F(LiveFilter, TheTripBoxFiltersToo)
 {
     TurnOn();
-    Type(form.CmbTrip->lineEdit(), "abcdefghij");
+    Type(form.tripBox->lineEdit(), "abcdefghij");
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{"作品 第03話.mkv"}));
     const Shown live = Snapshot(form);
-    form.BtnKensaku->click();
+    form.filterButton->click();
     EXPECT_EQ(Snapshot(form), live);
 }
 
@@ -183,7 +186,7 @@ TEST_F(LiveFilter, AFullWidthSpaceSeparatesWordsAsTheButtonMakesIt)
     TurnOn();
     Type(KeywordLine(), "第02話　avi");
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
+    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
     // The box keeps what was typed until the button or Enter.
     EXPECT_EQ(KeywordLine()->text(), QStringLiteral("第02話　avi"));
 }
@@ -192,26 +195,26 @@ TEST_F(LiveFilter, EnterFiltersAtOnceAndEntersTheHistory)
 {
     TurnOn();
     Type(KeywordLine(), "mkv");
-    QTest::keyClick(form.CmbKensaku, Qt::Key_Return);
-    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{"作品 第03話.mkv"}));
-    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"mkv"}));
+    QTest::keyClick(form.keywordBox, Qt::Key_Return);
+    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Items(form.keywordBox), (Strings{"mkv"}));
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{"作品 第03話.mkv"}));
 }
 
 TEST_F(LiveFilter, ClearingBeforeThePauseLeavesTheGridsEmpty)
 {
     TurnOn();
     Type(KeywordLine(), "avi");
-    form.BtnClear->click();
-    EXPECT_FALSE(form.Results->LiveFilterPending());
+    form.clearButton->click();
+    EXPECT_FALSE(form.resultView->LiveFilterPending());
     QTest::qWait(2 * view::ResultView::kLiveDelayMs);
-    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{""}));
-    EXPECT_EQ(Caption(form, form.TabNy), "検索結果");
+    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{""}));
+    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果");
     // Typing over an empty list rebuilds nothing.
     Type(KeywordLine(), "x");
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.Grd, kFileCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{""}));
 }
 
 TEST_F(LiveFilter, OffTypingChangesNothing)
@@ -219,7 +222,7 @@ TEST_F(LiveFilter, OffTypingChangesNothing)
     const Shown before = Snapshot(form);
     const int rebuilds = notes.calls;
     Type(KeywordLine(), "avi -第01");
-    EXPECT_FALSE(form.Results->LiveFilterPending());
+    EXPECT_FALSE(form.resultView->LiveFilterPending());
     QTest::qWait(2 * view::ResultView::kLiveDelayMs);
     EXPECT_EQ(Snapshot(form), before);
     EXPECT_EQ(notes.calls, rebuilds);
@@ -227,8 +230,8 @@ TEST_F(LiveFilter, OffTypingChangesNothing)
 
 TEST_F(LiveFilter, TheMenuItemIsTheSettingAndIsStoredAtTheNextSave)
 {
-    EXPECT_FALSE(form.ViewLiveFilter->isChecked());
-    EXPECT_EQ(form.ViewLiveFilter->text(), QStringLiteral("入力しながら絞込む"));
+    EXPECT_FALSE(form.actLiveFilter->isChecked());
+    EXPECT_EQ(form.actLiveFilter->text(), QStringLiteral("入力しながら絞込む"));
     TurnOn();
     f.Close();
     std::ifstream ini(f.home.Path("Tavorin.INI"), std::ios::binary);
@@ -237,12 +240,12 @@ TEST_F(LiveFilter, TheMenuItemIsTheSettingAndIsStoredAtTheNextSave)
     EXPECT_NE(text.str().find("LiveFilter=1"), std::string::npos);
 
     // The settings page's switch ticks the item after the dialog.
-    form.iniUnit3->LiveFilter = 0;
-    form.SettingsChanged();
-    EXPECT_FALSE(form.ViewLiveFilter->isChecked());
-    form.iniUnit3->LiveFilter = 1;
-    form.SettingsChanged();
-    EXPECT_TRUE(form.ViewLiveFilter->isChecked());
+    form.settings->liveFilter = 0;
+    form.settingsChanged();
+    EXPECT_FALSE(form.actLiveFilter->isChecked());
+    form.settings->liveFilter = 1;
+    form.settingsChanged();
+    EXPECT_TRUE(form.actLiveFilter->isChecked());
 }
 
 TEST(LiveFilterStart, TheItemIsTickedFromTheSettingsFile)
@@ -253,8 +256,8 @@ TEST(LiveFilterStart, TheItemIsTickedFromTheSettingsFile)
         std::ofstream ini(f.home.Path("Tavorin.INI"), std::ios::binary | std::ios::app);
         ini << "[Extension]\r\nLiveFilter=1\r\n";
     }
-    TForm1& form = f.Start();
-    EXPECT_TRUE(form.ViewLiveFilter->isChecked());
+    MainWindow& form = f.Start();
+    EXPECT_TRUE(form.actLiveFilter->isChecked());
 }
 
 }  // namespace

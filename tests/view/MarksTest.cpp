@@ -50,9 +50,9 @@ TEST(MarkRepeatsAndAdded, CommentsFromRepeatsAndTheDownloadList)
     for (const Case& c : cases) {
         FormFixture f;
         f.home.PrepareDownloadList(Cp(c.download.c_str()));
-        TForm1& form = f.Start();
+        MainWindow& form = f.Start();
         f.Search(Q(Repeats()));
-        EXPECT_EQ(Column(form.Grd, 1), c.comments) << c.name;
+        EXPECT_EQ(Column(form.winnyGrid, 1), c.comments) << c.name;
     }
 }
 
@@ -60,33 +60,33 @@ TEST(MarkRepeatsAndAdded, RepeatsOnlyAmongTheRowsShown)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
-    form.CmbKensaku->setEditText(QStringLiteral("-two"));
+    MainWindow& form = f.Start();
+    form.keywordBox->setEditText(QStringLiteral("-two"));
     f.Search(Q(Repeats()));
-    EXPECT_EQ(Column(form.Grd, 2),
+    EXPECT_EQ(Column(form.winnyGrid, 2),
               (Strings{"one.avi", "three.avi", "four.avi", "five.avi", "six.avi", "seven.avi"}));
-    EXPECT_EQ(Column(form.Grd, 1), (Strings{"", "", "", "", "011で既出", "015で既出"}));
+    EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{"", "", "", "", "011で既出", "015で既出"}));
 }
 
 TEST(MarkRepeatsAndAdded, ShareGridIsNeverMarked)
 {
     FormFixture f;
     f.home.PrepareDownloadList("x,,0,0," + kS1 + ",1\r\n");
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     f.Search(Q(Header(3) + "a.zip 1 " + kS1 + "\nb.zip 1 " + kS1 + "\n"));
-    EXPECT_EQ(Column(form.Grd2, 1), (Strings{"", ""}));
-    EXPECT_EQ(Column(form.Grd, 1), (Strings{""}));
+    EXPECT_EQ(Column(form.shareGrid, 1), (Strings{"", ""}));
+    EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{""}));
 }
 
 TEST(MarkRepeatsAndAdded, EachRebuildMarksAfresh)
 {
     FormFixture f;
     const std::string list = f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     f.Search(Q(Repeats()));
     WriteBytes(list, "x,,0,0," + kH4 + ",1\r\n");
-    form.BtnKensaku->click();
-    EXPECT_EQ(Column(form.Grd, 1),
+    form.filterButton->click();
+    EXPECT_EQ(Column(form.winnyGrid, 1),
               (Strings{"", "", "", "010で既出", "追加済", "011で既出", "010で既出"}));
 }
 
@@ -94,22 +94,22 @@ TEST(MarkRepeatsAndAdded, UnreadableDownloadListLeavesGridsFilledAndCommentsEmpt
 {
     FormFixture f;
     const std::string list = f.home.PrepareDownloadList("x,,0,0," + kH1 + ",1\r\n");
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     f.Search(Q(Repeats()));
-    ASSERT_EQ(Column(form.Grd, 1)[1], "追加済");
+    ASSERT_EQ(Column(form.winnyGrid, 1)[1], "追加済");
     std::remove(list.c_str());
 
     f.Search(Q(Header(30) + "eight.avi 1 " + kH1 + "\n"));
-    EXPECT_EQ(Column(form.Grd, 5).size(), 8u);
-    EXPECT_EQ(Column(form.Grd, 1), Strings(8));
-    EXPECT_EQ(Caption(form, form.TabNy), "検索結果  8件");
-    EXPECT_EQ(Caption(form, form.TabShare), "Share？ 0件");
-    EXPECT_TRUE(form.PnlMeter->isHidden());
-    EXPECT_TRUE(form.BtnGo->isEnabled());
-    EXPECT_FALSE(form.Grd->isHidden());
-    EXPECT_FALSE(form.Updating);
+    EXPECT_EQ(Column(form.winnyGrid, 5).size(), 8u);
+    EXPECT_EQ(Column(form.winnyGrid, 1), Strings(8));
+    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  8件");
+    EXPECT_EQ(Caption(form, form.sharePage), "Share？ 0件");
+    EXPECT_TRUE(form.meterPanel->isHidden());
+    EXPECT_TRUE(form.searchButton->isEnabled());
+    EXPECT_FALSE(form.winnyGrid->isHidden());
+    EXPECT_FALSE(form.updating);
     // No row is selected for the new results.
-    EXPECT_EQ(form.Grd->Row(), 1);
+    EXPECT_EQ(form.winnyGrid->Row(), 1);
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QString::fromStdString(list))) << messages[0].toStdString();

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QPushButton>
 
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "support/ResultGrids.h"
 #include "text/ResultColumns.h"
 #include "view/NoteSource.h"
@@ -44,14 +44,14 @@ class NoteColumn : public ::testing::Test {
 protected:
     NoteColumn() : form(f.Start())
     {
-        form.Results->AddNoteSource(&first);
-        form.Results->AddNoteSource(&second);
+        form.resultView->AddNoteSource(&first);
+        form.resultView->AddNoteSource(&second);
     }
     void SearchThread() { f.Search(Q(ThreeWinnyOneShare())); }
 
     FormFixture f;
     std::string list = f.home.PrepareDownloadList();
-    TForm1& form;
+    MainWindow& form;
     FakeSource first{"a", true};
     FakeSource second{"b", false};
 };
@@ -59,11 +59,11 @@ protected:
 TEST_F(NoteColumn, AbsentWhileNoFeatureIsOn)
 {
     SearchThread();
-    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
-    EXPECT_EQ(form.Grd2->ColCount(), kGridColumns);
-    EXPECT_EQ(form.Grd->RowCells(1).size(), 7u);
-    EXPECT_FALSE(form.ViewNote->isVisible());
-    EXPECT_FALSE(form.MenuSortNote->isVisible());
+    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
+    EXPECT_EQ(form.shareGrid->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid->RowCells(1).size(), 7u);
+    EXPECT_FALSE(form.actNoteColumn->isVisible());
+    EXPECT_FALSE(form.actSortNote->isVisible());
     EXPECT_EQ(first.calls, 0);  // nothing is computed either
 }
 
@@ -71,57 +71,58 @@ TEST_F(NoteColumn, FilledFromEveryEnabledSourceAfterEachRebuild)
 {
     first.on = true;
     SearchThread();
-    ASSERT_EQ(form.Grd->NoteCol(), kNoteCol);
-    EXPECT_EQ(platform::FromCp932(form.Grd->Cell(kNoteCol, 0)), QStringLiteral("注意"));
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"af", "※a1", "a2"}));
-    EXPECT_EQ(Column(form.Grd2, kNoteCol), (Strings{"a3"}));
-    EXPECT_TRUE(form.ViewNote->isVisible());
-    EXPECT_TRUE(form.MenuSortNote->isVisible());
+    ASSERT_EQ(form.winnyGrid->NoteCol(), kNoteCol);
+    EXPECT_EQ(platform::FromCp932(form.winnyGrid->Cell(kNoteCol, 0)), QStringLiteral("注意"));
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"af", "※a1", "a2"}));
+    EXPECT_EQ(Column(form.shareGrid, kNoteCol), (Strings{"a3"}));
+    EXPECT_TRUE(form.actNoteColumn->isVisible());
+    EXPECT_TRUE(form.actSortNote->isVisible());
 
     // A second feature adds its part beside the first one's, tips below.
     second.on = true;
-    form.BtnKensakuClick(form.BtnKensaku);
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"af bf", "※a1 b1", "a2 b2"}));
-    EXPECT_EQ(std::string(form.Grd->NoteTip(1)), "a tip\r\n\r\nb tip");
+    form.applyFilter(form.filterButton);
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"af bf", "※a1 b1", "a2 b2"}));
+    EXPECT_EQ(std::string(form.winnyGrid->NoteTip(1)), "a tip\r\n\r\nb tip");
 
     // The alert shows with a warning sign, red while colouring is on.
-    const QModelIndex alert = form.Grd->model()->index(1, kNoteCol);
-    EXPECT_EQ(form.Grd->model()->data(alert).toString(), QString::fromUtf8("⚠a1 b1"));
-    EXPECT_EQ(form.Grd->model()->data(alert, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-    form.iniUnit3->Irowake = 0;
-    form.SettingsChanged();
-    EXPECT_FALSE(form.Grd->model()->data(alert, Qt::ForegroundRole).isValid());
+    const QModelIndex alert = form.winnyGrid->model()->index(1, kNoteCol);
+    EXPECT_EQ(form.winnyGrid->model()->data(alert).toString(), QString::fromUtf8("⚠a1 b1"));
+    EXPECT_EQ(form.winnyGrid->model()->data(alert, Qt::ForegroundRole).value<QColor>(),
+              QColor(Qt::red));
+    form.settings->colouring = 0;
+    form.settingsChanged();
+    EXPECT_FALSE(form.winnyGrid->model()->data(alert, Qt::ForegroundRole).isValid());
 
     // Both off again: the column goes, and the rows are as they were.
     first.on = second.on = false;
-    form.SettingsChanged();
-    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
-    EXPECT_FALSE(form.ViewNote->isVisible());
+    form.settingsChanged();
+    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
+    EXPECT_FALSE(form.actNoteColumn->isVisible());
 }
 
 TEST_F(NoteColumn, ShownHiddenAndSortedLikeTheOthers)
 {
     first.on = true;
     SearchThread();
-    form.FormResize(&form);
-    EXPECT_EQ(form.Grd->ColWidth(kNoteCol), TiniUnit3::kDefaultNoteWidth);
-    EXPECT_EQ(form.Grd2->ColWidth(kNoteCol), TiniUnit3::kDefaultNoteWidth);
-    EXPECT_TRUE(form.ViewNote->isChecked());
-    const int fileWidth = form.Grd->ColWidth(kFileCol);
+    form.layOutPanels(&form);
+    EXPECT_EQ(form.winnyGrid->ColWidth(kNoteCol), Settings::kDefaultNoteWidth);
+    EXPECT_EQ(form.shareGrid->ColWidth(kNoteCol), Settings::kDefaultNoteWidth);
+    EXPECT_TRUE(form.actNoteColumn->isChecked());
+    const int fileWidth = form.winnyGrid->ColWidth(kFileCol);
 
-    form.ViewNote->trigger();  // unticks itself, then the handler runs
-    EXPECT_EQ(form.iniUnit3->NoteWidth, 0);
-    EXPECT_EQ(form.Grd->ColWidth(kNoteCol), 0);
-    EXPECT_TRUE(form.Grd->isColumnHidden(kNoteCol));
-    EXPECT_EQ(form.Grd->ColWidth(kFileCol), fileWidth + TiniUnit3::kDefaultNoteWidth);
-    form.ViewNote->trigger();
-    EXPECT_EQ(form.iniUnit3->NoteWidth, TiniUnit3::kDefaultNoteWidth);
-    EXPECT_FALSE(form.Grd->isColumnHidden(kNoteCol));
+    form.actNoteColumn->trigger();  // unticks itself, then the handler runs
+    EXPECT_EQ(form.settings->noteWidth, 0);
+    EXPECT_EQ(form.winnyGrid->ColWidth(kNoteCol), 0);
+    EXPECT_TRUE(form.winnyGrid->isColumnHidden(kNoteCol));
+    EXPECT_EQ(form.winnyGrid->ColWidth(kFileCol), fileWidth + Settings::kDefaultNoteWidth);
+    form.actNoteColumn->trigger();
+    EXPECT_EQ(form.settings->noteWidth, Settings::kDefaultNoteWidth);
+    EXPECT_FALSE(form.winnyGrid->isColumnHidden(kNoteCol));
 
-    form.MenuSortNote->trigger();
+    form.actSortNote->trigger();
     // "※a1" sorts by its collation key; the notes move with their rows.
-    const Strings notes = Column(form.Grd, kNoteCol);
-    const Strings hashes = Column(form.Grd, kHashCol);
+    const Strings notes = Column(form.winnyGrid, kNoteCol);
+    const Strings hashes = Column(form.winnyGrid, kHashCol);
     for (std::size_t i = 0; i < notes.size(); ++i)
         EXPECT_EQ(notes[i].back(), hashes[i].back()) << i;
     EXPECT_EQ(notes, (Strings{"a2", "af", "※a1"}));
@@ -131,10 +132,10 @@ TEST_F(NoteColumn, TheWidthIsKeptInTheExtensionSection)
 {
     first.on = true;
     SearchThread();
-    form.ViewNote->trigger();
+    form.actNoteColumn->trigger();
     f.Close();
-    const TiniUnit3 stored(f.home.Dir());
-    EXPECT_EQ(stored.NoteWidth, 0);
+    const Settings stored(f.home.Dir());
+    EXPECT_EQ(stored.noteWidth, 0);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "base/Error.h"
 #include "platform/RichPane.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
@@ -32,56 +32,56 @@ TEST(ShowPosts, SelectedPostAndTheAnswersToIt)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     f.Search(Q(FourPosts()));
 
-    EXPECT_EQ(PaneText(form.MemoRes1),
+    EXPECT_EQ(PaneText(form.postPane),
               Head(1) + "\r\nfile.avi 123,456 " + kH1 + "\r\n" + Head(2) + "\r\n>>1 thanks\r\n" +
                   Head(3) + "\r\n>>2 you are welcome\r\n" + Head(4) + "\r\nunrelated");
-    EXPECT_EQ(PaneText(form.MemoRes2),
+    EXPECT_EQ(PaneText(form.answerPane),
               Head(2) + "\r\n>>1 thanks\r\n" + Head(3) + "\r\n>>2 you are welcome");
-    EXPECT_FALSE(form.MemoRes1->isHidden());
-    EXPECT_FALSE(form.MemoRes2->isHidden());
-    EXPECT_EQ(form.MemoRes1->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(form.postPane->isHidden());
+    EXPECT_FALSE(form.answerPane->isHidden());
+    EXPECT_EQ(form.postPane->verticalScrollBar()->value(), 0);
 }
 
 TEST(ShowPosts, WithoutAnswersTheRightPaneIsHidden)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n\n\n\nend\n" + Header(2) + "x\n"));
-    EXPECT_EQ(PaneText(form.MemoRes1),
+    EXPECT_EQ(PaneText(form.postPane),
               Head(1) + "\r\na.avi 1 " + kH1 + "\r\n\r\nend\r\n" + Head(2) + "\r\nx");
-    EXPECT_TRUE(form.MemoRes2->isHidden());
+    EXPECT_TRUE(form.answerPane->isHidden());
 }
 
 TEST(ShowPosts, RowBeforeTheFirstHeaderShowsNothing)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     f.Search(Q("a.avi 1 " + kH1 + "\n" + Header(1) + "b.avi 2 " + kH2 + "\n"));
-    ASSERT_EQ(Column(form.Grd, 0), (Strings{"000", "001"}));
-    form.Grd->SetRow(1);
-    EXPECT_EQ(form.MemoRes1->Text(), "");
-    EXPECT_EQ(form.MemoRes2->Text(), "");
+    ASSERT_EQ(Column(form.winnyGrid, 0), (Strings{"000", "001"}));
+    form.winnyGrid->SetRow(1);
+    EXPECT_EQ(form.postPane->Text(), "");
+    EXPECT_EQ(form.answerPane->Text(), "");
 }
 
 TEST(ShowPosts, ColoursOnThePanes)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     // ウイルス is a default warning word: in a post line red, in a header
     // line blue, as the header colour comes later.
     const std::string capture = "1 名前：ウイルス 投稿日：2006/01/01 ID:abc\n" +
                                 std::string("file.avi 1 ") + kH1 + "\nウイルスです\n" + Header(2) +
                                 ">>1 " + kH1 + " ウイルス\n";
     f.Search(Q(capture));
-    form.Grd->SetRow(1);
+    form.winnyGrid->SetRow(1);
 
-    const RichPane* left = form.MemoRes1;
+    const RichPane* left = form.postPane;
     const std::string& text = left->Text();
     const std::string virus = Cp("ウイルス");
     const std::size_t inHeader = text.find(virus);
@@ -98,7 +98,7 @@ TEST(ShowPosts, ColoursOnThePanes)
     EXPECT_EQ(left->ColorAtByte(hash + 31), kMaroon);
     EXPECT_EQ(left->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    const RichPane* right = form.MemoRes2;
+    const RichPane* right = form.answerPane;
     EXPECT_EQ(right->ColorAtByte(0), kBlue);
     EXPECT_EQ(right->ColorAtByte(right->Text().find(kH1)), kMaroon);
     EXPECT_EQ(right->ColorAtByte(right->Text().find(virus)), kRed);
@@ -108,14 +108,14 @@ TEST(ShowPosts, EveryHeaderColouredInAThreadOfOneHash)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     // Every post lists the same file: every later post answers row 1.
     std::string capture;
     for (int n = 1; n <= 300; ++n) capture += Header(n) + "file.avi 1 " + kH1 + "\n";
     f.Search(Q(capture));
-    form.Grd->SetRow(1);
+    form.winnyGrid->SetRow(1);
 
-    const RichPane* right = form.MemoRes2;
+    const RichPane* right = form.answerPane;
     const std::string& text = right->Text();
     for (int n = 2; n <= 300; ++n) {
         const std::string head = Cp(Head(n).c_str());
@@ -126,37 +126,37 @@ TEST(ShowPosts, EveryHeaderColouredInAThreadOfOneHash)
         EXPECT_EQ(right->ColorAtByte(text.find(kH1, at)), kMaroon) << n;
     }
     EXPECT_EQ(right->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(form.MemoRes1->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(form.postPane->verticalScrollBar()->value(), 0);
 }
 
 TEST(ShowPosts, NothingColouredWithIrowakeZero)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
-    form.iniUnit3->Irowake = 0;
+    MainWindow& form = f.Start();
+    form.settings->colouring = 0;
     f.Search(Q(Header(1) + "ウイルス file.avi 1 " + kH1 + "\n"));
-    const std::string& text = form.MemoRes1->Text();
+    const std::string& text = form.postPane->Text();
     ASSERT_FALSE(text.empty());
     for (std::size_t i = 0; i < text.size(); ++i)
-        ASSERT_FALSE(form.MemoRes1->ColorAtByte(i).isValid()) << i;
-    EXPECT_EQ(form.MemoRes1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        ASSERT_FALSE(form.postPane->ColorAtByte(i).isValid()) << i;
+    EXPECT_EQ(form.postPane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 TEST(ShowPosts, MissingCaptureLeavesTheLeftPaneEmptyAndShown)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     f.Search(Q(FourPosts()));
-    ASSERT_TRUE(QDir().remove(QString::fromStdString(form.TempDir()) +
-                              platform::FromCp932(form.Grd->Cell(6, 1))));
-    EXPECT_THROW(form.ShowPosts(form.Grd), Error);
-    EXPECT_EQ(form.MemoRes1->Text(), "");
-    EXPECT_FALSE(form.MemoRes1->isHidden());
-    EXPECT_TRUE(form.MemoRes2->isHidden());
+    ASSERT_TRUE(QDir().remove(QString::fromStdString(form.tempDir()) +
+                              platform::FromCp932(form.winnyGrid->Cell(6, 1))));
+    EXPECT_THROW(form.showPosts(form.winnyGrid), Error);
+    EXPECT_EQ(form.postPane->Text(), "");
+    EXPECT_FALSE(form.postPane->isHidden());
+    EXPECT_TRUE(form.answerPane->isHidden());
     // Through the row click, the error is a message, never a crash.
-    form.Grd->OnClick(form.Grd);
+    form.winnyGrid->OnClick(form.winnyGrid);
     EXPECT_EQ(f.dialogs.script.Messages().size(), 1);
 }
 
@@ -164,39 +164,39 @@ TEST(ShowPosts, PostNumberThatDoesNotConvert)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     f.Search(Q(FourPosts()));
-    form.Grd->SetCell(0, 1, "1a");
-    EXPECT_THROW(form.ShowPosts(form.Grd), Error);
-    EXPECT_FALSE(form.MemoRes1->isHidden());
-    EXPECT_TRUE(form.MemoRes2->isHidden());
+    form.winnyGrid->SetCell(0, 1, "1a");
+    EXPECT_THROW(form.showPosts(form.winnyGrid), Error);
+    EXPECT_FALSE(form.postPane->isHidden());
+    EXPECT_TRUE(form.answerPane->isHidden());
 }
 
 TEST(N4Click, HiddenPanelEmptiesThePanesAndTheMenuDoesNotRefill)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    TForm1& form = f.Start();
+    MainWindow& form = f.Start();
     f.Search(Q(FourPosts() + Header(5) + "b.avi 2 " + kH2 + "\n"));
-    ASSERT_EQ(form.Grd->Row(), 2);
-    ASSERT_NE(form.MemoRes1->Text(), "");
+    ASSERT_EQ(form.winnyGrid->Row(), 2);
+    ASSERT_NE(form.postPane->Text(), "");
 
-    form.N4->trigger();
-    EXPECT_TRUE(form.PnlBottom->isHidden());
-    EXPECT_EQ(form.Grd->Row(), 2);
-    form.Grd->SetRow(1);
-    EXPECT_EQ(form.MemoRes1->Text(), "");
+    form.actTogglePosts->trigger();
+    EXPECT_TRUE(form.postPanel->isHidden());
+    EXPECT_EQ(form.winnyGrid->Row(), 2);
+    form.winnyGrid->SetRow(1);
+    EXPECT_EQ(form.postPane->Text(), "");
 
-    form.N4->trigger();
-    EXPECT_FALSE(form.PnlBottom->isHidden());
-    EXPECT_EQ(form.MemoRes1->Text(), "");
-    EXPECT_FALSE(form.Updating);
+    form.actTogglePosts->trigger();
+    EXPECT_FALSE(form.postPanel->isHidden());
+    EXPECT_EQ(form.postPane->Text(), "");
+    EXPECT_FALSE(form.updating);
 
     // With a grid as Sender, showing the panel shows that grid's posts.
-    form.N4Click(form.Grd);
-    form.N4Click(form.Grd);
-    EXPECT_FALSE(form.PnlBottom->isHidden());
-    EXPECT_EQ(PaneText(form.MemoRes1).substr(0, Head(1).size()), Head(1));
+    form.togglePosts(form.winnyGrid);
+    form.togglePosts(form.winnyGrid);
+    EXPECT_FALSE(form.postPanel->isHidden());
+    EXPECT_EQ(PaneText(form.postPane).substr(0, Head(1).size()), Head(1));
 }
 
 }  // namespace

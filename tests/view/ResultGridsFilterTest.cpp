@@ -22,20 +22,20 @@ std::string Episodes()
 class Filters : public ::testing::Test {
 protected:
     Filters() : form(Started()) { f.Search(Q(Episodes())); }
-    TForm1& Started()
+    MainWindow& Started()
     {
         f.home.PrepareDownloadList();
         return f.Start();
     }
     void Filter(const char* keyword, const char* trip = "")
     {
-        form.CmbKensaku->setEditText(QString::fromUtf8(keyword));
-        form.CmbTrip->setEditText(QString::fromUtf8(trip));
-        form.BtnKensaku->click();
+        form.keywordBox->setEditText(QString::fromUtf8(keyword));
+        form.tripBox->setEditText(QString::fromUtf8(trip));
+        form.filterButton->click();
     }
 
     FormFixture f;
-    TForm1& form;
+    MainWindow& form;
 };
 
 TEST_F(Filters, KeywordRuleOverTheWholeLine)
@@ -56,86 +56,86 @@ TEST_F(Filters, KeywordRuleOverTheWholeLine)
     };
     for (const Case& c : cases) {
         Filter(c.keyword);
-        EXPECT_EQ(Column(form.Grd, 2), c.winny) << c.keyword;
-        EXPECT_EQ(Column(form.Grd2, 2), c.share) << c.keyword;
+        EXPECT_EQ(Column(form.winnyGrid, 2), c.winny) << c.keyword;
+        EXPECT_EQ(Column(form.shareGrid, 2), c.share) << c.keyword;
     }
     Filter("MKV");
-    EXPECT_EQ(Caption(form, form.TabNy), "検索結果  0件");
-    EXPECT_EQ(Caption(form, form.TabShare), "Share？ 0件");
+    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  0件");
+    EXPECT_EQ(Caption(form, form.sharePage), "Share？ 0件");
 }
 
 TEST_F(Filters, FullWidthSpaceBecomesHalfWidthAndTheTextEntersTheHistoryOnce)
 {
     Filter("第01話　avi");
-    EXPECT_EQ(form.CmbKensaku->currentText().toStdString(), "第01話 avi");
-    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第01話.avi"}));
+    EXPECT_EQ(form.keywordBox->currentText().toStdString(), "第01話 avi");
+    EXPECT_EQ(Column(form.winnyGrid, 2), (Strings{"作品 第01話.avi"}));
     Filter("第01話 avi");
     Filter("mkv");
     Filter("");
     Filter("");
-    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"", "mkv", "第01話 avi"}));
+    EXPECT_EQ(Items(form.keywordBox), (Strings{"", "mkv", "第01話 avi"}));
 }
 
 TEST_F(Filters, NewSearchTakesTheKeywordTextUnconverted)
 {
-    form.CmbKensaku->setEditText(QStringLiteral("作品　第02話"));
+    form.keywordBox->setEditText(QStringLiteral("作品　第02話"));
     f.Search(Q(Header(2) + "x.avi 1 " + kH4 + "\n"));
     // One word, with its full-width space: no line holds it.
-    EXPECT_EQ(Column(form.Grd, 5), (Strings{""}));
-    EXPECT_TRUE(Items(form.CmbKensaku).empty());
+    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{""}));
+    EXPECT_TRUE(Items(form.keywordBox).empty());
 }
 
 TEST_F(Filters, EnterInTheKeywordBoxFilters)
 {
-    form.CmbKensaku->setEditText(QStringLiteral("mkv"));
-    form.CmbKensaku->setFocus();
-    QTest::keyClick(form.CmbKensaku->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第03話.mkv"}));
-    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"mkv"}));
+    form.keywordBox->setEditText(QStringLiteral("mkv"));
+    form.keywordBox->setFocus();
+    QTest::keyClick(form.keywordBox->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(Column(form.winnyGrid, 2), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Items(form.keywordBox), (Strings{"mkv"}));
     int other = 65;
-    form.CmbKensaku->setEditText(QStringLiteral("avi"));
-    form.CmbKensakuKeyDown(form.CmbKensaku, other);
-    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第03話.mkv"}));
+    form.keywordBox->setEditText(QStringLiteral("avi"));
+    form.keywordKeyDown(form.keywordBox, other);
+    EXPECT_EQ(Column(form.winnyGrid, 2), (Strings{"作品 第03話.mkv"}));
 }
 
 TEST_F(Filters, TripFilterIsByteExact)
 {
     Filter("", "AbCdEfGhIj");
-    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第01話.avi", "作品 第02話.avi"}));
-    EXPECT_EQ(Column(form.Grd2, 2), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid, 2), (Strings{"作品 第01話.avi", "作品 第02話.avi"}));
+    EXPECT_EQ(Column(form.shareGrid, 2), (Strings{""}));
     Filter("", "abcdefghij");
-    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Column(form.winnyGrid, 2), (Strings{"作品 第03話.mkv"}));
     Filter("", "AbCdEfGhI");
-    EXPECT_EQ(Caption(form, form.TabNy), "検索結果  0件");
+    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  0件");
     Filter("第02話", "AbCdEfGhIj");
-    EXPECT_EQ(Column(form.Grd, 2), (Strings{"作品 第02話.avi"}));
+    EXPECT_EQ(Column(form.winnyGrid, 2), (Strings{"作品 第02話.avi"}));
 }
 
 TEST_F(Filters, FilterWithoutResultsOnlyRecordsTheText)
 {
-    form.BtnClear->click();
+    form.clearButton->click();
     Filter("avi");
-    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"avi"}));
-    EXPECT_EQ(Caption(form, form.TabNy), "検索結果");
+    EXPECT_EQ(Items(form.keywordBox), (Strings{"avi"}));
+    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果");
 }
 
 TEST_F(Filters, ClearEmptiesResultsTripsAndViewButKeepsTheKeywordBox)
 {
     Filter("avi");
-    form.CmbTrip->setEditText(QStringLiteral("AbCdEfGhIj"));
-    form.BtnClear->click();
-    EXPECT_TRUE(form.ResultList.empty());
-    EXPECT_EQ(form.CmbTrip->count(), 0);
-    EXPECT_TRUE(form.CmbTrip->currentText().isEmpty());
-    EXPECT_EQ(Caption(form, form.TabNy), "検索結果");
-    EXPECT_EQ(Caption(form, form.TabShare), "Share？");
-    EXPECT_EQ(form.Grd->RowCount(), 2);
-    EXPECT_EQ(form.Grd2->RowCount(), 2);
-    EXPECT_EQ(Column(form.Grd, 5), (Strings{""}));
-    EXPECT_TRUE(form.EdtView->text().isEmpty());
-    EXPECT_EQ(form.CmbKensaku->currentText().toStdString(), "avi");
-    EXPECT_EQ(Items(form.CmbKensaku), (Strings{"avi"}));
-    EXPECT_TRUE(form.BtnClear->isEnabled());
+    form.tripBox->setEditText(QStringLiteral("AbCdEfGhIj"));
+    form.clearButton->click();
+    EXPECT_TRUE(form.resultLines.empty());
+    EXPECT_EQ(form.tripBox->count(), 0);
+    EXPECT_TRUE(form.tripBox->currentText().isEmpty());
+    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果");
+    EXPECT_EQ(Caption(form, form.sharePage), "Share？");
+    EXPECT_EQ(form.winnyGrid->RowCount(), 2);
+    EXPECT_EQ(form.shareGrid->RowCount(), 2);
+    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{""}));
+    EXPECT_TRUE(form.rowSummary->text().isEmpty());
+    EXPECT_EQ(form.keywordBox->currentText().toStdString(), "avi");
+    EXPECT_EQ(Items(form.keywordBox), (Strings{"avi"}));
+    EXPECT_TRUE(form.clearButton->isEnabled());
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "settings/Unit2.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
+#include "settings/SettingsDialog.h"
 #include "support/ResultGrids.h"
 #include "text/ResultColumns.h"
 #include "view/WarningNotes.h"
@@ -58,24 +58,25 @@ protected:
     WarningColumn() : form(f.Start()) {}
     void SwitchOn()
     {
-        form.iniUnit3->WarnSummary = 1;
-        form.SettingsChanged();
+        form.settings->warnSummary = 1;
+        form.settingsChanged();
     }
     // The notes of the Winny grid, empty ones left out, by post number.
     std::vector<std::pair<std::string, std::string>> WinnyNotes() const
     {
         std::vector<std::pair<std::string, std::string>> notes;
-        for (int r = 1; r < form.Grd->RowCount(); ++r) {
-            if (form.Grd->Cell(kNoteCol, r).empty()) continue;
-            notes.emplace_back(std::string(form.Grd->Cell(kPostCol, r)),
-                               platform::FromCp932(form.Grd->Cell(kNoteCol, r)).toStdString());
+        for (int r = 1; r < form.winnyGrid->RowCount(); ++r) {
+            if (form.winnyGrid->Cell(kNoteCol, r).empty()) continue;
+            notes.emplace_back(
+                std::string(form.winnyGrid->Cell(kPostCol, r)),
+                platform::FromCp932(form.winnyGrid->Cell(kNoteCol, r)).toStdString());
         }
         return notes;
     }
 
     FormFixture f;
     std::string list = f.home.PrepareDownloadList();
-    TForm1& form;
+    MainWindow& form;
 };
 
 using Notes = std::vector<std::pair<std::string, std::string>>;
@@ -92,17 +93,17 @@ TEST_F(WarningColumn, OnlyTheAnsweredRowWarns)
         {">>41 ウイルス入り", "an answer to the answer"},
     };
     for (const auto& c : cases) {
-        form.BtnClearClick(form.BtnClear);
+        form.clearResults(form.clearButton);
         f.Search(Q(Thread(c.answer)));
-        ASSERT_EQ(form.Grd->RowCount() - 1, 12) << c.what;
+        ASSERT_EQ(form.winnyGrid->RowCount() - 1, 12) << c.what;
         EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}})) << c.what;
-        const int row = RowOfPost(form.Grd, "040");
-        EXPECT_EQ(platform::FromCp932(form.Grd->NoteTip(row)).toStdString(),
+        const int row = RowOfPost(form.winnyGrid, "040");
+        EXPECT_EQ(platform::FromCp932(form.winnyGrid->NoteTip(row)).toStdString(),
                   std::string("117: ") + c.answer)
             << c.what;
-        const QModelIndex cell = form.Grd->model()->index(row - 1, kNoteCol);
-        EXPECT_EQ(form.Grd->model()->data(cell).toString(), QString::fromUtf8("⚠ウイルス"));
-        EXPECT_EQ(Column(form.Grd2, kNoteCol), (Strings{""}));
+        const QModelIndex cell = form.winnyGrid->model()->index(row - 1, kNoteCol);
+        EXPECT_EQ(form.winnyGrid->model()->data(cell).toString(), QString::fromUtf8("⚠ウイルス"));
+        EXPECT_EQ(Column(form.shareGrid, kNoteCol), (Strings{""}));
     }
 }
 
@@ -112,11 +113,11 @@ TEST_F(WarningColumn, FollowsTheAnchorRuleOfTheAnswersPane)
     SwitchOn();
     f.Search(Q(Thread("＞＞４０ ウイルス入り")));
     EXPECT_EQ(WinnyNotes(), Notes{});
-    form.iniUnit3->WideAnchors = 1;
-    form.BtnKensakuClick(form.BtnKensaku);
+    form.settings->wideAnchors = 1;
+    form.applyFilter(form.filterButton);
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
-    form.iniUnit3->WideAnchors = 0;
-    form.BtnKensakuClick(form.BtnKensaku);
+    form.settings->wideAnchors = 0;
+    form.applyFilter(form.filterButton);
     EXPECT_EQ(WinnyNotes(), Notes{});
 }
 
@@ -127,24 +128,25 @@ TEST_F(WarningColumn, CountsTheWarningAnswersAndUsesTheWordsOfTheSettings)
     thread += Header(121) + ">>40 偽物でした\n" + Header(122) + ">>40 これもウイルス\n";
     f.Search(Q(thread));
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス(3)"}}));
-    EXPECT_EQ(platform::FromCp932(form.Grd->NoteTip(RowOfPost(form.Grd, "040"))).toStdString(),
+    EXPECT_EQ(platform::FromCp932(form.winnyGrid->NoteTip(RowOfPost(form.winnyGrid, "040")))
+                  .toStdString(),
               "117: >>40 ウイルス入り\r\n121: >>40 偽物でした\r\n122: >>40 これもウイルス");
 
     // Another word list: the next rebuild uses it.
-    form.iniUnit3->NetuZoWord = Cp("偽");
-    form.BtnKensakuClick(form.BtnKensaku);
+    form.settings->warningWords = Cp("偽");
+    form.applyFilter(form.filterButton);
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※偽"}}));
 }
 
 TEST_F(WarningColumn, WithTheSwitchOffNothingIsComputedNorShown)
 {
     f.Search(Q(Thread(">>40 ウイルス入り")));
-    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
-    EXPECT_EQ(form.Grd2->ColCount(), kGridColumns);
-    EXPECT_EQ(form.Warnings->AnnotateCalls(), 0);
-    EXPECT_EQ(form.Warnings->IndexBuilds(), 0);
-    EXPECT_FALSE(form.ViewWarnOnly->isVisible());
-    EXPECT_FALSE(form.ViewWarnOnly->isEnabled());
+    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
+    EXPECT_EQ(form.shareGrid->ColCount(), kGridColumns);
+    EXPECT_EQ(form.warningNotes->AnnotateCalls(), 0);
+    EXPECT_EQ(form.warningNotes->IndexBuilds(), 0);
+    EXPECT_FALSE(form.actWarnOnly->isVisible());
+    EXPECT_FALSE(form.actWarnOnly->isEnabled());
 }
 
 TEST_F(WarningColumn, TheSettingsDialogSwitchesItOnAndOff)
@@ -152,31 +154,31 @@ TEST_F(WarningColumn, TheSettingsDialogSwitchesItOnAndOff)
     f.Search(Q(Thread(">>40 ウイルス入り")));
     auto tick = [this](bool on) {
         f.dialogs.script.modalActions.push_back([on](QDialog& dialog) {
-            auto& d = dynamic_cast<TForm2&>(dialog);
-            d.ChkWarnSummary->setChecked(on);
-            d.BtnSave->click();
+            auto& d = dynamic_cast<SettingsDialog&>(dialog);
+            d.warnSummaryCheck->setChecked(on);
+            d.saveButton->click();
         });
-        form.N3->trigger();
+        form.actSettings->trigger();
     };
     tick(true);
-    EXPECT_EQ(form.iniUnit3->WarnSummary, 1);
-    EXPECT_EQ(form.Grd->NoteCol(), kNoteCol);
+    EXPECT_EQ(form.settings->warnSummary, 1);
+    EXPECT_EQ(form.winnyGrid->NoteCol(), kNoteCol);
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
-    EXPECT_TRUE(form.ViewWarnOnly->isVisible());
+    EXPECT_TRUE(form.actWarnOnly->isVisible());
     tick(false);
-    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
-    EXPECT_FALSE(form.ViewWarnOnly->isVisible());
+    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
+    EXPECT_FALSE(form.actWarnOnly->isVisible());
 }
 
 TEST_F(WarningColumn, OneIndexPerCaptureForBothGrids)
 {
     SwitchOn();
     f.Search(Q(Thread(">>40 ウイルス入り")));
-    EXPECT_EQ(form.Warnings->IndexBuilds(), 1);
+    EXPECT_EQ(form.warningNotes->IndexBuilds(), 1);
     // A second capture: rows of each capture use their own.
     f.Search(Q(Thread(">>50 グロ注意")));  // the first word in the text is the one shown
-    EXPECT_EQ(form.Warnings->IndexBuilds(), 2);
-    ASSERT_EQ(form.Grd->RowCount() - 1, 24);
+    EXPECT_EQ(form.warningNotes->IndexBuilds(), 2);
+    ASSERT_EQ(form.winnyGrid->RowCount() - 1, 24);
     int warned40 = 0, warned50 = 0;
     for (const auto& [post, note] : WinnyNotes()) {
         if (post == "040" && note == "※ウイルス") ++warned40;
@@ -191,23 +193,23 @@ TEST_F(WarningColumn, AFilterOnlyRebuildReusesTheAnswersFound)
 {
     SwitchOn();
     f.Search(Q(Thread(">>40 ウイルス入り")));
-    EXPECT_EQ(form.Warnings->FinderBuilds(), 1);
-    form.CmbKensaku->setEditText(Q("f40"));
-    form.BtnKensakuClick(form.BtnKensaku);
+    EXPECT_EQ(form.warningNotes->FinderBuilds(), 1);
+    form.keywordBox->setEditText(Q("f40"));
+    form.applyFilter(form.filterButton);
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
-    form.CmbKensaku->setEditText(QString());
-    form.BtnKensakuClick(form.BtnKensaku);
-    EXPECT_EQ(form.Warnings->FinderBuilds(), 1);
-    EXPECT_EQ(form.Warnings->IndexBuilds(), 1);
+    form.keywordBox->setEditText(QString());
+    form.applyFilter(form.filterButton);
+    EXPECT_EQ(form.warningNotes->FinderBuilds(), 1);
+    EXPECT_EQ(form.warningNotes->IndexBuilds(), 1);
     // Other words or the other anchor rule: found again, over the same index.
-    form.iniUnit3->NetuZoWord = Cp("偽");
-    form.BtnKensakuClick(form.BtnKensaku);
-    EXPECT_EQ(form.Warnings->FinderBuilds(), 2);
+    form.settings->warningWords = Cp("偽");
+    form.applyFilter(form.filterButton);
+    EXPECT_EQ(form.warningNotes->FinderBuilds(), 2);
     EXPECT_EQ(WinnyNotes(), Notes{});
-    form.iniUnit3->WideAnchors = 1;
-    form.BtnKensakuClick(form.BtnKensaku);
-    EXPECT_EQ(form.Warnings->FinderBuilds(), 3);
-    EXPECT_EQ(form.Warnings->IndexBuilds(), 1);
+    form.settings->wideAnchors = 1;
+    form.applyFilter(form.filterButton);
+    EXPECT_EQ(form.warningNotes->FinderBuilds(), 3);
+    EXPECT_EQ(form.warningNotes->IndexBuilds(), 1);
 }
 
 TEST_F(WarningColumn, AnUnreadableCaptureGivesNoSummaryAndNoMessage)
@@ -215,73 +217,73 @@ TEST_F(WarningColumn, AnUnreadableCaptureGivesNoSummaryAndNoMessage)
     SwitchOn();
     f.Search(Q(Thread(">>40 ウイルス入り")));
     ASSERT_EQ(WinnyNotes().size(), 1u);
-    QDir temp(QString::fromStdString(form.TempDir()));
+    QDir temp(QString::fromStdString(form.tempDir()));
     for (const QString& name : temp.entryList(QDir::Files)) ASSERT_TRUE(temp.remove(name));
 
     // The rebuild says what the answers pane of the selected row says
     // without the warnings, and nothing more.
-    form.iniUnit3->WarnSummary = 0;
-    form.SettingsChanged();
+    form.settings->warnSummary = 0;
+    form.settingsChanged();
     f.dialogs.script.calls.clear();
-    form.BtnKensaku->click();
+    form.filterButton->click();
     const QStringList without = f.dialogs.script.Messages();
-    form.iniUnit3->WarnSummary = 1;
-    form.SettingsChanged();
+    form.settings->warnSummary = 1;
+    form.settingsChanged();
     f.dialogs.script.calls.clear();
-    form.BtnKensaku->click();
+    form.filterButton->click();
     EXPECT_EQ(f.dialogs.script.Messages(), without);
-    EXPECT_EQ(form.Grd->RowCount() - 1, 12);  // the rows stay
-    EXPECT_EQ(form.Grd->NoteCol(), kNoteCol);
+    EXPECT_EQ(form.winnyGrid->RowCount() - 1, 12);  // the rows stay
+    EXPECT_EQ(form.winnyGrid->NoteCol(), kNoteCol);
     EXPECT_TRUE(WinnyNotes().empty());
 }
 
 TEST_F(WarningColumn, OnlyRowsWithWarningsWhileTheItemIsTicked)
 {
     SwitchOn();
-    ASSERT_TRUE(form.ViewWarnOnly->isVisible());
-    ASSERT_TRUE(form.ViewWarnOnly->isEnabled());
+    ASSERT_TRUE(form.actWarnOnly->isVisible());
+    ASSERT_TRUE(form.actWarnOnly->isEnabled());
     f.Search(Q(Thread(">>40 ウイルス入り")));
-    EXPECT_EQ(Caption(form, form.TabNy), "検索結果  12件");
-    EXPECT_EQ(Caption(form, form.TabShare), "Share？ 1件");
+    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  12件");
+    EXPECT_EQ(Caption(form, form.sharePage), "Share？ 1件");
 
-    form.ViewWarnOnly->trigger();
-    EXPECT_TRUE(form.ViewWarnOnly->isChecked());
-    EXPECT_EQ(Column(form.Grd, kPostCol), (Strings{"040"}));
-    EXPECT_EQ(Column(form.Grd, kNoteCol), (Strings{"※ウイルス"}));
-    EXPECT_EQ(Column(form.Grd2, kHashCol), (Strings{""}));
-    EXPECT_EQ(Caption(form, form.TabNy), "検索結果  1件");
-    EXPECT_EQ(Caption(form, form.TabShare), "Share？ 0件");
+    form.actWarnOnly->trigger();
+    EXPECT_TRUE(form.actWarnOnly->isChecked());
+    EXPECT_EQ(Column(form.winnyGrid, kPostCol), (Strings{"040"}));
+    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"※ウイルス"}));
+    EXPECT_EQ(Column(form.shareGrid, kHashCol), (Strings{""}));
+    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  1件");
+    EXPECT_EQ(Caption(form, form.sharePage), "Share？ 0件");
     // The keyword box still filters by its own rules, on top of it.
-    form.CmbKensaku->setEditText(Q("f50"));
-    form.BtnKensakuClick(form.BtnKensaku);
-    EXPECT_EQ(Caption(form, form.TabNy), "検索結果  0件");
-    form.CmbKensaku->setEditText(QString());
-    form.BtnKensakuClick(form.BtnKensaku);
-    EXPECT_EQ(Column(form.Grd, kPostCol), (Strings{"040"}));
+    form.keywordBox->setEditText(Q("f50"));
+    form.applyFilter(form.filterButton);
+    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  0件");
+    form.keywordBox->setEditText(QString());
+    form.applyFilter(form.filterButton);
+    EXPECT_EQ(Column(form.winnyGrid, kPostCol), (Strings{"040"}));
 
-    form.ViewWarnOnly->trigger();
-    EXPECT_EQ(form.Grd->RowCount() - 1, 12);
-    EXPECT_EQ(Caption(form, form.TabNy), "検索結果  12件");
-    EXPECT_EQ(Caption(form, form.TabShare), "Share？ 1件");
+    form.actWarnOnly->trigger();
+    EXPECT_EQ(form.winnyGrid->RowCount() - 1, 12);
+    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  12件");
+    EXPECT_EQ(Caption(form, form.sharePage), "Share？ 1件");
 
     // Ticked while the switch goes off: every row comes back, the item goes.
-    form.ViewWarnOnly->trigger();
-    ASSERT_EQ(form.Grd->RowCount() - 1, 1);
-    form.iniUnit3->WarnSummary = 0;
-    form.SettingsChanged();
-    EXPECT_FALSE(form.ViewWarnOnly->isVisible());
-    EXPECT_FALSE(form.ViewWarnOnly->isChecked());
-    EXPECT_EQ(form.Grd->RowCount() - 1, 12);
-    EXPECT_EQ(form.Grd->ColCount(), kGridColumns);
+    form.actWarnOnly->trigger();
+    ASSERT_EQ(form.winnyGrid->RowCount() - 1, 1);
+    form.settings->warnSummary = 0;
+    form.settingsChanged();
+    EXPECT_FALSE(form.actWarnOnly->isVisible());
+    EXPECT_FALSE(form.actWarnOnly->isChecked());
+    EXPECT_EQ(form.winnyGrid->RowCount() - 1, 12);
+    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
 }
 
 TEST_F(WarningColumn, TheFilterIsNotKeptInTheSettingsFile)
 {
     SwitchOn();
-    form.ViewWarnOnly->trigger();
-    ASSERT_TRUE(form.ViewWarnOnly->isChecked());
+    form.actWarnOnly->trigger();
+    ASSERT_TRUE(form.actWarnOnly->isChecked());
     f.Close();
-    QFile ini(QString::fromStdString(f.home.Path(TiniUnit3::kIniName)));
+    QFile ini(QString::fromStdString(f.home.Path(Settings::kIniName)));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray bytes = ini.readAll();
     EXPECT_TRUE(bytes.contains("WarnSummary=1"));

@@ -1,4 +1,4 @@
-#include "app/Unit5.h"
+#include "app/VersionDialog.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -12,9 +12,9 @@
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
 
-TForm5* Form5 = nullptr;
+VersionDialog* Form5 = nullptr;
 
-QStringList TForm5::VersionPicture()
+QStringList VersionDialog::versionPicture()
 {
     // Drawn to fit the 432-pixel memo with room to spare in the design font
     // and its stand-ins: a wrapped line would tear the picture apart.
@@ -31,10 +31,10 @@ QStringList TForm5::VersionPicture()
     };
 }
 
-TForm5::TForm5(QWidget* owner) : QDialog(owner)
+VersionDialog::VersionDialog(QWidget* owner) : QDialog(owner)
 {
     Form5 = this;
-    setObjectName(QStringLiteral("Form5"));
+    setObjectName(QStringLiteral("VersionDialog"));
     setWindowTitle(QStringLiteral(u"Tavorin　バージョン"));
     // The design font, with the installed Japanese fonts standing in for it.
     setFont(tavorin::platform::PGothicFont(12));
@@ -49,45 +49,45 @@ TForm5::TForm5(QWidget* owner) : QDialog(owner)
     layout->setSpacing(0);
 
     // Editable as a memo is; what is typed is simply lost on closing.
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(Memo1, 1);
+    versionMemo = new QPlainTextEdit(this);
+    versionMemo->setObjectName(QStringLiteral("versionMemo"));
+    versionMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    versionMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    versionMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(versionMemo, 1);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(41);
-    layout->addWidget(Panel1);
+    buttonPanel = new QFrame(this);
+    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    buttonPanel->setFixedHeight(41);
+    layout->addWidget(buttonPanel);
 
-    BtnOK = new QPushButton(QStringLiteral("OK"), Panel1);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setGeometry(16, 8, 75, 25);
+    okButton = new QPushButton(QStringLiteral("OK"), buttonPanel);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setGeometry(16, 8, 75, 25);
     // OK is the cancel button only: Enter stays with the memo.
-    BtnOK->setAutoDefault(false);
-    connect(BtnOK, &QPushButton::clicked, this,
-            [this] { tavorin::platform::Guarded(this, [this] { BtnOKClick(BtnOK); }); });
+    okButton->setAutoDefault(false);
+    connect(okButton, &QPushButton::clicked, this,
+            [this] { tavorin::platform::Guarded(this, [this] { okClicked(okButton); }); });
 
-    SetMemoLines(VersionPicture());
+    setMemoLines(versionPicture());
 }
 
-TForm5::~TForm5()
+VersionDialog::~VersionDialog()
 {
     if (Form5 == this) Form5 = nullptr;
 }
 
-void TForm5::BtnOKClick(QObject*) { reject(); }
+void VersionDialog::okClicked(QObject*) { reject(); }
 
-void TForm5::SetMemoLines(const QStringList& lines)
+void VersionDialog::setMemoLines(const QStringList& lines)
 {
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    versionMemo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void TForm5::keyPressEvent(QKeyEvent* event)
+void VersionDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        BtnOK->click();
+        okButton->click();
         return;
     }
     QDialog::keyPressEvent(event);

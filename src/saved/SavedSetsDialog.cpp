@@ -1,4 +1,4 @@
-#include "saved/Unit6.h"
+#include "saved/SavedSetsDialog.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -26,7 +26,7 @@
 using tavorin::platform::Dialogs;
 using tavorin::platform::MsgIcon;
 
-TForm6* Form6 = nullptr;
+SavedSetsDialog* Form6 = nullptr;
 
 namespace {
 
@@ -86,26 +86,26 @@ QString RefusalOf(tavorin::SetNameProblem problem)
 
 }  // namespace
 
-TForm6::TForm6(QWidget* owner, std::string appDir, std::string tempDir)
-    : QDialog(owner), AppDir(std::move(appDir)), TempDir(std::move(tempDir))
+SavedSetsDialog::SavedSetsDialog(QWidget* owner, std::string appDir, std::string tempDir)
+    : QDialog(owner), appDir(std::move(appDir)), tempDir(std::move(tempDir))
 {
-    while (TempDir.size() > 1 && TempDir.back() == '/') TempDir.pop_back();
+    while (tempDir.size() > 1 && tempDir.back() == '/') tempDir.pop_back();
     Form6 = this;
-    BuildControls();
-    WireEvents();
+    buildControls();
+    wireEvents();
     // The platform's modal run may never enter an event loop (tests), so the
     // list is filled here rather than when the dialog is first shown.
-    FormCreate(this);
+    fillSetList(this);
 }
 
-TForm6::~TForm6()
+SavedSetsDialog::~SavedSetsDialog()
 {
     if (Form6 == this) Form6 = nullptr;
 }
 
-void TForm6::BuildControls()
+void SavedSetsDialog::buildControls()
 {
-    setObjectName(QStringLiteral("Form6"));
+    setObjectName(QStringLiteral("SavedSetsDialog"));
     setWindowTitle(QStringLiteral(u"保存/読込"));
     // The design font, with the installed Japanese fonts standing in for it.
     setFont(tavorin::platform::PGothicFont(12));
@@ -118,89 +118,92 @@ void TForm6::BuildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    PnlTop = NewPanel(this, "PnlTop", 97);
-    Label1 = Place(new QLabel(QStringLiteral(u"保存ファイル名"), PnlTop), "Label1", 8, 40, 170, 16);
-    EdtSave = Place(new QLineEdit(PnlTop), "EdtSave", 8, 61, 170, 20);
-    BtnSave = Place(new QPushButton(QStringLiteral(u"保存"), PnlTop), "BtnSave", 182, 61, 170, 20);
-    layout->addWidget(PnlTop);
+    savePanel = NewPanel(this, "savePanel", 97);
+    saveNameLabel = Place(new QLabel(QStringLiteral(u"保存ファイル名"), savePanel), "saveNameLabel",
+                          8, 40, 170, 16);
+    saveNameEdit = Place(new QLineEdit(savePanel), "saveNameEdit", 8, 61, 170, 20);
+    saveButton =
+        Place(new QPushButton(QStringLiteral(u"保存"), savePanel), "saveButton", 182, 61, 170, 20);
+    layout->addWidget(savePanel);
 
-    LstLoad = new QListWidget(this);
-    LstLoad->setObjectName(QStringLiteral("LstLoad"));
-    LstLoad->setSortingEnabled(false);
-    layout->addWidget(LstLoad, 1);
+    setList = new QListWidget(this);
+    setList->setObjectName(QStringLiteral("setList"));
+    setList->setSortingEnabled(false);
+    layout->addWidget(setList, 1);
 
-    PnlMiddleBottom = NewPanel(this, "PnlMiddleBottom", 41);
-    BtnLoad = Place(new QPushButton(QStringLiteral(u"読み込み"), PnlMiddleBottom), "BtnLoad", 6, 13,
-                    170, 20);
-    BtnDel = Place(new QPushButton(QStringLiteral(u"削除"), PnlMiddleBottom), "BtnDel", 182, 13,
-                   170, 20);
-    layout->addWidget(PnlMiddleBottom);
+    setButtonPanel = NewPanel(this, "setButtonPanel", 41);
+    loadButton = Place(new QPushButton(QStringLiteral(u"読み込み"), setButtonPanel), "loadButton",
+                       6, 13, 170, 20);
+    deleteButton = Place(new QPushButton(QStringLiteral(u"削除"), setButtonPanel), "deleteButton",
+                         182, 13, 170, 20);
+    layout->addWidget(setButtonPanel);
 
-    PnlBottom = NewPanel(this, "PnlBottom", 41);
-    Button5 =
-        Place(new QPushButton(QStringLiteral(u"閉じる"), PnlBottom), "Button5", 182, 13, 170, 20);
-    layout->addWidget(PnlBottom);
+    bottomPanel = NewPanel(this, "bottomPanel", 41);
+    closeButton = Place(new QPushButton(QStringLiteral(u"閉じる"), bottomPanel), "closeButton", 182,
+                        13, 170, 20);
+    layout->addWidget(bottomPanel);
 
     // Enter belongs to the name box (it saves); no button may take it as
     // the dialog's default as well.
-    for (QPushButton* button : {BtnSave, BtnLoad, BtnDel, Button5}) {
+    for (QPushButton* button : {saveButton, loadButton, deleteButton, closeButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
 }
 
-void TForm6::WireEvents()
+void SavedSetsDialog::wireEvents()
 {
     auto guard = [this](auto body) {
         return [this, body] { tavorin::platform::Guarded(this, body); };
     };
-    connect(BtnSave, &QPushButton::clicked, this, guard([this] { BtnSaveClick(BtnSave); }));
-    connect(BtnLoad, &QPushButton::clicked, this, guard([this] { BtnLoadClick(BtnLoad); }));
-    connect(BtnDel, &QPushButton::clicked, this, guard([this] { BtnDelClick(BtnDel); }));
-    connect(Button5, &QPushButton::clicked, this, guard([this] { Button2Click(Button5); }));
-    connect(LstLoad, &QListWidget::itemDoubleClicked, this,
-            guard([this] { LstLoadDblClick(LstLoad); }));
-    EdtSave->installEventFilter(this);
+    connect(saveButton, &QPushButton::clicked, this, guard([this] { saveClicked(saveButton); }));
+    connect(loadButton, &QPushButton::clicked, this, guard([this] { loadClicked(loadButton); }));
+    connect(deleteButton, &QPushButton::clicked, this,
+            guard([this] { deleteClicked(deleteButton); }));
+    connect(closeButton, &QPushButton::clicked, this, guard([this] { closeClicked(closeButton); }));
+    connect(setList, &QListWidget::itemDoubleClicked, this,
+            guard([this] { setListDoubleClicked(setList); }));
+    saveNameEdit->installEventFilter(this);
 }
 
-bool TForm6::eventFilter(QObject* watched, QEvent* event)
+bool SavedSetsDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == EdtSave && event->type() == QEvent::KeyPress) {
+    if (watched == saveNameEdit && event->type() == QEvent::KeyPress) {
         const int qtKey = static_cast<QKeyEvent*>(event)->key();
         int key = (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) ? kVkReturn : qtKey;
-        tavorin::platform::Guarded(this, [&] { EdtSaveKeyDown(EdtSave, key); });
+        tavorin::platform::Guarded(this, [&] { saveNameKeyDown(saveNameEdit, key); });
         return false;  // the key goes on to the box as usual
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm6::keyPressEvent(QKeyEvent* event)
+void SavedSetsDialog::keyPressEvent(QKeyEvent* event)
 {
     // "閉じる" is the cancel button: Esc presses it.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Button5->click();
+        closeButton->click();
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-void TForm6::FormCreate(QObject*)
+void SavedSetsDialog::fillSetList(QObject*)
 {
-    SetDir.clear();
-    LstLoad->clear();
-    Outcome = OutcomeNone;
-    BtnLoad->setEnabled(false);
-    BtnDel->setEnabled(false);
-    for (const std::string& name : tavorin::ListSavedSetNames(FileDir())) {
-        LstLoad->addItem(tavorin::platform::QStringFromNativePath(name));
-        BtnLoad->setEnabled(true);
-        BtnDel->setEnabled(true);
+    setDir.clear();
+    setList->clear();
+    outcome = OutcomeNone;
+    loadButton->setEnabled(false);
+    deleteButton->setEnabled(false);
+    for (const std::string& name : tavorin::ListSavedSetNames(fileDir())) {
+        setList->addItem(tavorin::platform::QStringFromNativePath(name));
+        loadButton->setEnabled(true);
+        deleteButton->setEnabled(true);
     }
 }
 
-void TForm6::BtnSaveClick(QObject*)
+void SavedSetsDialog::saveClicked(QObject*)
 {
-    const std::string name = tavorin::platform::NativePathFromQString(EdtSave->text());
+    const std::string name = tavorin::platform::NativePathFromQString(saveNameEdit->text());
     const tavorin::SetNameProblem problem = tavorin::CheckSetName(name);
     if (problem != tavorin::SetNameProblem::None) {
         Dialogs().Message(
@@ -208,16 +211,16 @@ void TForm6::BtnSaveClick(QObject*)
             problem == tavorin::SetNameProblem::Empty ? MsgIcon::Information : MsgIcon::Error);
         return;
     }
-    SetDir = FileDir() + "/" + name;
+    setDir = fileDir() + "/" + name;
     // A link put there by hand would carry the copies out of File.
     std::error_code ec;
-    if (std::filesystem::is_symlink(SetDir, ec) || !tavorin::CreateDirectories(SetDir)) {
+    if (std::filesystem::is_symlink(setDir, ec) || !tavorin::CreateDirectories(setDir)) {
         Dialogs().Message(this, QStringLiteral(u"保存に失敗しました"), MsgIcon::Error);
         return;
     }
-    Outcome = OutcomeSaved;
+    outcome = OutcomeSaved;
     tavorin::StringList files;
-    tavorin::ListFilesRecursive(TempDir, files);
+    tavorin::ListFilesRecursive(tempDir, files);
     for (const std::string& path : files) {
         const std::string f = BaseName(path);
         // A List.TXT in the capture directory came from a loaded set; the
@@ -225,62 +228,62 @@ void TForm6::BtnSaveClick(QObject*)
         // copy must not make a half-saved set look complete.
         if (f == "List.TXT") continue;
         try {
-            tavorin::CopyFileReplacing(TempDir + "/" + f, SetDir + "/" + f);
+            tavorin::CopyFileReplacing(tempDir + "/" + f, setDir + "/" + f);
         } catch (const tavorin::Error&) {
-            Outcome = OutcomeNone;
+            outcome = OutcomeNone;
             Dialogs().Message(this, QStringLiteral(u"作業中にエラーが発生しました"),
                               MsgIcon::Error);
             break;
         }
     }
-    if (Outcome == OutcomeSaved) accept();
+    if (outcome == OutcomeSaved) accept();
 }
 
-void TForm6::BtnLoadClick(QObject*)
+void SavedSetsDialog::loadClicked(QObject*)
 {
-    const QList<QListWidgetItem*> selected = LstLoad->selectedItems();
+    const QList<QListWidgetItem*> selected = setList->selectedItems();
     if (selected.isEmpty()) return;
-    SetDir = FileDir() + "/" + tavorin::platform::NativePathFromQString(selected.front()->text());
-    Outcome = OutcomeLoaded;
+    setDir = fileDir() + "/" + tavorin::platform::NativePathFromQString(selected.front()->text());
+    outcome = OutcomeLoaded;
     tavorin::StringList files;
-    tavorin::ListFilesRecursive(SetDir, files);
+    tavorin::ListFilesRecursive(setDir, files);
     for (const std::string& path : files) {
         const std::string f = BaseName(path);
         try {
-            tavorin::CopyFileReplacing(SetDir + "/" + f, TempDir + "/" + f);
+            tavorin::CopyFileReplacing(setDir + "/" + f, tempDir + "/" + f);
         } catch (const tavorin::Error&) {
-            Outcome = OutcomeNone;
+            outcome = OutcomeNone;
             Dialogs().Message(this, QStringLiteral(u"作業中にエラーが発生しました"),
                               MsgIcon::Error);
             break;
         }
     }
-    if (Outcome == OutcomeLoaded) accept();
+    if (outcome == OutcomeLoaded) accept();
 }
 
-void TForm6::LstLoadDblClick(QObject* Sender) { BtnLoadClick(Sender); }
+void SavedSetsDialog::setListDoubleClicked(QObject* Sender) { loadClicked(Sender); }
 
-void TForm6::Button2Click(QObject*) { reject(); }
+void SavedSetsDialog::closeClicked(QObject*) { reject(); }
 
-void TForm6::EdtSaveKeyDown(QObject*, int& Key)
+void SavedSetsDialog::saveNameKeyDown(QObject*, int& Key)
 {
-    if (Key == kVkReturn) BtnSaveClick(BtnSave);
+    if (Key == kVkReturn) saveClicked(saveButton);
 }
 
-void TForm6::BtnDelClick(QObject*)
+void SavedSetsDialog::deleteClicked(QObject*)
 {
-    const QList<QListWidgetItem*> selected = LstLoad->selectedItems();
+    const QList<QListWidgetItem*> selected = setList->selectedItems();
     if (selected.isEmpty()) return;
     const QString name = selected.front()->text();
     const auto answer =
         Dialogs().Ask(this, name + QStringLiteral(u"\r\nを削除しますか？"), /*withCancel=*/false);
     if (answer != tavorin::platform::Answer::Yes) return;
-    SetDir = FileDir() + "/" + tavorin::platform::NativePathFromQString(name);
-    DeleteSavedSet(SetDir);
-    FormCreate(this);
+    setDir = fileDir() + "/" + tavorin::platform::NativePathFromQString(name);
+    deleteSavedSet(setDir);
+    fillSetList(this);
 }
 
-void TForm6::DeleteSavedSet(const std::string& directory)
+void SavedSetsDialog::deleteSavedSet(const std::string& directory)
 {
     // Deleting the files and then failing on what is left would leave a
     // set without its List.TXT: look first, and delete nothing then.

@@ -3,61 +3,61 @@
 // after its key in Tavorin.INI. Texts are CP932 bytes.
 #include <string>
 
-class TiniUnit3 {
+class Settings {
 public:
     static constexpr const char* kIniName = "Tavorin.INI";
-    // The registered trips FTrip0..FTrip9: the slots of the trip menu.
+    // The registered trips trip0..FTrip9: the slots of the trip menu.
     static constexpr int kTripSlots = 10;
 
     // appDir is the program's directory, ending with "/". Loads at once.
-    explicit TiniUnit3(std::string appDir);
+    explicit Settings(std::string appDir);
     // Every setting at its default, without reading or creating the file:
     // what the window goes on with when the settings cannot be loaded.
     struct DefaultsOnly {};
-    TiniUnit3(std::string appDir, DefaultsOnly);
+    Settings(std::string appDir, DefaultsOnly);
 
     // Creates the file with its section skeleton when missing, then reads
     // every setting; an absent or malformed value gives the default.
-    void Load();
+    void load();
     // Writes every setting and replaces the file in one atomic step, so a
     // failure leaves the previous file whole. Throws tavorin::Error.
-    void Save();
+    void save();
 
-    std::string IniPath() const;
+    std::string iniPath() const;
     // Whether every value of the section "Extension" is at its default.
-    bool ExtensionAtDefaults() const;
+    bool extensionAtDefaults() const;
 
-    // Index access to GridWidth0..5 and FTrip0..9; throws tavorin::Error
+    // Index access to gridWidth0..5 and trip0..9; throws tavorin::Error
     // for an index outside the range.
-    int& GridWidth(int i);
-    std::string& FTrip(int i);
+    int& gridWidth(int i);
+    std::string& trip(int i);
 
-    std::string NetuZoWord;
-    std::string DFileName;
-    std::string ResName;
-    int GridWidth0 = 34;
-    int GridWidth1 = 100;
-    int GridWidth2 = 0;
-    int GridWidth3 = 89;
-    int GridWidth4 = 78;
-    int GridWidth5 = 220;
-    int ResHeight = 200;
-    int WindowState = 0;
-    int Irowake = 1;
-    std::string FTrip0;
-    std::string FTrip1;
-    std::string FTrip2;
-    std::string FTrip3;
-    std::string FTrip4;
-    std::string FTrip5;
-    std::string FTrip6;
-    std::string FTrip7;
-    std::string FTrip8;
-    std::string FTrip9;
-    int DClick = 0;  // a ClickAction
-    int RClick = 0;  // a ClickAction
+    std::string warningWords;
+    std::string downloadListPath;
+    std::string postHeaderRule;
+    int gridWidth0 = 34;
+    int gridWidth1 = 100;
+    int gridWidth2 = 0;
+    int gridWidth3 = 89;
+    int gridWidth4 = 78;
+    int gridWidth5 = 220;
+    int postPaneHeight = 200;
+    int windowState = 0;
+    int colouring = 1;
+    std::string trip0;
+    std::string trip1;
+    std::string trip2;
+    std::string trip3;
+    std::string trip4;
+    std::string trip5;
+    std::string trip6;
+    std::string trip7;
+    std::string trip8;
+    std::string trip9;
+    int doubleClickAction = 0;  // a ClickAction
+    int rightClickAction = 0;   // a ClickAction
 
-    // What a double click (DClick) or a right click (RClick) on a result row
+    // What a double click (doubleClickAction) or a right click (rightClickAction) on a result row
     // does; any other stored value does nothing.
     enum ClickAction : int {
         kClickNone = 0,
@@ -66,20 +66,20 @@ public:
         kClickTogglePanel = 3,  // shows or hides the post panes
     };
     // With a click action that shows posts, only that action shows them.
-    bool ClickActionShowsPosts() const
+    bool clickActionShowsPosts() const
     {
-        return DClick == kClickShowPosts || RClick == kClickShowPosts;
+        return doubleClickAction == kClickShowPosts || rightClickAction == kClickShowPosts;
     }
 
     // Section "Extension": the switches of the features beyond the classic
-    // window, each on exactly when its value is 1 (as Irowake), all off by
+    // window, each on exactly when its value is 1 (as colouring), all off by
     // default, and the width of the 注意 column.
-    int WarnSummary = 0;     // 回答の警告語を一覧に表示する
-    int WideAnchors = 0;     // 返信の判定を拡張する
-    int LiveFilter = 0;      // 入力しながら絞込む
-    int ClipboardWatch = 0;  // クリップボードを監視
-    int HashMemory = 0;      // ハッシュ履歴を記録する
-    int NoteWidth = kDefaultNoteWidth;
+    int warnSummary = 0;     // 回答の警告語を一覧に表示する
+    int wideAnchors = 0;     // 返信の判定を拡張する
+    int liveFilter = 0;      // 入力しながら絞込む
+    int clipboardWatch = 0;  // クリップボードを監視
+    int hashMemory = 0;      // ハッシュ履歴を記録する
+    int noteWidth = kDefaultNoteWidth;
 
     static constexpr int kDefaultNoteWidth = 120;
     static constexpr const char* kExtensionSection = "Extension";

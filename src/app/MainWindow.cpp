@@ -1,5 +1,5 @@
 // The main window's start-up, capture and close.
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -28,14 +28,14 @@
 #include "platform/LampMeter.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
+#include "settings/Settings.h"
 #include "settings/TripMenu.h"
-#include "settings/Unit3.h"
 #include "text/FileRoutines.h"
 #include "view/PostViewer.h"
 #include "view/ResultView.h"
 #include "view/WarningNotes.h"
 
-TForm1* Form1 = nullptr;
+MainWindow* Form1 = nullptr;
 
 namespace {
 
@@ -59,34 +59,34 @@ QString CaptureName(const QDateTime& time)
 
 }  // namespace
 
-TForm1::TForm1(std::string appDir, QWidget* parent)
-    : TForm1(appDir, tavorin::app::LockHome(appDir).lock, parent)
+MainWindow::MainWindow(std::string appDir, QWidget* parent)
+    : MainWindow(appDir, tavorin::app::LockHome(appDir).lock, parent)
 {
 }
 
-TForm1::TForm1(std::string appDir, std::unique_ptr<QLockFile> homeLock, QWidget* parent)
-    : QMainWindow(parent), AppDir(std::move(appDir)), HomeLockFile(std::move(homeLock))
+MainWindow::MainWindow(std::string appDir, std::unique_ptr<QLockFile> homeLock, QWidget* parent)
+    : QMainWindow(parent), appDir(std::move(appDir)), homeLock(std::move(homeLock))
 {
-    if (!AppDir.empty() && AppDir.back() != '/') AppDir += '/';
+    if (!appDir.empty() && appDir.back() != '/') appDir += '/';
     Form1 = this;
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(
         U("Tavorin　～２ちゃんのWinnyハッシュスレからハッシュを検索するTavorin～ ver4.00"));
     resize(930, 570);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    BuildControls();
-    BuildMenu();
-    WireEvents();
-    Meter = std::make_unique<p::LampMeter>(std::to_array(MCnt));
-    FormCreate();
+    buildControls();
+    buildMenu();
+    wireEvents();
+    meter = std::make_unique<p::LampMeter>(std::to_array(meterLamps));
+    startUp();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     // The children go after this body; no handler may run on a half-gone window.
-    Updating = true;
-    for (StringGrid* grid : {Grd, Grd2}) {
+    updating = true;
+    for (StringGrid* grid : {winnyGrid, shareGrid}) {
         grid->OnClick = nullptr;
         grid->OnDblClick = nullptr;
         grid->OnMouseDown = nullptr;
@@ -98,98 +98,99 @@ TForm1::~TForm1()
     if (Form1 == this) Form1 = nullptr;
 }
 
-std::string TForm1::TempDir() const { return AppDir + kTempName + "/"; }
+std::string MainWindow::tempDir() const { return appDir + kTempName + "/"; }
 
-void TForm1::BuildSubsystems()
+void MainWindow::buildSubsystems()
 {
     namespace d = tavorin::download;
     namespace v = tavorin::view;
-    DownloadList = std::make_unique<d::DownloadListFile>(*iniUnit3);
-    Posts = std::make_unique<v::PostViewer>(v::PostViewerWidgets{MemoRes1, MemoRes2, PnlBottom},
-                                            *iniUnit3, TempDir(), Updating);
-    Results = std::make_unique<v::ResultView>(
-        v::ResultViewWidgets{PageControl1, TabSheet1Main, PageControl2, TabNy, TabShare, Grd, Grd2,
-                             EdtView, CmbKensaku, CmbTrip, BtnGo, BtnClear, PnlMeter, lblToamiMsg,
-                             std::to_array(View), ViewNote, MenuSortNote},
-        *iniUnit3, *Meter, *DownloadList, *Posts, TempDir(), Updating);
+    downloadList = std::make_unique<d::DownloadListFile>(*settings);
+    postViewer = std::make_unique<v::PostViewer>(
+        v::PostViewerWidgets{postPane, answerPane, postPanel}, *settings, tempDir(), updating);
+    resultView = std::make_unique<v::ResultView>(
+        v::ResultViewWidgets{mainTabs, resultsPage, gridTabs, winnyPage, sharePage, winnyGrid,
+                             shareGrid, rowSummary, keywordBox, tripBox, searchButton, clearButton,
+                             meterPanel, netMessage, std::to_array(actColumns), actNoteColumn,
+                             actSortNote},
+        *settings, *meter, *downloadList, *postViewer, tempDir(), updating);
     // The warnings come first in the 注意 column.
-    Warnings = std::make_unique<v::WarningNotes>(*iniUnit3, TempDir());
-    Results->AddNoteSource(Warnings.get());
-    CastingNet = std::make_unique<d::CastingNetPage>(
-        d::CastingNetWidgets{CmbToami1, EdtToami15, EdtToami2, EdtToami3, EdtToami4, EdtToami5,
-                             EdtToami6, CmbToamiTrip, ChkDownTXTDelToami, BtnToamiMake,
-                             BtnToamiDownAdd, MemoToami, lblToamiMsg},
-        this, *DownloadList);
-    Trips = std::make_unique<tavorin::settings::TripMenu>(std::to_array(MenuTrip), MenuTripAdd,
-                                                          *iniUnit3, this);
-    Imports = std::make_unique<tavorin::app::ImportCommands>(*this);
-    Memory = std::make_unique<tavorin::history::MemoryNotes>(
-        *iniUnit3, AppDir, [this] { Results->RefreshNotes(); }, this);
-    Results->AddNoteSource(Memory.get());
-    DownloadList->onAppended = [this](const tavorin::StringList& lines) {
-        Memory->RecordAppends(lines, std::time(nullptr));
+    warningNotes = std::make_unique<v::WarningNotes>(*settings, tempDir());
+    resultView->AddNoteSource(warningNotes.get());
+    castingNet = std::make_unique<d::CastingNetPage>(
+        d::CastingNetWidgets{netTitleBox, netPrefixBox, netFirstEdit, netLastEdit, netSuffixBox,
+                             netMinSizeEdit, netMaxSizeEdit, netTripBox, netDeleteWhenDone,
+                             netMakeButton, netAddButton, netMemo, netMessage},
+        this, *downloadList);
+    tripMenu = std::make_unique<tavorin::settings::TripMenu>(std::to_array(actTrips), actTripAdd,
+                                                             *settings, this);
+    imports = std::make_unique<tavorin::app::ImportCommands>(*this);
+    memoryNotes = std::make_unique<tavorin::history::MemoryNotes>(
+        *settings, appDir, [this] { resultView->RefreshNotes(); }, this);
+    resultView->AddNoteSource(memoryNotes.get());
+    downloadList->onAppended = [this](const tavorin::StringList& lines) {
+        memoryNotes->RecordAppends(lines, std::time(nullptr));
     };
 }
 
-void TForm1::FormCreate()
+void MainWindow::startUp()
 {
     // 1, 2: AppDir came with the constructor (main resolves it).
-    Updating = false;
+    updating = false;
 
     // 3: a failure shows later, when a capture cannot be written.
-    tavorin::CreateDirectories(AppDir + kTempName);
+    tavorin::CreateDirectories(appDir + kTempName);
 
     // 4: without settings the window still has to work, so it goes on with
     // the defaults and says why.
     try {
-        iniUnit3 = std::make_unique<TiniUnit3>(AppDir);
+        settings = std::make_unique<Settings>(appDir);
     } catch (const std::exception& e) {
-        iniUnit3 = std::make_unique<TiniUnit3>(AppDir, TiniUnit3::DefaultsOnly{});
+        settings = std::make_unique<Settings>(appDir, Settings::DefaultsOnly{});
         p::Dialogs().Message(
             this,
             QString::fromUtf8(e.what()) + U("\n設定を読み込めないため、既定の設定で始めます。"),
             p::MsgIcon::Error);
     }
 
-    BuildSubsystems();
+    buildSubsystems();
 
     // 5
-    p::Guarded(this, [this] { RefreshTripMenu(); });
+    p::Guarded(this, [this] { refreshTripMenu(); });
     // 6
-    ResultList.clear();
+    resultLines.clear();
 
     // 7: the pane's height as stored, unchecked.
-    PnlBottom->resize(PnlBottom->width(), iniUnit3->ResHeight);
-    Splitter1->setSizes(
-        {std::max(1, Splitter1->height() - iniUnit3->ResHeight), std::max(0, iniUnit3->ResHeight)});
+    postPanel->resize(postPanel->width(), settings->postPaneHeight);
+    resultSplitter->setSizes({std::max(1, resultSplitter->height() - settings->postPaneHeight),
+                              std::max(0, settings->postPaneHeight)});
 
     // 8, 9
-    Results->SetHeaders();
+    resultView->SetHeaders();
 
     // 10
-    p::Guarded(this, [this] { ClearResultView(); });
+    p::Guarded(this, [this] { clearResultView(); });
     // The 注意 column is there from the start when a feature that fills it is on.
     p::Guarded(this, [this] {
-        SyncWarnOnlyItem();
-        Results->RefreshNotes();
+        syncWarnOnlyItem();
+        resultView->RefreshNotes();
     });
-    MenuHistory->setVisible(iniUnit3->HashMemory == 1);
-    ViewLiveFilter->setChecked(iniUnit3->LiveFilter == 1);
+    actHistory->setVisible(settings->hashMemory == 1);
+    actLiveFilter->setChecked(settings->liveFilter == 1);
 
     // 11: whatever cannot be deleted stays, in silence; directories stay.
     tavorin::StringList leftOver;
-    tavorin::ListFilesRecursive(AppDir + kTempName, leftOver);
+    tavorin::ListFilesRecursive(appDir + kTempName, leftOver);
     for (const std::string& file : leftOver) tavorin::DeleteFileNoThrow(file);
-    if (HomeLockFile) tavorin::app::RemoveWriteLeftovers(AppDir);
+    if (homeLock) tavorin::app::RemoveWriteLeftovers(appDir);
 
     // 12
-    if (iniUnit3->WindowState == 1) setWindowState(windowState() | Qt::WindowMaximized);
+    if (settings->windowState == 1) setWindowState(windowState() | Qt::WindowMaximized);
 
     // 13
     const std::pair<QComboBox*, const char*> histories[3] = {
-        {CmbKensaku, kSearchHistory}, {CmbToami1, kToami1History}, {CmbToamiTrip, kToami2History}};
+        {keywordBox, kSearchHistory}, {netTitleBox, kToami1History}, {netTripBox, kToami2History}};
     for (const auto& [box, file] : histories) {
-        const std::string path = AppDir + file;
+        const std::string path = appDir + file;
         if (!tavorin::FileExists(path)) continue;
         try {
             p::ReplaceItems(box, tavorin::LoadStringList(path));
@@ -204,7 +205,7 @@ void TForm1::FormCreate()
     }
 
     // 14
-    const std::string& list = iniUnit3->DFileName;
+    const std::string& list = settings->downloadListPath;
     if (list.empty() || !tavorin::FileExists(p::NativePathFromCp932(list))) {
         p::Dialogs().Message(this,
                              U("WinnyのDownload.txtの指定をして下さい\r\n"
@@ -213,11 +214,11 @@ void TForm1::FormCreate()
                                "このTavorinVer4はVer3以前と互換性がないので注意して下さい。\r\n"
                                "詳しくはメニューの[ヘルプ]→[使い方]を見て下さい。"),
                              p::MsgIcon::Information);
-        p::Guarded(this, [this] { OptionClick(nullptr); });
+        p::Guarded(this, [this] { showSettings(nullptr); });
     }
 }
 
-std::string TForm1::WriteCapture(const std::string& clipboardCp932, int& lineCount)
+std::string MainWindow::writeCapture(const std::string& clipboardCp932, int& lineCount)
 {
     lineCount = 0;
     const std::string text = clipboardCp932.substr(0, clipboardCp932.find('\0'));
@@ -227,66 +228,66 @@ std::string TForm1::WriteCapture(const std::string& clipboardCp932, int& lineCou
     // result lines still name it: take the next second that is free.
     QDateTime time = QDateTime::currentDateTime();
     std::string name = CaptureName(time).toStdString();
-    while (tavorin::FileExists(TempDir() + name)) {
+    while (tavorin::FileExists(tempDir() + name)) {
         time = time.addSecs(1);
         name = CaptureName(time).toStdString();
     }
 
     const tavorin::StringList lines = tavorin::SplitStringList(text);
-    tavorin::WriteFileAtomic(TempDir() + name, tavorin::JoinCrLf(lines));
+    tavorin::WriteFileAtomic(tempDir() + name, tavorin::JoinCrLf(lines));
     lineCount = static_cast<int>(lines.size());
     return name;
 }
 
-void TForm1::BtnGoClick(QObject*)
+void MainWindow::searchClipboard(QObject*)
 {
     int lineCount = 0;
     const std::string text = p::ClipboardTextCp932();
     // Taken, even should the capture fail: the clipboard watch's next look
     // must not take this text again.
-    if (Imports) Imports->Took(text);
-    const std::string name = WriteCapture(text, lineCount);
-    ShowResults(name, lineCount);
+    if (imports) imports->Took(text);
+    const std::string name = writeCapture(text, lineCount);
+    showResults(name, lineCount);
 }
 
-void TForm1::FormCloseQuery(bool& CanClose)
+void MainWindow::queryClose(bool& CanClose)
 {
     // ResultList goes only once the close is final (closeEvent), so a close
     // query that is not followed by a close leaves the window usable.
     CanClose = true;
 }
 
-void TForm1::FormClose()
+void MainWindow::finishClose()
 {
-    Updating = true;
+    updating = true;
 
     // Each history on its own: one that cannot be written is reported and
     // the others and the settings are still saved.
     const std::pair<QComboBox*, const char*> histories[3] = {
-        {CmbKensaku, kSearchHistory}, {CmbToami1, kToami1History}, {CmbToamiTrip, kToami2History}};
+        {keywordBox, kSearchHistory}, {netTitleBox, kToami1History}, {netTripBox, kToami2History}};
     for (const auto& [box, file] : histories) {
         if (box->property(kKeepHistoryFile).toBool()) continue;
-        const std::string path = AppDir + file;
+        const std::string path = appDir + file;
         p::Guarded(this, [&] { tavorin::SaveStringList(path, p::ItemsOf(box)); });
     }
 
     // A hidden pane keeps its height, which is what is stored.
-    iniUnit3->ResHeight = PnlBottom->height();
+    settings->postPaneHeight = postPanel->height();
     const Qt::WindowStates state = windowState();
-    iniUnit3->WindowState = (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized) ? 1 : 0;
-    iniUnit3->Save();
+    settings->windowState = (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized) ? 1 : 0;
+    settings->save();
 }
 
-void TForm1::Exit2Click(QObject*) { close(); }
+void MainWindow::quit(QObject*) { close(); }
 
-void TForm1::StepMeter(int& count, int& lamp, bool reset, int step)
+void MainWindow::stepMeter(int& count, int& lamp, bool reset, int step)
 {
     if (reset) {
-        Meter->StartPaced(step);
+        meter->StartPaced(step);
     } else {
-        Meter->SetPace(step);
-        Meter->Step();
+        meter->SetPace(step);
+        meter->Step();
     }
-    count = Meter->Count();
-    lamp = Meter->Lamp();
+    count = meter->Count();
+    lamp = meter->Lamp();
 }

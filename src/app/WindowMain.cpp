@@ -13,7 +13,7 @@
 #include "app/BatchScan.h"
 #include "app/HistoryCommand.h"
 #include "app/HomeLock.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "app/mainArguments.h"
 #include "platform/AppDir.h"
 #include "platform/Fonts.h"
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     if (command.mode != Mode::Window) return RefuseArgument(command.wrong);
 
     // A second copy on the same home says so and leaves every file alone.
-    const std::unique_ptr<TForm1> window = tavorin::app::OpenMainWindow(appDir);
+    const std::unique_ptr<MainWindow> window = tavorin::app::OpenMainWindow(appDir);
     if (!window) return 1;
     FirstPaintProbe probe(start);
     if (std::getenv("TAVORIN_STARTUP_TIME")) app.installEventFilter(&probe);

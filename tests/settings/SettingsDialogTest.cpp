@@ -12,8 +12,8 @@
 
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
-#include "settings/Unit2.h"
-#include "settings/Unit3.h"
+#include "settings/Settings.h"
+#include "settings/SettingsDialog.h"
 #include "support/FormFixture.h"
 
 namespace {
@@ -38,13 +38,13 @@ protected:
         newList = home.Path("other.txt");
         WriteBytes(newList, "");
         iniBefore = ReadBytes(home.Path("Tavorin.INI"));
-        ini = std::make_unique<TiniUnit3>(home.Dir());
+        ini = std::make_unique<Settings>(home.Dir());
     }
 
     // The dialog as the commands show it: created, then shown.
-    TForm2& Open()
+    ::SettingsDialog& Open()
     {
-        dialog = std::make_unique<TForm2>(*ini, nullptr);
+        dialog = std::make_unique<::SettingsDialog>(*ini, nullptr);
         dialog->show();
         return *dialog;
     }
@@ -57,41 +57,41 @@ protected:
     }
 
     // The values a fresh start would read.
-    TiniUnit3 Stored() const { return TiniUnit3(home.Dir()); }
+    Settings Stored() const { return Settings(home.Dir()); }
 
     tavorin::testing::TempHome home;
     tavorin::platform::ScopedScriptedDialogs dialogs;
     std::string oldList, newList, iniBefore;
-    std::unique_ptr<TiniUnit3> ini;
-    std::unique_ptr<TForm2> dialog;
+    std::unique_ptr<Settings> ini;
+    std::unique_ptr<::SettingsDialog> dialog;
 };
 
 TEST_F(SettingsDialog, ShowsTheSettingsAndTheFixedTexts)
 {
-    ini->FTrip2 = Cp932FromUtf8("TripBxxx　コメント");
-    TForm2& d = Open();
+    ini->trip2 = Cp932FromUtf8("TripBxxx　コメント");
+    ::SettingsDialog& d = Open();
     EXPECT_EQ(d.windowTitle(), U("設定"));
-    EXPECT_EQ(d.PageControlMain->currentWidget(), d.TabSheet1);
-    EXPECT_EQ(d.PageControlMain->tabText(2), U("Tripを登録"));
-    EXPECT_EQ(d.EdtDFilePath->text(), QString::fromStdString(oldList));
-    EXPECT_EQ(d.EdtResName->text(), U("名前 投稿日 ID"));
-    EXPECT_EQ(d.EdtNetuZoWord->text(), U("捏造 破損 警告 注意 地雷 途切れ ウイルス 偽 グロ"));
-    EXPECT_TRUE(d.ChkIrowake->isChecked());
-    EXPECT_EQ(d.MemoTrip->toPlainText(), U("\n\nTripBxxx　コメント\n\n\n\n\n\n\n\n"));
-    EXPECT_EQ(d.RdgDClick->ItemIndex(), 0);
-    EXPECT_EQ(d.MemoTripHelp2->toPlainText().split(QLatin1Char('\n')).value(8),
+    EXPECT_EQ(d.pageTabs->currentWidget(), d.basicPage);
+    EXPECT_EQ(d.pageTabs->tabText(2), U("Tripを登録"));
+    EXPECT_EQ(d.downloadPathEdit->text(), QString::fromStdString(oldList));
+    EXPECT_EQ(d.postHeaderEdit->text(), U("名前 投稿日 ID"));
+    EXPECT_EQ(d.warningWordsEdit->text(), U("捏造 破損 警告 注意 地雷 途切れ ウイルス 偽 グロ"));
+    EXPECT_TRUE(d.colouringCheck->isChecked());
+    EXPECT_EQ(d.tripMemo->toPlainText(), U("\n\nTripBxxx　コメント\n\n\n\n\n\n\n\n"));
+    EXPECT_EQ(d.doubleClickGroup->ItemIndex(), 0);
+    EXPECT_EQ(d.tripHelpMemo2->toPlainText().split(QLatin1Char('\n')).value(8),
               U("※登録できるTripは最大で10個です。"));
 }
 
 TEST_F(SettingsDialog, CloseWithoutChangesAsksNothingAndSavesNothing)
 {
-    TForm2& d = Open();
-    d.EdtNetuZoWord->setText(U("変更"));  // dropped without a question
-    d.BtnClose->click();
+    ::SettingsDialog& d = Open();
+    d.warningWordsEdit->setText(U("変更"));  // dropped without a question
+    d.closeButton->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(dialogs.script.calls.empty());
     EXPECT_EQ(ReadBytes(home.Path("Tavorin.INI")), iniBefore);
-    EXPECT_EQ(ini->NetuZoWord, TiniUnit3::kDefaultNetuZoWord);
+    EXPECT_EQ(ini->warningWords, Settings::kDefaultNetuZoWord);
 }
 
 TEST_F(SettingsDialog, ChangedPathAsksAndTheAnswerDecides)
@@ -105,17 +105,17 @@ TEST_F(SettingsDialog, ChangedPathAsksAndTheAnswerDecides)
                          Case{Answer::Cancel, true, false}}) {
         SetUp();
         dialogs.script.calls.clear();
-        TForm2& d = Open();
-        d.EdtDFilePath->setText(QString::fromStdString(newList));
+        ::SettingsDialog& d = Open();
+        d.downloadPathEdit->setText(QString::fromStdString(newList));
         dialogs.script.answers = {c.answer};
-        d.BtnClose->click();
+        d.closeButton->click();
         ASSERT_FALSE(dialogs.script.calls.empty());
         EXPECT_EQ(dialogs.script.calls.front().kind, U("Ask"));
         EXPECT_EQ(dialogs.script.calls.front().text, kQuestion);
         EXPECT_EQ(d.isVisible(), c.open);
-        EXPECT_EQ(d.EdtDFilePath->text(), QString::fromStdString(newList));
-        EXPECT_EQ(ini->DFileName, c.saved ? newList : oldList);
-        EXPECT_EQ(Stored().DFileName, c.saved ? newList : oldList);
+        EXPECT_EQ(d.downloadPathEdit->text(), QString::fromStdString(newList));
+        EXPECT_EQ(ini->downloadListPath, c.saved ? newList : oldList);
+        EXPECT_EQ(Stored().downloadListPath, c.saved ? newList : oldList);
         // Yes saves, reports and closes without a second question.
         EXPECT_EQ(dialogs.script.Messages(), c.saved ? QStringList{kSaved} : QStringList{});
         EXPECT_EQ(dialogs.script.calls.size(), c.saved ? 2u : 1u);
@@ -124,8 +124,8 @@ TEST_F(SettingsDialog, ChangedPathAsksAndTheAnswerDecides)
 
 TEST_F(SettingsDialog, EscAsksLikeTheCloseButton)
 {
-    TForm2& d = Open();
-    d.EdtDFilePath->setText(QString::fromStdString(newList));
+    ::SettingsDialog& d = Open();
+    d.downloadPathEdit->setText(QString::fromStdString(newList));
     dialogs.script.answers = {Answer::Cancel};
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&d, &esc);
@@ -135,97 +135,97 @@ TEST_F(SettingsDialog, EscAsksLikeTheCloseButton)
 
 TEST_F(SettingsDialog, MissingPathIsRefusedAndNothingStored)
 {
-    TForm2& d = Open();
+    ::SettingsDialog& d = Open();
     for (const QString& path : {QString::fromStdString(home.Path("missing.txt")), QString(),
                                 QString::fromStdString(home.Dir())}) {
         dialogs.script.calls.clear();
-        d.EdtDFilePath->setText(path);
-        d.EdtNetuZoWord->setText(U("捏造　偽"));
-        d.ChkIrowake->setChecked(false);
+        d.downloadPathEdit->setText(path);
+        d.warningWordsEdit->setText(U("捏造　偽"));
+        d.colouringCheck->setChecked(false);
         dialogs.script.answers = {Answer::Yes};
-        d.BtnClose->click();
+        d.closeButton->click();
         EXPECT_EQ(Kinds(), (std::vector<QString>{U("Ask"), U("Message")}));
         EXPECT_EQ(dialogs.script.Messages(), QStringList{kNotFound});
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(ini->DFileName, oldList);
-        EXPECT_EQ(ini->NetuZoWord, TiniUnit3::kDefaultNetuZoWord);
-        EXPECT_EQ(ini->Irowake, 1);
+        EXPECT_EQ(ini->downloadListPath, oldList);
+        EXPECT_EQ(ini->warningWords, Settings::kDefaultNetuZoWord);
+        EXPECT_EQ(ini->colouring, 1);
     }
     EXPECT_EQ(ReadBytes(home.Path("Tavorin.INI")), iniBefore);
     dialogs.script.answers = {Answer::No};
-    d.BtnClose->click();
+    d.closeButton->click();
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(Stored().DFileName, oldList);
+    EXPECT_EQ(Stored().downloadListPath, oldList);
 }
 
 TEST_F(SettingsDialog, SaveStoresConvertedValuesAndClosesAtOnce)
 {
-    TForm2& d = Open();
-    d.EdtDFilePath->setText(QString::fromStdString(newList));
-    d.EdtNetuZoWord->setText(U("捏造　偽"));
-    d.EdtResName->setText(U("名前　ID"));
-    d.ChkIrowake->setChecked(false);
-    d.RdgDClick->SetItemIndex(2);
-    d.RdgRClick->SetItemIndex(1);
-    d.MemoTrip->setPlainText(U("TripAxxx\n\nTripBxxx　コメント\nTripCxxx 済　\n"));
-    d.BtnSave->click();
+    ::SettingsDialog& d = Open();
+    d.downloadPathEdit->setText(QString::fromStdString(newList));
+    d.warningWordsEdit->setText(U("捏造　偽"));
+    d.postHeaderEdit->setText(U("名前　ID"));
+    d.colouringCheck->setChecked(false);
+    d.doubleClickGroup->SetItemIndex(2);
+    d.rightClickGroup->SetItemIndex(1);
+    d.tripMemo->setPlainText(U("TripAxxx\n\nTripBxxx　コメント\nTripCxxx 済　\n"));
+    d.saveButton->click();
     EXPECT_EQ(Kinds(), std::vector<QString>{U("Message")});
     EXPECT_EQ(dialogs.script.Messages(), QStringList{kSaved});
     EXPECT_FALSE(d.isVisible());
 
-    const TiniUnit3 stored = Stored();
-    EXPECT_EQ(stored.DFileName, newList);
-    EXPECT_EQ(stored.NetuZoWord, Cp932FromUtf8("捏造 偽"));
-    EXPECT_EQ(stored.ResName, Cp932FromUtf8("名前 ID"));
-    EXPECT_EQ(stored.Irowake, 0);
-    EXPECT_EQ(stored.DClick, 2);
-    EXPECT_EQ(stored.RClick, 1);
-    EXPECT_EQ(stored.FTrip0, Cp932FromUtf8("TripAxxx　"));
-    EXPECT_EQ(stored.FTrip1, "");
+    const Settings stored = Stored();
+    EXPECT_EQ(stored.downloadListPath, newList);
+    EXPECT_EQ(stored.warningWords, Cp932FromUtf8("捏造 偽"));
+    EXPECT_EQ(stored.postHeaderRule, Cp932FromUtf8("名前 ID"));
+    EXPECT_EQ(stored.colouring, 0);
+    EXPECT_EQ(stored.doubleClickAction, 2);
+    EXPECT_EQ(stored.rightClickAction, 1);
+    EXPECT_EQ(stored.trip0, Cp932FromUtf8("TripAxxx　"));
+    EXPECT_EQ(stored.trip1, "");
     // The full-width space inside stays; one is appended at the end.
-    EXPECT_EQ(stored.FTrip2, Cp932FromUtf8("TripBxxx　コメント　"));
+    EXPECT_EQ(stored.trip2, Cp932FromUtf8("TripBxxx　コメント　"));
     // A line that already ends with one gets no second.
-    EXPECT_EQ(stored.FTrip3, Cp932FromUtf8("TripCxxx 済　"));
-    EXPECT_EQ(stored.FTrip4, "");
-    EXPECT_EQ(stored.FTrip9, "");
+    EXPECT_EQ(stored.trip3, Cp932FromUtf8("TripCxxx 済　"));
+    EXPECT_EQ(stored.trip4, "");
+    EXPECT_EQ(stored.trip9, "");
 }
 
 TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
 {
-    ini->WideAnchors = 1;
-    ini->LiveFilter = 7;  // anything but 1 is off, as Irowake
-    TForm2& d = Open();
-    EXPECT_EQ(d.PageControlMain->count(), 5);
-    EXPECT_EQ(d.PageControlMain->tabText(4), U("拡張"));
+    ini->wideAnchors = 1;
+    ini->liveFilter = 7;  // anything but 1 is off, as colouring
+    ::SettingsDialog& d = Open();
+    EXPECT_EQ(d.pageTabs->count(), 5);
+    EXPECT_EQ(d.pageTabs->tabText(4), U("拡張"));
     const std::vector<std::pair<QCheckBox*, QString>> boxes = {
-        {d.ChkWarnSummary, U("回答の警告語を一覧に表示する")},
-        {d.ChkWideAnchors, U("返信の判定を拡張する")},
-        {d.ChkLiveFilter, U("入力しながら絞込む")},
-        {d.ChkClipboardWatch, U("クリップボードを監視")},
-        {d.ChkHashMemory, U("ハッシュ履歴を記録する")}};
+        {d.warnSummaryCheck, U("回答の警告語を一覧に表示する")},
+        {d.wideAnchorsCheck, U("返信の判定を拡張する")},
+        {d.liveFilterCheck, U("入力しながら絞込む")},
+        {d.clipboardWatchCheck, U("クリップボードを監視")},
+        {d.hashMemoryCheck, U("ハッシュ履歴を記録する")}};
     for (const auto& [box, caption] : boxes) EXPECT_EQ(box->text(), caption);
-    EXPECT_FALSE(d.ChkWarnSummary->isChecked());
-    EXPECT_TRUE(d.ChkWideAnchors->isChecked());
-    EXPECT_FALSE(d.ChkLiveFilter->isChecked());
+    EXPECT_FALSE(d.warnSummaryCheck->isChecked());
+    EXPECT_TRUE(d.wideAnchorsCheck->isChecked());
+    EXPECT_FALSE(d.liveFilterCheck->isChecked());
 
-    d.ChkWarnSummary->setChecked(true);
-    d.ChkWideAnchors->setChecked(false);
-    d.ChkHashMemory->setChecked(true);
-    d.BtnSave->click();
-    const TiniUnit3 stored = Stored();
-    EXPECT_EQ(stored.WarnSummary, 1);
-    EXPECT_EQ(stored.WideAnchors, 0);
-    EXPECT_EQ(stored.LiveFilter, 0);
-    EXPECT_EQ(stored.ClipboardWatch, 0);
-    EXPECT_EQ(stored.HashMemory, 1);
+    d.warnSummaryCheck->setChecked(true);
+    d.wideAnchorsCheck->setChecked(false);
+    d.hashMemoryCheck->setChecked(true);
+    d.saveButton->click();
+    const Settings stored = Stored();
+    EXPECT_EQ(stored.warnSummary, 1);
+    EXPECT_EQ(stored.wideAnchors, 0);
+    EXPECT_EQ(stored.liveFilter, 0);
+    EXPECT_EQ(stored.clipboardWatch, 0);
+    EXPECT_EQ(stored.hashMemory, 1);
 }
 
 TEST_F(SettingsDialog, SavingTwiceDoesNotGrowTheTrips)
 {
-    ini->FTrip0 = Cp932FromUtf8("T1 良職人　");
-    Open().BtnSave->click();
-    Open().BtnSave->click();
-    EXPECT_EQ(Stored().FTrip0, Cp932FromUtf8("T1 良職人　"));
+    ini->trip0 = Cp932FromUtf8("T1 良職人　");
+    Open().saveButton->click();
+    Open().saveButton->click();
+    EXPECT_EQ(Stored().trip0, Cp932FromUtf8("T1 良職人　"));
 }
 
 TEST_F(SettingsDialog, TenTripLinesAreTheLimit)
@@ -244,17 +244,17 @@ TEST_F(SettingsDialog, TenTripLinesAreTheLimit)
     for (const Case& c : cases) {
         SetUp();
         dialogs.script.calls.clear();
-        ini->FTrip5 = "old";
-        TForm2& d = Open();
-        d.MemoTrip->setPlainText(QString::fromUtf8(c.memo));
-        d.EdtNetuZoWord->setText(U("x"));
-        d.BtnSave->click();
+        ini->trip5 = "old";
+        ::SettingsDialog& d = Open();
+        d.tripMemo->setPlainText(QString::fromUtf8(c.memo));
+        d.warningWordsEdit->setText(U("x"));
+        d.saveButton->click();
         EXPECT_EQ(dialogs.script.Messages(), QStringList{c.accepted ? kSaved : kTooManyTrips})
             << c.memo;
         EXPECT_EQ(d.isVisible(), !c.accepted) << c.memo;
-        EXPECT_EQ(ini->NetuZoWord, c.accepted ? "x" : TiniUnit3::kDefaultNetuZoWord) << c.memo;
+        EXPECT_EQ(ini->warningWords, c.accepted ? "x" : Settings::kDefaultNetuZoWord) << c.memo;
         if (!c.accepted) {
-            EXPECT_EQ(ini->FTrip5, "old");
+            EXPECT_EQ(ini->trip5, "old");
         }
     }
 }
@@ -264,28 +264,28 @@ TEST_F(SettingsDialog, OutOfRangeValuesShowAsTheGroupLimitsThem)
     WriteBytes(home.Path("Tavorin.INI"),
                "[Main]\r\nDFileName=" + oldList +
                    "\r\n[Color]\r\nIrowake=5\r\n[Click]\r\nDClick=9\r\nRClick=-5\r\n");
-    ini = std::make_unique<TiniUnit3>(home.Dir());
-    TForm2& d = Open();
-    EXPECT_FALSE(d.ChkIrowake->isChecked());
-    EXPECT_EQ(d.RdgDClick->ItemIndex(), 3);
-    EXPECT_EQ(d.RdgRClick->ItemIndex(), -1);
-    d.BtnSave->click();
-    const TiniUnit3 stored = Stored();
-    EXPECT_EQ(stored.Irowake, 0);
-    EXPECT_EQ(stored.DClick, 3);
-    EXPECT_EQ(stored.RClick, -1);
+    ini = std::make_unique<Settings>(home.Dir());
+    ::SettingsDialog& d = Open();
+    EXPECT_FALSE(d.colouringCheck->isChecked());
+    EXPECT_EQ(d.doubleClickGroup->ItemIndex(), 3);
+    EXPECT_EQ(d.rightClickGroup->ItemIndex(), -1);
+    d.saveButton->click();
+    const Settings stored = Stored();
+    EXPECT_EQ(stored.colouring, 0);
+    EXPECT_EQ(stored.doubleClickAction, 3);
+    EXPECT_EQ(stored.rightClickAction, -1);
 }
 
 TEST_F(SettingsDialog, BrowseReplacesThePathUnlessCancelled)
 {
-    TForm2& d = Open();
+    ::SettingsDialog& d = Open();
     dialogs.script.files = {std::nullopt, QString::fromStdString(newList)};
-    d.BtnDFileOpen->click();
-    EXPECT_EQ(d.EdtDFilePath->text(), QString::fromStdString(oldList));
-    d.BtnDFileOpen->click();
-    EXPECT_EQ(d.EdtDFilePath->text(), QString::fromStdString(newList));
+    d.browseButton->click();
+    EXPECT_EQ(d.downloadPathEdit->text(), QString::fromStdString(oldList));
+    d.browseButton->click();
+    EXPECT_EQ(d.downloadPathEdit->text(), QString::fromStdString(newList));
     EXPECT_EQ(Kinds(), (std::vector<QString>{U("OpenFile"), U("OpenFile")}));
-    EXPECT_EQ(ini->DFileName, oldList);  // only saving stores it
+    EXPECT_EQ(ini->downloadListPath, oldList);  // only saving stores it
 }
 
 }  // namespace

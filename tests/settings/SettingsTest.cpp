@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/Error.h"
+#include "settings/Settings.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using tavorin::testing::ReadBytes;
+using tavorin::testing::TempDir;
+using tavorin::testing::WriteBytes;
+
+const std::string kSkeletonBytes =
+    "[Main]\r\n\r\n[Click]\r\n\r\n[Color]\r\n\r\n[Trip]\r\n\r\n[Window]\r\n";
+
+TEST(Settings, FirstStartWritesSkeletonAndTakesDefaults)
+{
+    TempDir home;
+    Settings ini(home.Dir());
+    EXPECT_EQ(ReadBytes(home / "Tavorin.INI"), kSkeletonBytes);
+    EXPECT_EQ(kSkeletonBytes.size(), 52u);
+
+    EXPECT_EQ(ini.downloadListPath, "");
+    EXPECT_EQ(ini.postHeaderRule,
+              "\x96\xbc\x91\x4f \x93\x8a\x8d\x65\x93\xfa ID");  // 名前 投稿日 ID
+    EXPECT_EQ(ini.postHeaderRule.size(), 14u);
+    EXPECT_EQ(ini.warningWords.size(), 48u);
+    EXPECT_EQ(ini.warningWords.substr(0, 5), "\x9d\x73\x91\xa2 ");  // 捏造, half-width space
+    EXPECT_EQ(ini.warningWords.find("\x81\x40"), std::string::npos);
+    EXPECT_EQ((std::vector<int>{ini.gridWidth0, ini.gridWidth1, ini.gridWidth2, ini.gridWidth3,
+                                ini.gridWidth4, ini.gridWidth5}),
+              (std::vector<int>{34, 100, 0, 89, 78, 220}));
+    EXPECT_EQ(ini.postPaneHeight, 200);
+    EXPECT_EQ(ini.windowState, 0);
+    EXPECT_EQ(ini.colouring, 1);
+    EXPECT_EQ(ini.doubleClickAction, 0);
+    EXPECT_EQ(ini.rightClickAction, 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ini.trip(i), "") << i;
+}
+
+TEST(Settings, SaveOfFreshFileWritesAllKeysInOrder)
+{
+    TempDir home;
+    Settings ini(home.Dir());
+    ini.save();
+    std::string trips;
+    for (int i = 0; i < 10; ++i) trips += "FTrip" + std::to_string(i) + "=\r\n";
+    EXPECT_EQ(ReadBytes(home / "Tavorin.INI"),
+              "[Main]\r\nDFileName=\r\nResName=" + Settings::kDefaultResName +
+                  "\r\n\r\n[Click]\r\nDClick=0\r\nRClick=0\r\n\r\n[Color]\r\nIrowake=1\r\n"
+                  "NetuZoWord=" +
+                  Settings::kDefaultNetuZoWord + "\r\n\r\n[Trip]\r\n" + trips +
+                  "\r\n[Window]\r\nGridWidth0=34\r\nGridWidth1=100\r\nGridWidth2=0\r\n"
+                  "GridWidth3=89\r\nGridWidth4=78\r\nGridWidth5=220\r\nResHeight=200\r\n"
+                  "WindowState=0\r\n");
+}
+
+TEST(Settings, SaveThenLoadRoundTripsEveryKey)
+{
+    TempDir home;
+    {
+        Settings ini(home.Dir());
+        ini.downloadListPath = "/home/u/Winny/Download.txt";
+        ini.postHeaderRule = "";
+        ini.warningWords = " \x8b\x55 ";  // blanks at the edges survive
+        for (int i = 0; i < 6; ++i) ini.gridWidth(i) = -10 - i;
+        ini.postPaneHeight = 123;
+        ini.windowState = 1;
+        ini.colouring = 0;
+        ini.doubleClickAction = 2;
+        ini.rightClickAction = 3;
+        for (int i = 0; i < 10; ++i)
+            ini.trip(i) =
+                "\x81\x9f"
+                "trip" +
+                std::to_string(i) + " c";
+        ini.save();
+    }
+    Settings back(home.Dir());
+    EXPECT_EQ(back.downloadListPath, "/home/u/Winny/Download.txt");
+    EXPECT_EQ(back.postHeaderRule, "");  // present and empty: not the default
+    EXPECT_EQ(back.warningWords, " \x8b\x55 ");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(back.gridWidth(i), -10 - i);
+    EXPECT_EQ(back.postPaneHeight, 123);
+    EXPECT_EQ(back.windowState, 1);
+    EXPECT_EQ(back.colouring, 0);
+    EXPECT_EQ(back.doubleClickAction, 2);
+    EXPECT_EQ(back.rightClickAction, 3);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(back.trip(i),
+                  "\x81\x9f"
+                  "trip" +
+                      std::to_string(i) + " c");
+    }
+}
+
+TEST(Settings, SavedTwiceOverItself)
+{
+    // Each close saves over the file the last close wrote: the second
+    // replace must take the place of the first, leaving nothing beside it.
+    TempDir home;
+    Settings ini(home.Dir());
+    ini.postPaneHeight = 111;
+    ini.save();
+    const std::string first = ReadBytes(home / "Tavorin.INI");
+    ini.postPaneHeight = 222;
+    ini.downloadListPath = "C:\\Winny\\download.txt";
+    ini.save();
+    const std::string second = ReadBytes(home / "Tavorin.INI");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second.size(), first.size() + std::string("C:\\Winny\\download.txt").size());
+    Settings back(home.Dir());
+    EXPECT_EQ(back.postPaneHeight, 222);
+    EXPECT_EQ(back.downloadListPath, "C:\\Winny\\download.txt");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tavorin::testing::FsPath(home.Dir())))
+        names.push_back(tavorin::testing::Utf8(e.path().filename()));
+    EXPECT_EQ(names, std::vector<std::string>{"Tavorin.INI"});
+}
+
+TEST(Settings, HandEditedValues)
+{
+    TempDir home;
+    WriteBytes(home / "Tavorin.INI",
+               "[window]\r\nwindowstate=abc\r\ngridwidth1=0x20\r\nGridWidth0=$20\r\n"
+               "GridWidth3= 32\r\nGridWidth4=-5\r\nGridWidth5=99999999999\r\nResHeight=12abc\r\n"
+               "[MAIN]\r\nresname=\r\n[Trip]\r\nFTrip0=" +
+                   std::string(3000, 't') + "\r\n");
+    Settings ini(home.Dir());
+    EXPECT_EQ(ini.windowState, 0);
+    EXPECT_EQ(ini.gridWidth1, 32);
+    EXPECT_EQ(ini.gridWidth0, 32);
+    EXPECT_EQ(ini.gridWidth3, 32);
+    EXPECT_EQ(ini.gridWidth4, -5);
+    EXPECT_EQ(ini.gridWidth5, 220);
+    EXPECT_EQ(ini.postPaneHeight, 200);
+    EXPECT_EQ(ini.postHeaderRule, "");
+    EXPECT_EQ(ini.trip0, std::string(2047, 't'));
+}
+
+TEST(Settings, LoadLeavesExistingFileAsItIs)
+{
+    TempDir home;
+    const std::string bytes = "; mine\n[Main]\nDFileName=x\n";
+    WriteBytes(home / "Tavorin.INI", bytes);
+    Settings ini(home.Dir());
+    EXPECT_EQ(ini.downloadListPath, "x");
+    EXPECT_EQ(ReadBytes(home / "Tavorin.INI"), bytes);
+}
+
+TEST(Settings, SaveKeepsLinesItDoesNotOwn)
+{
+    TempDir home;
+    WriteBytes(home / "Tavorin.INI",
+               "; mine\r\n[Main]\r\nDFileName=x\r\nOther=1\r\n\r\n[Extra]\r\nk=v\r\n");
+    Settings ini(home.Dir());
+    ini.save();
+    const std::string saved = ReadBytes(home / "Tavorin.INI");
+    EXPECT_EQ(saved.rfind("; mine\r\n[Main]\r\nDFileName=x\r\nOther=1\r\nResName=", 0), 0u)
+        << saved;
+    EXPECT_NE(saved.find("\r\n\r\n[Extra]\r\nk=v\r\n\r\n[Window]\r\n"), std::string::npos) << saved;
+}
+
+TEST(Settings, SaveRecreatesDeletedFileInWritingOrder)
+{
+    TempDir home;
+    Settings ini(home.Dir());
+    ASSERT_TRUE(std::filesystem::remove(tavorin::testing::FsPath(home / "Tavorin.INI")));
+    ini.save();
+    const std::string saved = ReadBytes(home / "Tavorin.INI");
+    std::vector<std::size_t> at;
+    for (const char* s : {"[Main]", "[Window]", "[Color]", "[Click]", "[Trip]"})
+        at.push_back(saved.find(s));
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << saved;
+    EXPECT_NE(at.back(), std::string::npos);
+    Settings back(home.Dir());
+    EXPECT_EQ(back.gridWidth5, 220);
+}
+
+TEST(Settings, ExtensionSectionAppearsOnlyOnceUsedAndRoundTrips)
+{
+    TempDir home;
+    std::string classic;
+    {
+        Settings ini(home.Dir());
+        ini.save();
+        classic = ReadBytes(home / "Tavorin.INI");
+        EXPECT_EQ(classic.find("[Extension]"), std::string::npos);
+        ini.warnSummary = 1;
+        ini.hashMemory = 1;
+        ini.noteWidth = 0;
+        ini.save();
+    }
+    const std::string saved = ReadBytes(home / "Tavorin.INI");
+    // The classic keys keep their sections and order; the new section follows.
+    EXPECT_EQ(saved.rfind(classic, 0), 0u) << saved;
+    EXPECT_EQ(saved.substr(classic.size()),
+              "\r\n[Extension]\r\nWarnSummary=1\r\nWideAnchors=0\r\nLiveFilter=0\r\n"
+              "ClipboardWatch=0\r\nHashMemory=1\r\nNoteWidth=0\r\n");
+    {
+        Settings back(home.Dir());
+        EXPECT_EQ(back.warnSummary, 1);
+        EXPECT_EQ(back.wideAnchors, 0);
+        EXPECT_EQ(back.hashMemory, 1);
+        EXPECT_EQ(back.noteWidth, 0);
+        // Turned off again, the section stays and says so.
+        back.warnSummary = back.hashMemory = 0;
+        back.noteWidth = Settings::kDefaultNoteWidth;
+        back.save();
+    }
+    Settings again(home.Dir());
+    EXPECT_TRUE(again.extensionAtDefaults());
+    EXPECT_NE(ReadBytes(home / "Tavorin.INI").find("[Extension]\r\nWarnSummary=0\r\n"),
+              std::string::npos);
+}
+
+TEST(Settings, HandEditedExtensionValues)
+{
+    TempDir home;
+    WriteBytes(home / "Tavorin.INI",
+               "[extension]\r\nwarnsummary=5\r\nLiveFilter=0x1\r\nNoteWidth=abc\r\n");
+    Settings ini(home.Dir());
+    EXPECT_EQ(ini.warnSummary, 5);  // read by the integer rule; on only when 1
+    EXPECT_EQ(ini.liveFilter, 1);
+    EXPECT_EQ(ini.noteWidth, Settings::kDefaultNoteWidth);
+    EXPECT_EQ(ini.clipboardWatch, 0);
+}
+
+TEST(Settings, UnwritableSkeletonThrows)
+{
+    TempDir home;
+    ASSERT_TRUE(tavorin::testing::MakeDir(home / "Tavorin.INI"));
+    EXPECT_THROW(Settings ini(home.Dir()), tavorin::Error);
+}
+
+TEST(Settings, IndexOutsideRangeThrows)
+{
+    TempDir home;
+    Settings ini(home.Dir());
+    EXPECT_THROW(ini.trip(10), tavorin::Error);
+    EXPECT_THROW(ini.gridWidth(-1), tavorin::Error);
+}
+
+}  // namespace
