@@ -71,7 +71,7 @@ std::size_t TodaysLoop(const std::vector<std::string>& lines, const std::string&
     for (const std::string& line : lines) {
         if (!keyword.empty() && !rule.Matches(line)) continue;
         fields.Split(line);
-        if (!trip.empty() && fields.Nth(4) != trip) continue;
+        if (!trip.empty() && fields.trip() != trip) continue;
         ++rows;
     }
     return rows;
@@ -109,8 +109,8 @@ int main(int argc, char** argv)
         tavorin::ResultFields fields;
         for (const std::string& line : lines) {
             fields.Split(line);
-            if (!fields.Nth(4).empty()) {
-                trip = std::string(fields.Nth(4));
+            if (!fields.trip().empty()) {
+                trip = std::string(fields.trip());
                 break;
             }
         }

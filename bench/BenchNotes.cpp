@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     grid.SetNoteColumn(true, "note");
 
     Settings settings(dir, Settings::DefaultsOnly{});
-    settings.hashMemory = 1;
+    settings.hashMemory = true;
     tavorin::history::MemoryNotes notes(settings, dir, nullptr, nullptr);
     notes.Memory();  // opened before, as at the first rebuild of a run
     // The window's part of a rebuild: the note source hands over what it

@@ -124,7 +124,7 @@ void BenchPosts(MainWindow& form, std::uint64_t bytes, int rows, int reps, const
             rightBytes / 1024.0 / static_cast<double>(times.size()));
         std::fflush(stdout);
     }
-    form.settings->wideAnchors = 0;
+    form.settings->wideAnchors = false;
 
     // The extraction alone, from the capture file as the window reads it.
     double medians[2] = {0, 0};

@@ -143,19 +143,19 @@ int main(int argc, char** argv)
         // capture; the ones after it find the answers of their rows in what
         // that one built. Without and with, in turn, three times each: the
         // medians make the ratio (the machine may be busy).
-        form.settings->warnSummary = 1;
+        form.settings->warnSummary = true;
         form.settingsChanged();
         Clock::time_point warned = Clock::now();
         form.showResults(std::string(), 0);
         const double first = Seconds(warned);
         std::vector<double> without, with;
         for (int k = 0; k < 3; ++k) {
-            form.settings->warnSummary = 0;
+            form.settings->warnSummary = false;
             form.settingsChanged();
             warned = Clock::now();
             form.showResults(std::string(), 0);
             without.push_back(Seconds(warned));
-            form.settings->warnSummary = 1;
+            form.settings->warnSummary = true;
             form.settingsChanged();
             warned = Clock::now();
             form.showResults(std::string(), 0);
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
             with[1], with[0], with[2], without[1], without[0], without[2],
             with[1] / std::max(without[1], 1e-9), warnedRows);
         std::printf("the first rebuild with them, the capture read and indexed: %.3f s\n", first);
-        form.settings->warnSummary = 0;
+        form.settings->warnSummary = false;
         form.settingsChanged();
     }
 

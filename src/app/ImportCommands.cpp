@@ -193,13 +193,13 @@ void ImportCommands::Import(const QStringList& paths)
 
 void ImportCommands::WatchToggled(bool on)
 {
-    form_.settings->clipboardWatch = on ? 1 : 0;
+    form_.settings->clipboardWatch = on;
     StartWatch(on);
 }
 
 void ImportCommands::FollowSetting()
 {
-    const bool on = form_.settings->clipboardWatch == 1;
+    const bool on = form_.settings->clipboardWatch;
     form_.actClipboardWatch->setChecked(on);
     StartWatch(on);
 }

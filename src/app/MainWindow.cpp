@@ -174,8 +174,8 @@ void MainWindow::startUp()
         syncWarnOnlyItem();
         resultView->RefreshNotes();
     });
-    actHistory->setVisible(settings->hashMemory == 1);
-    actLiveFilter->setChecked(settings->liveFilter == 1);
+    actHistory->setVisible(settings->hashMemory);
+    actLiveFilter->setChecked(settings->liveFilter);
 
     // 11: whatever cannot be deleted stays, in silence; directories stay.
     tavorin::StringList leftOver;
@@ -184,7 +184,7 @@ void MainWindow::startUp()
     if (homeLock) tavorin::app::RemoveWriteLeftovers(appDir);
 
     // 12
-    if (settings->windowState == 1) setWindowState(windowState() | Qt::WindowMaximized);
+    if (settings->windowState) setWindowState(windowState() | Qt::WindowMaximized);
 
     // 13
     const std::pair<QComboBox*, const char*> histories[3] = {
@@ -274,7 +274,7 @@ void MainWindow::finishClose()
     // A hidden pane keeps its height, which is what is stored.
     settings->postPaneHeight = postPanel->height();
     const Qt::WindowStates state = windowState();
-    settings->windowState = (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized) ? 1 : 0;
+    settings->windowState = (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized);
     settings->save();
 }
 

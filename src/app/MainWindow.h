@@ -14,6 +14,7 @@
 #include "base/StringList.h"
 #include "platform/Tags.h"
 #include "settings/Settings.h"
+#include "text/ResultColumns.h"
 
 class QAction;
 class QCheckBox;
@@ -151,14 +152,15 @@ public:
     QAction* actQuit = nullptr;
     QAction* actSettings = nullptr;
     QMenu* menuColumns = nullptr;
-    QAction* actColumns[6] = {};       // object names actColumn0 ... actColumn5
+    QAction* actColumns[tavorin::kSetColumns] = {};  // object names actColumn0 ... actColumn5
     QAction* actNoteColumn = nullptr;  // the 注意 column, there while a feature fills it
     QAction* actWarnOnly = nullptr;    // 警告のある行だけ表示, while the warnings are on
     QAction* actLiveFilter = nullptr;  // 入力しながら絞込む (the setting LiveFilter)
     QMenu* menuSort = nullptr;
-    QAction* actSort[5] = {};  // object names actSort1 ... actSort5
+    // Object names actSort1 ... actSort5 and actSortHash (the last one).
+    QAction* actSort[tavorin::kSetColumns] = {};
     QAction* actSortNote = nullptr;
-    QAction* actSortHash = nullptr;
+    QAction* actSortHash = nullptr;  // actSort[kHashCol], never ticked
     QMenu* menuTrips = nullptr;
     QAction* actTripAdd = nullptr;
     QAction* actTripHelp = nullptr;

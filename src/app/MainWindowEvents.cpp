@@ -90,9 +90,8 @@ void MainWindow::wireEvents()
     onTrigger(actWarnOnly, &MainWindow::toggleWarnOnly);
     onTrigger(actLiveFilter, &MainWindow::toggleLiveFilter);
     onTrigger(actSortNote, &MainWindow::sortChosen);
+    // "ハッシュ" among them: it sorts by the hash column like the others.
     for (QAction* sort : actSort) onTrigger(sort, &MainWindow::sortChosen);
-    onTrigger(actSortHash,
-              &MainWindow::sortChosen);  // "ハッシュ" sorts by the hash column like the others
     onTrigger(actTripAdd, &MainWindow::addTrip);
     onTrigger(actTripHelp, &MainWindow::showTripHelp);
     for (QAction* trip : actTrips) onTrigger(trip, &MainWindow::tripChosen);

@@ -121,7 +121,7 @@ void SetDesignWidths(StringGrid* grid, std::initializer_list<int> widths)
 
 StringGrid* NewGrid(QWidget* page, const char* name, int tag)
 {
-    auto* grid = Named(new StringGrid(7, page), name);
+    auto* grid = Named(new StringGrid(tavorin::kGridColumns, page), name);
     grid->Tag = tag;
     SetTag(grid, tag);
     grid->SetRowCount(2);  // the grid brings its own font and row height
@@ -354,16 +354,14 @@ void MainWindow::buildMenu()
     actSettings = action(mainMenu->addAction(U("《設定(&O)》")), "actSettings");
 
     menuColumns = menu("menuColumns", "表示項目");
-    const char* viewCaptions[6] = {"レス№",    "コメント",       "ファイル名",
-                                   "トリップ", "ファイルサイズ", "ハッシュ"};
-    for (int i = 0; i < 6; ++i) {
-        actColumns[i] = menuColumns->addAction(U(viewCaptions[i]));
+    for (int i = 0; i < tavorin::kSetColumns; ++i) {
+        actColumns[i] = menuColumns->addAction(U(tavorin::kResultColumns[i].caption));
         actColumns[i]->setObjectName(QStringLiteral("actColumn%1").arg(i));
         SetTag(actColumns[i], i);
         actColumns[i]->setCheckable(true);
         actColumns[i]->setChecked(true);
     }
-    actColumns[2]->setEnabled(false);
+    actColumns[tavorin::kFileCol]->setEnabled(false);  // it takes the rest
     actNoteColumn =
         action(menuColumns->addAction(U(tavorin::kNoteHeader)), "actNoteColumn", tavorin::kNoteCol);
     actNoteColumn->setCheckable(true);
@@ -379,14 +377,18 @@ void MainWindow::buildMenu()
     auto* sortGroup = new QActionGroup(menuSort);
     sortGroup->setObjectName(QStringLiteral("sortGroup"));
     sortGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (int i = 0; i < 5; ++i) {
-        actSort[i] = menuSort->addAction(U(viewCaptions[i]));
-        actSort[i]->setObjectName(QStringLiteral("actSort%1").arg(i + 1));
+    // A ticked item shows the grid's order; the others only sort once.
+    for (int i = 0; i < tavorin::kSetColumns; ++i) {
+        const tavorin::ResultColumn& column = tavorin::kResultColumns[i];
+        actSort[i] = menuSort->addAction(U(column.caption));
         SetTag(actSort[i], i);
+        if (!column.sortTicks) continue;
+        actSort[i]->setObjectName(QStringLiteral("actSort%1").arg(i + 1));
         actSort[i]->setCheckable(true);
         actSort[i]->setActionGroup(sortGroup);
     }
-    actSortHash = action(menuSort->addAction(U("ハッシュ")), "actSortHash", 5);
+    actSortHash = actSort[tavorin::kHashCol];
+    actSortHash->setObjectName(QStringLiteral("actSortHash"));
     actSortNote =
         action(menuSort->addAction(U(tavorin::kNoteHeader)), "actSortNote", tavorin::kNoteCol);
     actSortNote->setCheckable(true);

@@ -40,12 +40,12 @@ void MainWindow::settingsChanged()
     // Filtered rows come back only with a rebuild.
     if (syncWarnOnlyItem()) showResults(std::string(), 0);
     memoryNotes->SwitchChanged();
-    actHistory->setVisible(settings->hashMemory == 1);
-    actHistory->setEnabled(settings->hashMemory == 1);
+    actHistory->setVisible(settings->hashMemory);
+    actHistory->setEnabled(settings->hashMemory);
     resultView->RefreshNotes();
     imports->FollowSetting();
     postViewer->SettingsChanged();
-    actLiveFilter->setChecked(settings->liveFilter == 1);
+    actLiveFilter->setChecked(settings->liveFilter);
     layOutPanels(this);
 }
 

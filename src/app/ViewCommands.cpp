@@ -102,7 +102,7 @@ void MainWindow::toggleColumn(QObject* Sender)
 void MainWindow::toggleLiveFilter(QObject*)
 {
     // Stored with the other settings at the next save.
-    settings->liveFilter = actLiveFilter->isChecked() ? 1 : 0;
+    settings->liveFilter = actLiveFilter->isChecked();
 }
 
 void MainWindow::sortChosen(QObject* Sender) { sortGridByColumn(winnyGrid, TagOf(Sender)); }

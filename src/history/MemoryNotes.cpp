@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
 #include "settings/Settings.h"
+#include "text/HashLine.h"
 #include "text/ResultColumns.h"
 #include "text/ResultFields.h"
 #include "view/RowBlocks.h"
@@ -161,7 +162,7 @@ void MemoryNotes::WaitIdle()
     idle_.wait(lock, [this] { return jobs_.empty() && !running_; });
 }
 
-bool MemoryNotes::SwitchOn() const { return settings_.hashMemory == 1; }
+bool MemoryNotes::SwitchOn() const { return settings_.hashMemory; }
 
 bool MemoryNotes::Enabled() const { return SwitchOn() && !failed_; }
 
@@ -262,13 +263,10 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
             // Notes of an older recording stand until the new ones come.
             if (note && current) continue;
             // The row as a result line with the fields the labels read:
-            // file, hash and capture (fields 3, 6 and 7).
-            const std::string_view file = grid.Cell(kFileCol, r);
-            const std::string_view capture = grid.Cell(kCaptureCol, r);
-            std::string line;
-            line.reserve(file.size() + hash.size() + capture.size() + 6);
-            line.append(",,").append(file).append(",,,").append(hash).append(",").append(capture);
-            block.push_back({std::move(line), &grid, r});
+            // file, hash and capture.
+            block.push_back({ResultLine({}, {}, grid.Cell(kFileCol, r), {}, {}, hash,
+                                        grid.Cell(kCaptureCol, r), HashKind(hash)),
+                             &grid, r});
         }
         std::lock_guard<std::mutex> lock(blocksMutex);
         blocks.emplace_back(from, std::move(block));
@@ -312,7 +310,7 @@ MemoryNotes::Delivery MemoryNotes::LabelJob(HashMemory& memory)
     ResultFields f;
     for (std::size_t i = 0; i < wanted.size() && i < labels.size(); ++i) {
         f.Split(wanted[i].line);
-        const NoteKey key = KeyOf(f.Nth(3), f.Nth(6), f.Nth(7));
+        const NoteKey key = KeyOf(f.file(), f.hash(), f.capture());
         view::RowNote note{std::move(labels[i].text), std::move(labels[i].hover)};
         std::vector<Placed>& placed = batch->placed[wanted[i].grid];
         const auto row = static_cast<std::size_t>(wanted[i].row - 1);

@@ -448,21 +448,21 @@ void HashMemory::RecordScan(std::string_view captureName,
     // each, then merged in order. Sorted, the writes walk the blocks in order.
     const std::size_t cutParts = memory::PartsFor(resultLines.size(), 20000);
     std::vector<std::vector<Sighting>> cut(cutParts);
-    memory::InParts(resultLines.size(), cutParts,
-                    [&](std::size_t part, std::size_t begin, std::size_t end) {
-                        std::vector<Sighting>& mine = cut[part];
-                        mine.reserve(end - begin);
-                        ResultFields f;
-                        for (std::size_t i = begin; i < end; ++i) {
-                            f.Split(resultLines[i]);
-                            const std::string_view hash = f.Nth(6);
-                            if (f.count < 8 || hash.empty()) continue;
-                            mine.push_back({Prefix(hash), hash, f.Nth(3), f.Nth(5), f.Nth(4),
-                                            f.Nth(8) == "1" ? '1' : '2'});
-                        }
-                        std::sort(mine.begin(), mine.end());
-                        mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
-                    });
+    memory::InParts(
+        resultLines.size(), cutParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::vector<Sighting>& mine = cut[part];
+            mine.reserve(end - begin);
+            ResultFields f;
+            for (std::size_t i = begin; i < end; ++i) {
+                f.Split(resultLines[i]);
+                const std::string_view hash = f.hash();
+                if (!f.reaches(kWinnyFieldIndex) || hash.empty()) continue;
+                mine.push_back(
+                    {Prefix(hash), hash, f.file(), f.size(), f.trip(), f.isWinny() ? '1' : '2'});
+            }
+            std::sort(mine.begin(), mine.end());
+            mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+        });
     std::vector<Sighting> sightings;
     {
         std::size_t total = 0;

@@ -132,9 +132,9 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
         ResultFields f;
         for (std::size_t r = begin; r < end; ++r) {
             f.Split(lines[r]);
-            const std::string_view hash = f.Nth(6);
-            if (f.count < 6 || hash.empty()) continue;
-            rows[r] = {hash, f.Nth(3), f.Nth(7), cache_->Find(hash)};
+            const std::string_view hash = f.hash();
+            if (!f.reaches(kHashCol) || hash.empty()) continue;
+            rows[r] = {hash, f.file(), f.capture(), cache_->Find(hash)};
         }
     });
     std::vector<std::string_view> missing;

@@ -1,8 +1,132 @@
 #include "settings/Settings.h"
 
+#include <type_traits>
+#include <variant>
+#include <vector>
+
 #include "base/Error.h"
 #include "base/ProfileFile.h"
 #include "text/FileRoutines.h"
+
+namespace {
+
+// The sections of Tavorin.INI besides Settings::kExtensionSection.
+constexpr const char* kMain = "Main";
+constexpr const char* kWindow = "Window";
+constexpr const char* kColor = "Color";
+constexpr const char* kClick = "Click";
+constexpr const char* kTrip = "Trip";
+
+// One setting: where it is stored, its default and the field that holds it.
+// The field's type is the kind of value: a text, a number, or a switch (on
+// exactly when its value is 1, written 1 or 0).
+struct Key {
+    const char* section;
+    std::string name;
+    std::variant<std::string*, int*, bool*> field;
+    std::variant<std::string, int, bool> defaultValue;
+};
+
+// Every key in the order the file has always had them.
+std::vector<Key> KeysOf(Settings& s)
+{
+    std::vector<Key> keys{
+        {kMain, "DFileName", &s.downloadListPath, std::string()},
+        {kMain, "ResName", &s.postHeaderRule, Settings::kDefaultResName},
+    };
+    for (int i = 0; i < tavorin::kSetColumns; ++i) {
+        const tavorin::ResultColumn& column = tavorin::kResultColumns[i];
+        keys.push_back({kWindow, column.widthKey, &s.gridWidth(i), column.defaultWidth});
+    }
+    const std::vector<Key> middle{
+        {kWindow, "ResHeight", &s.postPaneHeight, 200},
+        {kWindow, "WindowState", &s.windowState, false},
+        {kColor, "Irowake", &s.colouring, true},
+        {kColor, "NetuZoWord", &s.warningWords, Settings::kDefaultNetuZoWord},
+        {kClick, "DClick", &s.doubleClickAction, int{Settings::kClickNone}},
+        {kClick, "RClick", &s.rightClickAction, int{Settings::kClickNone}},
+    };
+    keys.insert(keys.end(), middle.begin(), middle.end());
+    for (int i = 0; i < Settings::kTripSlots; ++i)
+        keys.push_back({kTrip, "FTrip" + std::to_string(i), &s.trip(i), std::string()});
+    const std::vector<Key> extension{
+        {Settings::kExtensionSection, "WarnSummary", &s.warnSummary, false},
+        {Settings::kExtensionSection, "WideAnchors", &s.wideAnchors, false},
+        {Settings::kExtensionSection, "LiveFilter", &s.liveFilter, false},
+        {Settings::kExtensionSection, "ClipboardWatch", &s.clipboardWatch, false},
+        {Settings::kExtensionSection, "HashMemory", &s.hashMemory, false},
+        {Settings::kExtensionSection, "NoteWidth", &s.noteWidth, Settings::kDefaultNoteWidth},
+    };
+    keys.insert(keys.end(), extension.begin(), extension.end());
+    return keys;
+}
+
+bool IsExtension(const Key& key) { return key.section == std::string(Settings::kExtensionSection); }
+
+bool AtDefault(const Key& key)
+{
+    return std::visit(
+        [&](auto* field) {
+            using T = std::remove_pointer_t<decltype(field)>;
+            return *field == std::get<T>(key.defaultValue);
+        },
+        key.field);
+}
+
+void SetDefault(const Key& key)
+{
+    std::visit(
+        [&](auto* field) {
+            using T = std::remove_pointer_t<decltype(field)>;
+            *field = std::get<T>(key.defaultValue);
+        },
+        key.field);
+}
+
+void Read(const tavorin::ProfileFile& ini, const Key& key)
+{
+    std::visit(
+        [&](auto* field) {
+            using T = std::remove_pointer_t<decltype(field)>;
+            const T& fallback = std::get<T>(key.defaultValue);
+            if constexpr (std::is_same_v<T, std::string>) {
+                *field = ini.ReadString(key.section, key.name, fallback);
+            } else if constexpr (std::is_same_v<T, int>) {
+                *field = ini.ReadInteger(key.section, key.name, fallback);
+            } else {
+                *field = ini.ReadInteger(key.section, key.name, fallback ? 1 : 0) == 1;
+            }
+        },
+        key.field);
+}
+
+void Write(tavorin::ProfileFile& ini, const Key& key)
+{
+    std::visit(
+        [&](auto* field) {
+            using T = std::remove_pointer_t<decltype(field)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                ini.WriteString(key.section, key.name, *field);
+            } else if constexpr (std::is_same_v<T, int>) {
+                ini.WriteInteger(key.section, key.name, *field);
+            } else {
+                ini.WriteInteger(key.section, key.name, *field ? 1 : 0);
+            }
+        },
+        key.field);
+}
+
+std::string Skeleton()
+{
+    std::string skeleton;
+    for (const char* section : {kMain, kClick, kColor, kTrip, kWindow}) {
+        if (!skeleton.empty()) skeleton += "\r\n\r\n";
+        skeleton += std::string("[") + section + "]";
+    }
+    return skeleton;
+}
+
+}  // namespace
 
 // 名前 投稿日 ID
 const std::string Settings::kDefaultResName = "\x96\xbc\x91\x4f \x93\x8a\x8d\x65\x93\xfa ID";
@@ -10,36 +134,40 @@ const std::string Settings::kDefaultResName = "\x96\xbc\x91\x4f \x93\x8a\x8d\x65
 const std::string Settings::kDefaultNetuZoWord =
     "\x9d\x73\x91\xa2 \x94\x6a\x91\xb9 \x8c\x78\x8d\x90 \x92\x8d\x88\xd3 \x92\x6e\x97\x8b "
     "\x93\x72\x90\xd8\x82\xea \x83\x45\x83\x43\x83\x8b\x83\x58 \x8b\x55 \x83\x4f\x83\x8d";
-const std::string Settings::kSkeleton =
-    "[Main]\r\n\r\n[Click]\r\n\r\n[Color]\r\n\r\n[Trip]\r\n\r\n[Window]";
+const std::string Settings::kSkeleton = Skeleton();
 
-Settings::Settings(std::string appDir)
-    : warningWords(kDefaultNetuZoWord), postHeaderRule(kDefaultResName), appDir_(std::move(appDir))
+Settings::Settings(std::string appDir) : appDir_(std::move(appDir))
 {
     if (!appDir_.empty() && appDir_.back() != '/') appDir_ += '/';
+    resetToDefaults();
     load();
 }
 
-Settings::Settings(std::string appDir, DefaultsOnly)
-    : warningWords(kDefaultNetuZoWord), postHeaderRule(kDefaultResName), appDir_(std::move(appDir))
+Settings::Settings(std::string appDir, DefaultsOnly) : appDir_(std::move(appDir))
 {
     if (!appDir_.empty() && appDir_.back() != '/') appDir_ += '/';
+    resetToDefaults();
+}
+
+void Settings::resetToDefaults()
+{
+    for (const Key& key : KeysOf(*this)) SetDefault(key);
 }
 
 std::string Settings::iniPath() const { return appDir_ + kIniName; }
 
 int& Settings::gridWidth(int i)
 {
-    int* fields[] = {&gridWidth0, &gridWidth1, &gridWidth2, &gridWidth3, &gridWidth4, &gridWidth5};
-    if (i < 0 || i > 5) throw tavorin::Error("列の番号が範囲外です: " + std::to_string(i));
-    return *fields[i];
+    if (i < 0 || i >= tavorin::kSetColumns)
+        throw tavorin::Error("列の番号が範囲外です: " + std::to_string(i));
+    return gridWidths[static_cast<std::size_t>(i)];
 }
 
 std::string& Settings::trip(int i)
 {
     std::string* fields[] = {&trip0, &trip1, &trip2, &trip3, &trip4,
                              &trip5, &trip6, &trip7, &trip8, &trip9};
-    if (i < 0 || i > 9)
+    if (i < 0 || i >= kTripSlots)
         throw tavorin::Error("登録トリップの番号が範囲外です: " + std::to_string(i));
     return *fields[i];
 }
@@ -49,36 +177,15 @@ void Settings::load()
     const std::string path = iniPath();
     tavorin::CreateFileIfMissing(path, kSkeleton);
     const tavorin::ProfileFile ini(path);
-
-    downloadListPath = ini.ReadString("Main", "DFileName", "");
-    postHeaderRule = ini.ReadString("Main", "ResName", kDefaultResName);
-    gridWidth0 = ini.ReadInteger("Window", "GridWidth0", 34);
-    gridWidth1 = ini.ReadInteger("Window", "GridWidth1", 100);
-    gridWidth2 = ini.ReadInteger("Window", "GridWidth2", 0);
-    gridWidth3 = ini.ReadInteger("Window", "GridWidth3", 89);
-    gridWidth4 = ini.ReadInteger("Window", "GridWidth4", 78);
-    gridWidth5 = ini.ReadInteger("Window", "GridWidth5", 220);
-    postPaneHeight = ini.ReadInteger("Window", "ResHeight", 200);
-    windowState = ini.ReadInteger("Window", "WindowState", 0);
-    colouring = ini.ReadInteger("Color", "Irowake", 1);
-    warningWords = ini.ReadString("Color", "NetuZoWord", kDefaultNetuZoWord);
-    doubleClickAction = ini.ReadInteger("Click", "DClick", 0);
-    rightClickAction = ini.ReadInteger("Click", "RClick", 0);
-    for (int i = 0; i < kTripSlots; ++i)
-        trip(i) = ini.ReadString("Trip", "FTrip" + std::to_string(i), "");
-
-    warnSummary = ini.ReadInteger(kExtensionSection, "WarnSummary", 0);
-    wideAnchors = ini.ReadInteger(kExtensionSection, "WideAnchors", 0);
-    liveFilter = ini.ReadInteger(kExtensionSection, "LiveFilter", 0);
-    clipboardWatch = ini.ReadInteger(kExtensionSection, "ClipboardWatch", 0);
-    hashMemory = ini.ReadInteger(kExtensionSection, "HashMemory", 0);
-    noteWidth = ini.ReadInteger(kExtensionSection, "NoteWidth", kDefaultNoteWidth);
+    for (const Key& key : KeysOf(*this)) Read(ini, key);
 }
 
 bool Settings::extensionAtDefaults() const
 {
-    return warnSummary == 0 && wideAnchors == 0 && liveFilter == 0 && clipboardWatch == 0 &&
-           hashMemory == 0 && noteWidth == kDefaultNoteWidth;
+    // The table points at fields to read and write; here they are only read.
+    for (const Key& key : KeysOf(const_cast<Settings&>(*this)))
+        if (IsExtension(key) && !AtDefault(key)) return false;
+    return true;
 }
 
 void Settings::save()
@@ -86,28 +193,10 @@ void Settings::save()
     // Read the file as it is now, so lines we do not own survive, and a file
     // deleted meanwhile comes back with its sections in the order written.
     tavorin::ProfileFile ini(iniPath());
-
-    ini.WriteString("Main", "DFileName", downloadListPath);
-    ini.WriteString("Main", "ResName", postHeaderRule);
-    for (int i = 0; i < 6; ++i)
-        ini.WriteInteger("Window", "GridWidth" + std::to_string(i), gridWidth(i));
-    ini.WriteInteger("Window", "ResHeight", postPaneHeight);
-    ini.WriteInteger("Window", "WindowState", windowState);
-    ini.WriteInteger("Color", "Irowake", colouring);
-    ini.WriteString("Color", "NetuZoWord", warningWords);
-    ini.WriteInteger("Click", "DClick", doubleClickAction);
-    ini.WriteInteger("Click", "RClick", rightClickAction);
-    for (int i = 0; i < kTripSlots; ++i)
-        ini.WriteString("Trip", "FTrip" + std::to_string(i), trip(i));
     // A user who never touched the extensions keeps a file with exactly the
     // classic keys; once the section exists it is kept up to date.
-    if (!extensionAtDefaults() || ini.HasSection(kExtensionSection)) {
-        ini.WriteInteger(kExtensionSection, "WarnSummary", warnSummary);
-        ini.WriteInteger(kExtensionSection, "WideAnchors", wideAnchors);
-        ini.WriteInteger(kExtensionSection, "LiveFilter", liveFilter);
-        ini.WriteInteger(kExtensionSection, "ClipboardWatch", clipboardWatch);
-        ini.WriteInteger(kExtensionSection, "HashMemory", hashMemory);
-        ini.WriteInteger(kExtensionSection, "NoteWidth", noteWidth);
-    }
+    const bool extension = !extensionAtDefaults() || ini.HasSection(kExtensionSection);
+    for (const Key& key : KeysOf(*this))
+        if (extension || !IsExtension(key)) Write(ini, key);
     ini.Save();
 }

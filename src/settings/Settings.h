@@ -1,7 +1,12 @@
 #pragma once
 // The settings store: every setting of the program as a plain field, named
-// after its key in Tavorin.INI. Texts are CP932 bytes.
+// after its key in Tavorin.INI. Texts are CP932 bytes. One table of keys in
+// Settings.cpp (section, key, default, kind) drives the defaults, the load and
+// the save: a new setting is a field here and a row there.
+#include <array>
 #include <string>
+
+#include "text/ResultColumns.h"
 
 class Settings {
 public:
@@ -27,7 +32,7 @@ public:
     // Whether every value of the section "Extension" is at its default.
     bool extensionAtDefaults() const;
 
-    // Index access to gridWidth0..5 and trip0..9; throws tavorin::Error
+    // Index access to the column widths and trip0..9; throws tavorin::Error
     // for an index outside the range.
     int& gridWidth(int i);
     std::string& trip(int i);
@@ -35,15 +40,12 @@ public:
     std::string warningWords;
     std::string downloadListPath;
     std::string postHeaderRule;
-    int gridWidth0 = 34;
-    int gridWidth1 = 100;
-    int gridWidth2 = 0;
-    int gridWidth3 = 89;
-    int gridWidth4 = 78;
-    int gridWidth5 = 220;
-    int postPaneHeight = 200;
-    int windowState = 0;
-    int colouring = 1;
+    // The widths of the columns of kResultColumns, by column (their keys
+    // and defaults are the table's).
+    std::array<int, tavorin::kSetColumns> gridWidths{};
+    int postPaneHeight = 0;
+    bool windowState = false;  // maximized
+    bool colouring = false;
     std::string trip0;
     std::string trip1;
     std::string trip2;
@@ -72,13 +74,14 @@ public:
     }
 
     // Section "Extension": the switches of the features beyond the classic
-    // window, each on exactly when its value is 1 (as colouring), all off by
-    // default, and the width of the 注意 column.
-    int warnSummary = 0;     // 回答の警告語を一覧に表示する
-    int wideAnchors = 0;     // 返信の判定を拡張する
-    int liveFilter = 0;      // 入力しながら絞込む
-    int clipboardWatch = 0;  // クリップボードを監視
-    int hashMemory = 0;      // ハッシュ履歴を記録する
+    // window, all off by default, and the width of the 注意 column. A switch
+    // (as colouring and windowState) is on exactly when its value is 1 and
+    // is written 1 or 0.
+    bool warnSummary = false;     // 回答の警告語を一覧に表示する
+    bool wideAnchors = false;     // 返信の判定を拡張する
+    bool liveFilter = false;      // 入力しながら絞込む
+    bool clipboardWatch = false;  // クリップボードを監視
+    bool hashMemory = false;      // ハッシュ履歴を記録する
     int noteWidth = kDefaultNoteWidth;
 
     static constexpr int kDefaultNoteWidth = 120;
@@ -91,5 +94,7 @@ public:
     static const std::string kSkeleton;
 
 private:
+    void resetToDefaults();
+
     std::string appDir_;
 };

@@ -225,11 +225,12 @@ QWidget* SettingsDialog::buildClickPage()
     const QStringList actions = {U("何もしない"), U("DownLoad.TXTに追加する"),
                                  U("そのハッシュに対するレスを表示する"),
                                  U("レス欄の表示<>非表示を切り替える")};
-    doubleClickGroup = Named(
-        new RadioGroup(U("一覧をダブルクリックした時の処理"), actions, clickStrip), "doubleClickGroup");
+    doubleClickGroup =
+        Named(new RadioGroup(U("一覧をダブルクリックした時の処理"), actions, clickStrip),
+              "doubleClickGroup");
     doubleClickGroup->setFixedWidth(296);
-    rightClickGroup =
-        Named(new RadioGroup(U("一覧を右クリックした時の処理"), actions, clickStrip), "rightClickGroup");
+    rightClickGroup = Named(new RadioGroup(U("一覧を右クリックした時の処理"), actions, clickStrip),
+                            "rightClickGroup");
     strip->addWidget(doubleClickGroup);
     strip->addWidget(rightClickGroup, 1);
     layout->addWidget(clickStrip);
@@ -334,17 +335,17 @@ void SettingsDialog::fillControls()
     downloadPathEdit->setText(FromCp932(settings_.downloadListPath));
     warningWordsEdit->setText(FromCp932(settings_.warningWords));
     postHeaderEdit->setText(FromCp932(settings_.postHeaderRule));
-    colouringCheck->setChecked(settings_.colouring == 1);
+    colouringCheck->setChecked(settings_.colouring);
     QStringList trips;
     for (int i = 0; i < Settings::kTripSlots; ++i) trips << FromCp932(settings_.trip(i));
     SetMemoLines(tripMemo, trips);
     doubleClickGroup->SetItemIndex(settings_.doubleClickAction);
     rightClickGroup->SetItemIndex(settings_.rightClickAction);
-    warnSummaryCheck->setChecked(settings_.warnSummary == 1);
-    wideAnchorsCheck->setChecked(settings_.wideAnchors == 1);
-    liveFilterCheck->setChecked(settings_.liveFilter == 1);
-    clipboardWatchCheck->setChecked(settings_.clipboardWatch == 1);
-    hashMemoryCheck->setChecked(settings_.hashMemory == 1);
+    warnSummaryCheck->setChecked(settings_.warnSummary);
+    wideAnchorsCheck->setChecked(settings_.wideAnchors);
+    liveFilterCheck->setChecked(settings_.liveFilter);
+    clipboardWatchCheck->setChecked(settings_.clipboardWatch);
+    hashMemoryCheck->setChecked(settings_.hashMemory);
     pageTabs->setCurrentWidget(basicPage);
     tripPages->setCurrentWidget(tripListPage);
 }
@@ -376,14 +377,14 @@ bool SettingsDialog::saveSettings()
     settings_.downloadListPath = path;
     settings_.warningWords = ReplaceAll(ToCp932(warningWordsEdit->text()), kFullWidthSpace, " ");
     settings_.postHeaderRule = ReplaceAll(ToCp932(postHeaderEdit->text()), kFullWidthSpace, " ");
-    settings_.colouring = colouringCheck->isChecked() ? 1 : 0;
+    settings_.colouring = colouringCheck->isChecked();
     settings_.doubleClickAction = doubleClickGroup->ItemIndex();
     settings_.rightClickAction = rightClickGroup->ItemIndex();
-    settings_.warnSummary = warnSummaryCheck->isChecked() ? 1 : 0;
-    settings_.wideAnchors = wideAnchorsCheck->isChecked() ? 1 : 0;
-    settings_.liveFilter = liveFilterCheck->isChecked() ? 1 : 0;
-    settings_.clipboardWatch = clipboardWatchCheck->isChecked() ? 1 : 0;
-    settings_.hashMemory = hashMemoryCheck->isChecked() ? 1 : 0;
+    settings_.warnSummary = warnSummaryCheck->isChecked();
+    settings_.wideAnchors = wideAnchorsCheck->isChecked();
+    settings_.liveFilter = liveFilterCheck->isChecked();
+    settings_.clipboardWatch = clipboardWatchCheck->isChecked();
+    settings_.hashMemory = hashMemoryCheck->isChecked();
     for (int i = 0; i < Settings::kTripSlots; ++i) {
         std::string trip =
             i < static_cast<int>(trips.size()) ? trips[static_cast<std::size_t>(i)] : std::string();

@@ -37,16 +37,16 @@ ResultFilter::ResultFilter(const std::vector<std::string>& lines, WorkerPool* po
         for (std::size_t i = begin; i < end; ++i) {
             const std::string& line = lines_[i];
             fields.Split(line);
-            const std::string_view trip = fields.Nth(4);
+            const std::string_view trip = fields.trip();
             // Cells past the line's end have no storage to point into.
             auto begin = [&line](std::string_view cell) {
                 return cell.empty() ? 0u : static_cast<std::uint32_t>(cell.data() - line.data());
             };
-            const bool hashCell = fields.cells > kHashCol;
+            const bool hashCell = fields.hasCell(kHashCol);
             const std::string_view hash = hashCell ? fields.field[kHashCol] : std::string_view();
-            split_[i] = {begin(trip),          static_cast<std::uint32_t>(trip.size()),
-                         begin(hash),          static_cast<std::uint32_t>(hash.size()),
-                         fields.Nth(8) == "1", hashCell};
+            split_[i] = {begin(trip),      static_cast<std::uint32_t>(trip.size()),
+                         begin(hash),      static_cast<std::uint32_t>(hash.size()),
+                         fields.isWinny(), hashCell};
         }
     });
 }

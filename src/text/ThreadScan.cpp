@@ -18,6 +18,7 @@
 #include "base/NativeFile.h"
 #include "text/HashLine.h"
 #include "text/ParallelScan.h"
+#include "text/ResultColumns.h"
 #include "text/TextFields.h"
 
 namespace tavorin {
@@ -332,26 +333,18 @@ void ThreadScanner::Examine(std::string_view line, std::string_view previous, st
     }
     // The line is measured first, then written once, into the sink's own
     // buffer when it has one.
-    const std::size_t size = postText_.size() + 2 + parser_.RecordSize() + 1 + capture_.size() + 2;
+    const std::size_t size = ResultLineSize(postText_, {}, parser_.RecordSize(), capture_);
     char* room = sink.ResultRoom(size);
     const bool placed = room != nullptr;
     if (!placed) {
         result_.resize(size);
         room = result_.data();
     }
-    char* out = room;
-    std::memcpy(out, postText_.data(), postText_.size());
-    out += postText_.size();
-    *out++ = ',';
-    *out++ = ',';
-    out = parser_.PutRecord(out);
-    *out++ = ',';
-    std::memcpy(out, capture_.data(), capture_.size());
-    out += capture_.size();
-    *out++ = ',';
-    *out = kind;
+    WriteResultLine(
+        room, postText_, {}, [this](char* out) { return parser_.PutRecord(out); }, capture_, kind);
     const std::string_view written(room, size);
-    const std::string_view trip = sink.WantsTrips() ? NthFieldView(written, 4) : std::string_view();
+    const std::string_view trip =
+        sink.WantsTrips() ? NthFieldView(written, FieldNumber(kTripCol)) : std::string_view();
     if (placed) {
         sink.OnResultPlaced(written, trip);
     } else {

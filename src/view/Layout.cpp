@@ -21,9 +21,6 @@ constexpr int kShare2HashWidth = 300;
 // Room left for the grids' borders and vertical scroll bar.
 constexpr int kGridMargin = 50;
 
-// The widths a column gets when it is shown again from the menu.
-constexpr int kShownWidths[kSetColumns] = {34, 20, 0, 89, 78, 240};
-
 // The file name column takes what the others leave; a window too narrow for
 // that hides it rather than handing the grid a negative width.
 void FillFileColumn(StringGrid* grid, int available)
@@ -47,7 +44,7 @@ void ResultView::LayOutColumns(int availableWidth)
         share->SetColWidth(kNoteCol, settings_.noteWidth);
         w_.noteItem->setChecked(settings_.noteWidth != 0);
     }
-    if (settings_.gridWidth2 == 0) FillFileColumn(winny, availableWidth);
+    if (settings_.gridWidth(kFileCol) == 0) FillFileColumn(winny, availableWidth);
     for (int i = 0; i < kSetColumns; ++i)
         w_.columnItems[static_cast<std::size_t>(i)]->setChecked(winny->ColWidth(i) != 0);
 
@@ -67,8 +64,9 @@ void ResultView::ColumnItemToggled(int tag)
     }
     if (tag < 0 || tag >= kSetColumns) return;
     // The item has ticked or unticked itself before this runs.
-    settings_.gridWidth(tag) =
-        w_.columnItems[static_cast<std::size_t>(tag)]->isChecked() ? kShownWidths[tag] : 0;
+    settings_.gridWidth(tag) = w_.columnItems[static_cast<std::size_t>(tag)]->isChecked()
+                                   ? kResultColumns[tag].shownWidth
+                                   : 0;
 }
 
 void ResultView::SortByColumn(StringGrid& grid, int column)

@@ -104,7 +104,7 @@ void PostViewer::Clear()
 void PostViewer::SettingsChanged()
 {
     if (!shown_ || !shownGrid_) return;
-    const AnchorRule rule = settings_.wideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
+    const AnchorRule rule = settings_.wideAnchors ? AnchorRule::Wide : AnchorRule::Plain;
     if (rule != shownRule_) Show(*shownGrid_);
 }
 
@@ -129,7 +129,7 @@ void PostViewer::Show(const p::StringGrid& grid)
         w_.right->setVisible(w_.right->LineCount() > 0);
     });
 
-    const AnchorRule rule = settings_.wideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
+    const AnchorRule rule = settings_.wideAnchors ? AnchorRule::Wide : AnchorRule::Plain;
     auto shown = std::make_unique<ShownPosts>(
         Read(number, hash, CapturePath(tempDir_, std::string(grid.Cell(kCaptureCol, r))), rule));
     const PostLists& lists = shown->lists;
@@ -143,7 +143,7 @@ void PostViewer::Show(const p::StringGrid& grid)
     shownGrid_ = &grid;
     shownRule_ = rule;
 
-    if (settings_.colouring == 1) {
+    if (settings_.colouring) {
         // Later colourings win where two overlap: headers over warning words,
         // the file name and the hash over both. Each pane is laid out once,
         // after all of them.

@@ -148,7 +148,7 @@ ResultView::~ResultView()
 void ResultView::SetHeaders()
 {
     for (int col = 0; col < kSetColumns; ++col)
-        w_.winny->SetCell(col, 0, p::Cp932FromUtf8(kColumnHeaders[col]));
+        w_.winny->SetCell(col, 0, p::Cp932FromUtf8(kResultColumns[col].header));
     for (int col = 0; col < kSetColumns; ++col) w_.share->SetCell(col, 0, w_.winny->Cell(col, 0));
     // Share hashes carry no comments.
     w_.share->SetCell(kCommentCol, 0, "");
@@ -444,7 +444,7 @@ void ResultView::RefreshNotes()
     for (StringGrid* grid : {w_.winny, w_.share}) {
         grid->SetNoteColumn(on, header);
         if (!on) continue;
-        grid->SetNoteAlertColor(settings_.colouring == 1 ? QColor(Qt::red) : QColor());
+        grid->SetNoteAlertColor(settings_.colouring ? QColor(Qt::red) : QColor());
         // A grid showing only its blank row has nothing to note.
         if (!HoldsHits(grid)) {
             grid->SetNote(1, {}, {});

@@ -36,7 +36,7 @@ WarningNotes::WarningNotes(const Settings& settings, std::string tempDir)
 
 WarningNotes::~WarningNotes() = default;
 
-bool WarningNotes::Enabled() const { return settings_.warnSummary == 1; }
+bool WarningNotes::Enabled() const { return settings_.warnSummary; }
 
 WarningNotes::Cached* WarningNotes::IndexOf(const std::string& capture)
 {
@@ -120,7 +120,7 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
     }
 
     const std::vector<std::string> words = WarningWords(settings_.warningWords);
-    const AnchorRule rule = settings_.wideAnchors == 1 ? AnchorRule::Wide : AnchorRule::Plain;
+    const AnchorRule rule = settings_.wideAnchors ? AnchorRule::Wide : AnchorRule::Plain;
     for (const Group& g : groups) {
         Cached* cached = IndexOf(g.capture);
         if (!cached) continue;

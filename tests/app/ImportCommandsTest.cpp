@@ -383,7 +383,7 @@ TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
     MainWindow& form = f.Form();
     form.actClipboardWatch->trigger();
     ASSERT_TRUE(form.actClipboardWatch->isChecked());
-    EXPECT_EQ(form.settings->clipboardWatch, 1);
+    EXPECT_TRUE(form.settings->clipboardWatch);
 
     // What the clipboard held when the watch started is not taken.
     ActivateAndLook(form);
@@ -422,7 +422,7 @@ TEST_F(ClipboardWatch, OffNothingHappens)
 
     form.actClipboardWatch->trigger();
     form.actClipboardWatch->trigger();  // on and off again
-    EXPECT_EQ(form.settings->clipboardWatch, 0);
+    EXPECT_FALSE(form.settings->clipboardWatch);
     platform::SetClipboardText(Q(OnePostThread(6, "next.avi", kH2)));
     ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
@@ -456,7 +456,7 @@ TEST_F(ClipboardWatch, TheSettingsPageTurnsItOnAndTheMenuFollows)
         dialog.saveButton->click();
     });
     form.actSettings->trigger();
-    EXPECT_EQ(form.settings->clipboardWatch, 1);
+    EXPECT_TRUE(form.settings->clipboardWatch);
     EXPECT_TRUE(form.actClipboardWatch->isChecked());
     // The watch started with the dialog's close: the old copy stays unseen.
     ActivateAndLook(form);

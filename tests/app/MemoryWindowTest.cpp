@@ -97,7 +97,7 @@ TEST_F(MemoryWindow, WithTheWarningsOnBothShareOneCell)
 {
     Prepare(true);
     MainWindow& form = f.Start();
-    form.settings->warnSummary = 1;
+    form.settings->warnSummary = true;
     form.settingsChanged();
     Scan(form, Header(1) + "a.avi 100 " + kH1 + "\n" + "b.avi 100 " + kH2 + "\n" + Header(2) +
                    ">>1 ウイルス入り\n");
@@ -132,7 +132,7 @@ TEST_F(MemoryWindow, TurningTheSwitchOnAndOffTakesEffectAtOnce)
     Prepare(false);
     MainWindow& form = f.Start();
     Scan(form, ThreeWinnyOneShare());
-    form.settings->hashMemory = 1;
+    form.settings->hashMemory = true;
     form.settingsChanged();
     EXPECT_EQ(form.winnyGrid->NoteCol(), kNoteCol);
     Scan(form, Header(1) + "other.avi 100 " + kH1 + "\n");
@@ -141,12 +141,12 @@ TEST_F(MemoryWindow, TurningTheSwitchOnAndOffTakesEffectAtOnce)
     // the other name it was seen with since.
     EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"別名1", "", "", ""}));
 
-    form.settings->hashMemory = 0;
+    form.settings->hashMemory = false;
     form.settingsChanged();
     EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
     Scan(form, Header(1) + "third.avi 100 " + kH1 + "\n");
     // Nothing recorded while off: the row of "other.avi" has no other name.
-    form.settings->hashMemory = 1;
+    form.settings->hashMemory = true;
     form.settingsChanged();
     // The notes are worked out beside the window and fill in.
     form.memoryNotes->Finish();

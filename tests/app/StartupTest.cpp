@@ -235,7 +235,7 @@ TEST(Startup, SettingsThatCannotBeCreatedGiveDefaultsAndAMessage)
     MainWindow& form = f.Start();
     ASSERT_NE(form.settings, nullptr);
     EXPECT_EQ(form.settings->postHeaderRule, Settings::kDefaultResName);
-    EXPECT_EQ(form.settings->gridWidth5, 220);
+    EXPECT_EQ(form.settings->gridWidth(5), 220);
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_GE(messages.size(), 2);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("Tavorin.INI")));

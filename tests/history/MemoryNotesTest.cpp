@@ -24,7 +24,7 @@ class MemoryNotesTest : public ::testing::Test {
 protected:
     MemoryNotesTest() : settings(home.Dir(), Settings::DefaultsOnly{})
     {
-        settings.hashMemory = 1;
+        settings.hashMemory = true;
         // kH1 seen as "a.avi" on day 1.
         HashMemory::Open(home.Dir())->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
     }

@@ -59,7 +59,7 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
     const QStringList messages = f.dialogs.script.Messages();
     const bool said = !messages.isEmpty() && messages.front().contains(Q("設定を読み込めない"));
     EXPECT_EQ(said, fault.saysCannotRead) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(form.settings->gridWidth0, fault.gridWidth0);
+    EXPECT_EQ(form.settings->gridWidth(0), fault.gridWidth0);
     EXPECT_LE(form.settings->warningWords.size(), 2047u);
     EXPECT_FALSE(
         IsSecondByteAt(form.settings->warningWords + " ", form.settings->warningWords.size()))

@@ -149,7 +149,7 @@ TEST_F(SettingsDialog, MissingPathIsRefusedAndNothingStored)
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(ini->downloadListPath, oldList);
         EXPECT_EQ(ini->warningWords, Settings::kDefaultNetuZoWord);
-        EXPECT_EQ(ini->colouring, 1);
+        EXPECT_TRUE(ini->colouring);
     }
     EXPECT_EQ(ReadBytes(home.Path("Tavorin.INI")), iniBefore);
     dialogs.script.answers = {Answer::No};
@@ -177,7 +177,7 @@ TEST_F(SettingsDialog, SaveStoresConvertedValuesAndClosesAtOnce)
     EXPECT_EQ(stored.downloadListPath, newList);
     EXPECT_EQ(stored.warningWords, Cp932FromUtf8("捏造 偽"));
     EXPECT_EQ(stored.postHeaderRule, Cp932FromUtf8("名前 ID"));
-    EXPECT_EQ(stored.colouring, 0);
+    EXPECT_FALSE(stored.colouring);
     EXPECT_EQ(stored.doubleClickAction, 2);
     EXPECT_EQ(stored.rightClickAction, 1);
     EXPECT_EQ(stored.trip0, Cp932FromUtf8("TripAxxx　"));
@@ -192,8 +192,7 @@ TEST_F(SettingsDialog, SaveStoresConvertedValuesAndClosesAtOnce)
 
 TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
 {
-    ini->wideAnchors = 1;
-    ini->liveFilter = 7;  // anything but 1 is off, as colouring
+    ini->wideAnchors = true;
     ::SettingsDialog& d = Open();
     EXPECT_EQ(d.pageTabs->count(), 5);
     EXPECT_EQ(d.pageTabs->tabText(4), U("拡張"));
@@ -213,11 +212,11 @@ TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
     d.hashMemoryCheck->setChecked(true);
     d.saveButton->click();
     const Settings stored = Stored();
-    EXPECT_EQ(stored.warnSummary, 1);
-    EXPECT_EQ(stored.wideAnchors, 0);
-    EXPECT_EQ(stored.liveFilter, 0);
-    EXPECT_EQ(stored.clipboardWatch, 0);
-    EXPECT_EQ(stored.hashMemory, 1);
+    EXPECT_TRUE(stored.warnSummary);
+    EXPECT_FALSE(stored.wideAnchors);
+    EXPECT_FALSE(stored.liveFilter);
+    EXPECT_FALSE(stored.clipboardWatch);
+    EXPECT_TRUE(stored.hashMemory);
 }
 
 TEST_F(SettingsDialog, SavingTwiceDoesNotGrowTheTrips)
@@ -271,7 +270,7 @@ TEST_F(SettingsDialog, OutOfRangeValuesShowAsTheGroupLimitsThem)
     EXPECT_EQ(d.rightClickGroup->ItemIndex(), -1);
     d.saveButton->click();
     const Settings stored = Stored();
-    EXPECT_EQ(stored.colouring, 0);
+    EXPECT_FALSE(stored.colouring);
     EXPECT_EQ(stored.doubleClickAction, 3);
     EXPECT_EQ(stored.rightClickAction, -1);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Error.h"
+#include "base/ProfileFile.h"
 #include "settings/Settings.h"
 #include "support/TempDir.h"
 
@@ -29,12 +30,12 @@ TEST(Settings, FirstStartWritesSkeletonAndTakesDefaults)
     EXPECT_EQ(ini.warningWords.size(), 48u);
     EXPECT_EQ(ini.warningWords.substr(0, 5), "\x9d\x73\x91\xa2 ");  // 捏造, half-width space
     EXPECT_EQ(ini.warningWords.find("\x81\x40"), std::string::npos);
-    EXPECT_EQ((std::vector<int>{ini.gridWidth0, ini.gridWidth1, ini.gridWidth2, ini.gridWidth3,
-                                ini.gridWidth4, ini.gridWidth5}),
+    EXPECT_EQ((std::vector<int>{ini.gridWidth(0), ini.gridWidth(1), ini.gridWidth(2),
+                                ini.gridWidth(3), ini.gridWidth(4), ini.gridWidth(5)}),
               (std::vector<int>{34, 100, 0, 89, 78, 220}));
     EXPECT_EQ(ini.postPaneHeight, 200);
-    EXPECT_EQ(ini.windowState, 0);
-    EXPECT_EQ(ini.colouring, 1);
+    EXPECT_FALSE(ini.windowState);
+    EXPECT_TRUE(ini.colouring);
     EXPECT_EQ(ini.doubleClickAction, 0);
     EXPECT_EQ(ini.rightClickAction, 0);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(ini.trip(i), "") << i;
@@ -67,8 +68,8 @@ TEST(Settings, SaveThenLoadRoundTripsEveryKey)
         ini.warningWords = " \x8b\x55 ";  // blanks at the edges survive
         for (int i = 0; i < 6; ++i) ini.gridWidth(i) = -10 - i;
         ini.postPaneHeight = 123;
-        ini.windowState = 1;
-        ini.colouring = 0;
+        ini.windowState = true;
+        ini.colouring = false;
         ini.doubleClickAction = 2;
         ini.rightClickAction = 3;
         for (int i = 0; i < 10; ++i)
@@ -84,8 +85,8 @@ TEST(Settings, SaveThenLoadRoundTripsEveryKey)
     EXPECT_EQ(back.warningWords, " \x8b\x55 ");
     for (int i = 0; i < 6; ++i) EXPECT_EQ(back.gridWidth(i), -10 - i);
     EXPECT_EQ(back.postPaneHeight, 123);
-    EXPECT_EQ(back.windowState, 1);
-    EXPECT_EQ(back.colouring, 0);
+    EXPECT_TRUE(back.windowState);
+    EXPECT_FALSE(back.colouring);
     EXPECT_EQ(back.doubleClickAction, 2);
     EXPECT_EQ(back.rightClickAction, 3);
     for (int i = 0; i < 10; ++i) {
@@ -129,12 +130,12 @@ TEST(Settings, HandEditedValues)
                "[MAIN]\r\nresname=\r\n[Trip]\r\nFTrip0=" +
                    std::string(3000, 't') + "\r\n");
     Settings ini(home.Dir());
-    EXPECT_EQ(ini.windowState, 0);
-    EXPECT_EQ(ini.gridWidth1, 32);
-    EXPECT_EQ(ini.gridWidth0, 32);
-    EXPECT_EQ(ini.gridWidth3, 32);
-    EXPECT_EQ(ini.gridWidth4, -5);
-    EXPECT_EQ(ini.gridWidth5, 220);
+    EXPECT_FALSE(ini.windowState);
+    EXPECT_EQ(ini.gridWidth(1), 32);
+    EXPECT_EQ(ini.gridWidth(0), 32);
+    EXPECT_EQ(ini.gridWidth(3), 32);
+    EXPECT_EQ(ini.gridWidth(4), -5);
+    EXPECT_EQ(ini.gridWidth(5), 220);
     EXPECT_EQ(ini.postPaneHeight, 200);
     EXPECT_EQ(ini.postHeaderRule, "");
     EXPECT_EQ(ini.trip0, std::string(2047, 't'));
@@ -176,7 +177,7 @@ TEST(Settings, SaveRecreatesDeletedFileInWritingOrder)
     EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << saved;
     EXPECT_NE(at.back(), std::string::npos);
     Settings back(home.Dir());
-    EXPECT_EQ(back.gridWidth5, 220);
+    EXPECT_EQ(back.gridWidth(5), 220);
 }
 
 TEST(Settings, ExtensionSectionAppearsOnlyOnceUsedAndRoundTrips)
@@ -188,8 +189,8 @@ TEST(Settings, ExtensionSectionAppearsOnlyOnceUsedAndRoundTrips)
         ini.save();
         classic = ReadBytes(home / "Tavorin.INI");
         EXPECT_EQ(classic.find("[Extension]"), std::string::npos);
-        ini.warnSummary = 1;
-        ini.hashMemory = 1;
+        ini.warnSummary = true;
+        ini.hashMemory = true;
         ini.noteWidth = 0;
         ini.save();
     }
@@ -201,12 +202,12 @@ TEST(Settings, ExtensionSectionAppearsOnlyOnceUsedAndRoundTrips)
               "ClipboardWatch=0\r\nHashMemory=1\r\nNoteWidth=0\r\n");
     {
         Settings back(home.Dir());
-        EXPECT_EQ(back.warnSummary, 1);
-        EXPECT_EQ(back.wideAnchors, 0);
-        EXPECT_EQ(back.hashMemory, 1);
+        EXPECT_TRUE(back.warnSummary);
+        EXPECT_FALSE(back.wideAnchors);
+        EXPECT_TRUE(back.hashMemory);
         EXPECT_EQ(back.noteWidth, 0);
         // Turned off again, the section stays and says so.
-        back.warnSummary = back.hashMemory = 0;
+        back.warnSummary = back.hashMemory = false;
         back.noteWidth = Settings::kDefaultNoteWidth;
         back.save();
     }
@@ -222,10 +223,15 @@ TEST(Settings, HandEditedExtensionValues)
     WriteBytes(home / "Tavorin.INI",
                "[extension]\r\nwarnsummary=5\r\nLiveFilter=0x1\r\nNoteWidth=abc\r\n");
     Settings ini(home.Dir());
-    EXPECT_EQ(ini.warnSummary, 5);  // read by the integer rule; on only when 1
-    EXPECT_EQ(ini.liveFilter, 1);
+    EXPECT_FALSE(ini.warnSummary);  // read by the integer rule; on only when 1
+    EXPECT_TRUE(ini.liveFilter);
     EXPECT_EQ(ini.noteWidth, Settings::kDefaultNoteWidth);
-    EXPECT_EQ(ini.clipboardWatch, 0);
+    EXPECT_FALSE(ini.clipboardWatch);
+    // A switch is written back as 1 or 0.
+    ini.save();
+    const tavorin::ProfileFile saved(home / "Tavorin.INI");
+    EXPECT_EQ(saved.ReadString("Extension", "WarnSummary", ""), "0");
+    EXPECT_EQ(saved.ReadString("Extension", "LiveFilter", ""), "1");
 }
 
 TEST(Settings, UnwritableSkeletonThrows)

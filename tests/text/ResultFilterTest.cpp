@@ -29,8 +29,8 @@ ResultFilter::Kept TodaysFilter(const std::vector<std::string>& lines, const std
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!keyword.empty() && !rule.Matches(lines[i])) continue;
         fields.Split(lines[i]);
-        if (!trip.empty() && fields.Nth(4) != trip) continue;
-        (fields.Nth(8) == "1" ? kept.winny : kept.share).push_back(static_cast<std::uint32_t>(i));
+        if (!trip.empty() && fields.trip() != trip) continue;
+        (fields.isWinny() ? kept.winny : kept.share).push_back(static_cast<std::uint32_t>(i));
     }
     return kept;
 }
@@ -66,8 +66,8 @@ TEST(ResultFilter, KeepsWhatTheGridsKeep)
     ResultFields fields;
     for (const std::string& line : lines) {
         fields.Split(line);
-        if (!fields.Nth(4).empty()) {
-            someTrip = std::string(fields.Nth(4));
+        if (!fields.trip().empty()) {
+            someTrip = std::string(fields.trip());
             break;
         }
     }

@@ -69,14 +69,14 @@ TEST(WideAnchors, IssueExampleAnswersWithTheSwitchOnAndAsTodayWithItOff)
     EXPECT_EQ(PaneText(form.answerPane), "");
     EXPECT_TRUE(form.answerPane->isHidden());
 
-    form.settings->wideAnchors = 1;
+    form.settings->wideAnchors = true;
     form.showPosts(form.winnyGrid);
     EXPECT_EQ(PaneText(form.answerPane), kWideAnswers);
     EXPECT_FALSE(form.answerPane->isHidden());
     // The left pane is the same with both rules.
     EXPECT_EQ(PaneText(form.postPane).substr(0, Head(12).size()), Head(12));
 
-    form.settings->wideAnchors = 0;
+    form.settings->wideAnchors = false;
     form.showPosts(form.winnyGrid);
     EXPECT_EQ(PaneText(form.answerPane), "");
 }
@@ -96,7 +96,7 @@ TEST(WideAnchors, SwitchFromTheSettingsDialogShowsTheRowAgain)
         settings.saveButton->click();
     });
     form.showSettings(nullptr);
-    EXPECT_EQ(form.settings->wideAnchors, 1);
+    EXPECT_TRUE(form.settings->wideAnchors);
     EXPECT_EQ(PaneText(form.answerPane), kWideAnswers);
     EXPECT_FALSE(form.answerPane->isHidden());
 }
@@ -124,7 +124,7 @@ TEST(AnchorTips, HoveringAnAnchorShowsThePostItRefersTo)
     EXPECT_EQ(HoverTip(left, Find(left, ">>123") + 3), QString());
 
     // The answers pane with the switch on, and the same tip computed directly.
-    form.settings->wideAnchors = 1;
+    form.settings->wideAnchors = true;
     form.showPosts(form.winnyGrid);
     QApplication::processEvents();
     RichPane* right = form.answerPane;

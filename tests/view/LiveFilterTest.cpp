@@ -80,7 +80,7 @@ protected:
     void TurnOn()
     {
         form.actLiveFilter->trigger();
-        ASSERT_EQ(form.settings->liveFilter, 1);
+        ASSERT_TRUE(form.settings->liveFilter);
     }
     // One key per character, as a user types (QTest knows only ASCII keys).
     static void Type(QWidget* box, const char* utf8)
@@ -240,10 +240,10 @@ TEST_F(LiveFilter, TheMenuItemIsTheSettingAndIsStoredAtTheNextSave)
     EXPECT_NE(text.str().find("LiveFilter=1"), std::string::npos);
 
     // The settings page's switch ticks the item after the dialog.
-    form.settings->liveFilter = 0;
+    form.settings->liveFilter = false;
     form.settingsChanged();
     EXPECT_FALSE(form.actLiveFilter->isChecked());
-    form.settings->liveFilter = 1;
+    form.settings->liveFilter = true;
     form.settingsChanged();
     EXPECT_TRUE(form.actLiveFilter->isChecked());
 }

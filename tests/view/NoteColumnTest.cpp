@@ -89,7 +89,7 @@ TEST_F(NoteColumn, FilledFromEveryEnabledSourceAfterEachRebuild)
     EXPECT_EQ(form.winnyGrid->model()->data(alert).toString(), QString::fromUtf8("⚠a1 b1"));
     EXPECT_EQ(form.winnyGrid->model()->data(alert, Qt::ForegroundRole).value<QColor>(),
               QColor(Qt::red));
-    form.settings->colouring = 0;
+    form.settings->colouring = false;
     form.settingsChanged();
     EXPECT_FALSE(form.winnyGrid->model()->data(alert, Qt::ForegroundRole).isValid());
 

@@ -134,7 +134,7 @@ TEST(ShowPosts, NothingColouredWithIrowakeZero)
     FormFixture f;
     f.home.PrepareDownloadList();
     MainWindow& form = f.Start();
-    form.settings->colouring = 0;
+    form.settings->colouring = false;
     f.Search(Q(Header(1) + "ウイルス file.avi 1 " + kH1 + "\n"));
     const std::string& text = form.postPane->Text();
     ASSERT_FALSE(text.empty());

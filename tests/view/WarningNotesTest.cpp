@@ -58,7 +58,7 @@ protected:
     WarningColumn() : form(f.Start()) {}
     void SwitchOn()
     {
-        form.settings->warnSummary = 1;
+        form.settings->warnSummary = true;
         form.settingsChanged();
     }
     // The notes of the Winny grid, empty ones left out, by post number.
@@ -113,10 +113,10 @@ TEST_F(WarningColumn, FollowsTheAnchorRuleOfTheAnswersPane)
     SwitchOn();
     f.Search(Q(Thread("＞＞４０ ウイルス入り")));
     EXPECT_EQ(WinnyNotes(), Notes{});
-    form.settings->wideAnchors = 1;
+    form.settings->wideAnchors = true;
     form.applyFilter(form.filterButton);
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
-    form.settings->wideAnchors = 0;
+    form.settings->wideAnchors = false;
     form.applyFilter(form.filterButton);
     EXPECT_EQ(WinnyNotes(), Notes{});
 }
@@ -161,7 +161,7 @@ TEST_F(WarningColumn, TheSettingsDialogSwitchesItOnAndOff)
         form.actSettings->trigger();
     };
     tick(true);
-    EXPECT_EQ(form.settings->warnSummary, 1);
+    EXPECT_TRUE(form.settings->warnSummary);
     EXPECT_EQ(form.winnyGrid->NoteCol(), kNoteCol);
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
     EXPECT_TRUE(form.actWarnOnly->isVisible());
@@ -206,7 +206,7 @@ TEST_F(WarningColumn, AFilterOnlyRebuildReusesTheAnswersFound)
     form.applyFilter(form.filterButton);
     EXPECT_EQ(form.warningNotes->FinderBuilds(), 2);
     EXPECT_EQ(WinnyNotes(), Notes{});
-    form.settings->wideAnchors = 1;
+    form.settings->wideAnchors = true;
     form.applyFilter(form.filterButton);
     EXPECT_EQ(form.warningNotes->FinderBuilds(), 3);
     EXPECT_EQ(form.warningNotes->IndexBuilds(), 1);
@@ -222,12 +222,12 @@ TEST_F(WarningColumn, AnUnreadableCaptureGivesNoSummaryAndNoMessage)
 
     // The rebuild says what the answers pane of the selected row says
     // without the warnings, and nothing more.
-    form.settings->warnSummary = 0;
+    form.settings->warnSummary = false;
     form.settingsChanged();
     f.dialogs.script.calls.clear();
     form.filterButton->click();
     const QStringList without = f.dialogs.script.Messages();
-    form.settings->warnSummary = 1;
+    form.settings->warnSummary = true;
     form.settingsChanged();
     f.dialogs.script.calls.clear();
     form.filterButton->click();
@@ -269,7 +269,7 @@ TEST_F(WarningColumn, OnlyRowsWithWarningsWhileTheItemIsTicked)
     // Ticked while the switch goes off: every row comes back, the item goes.
     form.actWarnOnly->trigger();
     ASSERT_EQ(form.winnyGrid->RowCount() - 1, 1);
-    form.settings->warnSummary = 0;
+    form.settings->warnSummary = false;
     form.settingsChanged();
     EXPECT_FALSE(form.actWarnOnly->isVisible());
     EXPECT_FALSE(form.actWarnOnly->isChecked());
