@@ -176,7 +176,11 @@ void Settings::load()
 {
     const std::string path = iniPath();
     tavorin::CreateFileIfMissing(path, kSkeleton);
-    const tavorin::ProfileFile ini(path);
+    readFrom(tavorin::ProfileFile(path));
+}
+
+void Settings::readFrom(const tavorin::ProfileFile& ini)
+{
     for (const Key& key : KeysOf(*this)) Read(ini, key);
 }
 

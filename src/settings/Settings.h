@@ -8,6 +8,10 @@
 
 #include "text/ResultColumns.h"
 
+namespace tavorin {
+class ProfileFile;
+}
+
 class Settings {
 public:
     static constexpr const char* kIniName = "Tavorin.INI";
@@ -95,6 +99,8 @@ public:
 
 private:
     void resetToDefaults();
+    // Every setting from the file as read; an absent value gives the default.
+    void readFrom(const tavorin::ProfileFile& ini);
 
     std::string appDir_;
 };

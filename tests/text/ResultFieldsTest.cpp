@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/ResultFields.h"
@@ -39,6 +40,38 @@ TEST(ResultFields, SameAsNthFieldAndPopField)
         std::string line(rng() % 24, ' ');
         for (char& c : line) c = alphabet[rng() % sizeof alphabet];
         ExpectSameAsTheRoutines(line);
+    }
+}
+
+// What the one writer writes, the names read back, field by field, also
+// where fields are empty; a line without a Winny mark is a Share one.
+TEST(ResultFields, NamesReadWhatTheWriterWrote)
+{
+    struct Case {
+        std::string_view post, comment, file, trip, size, hash, capture;
+        char kind;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"001", "", "f.avi", "Trip", "1.2", "H", "c.TXT", '1', "001,,f.avi,Trip,1.2,H,c.TXT,1"},
+        {"", "", "f", "", "", "H", "c", '2', ",,f,,,H,c,2"},
+        {"", "", "", "", "", "", "", '1', ",,,,,,,1"},
+    };
+    for (const Case& c : cases) {
+        const std::string line =
+            ResultLine(c.post, c.comment, c.file, c.trip, c.size, c.hash, c.capture, c.kind);
+        ASSERT_EQ(line, c.line);
+        ResultFields f;
+        f.Split(line);
+        EXPECT_EQ(f.post(), c.post);
+        EXPECT_EQ(f.comment(), c.comment);
+        EXPECT_EQ(f.file(), c.file);
+        EXPECT_EQ(f.trip(), c.trip);
+        EXPECT_EQ(f.size(), c.size);
+        EXPECT_EQ(f.hash(), c.hash);
+        EXPECT_EQ(f.capture(), c.capture);
+        EXPECT_EQ(f.isWinny(), c.kind == '1') << line;
+        EXPECT_TRUE(f.reaches(kWinnyFieldIndex)) << line;
     }
 }
 
