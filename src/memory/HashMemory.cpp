@@ -21,6 +21,7 @@
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
 #include "memory/Tiers.h"
+#include "text/DownloadList.h"
 #include "text/HashLine.h"
 #include "text/ResultFields.h"
 #include "text/TextFields.h"
@@ -708,7 +709,7 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
     const std::int64_t wall = WallClock(when);
     std::vector<std::string> hashes;
     for (const std::string& line : downloadLines) {
-        std::string hash = NthField(line, 5);
+        std::string hash = DownloadLineHash(line);
         if (!hash.empty()) hashes.push_back(std::move(hash));
     }
     std::vector<std::string> written;  // the lines' spellings of hashes held in another case

@@ -25,6 +25,8 @@ constexpr int kHashField = 5;
 
 }  // namespace
 
+std::string DownloadLineHash(std::string_view line) { return NthField(line, kHashField); }
+
 void ReadDownloadListHashes(const std::string& path, StringList& hashes)
 {
     StringList read;
@@ -32,7 +34,7 @@ void ReadDownloadListHashes(const std::string& path, StringList& hashes)
         if (path.empty()) throw Error(std::string());
         TextFileReader reader(path);
         std::string line;
-        while (reader.ReadLine(line)) read.push_back(NthField(line, kHashField));
+        while (reader.ReadLine(line)) read.push_back(DownloadLineHash(line));
     } catch (const Error& e) {
         ThrowListError("ダウンロードリストを読み込めません。", path, e);
     }
@@ -47,7 +49,7 @@ void ReadDownloadListHashes(const std::string& path, StringList& hashes)
 void DownloadListHashesOf(std::string_view bytes, StringList& hashes)
 {
     for (const std::string& line : SplitTextFileLines(bytes))
-        hashes.push_back(NthField(line, kHashField));
+        hashes.push_back(DownloadLineHash(line));
 }
 
 std::string DownloadLineForRow(std::string_view fileName, std::string_view hash)
@@ -62,7 +64,7 @@ void LeaveOutKnownHashes(StringList& newLines, StringList& hashSet)
 {
     std::unordered_set<std::string> known(hashSet.begin(), hashSet.end());
     for (std::string& line : newLines) {
-        std::string hash = NthField(line, kHashField);
+        std::string hash = DownloadLineHash(line);
         if (known.count(hash) != 0) {
             line.clear();
         } else {

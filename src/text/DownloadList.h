@@ -19,6 +19,8 @@ void ReadDownloadListHashes(const std::string& path, StringList& hashes);
 void DownloadListHashesOf(std::string_view bytes, StringList& hashes);
 
 // The line that hands one grid row to Winny: "NAME,,0,0,HASH,1".
+// DownloadLineHash reads its hash back (field 5) from any download line.
+std::string DownloadLineHash(std::string_view line);
 std::string DownloadLineForRow(std::string_view fileName, std::string_view hash);
 
 // Empties every new line whose hash (field 5) the hash set already holds and
