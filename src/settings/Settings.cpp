@@ -49,15 +49,10 @@ std::vector<Key> KeysOf(Settings& s)
     keys.insert(keys.end(), middle.begin(), middle.end());
     for (int i = 0; i < Settings::kTripSlots; ++i)
         keys.push_back({kTrip, "FTrip" + std::to_string(i), &s.trip(i), std::string()});
-    const std::vector<Key> extension{
-        {Settings::kExtensionSection, "WarnSummary", &s.warnSummary, false},
-        {Settings::kExtensionSection, "WideAnchors", &s.wideAnchors, false},
-        {Settings::kExtensionSection, "LiveFilter", &s.liveFilter, false},
-        {Settings::kExtensionSection, "ClipboardWatch", &s.clipboardWatch, false},
-        {Settings::kExtensionSection, "HashMemory", &s.hashMemory, false},
-        {Settings::kExtensionSection, "NoteWidth", &s.noteWidth, Settings::kDefaultNoteWidth},
-    };
-    keys.insert(keys.end(), extension.begin(), extension.end());
+    for (const Settings::ExtensionSwitch& on : Settings::extensionSwitches())
+        keys.push_back({Settings::kExtensionSection, on.key, &(s.*on.field), false});
+    keys.push_back(
+        {Settings::kExtensionSection, "NoteWidth", &s.noteWidth, Settings::kDefaultNoteWidth});
     return keys;
 }
 
@@ -135,6 +130,18 @@ const std::string Settings::kDefaultNetuZoWord =
     "\x9d\x73\x91\xa2 \x94\x6a\x91\xb9 \x8c\x78\x8d\x90 \x92\x8d\x88\xd3 \x92\x6e\x97\x8b "
     "\x93\x72\x90\xd8\x82\xea \x83\x45\x83\x43\x83\x8b\x83\x58 \x8b\x55 \x83\x4f\x83\x8d";
 const std::string Settings::kSkeleton = Skeleton();
+
+std::span<const Settings::ExtensionSwitch> Settings::extensionSwitches()
+{
+    static constexpr ExtensionSwitch kSwitches[] = {
+        {"WarnSummary", "回答の警告語を一覧に表示する", &Settings::warnSummary},
+        {"WideAnchors", "返信の判定を拡張する", &Settings::wideAnchors},
+        {"LiveFilter", "入力しながら絞込む", &Settings::liveFilter},
+        {"ClipboardWatch", "クリップボードを監視", &Settings::clipboardWatch},
+        {"HashMemory", "ハッシュ履歴を記録する", &Settings::hashMemory},
+    };
+    return kSwitches;
+}
 
 Settings::Settings(std::string appDir) : appDir_(std::move(appDir))
 {

@@ -4,6 +4,7 @@
 // Settings.cpp (section, key, default, kind) drives the defaults, the load and
 // the save: a new setting is a field here and a row there.
 #include <array>
+#include <span>
 #include <string>
 
 #include "text/ResultColumns.h"
@@ -81,12 +82,21 @@ public:
     // window, all off by default, and the width of the 注意 column. A switch
     // (as colouring and windowState) is on exactly when its value is 1 and
     // is written 1 or 0.
-    bool warnSummary = false;     // 回答の警告語を一覧に表示する
-    bool wideAnchors = false;     // 返信の判定を拡張する
-    bool liveFilter = false;      // 入力しながら絞込む
-    bool clipboardWatch = false;  // クリップボードを監視
-    bool hashMemory = false;      // ハッシュ履歴を記録する
+    bool warnSummary = false;
+    bool wideAnchors = false;
+    bool liveFilter = false;
+    bool clipboardWatch = false;
+    bool hashMemory = false;
     int noteWidth = kDefaultNoteWidth;
+
+    // The switches of section Extension, in the file's order, each a box on
+    // the page 拡張 of the settings dialog, in the page's order.
+    struct ExtensionSwitch {
+        const char* key;      // in section Extension
+        const char* caption;  // of its box (UTF-8)
+        bool Settings::*field;
+    };
+    static std::span<const ExtensionSwitch> extensionSwitches();
 
     static constexpr int kDefaultNoteWidth = 120;
     static constexpr const char* kExtensionSection = "Extension";

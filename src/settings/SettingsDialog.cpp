@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cctype>
 #include <utility>
 
 #include "base/Cp932.h"
@@ -251,20 +252,25 @@ void SettingsDialog::showHistoryStatus()
     historyLabel->setText(historyStatus ? historyStatus() : QString());
 }
 
+QCheckBox* SettingsDialog::extensionCheck(bool Settings::*field) const
+{
+    const auto switches = Settings::extensionSwitches();
+    for (std::size_t i = 0; i < switches.size() && i < extensionChecks.size(); ++i)
+        if (switches[i].field == field) return extensionChecks[i];
+    return nullptr;
+}
+
 QWidget* SettingsDialog::buildExtensionPage()
 {
     extensionPage = Named(new QWidget, "extensionPage");
     auto* layout = new QVBoxLayout(extensionPage);
-    const auto check = [&](const char* caption, const char* name) {
-        auto* box = Named(new QCheckBox(U(caption), extensionPage), name);
+    for (const Settings::ExtensionSwitch& on : Settings::extensionSwitches()) {
+        std::string name = on.key;
+        name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+        auto* box = Named(new QCheckBox(U(on.caption), extensionPage), (name + "Check").c_str());
         layout->addWidget(box);
-        return box;
-    };
-    warnSummaryCheck = check("回答の警告語を一覧に表示する", "warnSummaryCheck");
-    wideAnchorsCheck = check("返信の判定を拡張する", "wideAnchorsCheck");
-    liveFilterCheck = check("入力しながら絞込む", "liveFilterCheck");
-    clipboardWatchCheck = check("クリップボードを監視", "clipboardWatchCheck");
-    hashMemoryCheck = check("ハッシュ履歴を記録する", "hashMemoryCheck");
+        extensionChecks.push_back(box);
+    }
     auto* history = new QHBoxLayout;
     historyClearButton =
         Named(new QPushButton(U("履歴を消去…"), extensionPage), "historyClearButton");
@@ -341,11 +347,8 @@ void SettingsDialog::fillControls()
     SetMemoLines(tripMemo, trips);
     doubleClickGroup->SetItemIndex(settings_.doubleClickAction);
     rightClickGroup->SetItemIndex(settings_.rightClickAction);
-    warnSummaryCheck->setChecked(settings_.warnSummary);
-    wideAnchorsCheck->setChecked(settings_.wideAnchors);
-    liveFilterCheck->setChecked(settings_.liveFilter);
-    clipboardWatchCheck->setChecked(settings_.clipboardWatch);
-    hashMemoryCheck->setChecked(settings_.hashMemory);
+    for (const Settings::ExtensionSwitch& on : Settings::extensionSwitches())
+        extensionCheck(on.field)->setChecked(settings_.*on.field);
     pageTabs->setCurrentWidget(basicPage);
     tripPages->setCurrentWidget(tripListPage);
 }
@@ -380,11 +383,8 @@ bool SettingsDialog::saveSettings()
     settings_.colouring = colouringCheck->isChecked();
     settings_.doubleClickAction = doubleClickGroup->ItemIndex();
     settings_.rightClickAction = rightClickGroup->ItemIndex();
-    settings_.warnSummary = warnSummaryCheck->isChecked();
-    settings_.wideAnchors = wideAnchorsCheck->isChecked();
-    settings_.liveFilter = liveFilterCheck->isChecked();
-    settings_.clipboardWatch = clipboardWatchCheck->isChecked();
-    settings_.hashMemory = hashMemoryCheck->isChecked();
+    for (const Settings::ExtensionSwitch& on : Settings::extensionSwitches())
+        settings_.*on.field = extensionCheck(on.field)->isChecked();
     for (int i = 0; i < Settings::kTripSlots; ++i) {
         std::string trip =
             i < static_cast<int>(trips.size()) ? trips[static_cast<std::size_t>(i)] : std::string();

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -70,11 +71,10 @@ public:
     // 拡張: the switches of the features beyond the classic window (section
     // "Extension" of the settings file), all off by default.
     QWidget* extensionPage = nullptr;
-    QCheckBox* warnSummaryCheck = nullptr;
-    QCheckBox* wideAnchorsCheck = nullptr;
-    QCheckBox* liveFilterCheck = nullptr;
-    QCheckBox* clipboardWatchCheck = nullptr;
-    QCheckBox* hashMemoryCheck = nullptr;
+    // The boxes of Settings::extensionSwitches(), in its order; object names
+    // after the keys (warnSummaryCheck for WarnSummary).
+    std::vector<QCheckBox*> extensionChecks;
+    QCheckBox* extensionCheck(bool Settings::*field) const;
     QPushButton* historyClearButton = nullptr;  // 履歴を消去…
     QLabel* historyLabel = nullptr;             // the size and count of the hash memory
     // The hash memory's part of the page, given by the window before the

@@ -452,7 +452,7 @@ TEST_F(ClipboardWatch, TheSettingsPageTurnsItOnAndTheMenuFollows)
     MainWindow& form = f.Form();
     f.dialogs.script.modalActions.push_back([](QDialog& d) {
         auto& dialog = static_cast<SettingsDialog&>(d);
-        dialog.clipboardWatchCheck->setChecked(true);
+        dialog.extensionCheck(&Settings::clipboardWatch)->setChecked(true);
         dialog.saveButton->click();
     });
     form.actSettings->trigger();

@@ -197,19 +197,25 @@ TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
     EXPECT_EQ(d.pageTabs->count(), 5);
     EXPECT_EQ(d.pageTabs->tabText(4), U("拡張"));
     const std::vector<std::pair<QCheckBox*, QString>> boxes = {
-        {d.warnSummaryCheck, U("回答の警告語を一覧に表示する")},
-        {d.wideAnchorsCheck, U("返信の判定を拡張する")},
-        {d.liveFilterCheck, U("入力しながら絞込む")},
-        {d.clipboardWatchCheck, U("クリップボードを監視")},
-        {d.hashMemoryCheck, U("ハッシュ履歴を記録する")}};
+        {d.extensionCheck(&Settings::warnSummary), U("回答の警告語を一覧に表示する")},
+        {d.extensionCheck(&Settings::wideAnchors), U("返信の判定を拡張する")},
+        {d.extensionCheck(&Settings::liveFilter), U("入力しながら絞込む")},
+        {d.extensionCheck(&Settings::clipboardWatch), U("クリップボードを監視")},
+        {d.extensionCheck(&Settings::hashMemory), U("ハッシュ履歴を記録する")}};
     for (const auto& [box, caption] : boxes) EXPECT_EQ(box->text(), caption);
-    EXPECT_FALSE(d.warnSummaryCheck->isChecked());
-    EXPECT_TRUE(d.wideAnchorsCheck->isChecked());
-    EXPECT_FALSE(d.liveFilterCheck->isChecked());
+    // Made top to bottom in this order, under the names the boxes have always had.
+    QStringList names;
+    for (const QCheckBox* box : d.extensionPage->findChildren<QCheckBox*>())
+        names << box->objectName();
+    EXPECT_EQ(names.join(u' '), QStringLiteral("warnSummaryCheck wideAnchorsCheck liveFilterCheck "
+                                               "clipboardWatchCheck hashMemoryCheck"));
+    EXPECT_FALSE(d.extensionCheck(&Settings::warnSummary)->isChecked());
+    EXPECT_TRUE(d.extensionCheck(&Settings::wideAnchors)->isChecked());
+    EXPECT_FALSE(d.extensionCheck(&Settings::liveFilter)->isChecked());
 
-    d.warnSummaryCheck->setChecked(true);
-    d.wideAnchorsCheck->setChecked(false);
-    d.hashMemoryCheck->setChecked(true);
+    d.extensionCheck(&Settings::warnSummary)->setChecked(true);
+    d.extensionCheck(&Settings::wideAnchors)->setChecked(false);
+    d.extensionCheck(&Settings::hashMemory)->setChecked(true);
     d.saveButton->click();
     const Settings stored = Stored();
     EXPECT_TRUE(stored.warnSummary);

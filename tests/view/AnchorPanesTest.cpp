@@ -92,7 +92,7 @@ TEST(WideAnchors, SwitchFromTheSettingsDialogShowsTheRowAgain)
 
     f.dialogs.script.modalActions.push_back([](QDialog& dialog) {
         auto& settings = dynamic_cast<SettingsDialog&>(dialog);
-        settings.wideAnchorsCheck->setChecked(true);
+        settings.extensionCheck(&Settings::wideAnchors)->setChecked(true);
         settings.saveButton->click();
     });
     form.showSettings(nullptr);

@@ -155,7 +155,7 @@ TEST_F(WarningColumn, TheSettingsDialogSwitchesItOnAndOff)
     auto tick = [this](bool on) {
         f.dialogs.script.modalActions.push_back([on](QDialog& dialog) {
             auto& d = dynamic_cast<SettingsDialog&>(dialog);
-            d.warnSummaryCheck->setChecked(on);
+            d.extensionCheck(&Settings::warnSummary)->setChecked(on);
             d.saveButton->click();
         });
         form.actSettings->trigger();
