@@ -264,8 +264,10 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
             if (note && current) continue;
             // The row as a result line with the fields the labels read:
             // file, hash and capture.
-            block.push_back({ResultLine({}, {}, grid.Cell(kFileCol, r), {}, {}, hash,
-                                        grid.Cell(kCaptureCol, r), HashKind(hash)),
+            block.push_back({ResultLine({.file = grid.Cell(kFileCol, r),
+                                         .hash = hash,
+                                         .capture = grid.Cell(kCaptureCol, r),
+                                         .kind = HashKind(hash)}),
                              &grid, r});
         }
         std::lock_guard<std::mutex> lock(blocksMutex);

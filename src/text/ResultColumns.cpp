@@ -4,16 +4,15 @@
 
 namespace tavorin {
 
-std::string ResultLine(std::string_view post, std::string_view comment, std::string_view file,
-                       std::string_view trip, std::string_view size, std::string_view hash,
-                       std::string_view capture, char kind)
+std::string ResultLine(const ResultCells& c)
 {
-    const std::size_t recordSize = file.size() + trip.size() + size.size() + hash.size() + 3;
-    std::string line(ResultLineSize(post, comment, recordSize, capture), '\0');
+    const std::size_t recordSize =
+        c.file.size() + c.trip.size() + c.size.size() + c.hash.size() + 3;
+    std::string line(ResultLineSize(c.post, c.comment, recordSize, c.capture), '\0');
     WriteResultLine(
-        line.data(), post, comment,
+        line.data(), c.post, c.comment,
         [&](char* out) {
-            const std::string_view pieces[] = {file, trip, size, hash};
+            const std::string_view pieces[] = {c.file, c.trip, c.size, c.hash};
             for (std::size_t i = 0; i < std::size(pieces); ++i) {
                 if (i > 0) *out++ = ',';
                 if (!pieces[i].empty()) std::memcpy(out, pieces[i].data(), pieces[i].size());
@@ -21,7 +20,7 @@ std::string ResultLine(std::string_view post, std::string_view comment, std::str
             }
             return out;
         },
-        capture, kind);
+        c.capture, c.kind);
     return line;
 }
 

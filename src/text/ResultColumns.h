@@ -19,14 +19,6 @@ inline constexpr int kFileCol = 2;  // takes the width the others leave
 inline constexpr int kTripCol = 3;
 inline constexpr int kSizeCol = 4;
 inline constexpr int kHashCol = 5;
-inline constexpr int kCaptureCol = 6;  // always hidden: the capture of the row
-inline constexpr int kGridColumns = 7;
-// After the cells, the line's last field: kWinnyMark for a Winny hash
-// (winnyGrid), anything else for a Share one (shareGrid).
-inline constexpr int kWinnyFieldIndex = kGridColumns;
-inline constexpr std::string_view kWinnyMark = "1";
-// The field of a column as NthField counts them (from 1).
-constexpr int FieldNumber(int column) { return column + 1; }
 
 // The columns a user sees and sets: one row each, in grid order. The grids'
 // headers, the items of 表示項目 and ソート, the widths and their settings
@@ -49,7 +41,15 @@ inline constexpr ResultColumn kResultColumns[] = {
 };
 // Columns 0 to kSetColumns - 1 have a width setting and menu items.
 inline constexpr int kSetColumns = static_cast<int>(std::size(kResultColumns));
-static_assert(kHashCol < kSetColumns && kSetColumns <= kCaptureCol);
+static_assert(kHashCol < kSetColumns);
+inline constexpr int kCaptureCol = kSetColumns;  // always hidden: the capture of the row
+inline constexpr int kGridColumns = kCaptureCol + 1;
+// After the cells, the line's last field: kWinnyMark for a Winny hash
+// (winnyGrid), anything else for a Share one (shareGrid).
+inline constexpr int kWinnyFieldIndex = kGridColumns;
+inline constexpr std::string_view kWinnyMark = "1";
+// The field of a column as NthField counts them (from 1).
+constexpr int FieldNumber(int column) { return column + 1; }
 
 // The 注意 column, after the grid's own columns, there only while a feature
 // that fills it is on (view/NoteSource.h); its width is NoteWidth.
@@ -85,9 +85,11 @@ char* WriteResultLine(char* out, std::string_view post, std::string_view comment
     return out;
 }
 // A whole line from its cells, where no record is laid out already.
-std::string ResultLine(std::string_view post, std::string_view comment, std::string_view file,
-                       std::string_view trip, std::string_view size, std::string_view hash,
-                       std::string_view capture, char kind);
+struct ResultCells {
+    std::string_view post{}, comment{}, file{}, trip{}, size{}, hash{}, capture{};
+    char kind = '0';  // the winny field
+};
+std::string ResultLine(const ResultCells& cells);
 
 // The one-line summary of a row: "file trip size hash", the size with ","
 // where it is stored with "." (as the poster wrote it). Shown for the

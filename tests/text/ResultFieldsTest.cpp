@@ -59,7 +59,7 @@ TEST(ResultFields, NamesReadWhatTheWriterWrote)
     };
     for (const Case& c : cases) {
         const std::string line =
-            ResultLine(c.post, c.comment, c.file, c.trip, c.size, c.hash, c.capture, c.kind);
+            ResultLine({c.post, c.comment, c.file, c.trip, c.size, c.hash, c.capture, c.kind});
         ASSERT_EQ(line, c.line);
         ResultFields f;
         f.Split(line);
