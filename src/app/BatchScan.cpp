@@ -1,7 +1,6 @@
 #include "app/BatchScan.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +23,7 @@
 #include <thread>
 
 #include "base/AppDirRule.h"
-#include "base/Cp932.h"
+#include "base/Cp932Convert.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/ProfileFile.h"
@@ -42,103 +41,6 @@
 namespace tavorin::app {
 
 namespace {
-
-// The batch mode loads no Qt (its start would cost more than many a scan), so
-// it converts with iconv itself, by the same rules as the window's codec.
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from))
-    {
-        if (cd_ == Invalid()) throw Error(std::string("文字コードの変換を用意できません: CP932"));
-    }
-    ~Iconv() { iconv_close(cd_); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    // Converts in into out after what it holds. At a sequence that cannot be
-    // converted, bad(in, left) gives how many bytes to pass over and the
-    // bytes put in their place.
-    template <typename Bad>
-    void Append(std::string_view in, std::string& out, std::size_t most, Bad bad)
-    {
-        std::size_t used = out.size();
-        out.resize(used + most + 8);
-        char* from = const_cast<char*>(in.data());
-        std::size_t left = in.size();
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        while (left > 0) {
-            char* put = out.data() + used;
-            std::size_t room = out.size() - used;
-            const std::size_t rc = iconv(cd_, &from, &left, &put, &room);
-            used = static_cast<std::size_t>(put - out.data());
-            if (rc != static_cast<std::size_t>(-1)) break;
-            if (errno == E2BIG) {
-                out.resize(out.size() * 2 + 16);
-                continue;
-            }
-            const auto [skip, replacement] = bad(from, left);
-            if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + 16);
-            out.replace(used, replacement.size(), replacement);
-            used += replacement.size();
-            from += skip;
-            left -= skip;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        }
-        out.resize(used);
-    }
-
-private:
-    static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
-    iconv_t cd_;
-};
-
-bool IsAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
-// CP932 to UTF-8. A byte pair CP932 has no character for, a stray byte or a
-// lead byte cut off at the end is one U+FFFD, a lead byte taking its trail
-// byte with it, so that every character still counts as one.
-class Utf8Writer {
-public:
-    void Append(std::string_view cp932, std::string& out)
-    {
-        if (IsAscii(cp932)) {
-            out.append(cp932);
-            return;
-        }
-        // Three UTF-8 bytes at most for each CP932 byte (a half-width kana,
-        // or a replacement).
-        toUtf8_.Append(cp932, out, 3 * cp932.size(), [](const char* at, std::size_t left) {
-            const auto lead = static_cast<unsigned char>(at[0]);
-            const std::size_t skip =
-                IsLeadByte(lead) && left >= 2 && IsTrailByte(static_cast<unsigned char>(at[1])) ? 2
-                                                                                                : 1;
-            return std::pair<std::size_t, std::string_view>(skip, "\xEF\xBF\xBD");
-        });
-    }
-
-private:
-    Iconv toUtf8_{"UTF-8", "CP932"};
-};
-
-// A file name (UTF-8, as the file system here speaks it) in CP932, as the
-// window names its captures: a character CP932 cannot hold is one "?".
-std::string Cp932FromFileName(std::string_view utf8)
-{
-    if (IsAscii(utf8)) return std::string(utf8);
-    Iconv toCp932("CP932", "UTF-8");
-    std::string out;
-    toCp932.Append(utf8, out, utf8.size(), [](const char* at, std::size_t left) {
-        const std::size_t length = Utf8SequenceAt(reinterpret_cast<const unsigned char*>(at), left);
-        return std::pair<std::size_t, std::string_view>(std::max<std::size_t>(1, length), "?");
-    });
-    return out;
-}
 
 // What --warnings needs to summarise a file's rows; words empty and off when
 // the option was not given.
@@ -347,7 +249,6 @@ public:
         : out_(out), utf8_(utf8), warnings_(warnings), kept_(kept), text_(std::move(buffer))
     {
         text_.clear();
-        if (utf8_) utf8Writer_ = std::make_unique<Utf8Writer>();
     }
 
     void OnLines(std::size_t) override {}
@@ -446,14 +347,14 @@ private:
     {
         if (!summary.Warns() || !utf8_) return WarningLabelCp932(summary);
         std::string word;
-        utf8Writer_->Append(summary.firstWord, word);
+        AppendUtf8FromCp932(summary.firstWord, word);
         return WarningLabel(kWarningMarkUtf8, word, summary.posts);
     }
 
     void Write(const std::string& resultLine, std::string_view label)
     {
         if (utf8_) {
-            utf8Writer_->Append(resultLine, text_);
+            AppendUtf8FromCp932(resultLine, text_);
             if (warnings_.on) (text_ += ',') += label;  // label is UTF-8 already
             text_.push_back('\n');
         } else {
@@ -495,8 +396,7 @@ private:
     BlockWriter* out_;
     bool utf8_;
     const WarningSetup& warnings_;
-    StringList* kept_;                        // the CP932 result lines, for the hash memory
-    std::unique_ptr<Utf8Writer> utf8Writer_;  // with --utf8 only
+    StringList* kept_;  // the CP932 result lines, for the hash memory
     const HeadCheck* check_ = nullptr;
     std::size_t keptBefore_ = 0;
     static constexpr std::size_t kBlock = 256 << 10;  // written in pieces of this size
@@ -526,14 +426,14 @@ bool ScannedWhole(const std::string& path)
            static_cast<std::uint64_t>(st.st_size) < ScanPlan::kSequentialBelow;
 }
 
-// The capture name of a file: its base name in CP932, as the window's
-// captures are named. A comma would split the result line's fields, so it
+// The capture name of a file: its base name (UTF-8, as the file system here
+// speaks it) in CP932, as the window's captures are named, a character CP932
+// cannot hold being one "?". A comma would split the result line's fields, so it
 // becomes "_".
 std::string CaptureNameOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
-    std::string name =
-        Cp932FromFileName(slash == std::string::npos ? path : path.substr(slash + 1));
+    std::string name = Cp932FromUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
     for (char& c : name)
         if (c == ',') c = '_';
     return name;
@@ -843,9 +743,8 @@ int RunThreadText(const std::string& appDir, const std::vector<std::string>& arg
     }
     std::string text;
     if (utf8) {
-        Utf8Writer toUtf8;
         for (const std::string& line : lines) {
-            toUtf8.Append(line, text);
+            AppendUtf8FromCp932(line, text);
             text.push_back('\n');
         }
     } else {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <ostream>
 
+#include "base/Cp932Convert.h"
 #include "memory/HashMemory.h"
-#include "platform/Cp932Codec.h"
 
 namespace tavorin::app {
 
@@ -44,7 +44,7 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
             return kHistoryFailed;
         } else {
             // A single dash word is an exclusion word, as in the keyword box.
-            words.push_back(platform::ToCp932(QString::fromLocal8Bit(arg.c_str())));
+            words.push_back(Cp932FromUtf8(arg));
         }
     }
     if (words.empty()) {
@@ -69,8 +69,8 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
         return kHistoryFailed;
     }
 
-    const std::string appended = platform::Cp932FromUtf8("追加済 ");
-    const std::string notAppended = platform::Cp932FromUtf8("未追加");
+    const std::string appended = Cp932FromUtf8("追加済 ");
+    const std::string notAppended = Cp932FromUtf8("未追加");
     bool any = false;
     try {
         HistoryQuery query = memory->Search(rule);
@@ -82,7 +82,7 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
                     When(row.firstSeen) + "," + When(row.lastSeen) + "," +
                     (row.appended > 0 ? appended + FormatWallClock(row.appended) : notAppended);
                 if (utf8) {
-                    out << platform::FromCp932(line).toStdString() << '\n';
+                    out << Utf8FromCp932(line) << '\n';
                 } else {
                     out << line << "\r\n";
                 }
