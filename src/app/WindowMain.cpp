@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "app/BatchScan.h"
-#include "app/HistoryCommand.h"
+#include "cli/BatchScan.h"
+#include "cli/HistoryCommand.h"
 #include "app/HomeLock.h"
 #include "app/MainWindow.h"
-#include "app/mainArguments.h"
+#include "cli/Arguments.h"
 #include "platform/AppDir.h"
 #include "platform/Fonts.h"
 
 namespace {
 
-using tavorin::app::Command;
-using tavorin::app::Mode;
-using tavorin::app::ParseArguments;
+using tavorin::cli::Command;
+using tavorin::cli::Mode;
+using tavorin::cli::ParseArguments;
 
 void PrintHelp()
 {
@@ -34,8 +34,8 @@ void PrintHelp()
                  "  tavorin [--home DIR]\n"
                  "      Opens the window. Copy a hash thread and press 検索.\n"
                  "      ウィンドウを開きます。スレをコピーして「検索」を押して下さい。\n"
-              << tavorin::app::BatchScanUsage() << tavorin::app::ThreadTextUsage()
-              << tavorin::app::HistoryCommandUsage()
+              << tavorin::cli::BatchScanUsage() << tavorin::cli::ThreadTextUsage()
+              << tavorin::cli::HistoryCommandUsage()
               << "\n"
                  "Options / オプション:\n"
                  "  --home DIR   keep settings, histories and captures in DIR\n"
@@ -82,12 +82,12 @@ int RunCommand(const Command& command, const std::string& appDir)
             return 0;
         case Mode::Scan:
             std::ios::sync_with_stdio(false);
-            return tavorin::app::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr);
+            return tavorin::cli::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr);
         case Mode::Text:
             std::ios::sync_with_stdio(false);
-            return tavorin::app::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
+            return tavorin::cli::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
         case Mode::History:
-            return tavorin::app::RunHistoryCommand(appDir, command.scanArgs, std::cout, std::cerr);
+            return tavorin::cli::RunHistoryCommand(appDir, command.scanArgs, std::cout, std::cerr);
         default:
             return -1;
     }

@@ -1,4 +1,4 @@
-#include "app/HistoryCommand.h"
+#include "cli/HistoryCommand.h"
 
 #include <fstream>
 #include <ostream>
@@ -6,7 +6,7 @@
 #include "base/Cp932Convert.h"
 #include "memory/HashMemory.h"
 
-namespace tavorin::app {
+namespace tavorin::cli {
 
 namespace {
 
@@ -97,4 +97,4 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
     return any ? kHistoryFound : kHistoryNone;
 }
 
-}  // namespace tavorin::app
+}  // namespace tavorin::cli

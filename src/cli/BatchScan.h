@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tavorin::app {
+namespace tavorin::cli {
 
 // Exit codes: some file had a hit, no file had one, a file could not be read
 // (or the arguments were wrong, or standard output could not take the lines,
@@ -45,4 +45,4 @@ std::string BatchAppDir(const std::vector<std::string>& arguments);
 const char* BatchScanUsage();
 const char* ThreadTextUsage();
 
-}  // namespace tavorin::app
+}  // namespace tavorin::cli

@@ -1,4 +1,4 @@
-#include "app/BatchScan.h"
+#include "cli/BatchScan.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -38,7 +38,7 @@
 #include "text/ThreadScan.h"
 #include "text/WorkerPool.h"
 
-namespace tavorin::app {
+namespace tavorin::cli {
 
 namespace {
 
@@ -943,4 +943,4 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     return anyHit ? kBatchHit : kBatchNoHit;
 }
 
-}  // namespace tavorin::app
+}  // namespace tavorin::cli

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/BatchScan.h"
+#include "cli/BatchScan.h"
 #include "base/FileSystem.h"
 #include "base/StringList.h"
 #include "memory/HashMemory.h"
@@ -17,7 +17,7 @@
 #include "platform/Cp932Codec.h"
 #include "support/FormFixture.h"
 
-using tavorin::app::RunBatchScan;
+using tavorin::cli::RunBatchScan;
 using tavorin::testing::FormFixture;
 using tavorin::testing::TempHome;
 using tavorin::testing::WriteBytes;
@@ -140,11 +140,11 @@ TEST(BatchScan, ChoosesTheWindowsDirectory)
     for (const std::vector<std::string>& args : cases) {
         QStringList raw;
         for (const std::string& a : args) raw << QString::fromStdString(a);
-        EXPECT_EQ(tavorin::app::BatchAppDir(args), tavorin::platform::ResolveAppDir(raw))
+        EXPECT_EQ(tavorin::cli::BatchAppDir(args), tavorin::platform::ResolveAppDir(raw))
             << args.back();
     }
-    EXPECT_THROW(tavorin::app::BatchAppDir({"tavorin", "--home"}), std::exception);
-    EXPECT_THROW(tavorin::app::BatchAppDir({"tavorin", "--home="}), std::exception);
+    EXPECT_THROW(tavorin::cli::BatchAppDir({"tavorin", "--home"}), std::exception);
+    EXPECT_THROW(tavorin::cli::BatchAppDir({"tavorin", "--home="}), std::exception);
     std::filesystem::current_path(cwd);
 }
 
@@ -460,12 +460,12 @@ TEST(ThreadText, WritesTheCaptureTheWindowsImportWrites)
 
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(tavorin::app::RunThreadText(f.home.Dir(), {data + file}, out, err), 0);
+        EXPECT_EQ(tavorin::cli::RunThreadText(f.home.Dir(), {data + file}, out, err), 0);
         EXPECT_EQ(err.str(), "");
         EXPECT_TRUE(out.str() == capture);
 
         std::ostringstream utf8;
-        EXPECT_EQ(tavorin::app::RunThreadText(f.home.Dir(), {"--utf8", data + file}, utf8, err), 0);
+        EXPECT_EQ(tavorin::cli::RunThreadText(f.home.Dir(), {"--utf8", data + file}, utf8, err), 0);
         std::string expected;
         for (const std::string& line : tavorin::SplitStringList(capture))
             expected += tavorin::platform::FromCp932(line).toStdString() + "\n";
@@ -495,7 +495,7 @@ TEST(ThreadText, WritesTheCaptureTheWindowsImportWrites)
         const std::string what = c.args.empty() ? "(none)" : c.args.front();
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(tavorin::app::RunThreadText(home.Dir(), c.args, out, err), c.code) << what;
+        EXPECT_EQ(tavorin::cli::RunThreadText(home.Dir(), c.args, out, err), c.code) << what;
         if (*c.inErr == '\0') {
             EXPECT_EQ(err.str(), "") << what;
         } else {

@@ -15,8 +15,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/BatchScan.h"
-#include "app/mainArguments.h"
+#include "cli/BatchScan.h"
+#include "cli/Arguments.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string WindowProgram()
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return std::string();
-    return (exe.parent_path() / tavorin::app::kWindowProgramName).string();
+    return (exe.parent_path() / tavorin::cli::kWindowProgramName).string();
 }
 
 // A big scan writes tens of megabytes. Through a pipe of the usual 64 KB the
@@ -45,26 +45,26 @@ void WidenOutputPipe()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv, argv + argc);
-    const tavorin::app::Command command = tavorin::app::ParseArguments(args);
-    if (command.mode == tavorin::app::Mode::Scan || command.mode == tavorin::app::Mode::Text) {
+    const tavorin::cli::Command command = tavorin::cli::ParseArguments(args);
+    if (command.mode == tavorin::cli::Mode::Scan || command.mode == tavorin::cli::Mode::Text) {
         std::string appDir;
         try {
-            appDir = tavorin::app::BatchAppDir(args);
+            appDir = tavorin::cli::BatchAppDir(args);
         } catch (const std::exception& e) {
             std::cerr << "tavorin: " << e.what() << "\n";
             return 2;
         }
         std::ios::sync_with_stdio(false);
         WidenOutputPipe();
-        return command.mode == tavorin::app::Mode::Scan
-                   ? tavorin::app::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr)
-                   : tavorin::app::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
+        return command.mode == tavorin::cli::Mode::Scan
+                   ? tavorin::cli::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr)
+                   : tavorin::cli::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
     }
     const std::string program = WindowProgram();
     if (!program.empty()) ::execv(program.c_str(), argv);
     const int reason = program.empty() ? ENOENT : errno;
     std::cerr << "tavorin: ウィンドウのプログラムを起動できません: "
-              << (program.empty() ? std::string(tavorin::app::kWindowProgramName) : program) << " ("
+              << (program.empty() ? std::string(tavorin::cli::kWindowProgramName) : program) << " ("
               << std::strerror(reason) << ")\n";
     return 2;
 }

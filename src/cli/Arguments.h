@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tavorin::app {
+namespace tavorin::cli {
 
 enum class Mode { Window, Scan, Text, History, Help, Version, Wrong };
 
@@ -41,4 +41,4 @@ inline Command ParseArguments(const std::vector<std::string>& args)
 // The window's program, beside the launcher in the same directory.
 inline constexpr const char* kWindowProgramName = "tavorin-window";
 
-}  // namespace tavorin::app
+}  // namespace tavorin::cli

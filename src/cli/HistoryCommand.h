@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tavorin::app {
+namespace tavorin::cli {
 
 // Exit codes: something matched, nothing matched (or there is no memory
 // yet), the memory could not be read or the arguments were wrong.
@@ -25,4 +25,4 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
 // The usage text of the command, for --help.
 const char* HistoryCommandUsage();
 
-}  // namespace tavorin::app
+}  // namespace tavorin::cli
