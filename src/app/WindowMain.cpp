@@ -1,5 +1,5 @@
 // The window's program: the window, or the batch mode, or a word about
-// either. The launcher (main.cpp) starts it for everything but the scan; run
+// either. The launcher (cli/LauncherMain.cpp) starts it for everything but the scan; run
 // by itself it still does all of it.
 #include <QApplication>
 #include <QStringList>
@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/BatchScan.h"
-#include "cli/HistoryCommand.h"
 #include "app/HomeLock.h"
 #include "app/MainWindow.h"
 #include "cli/Arguments.h"
+#include "cli/BatchScan.h"
+#include "cli/HistoryCommand.h"
+#include "cli/ThreadText.h"
 #include "platform/AppDir.h"
 #include "platform/Fonts.h"
 

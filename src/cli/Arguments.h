@@ -38,6 +38,13 @@ inline Command ParseArguments(const std::vector<std::string>& args)
     return command;
 }
 
+// The program's directory for the batch mode, chosen from the whole command
+// line (argv[0] included) by the window's rule, without Qt: --home DIR made
+// absolute, else the executable's directory when writable, else
+// $XDG_DATA_HOME/Tavorin/; created when missing. Ends with "/". Throws Error
+// when --home has no directory or the directory cannot be created.
+std::string BatchAppDir(const std::vector<std::string>& arguments);
+
 // The window's program, beside the launcher in the same directory.
 inline constexpr const char* kWindowProgramName = "tavorin-window";
 

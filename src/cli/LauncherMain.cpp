@@ -3,8 +3,6 @@
 // thread. Everything else (the window, help, version, history, arguments to
 // refuse) is the window's program beside this one, which takes over this
 // process with the same arguments.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +13,9 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/BatchScan.h"
 #include "cli/Arguments.h"
+#include "cli/BatchScan.h"
+#include "cli/ThreadText.h"
 
 namespace {
 
@@ -27,17 +26,6 @@ std::string WindowProgram()
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return std::string();
     return (exe.parent_path() / tavorin::cli::kWindowProgramName).string();
-}
-
-// A big scan writes tens of megabytes. Through a pipe of the usual 64 KB the
-// scan waits for the reader at every few lines; a wider one (the most an
-// unprivileged process may ask for) lets it go on scanning meanwhile.
-void WidenOutputPipe()
-{
-    struct stat st {};
-    if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
-    constexpr int kWide = 1 << 20;
-    if (::fcntl(STDOUT_FILENO, F_GETPIPE_SZ) < kWide) ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kWide);
 }
 
 }  // namespace
@@ -55,7 +43,6 @@ int main(int argc, char** argv)
             return 2;
         }
         std::ios::sync_with_stdio(false);
-        WidenOutputPipe();
         return command.mode == tavorin::cli::Mode::Scan
                    ? tavorin::cli::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr)
                    : tavorin::cli::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);

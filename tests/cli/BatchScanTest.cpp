@@ -9,9 +9,11 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/BatchScan.h"
 #include "base/FileSystem.h"
 #include "base/StringList.h"
+#include "cli/Arguments.h"
+#include "cli/BatchScan.h"
+#include "cli/ThreadText.h"
 #include "memory/HashMemory.h"
 #include "platform/AppDir.h"
 #include "platform/Cp932Codec.h"
