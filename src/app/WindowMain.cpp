@@ -32,14 +32,16 @@ void PrintHelp()
                  "２ちゃんのWinnyハッシュスレからハッシュを検索します。\n"
                  "\n"
                  "Usage / 使い方:\n"
-                 "  tavorin [--home DIR]\n"
+                 "  tavorin [" TAVORIN_HOME_OPTION
+                 " DIR]\n"
                  "      Opens the window. Copy a hash thread and press 検索.\n"
                  "      ウィンドウを開きます。スレをコピーして「検索」を押して下さい。\n"
               << tavorin::cli::BatchScanUsage() << tavorin::cli::ThreadTextUsage()
               << tavorin::cli::HistoryCommandUsage()
               << "\n"
                  "Options / オプション:\n"
-                 "  --home DIR   keep settings, histories and captures in DIR\n"
+                 "  " TAVORIN_HOME_OPTION
+                 " DIR   keep settings, histories and captures in DIR\n"
                  "               (default: the program's directory when writable,\n"
                  "               otherwise $XDG_DATA_HOME/Tavorin/)\n"
                  "               設定・履歴・取り込みファイルを DIR に置きます\n"
@@ -55,7 +57,7 @@ std::vector<std::string> ArgumentsOf(const QStringList& arguments)
 }
 
 // The program's directory, or empty after saying on stderr why there is none
-// (an unusable --home): starting on other files would be worse.
+// (an unusable home option): starting on other files would be worse.
 std::string AppDirOrNothing(int argc, char** argv)
 {
     try {
@@ -138,7 +140,7 @@ int main(int argc, char** argv)
     if (early.mode == Mode::Wrong && (early.wrong.rfind("--", 0) == 0 || early.wrong[0] != '-'))
         return RefuseArgument(early.wrong);
     // Where the files are is settled first, from the raw arguments, so that
-    // an unusable --home is said on stderr with or without a display.
+    // an unusable home option is said on stderr with or without a display.
     const std::string appDir = AppDirOrNothing(argc, argv);
     if (appDir.empty()) return 2;
     if (const int code = RunCommand(early, appDir); code >= 0) return code;

@@ -27,21 +27,7 @@ std::string EnvOrEmpty(const char* name)
 
 std::string BatchAppDir(const std::vector<std::string>& arguments)
 {
-    // --home DIR or --home=DIR, the last one winning, anywhere in the arguments.
-    std::optional<std::string> given;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        std::string value;
-        if (arg == "--home") {
-            if (i + 1 < arguments.size()) value = arguments[++i];
-        } else if (arg.rfind("--home=", 0) == 0) {
-            value = arg.substr(7);
-        } else {
-            continue;
-        }
-        if (value.empty()) throw Error("--home の後にディレクトリを指定してください。");
-        given = value;
-    }
+    const std::optional<std::string> given = HomeOptionValue(arguments);
     std::optional<std::string> homeArg;
     std::string exeDir;
     if (given) {

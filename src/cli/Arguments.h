@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/AppDirRule.h"
+
 namespace tavorin::cli {
 
 enum class Mode { Window, Scan, Text, History, Help, Version, Wrong };
@@ -24,9 +26,9 @@ inline Command ParseArguments(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") return {Mode::Help, {}, {}};
         if (arg == "--version") return {Mode::Version, {}, {}};
-        if (arg == "--home") {
-            if (++i == args.size()) return {Mode::Wrong, {}, arg};
-        } else if (arg.rfind("--home=", 0) == 0) {
+        if (const HomeOption home = HomeOptionAt(args, i); home.length > 0) {
+            if (!home.complete) return {Mode::Wrong, {}, arg};
+            i += home.length - 1;
         } else if (arg == "scan" || arg == "text" || arg == "history") {
             command.mode = arg == "scan" ? Mode::Scan : arg == "text" ? Mode::Text : Mode::History;
             command.scanArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
@@ -39,10 +41,10 @@ inline Command ParseArguments(const std::vector<std::string>& args)
 }
 
 // The program's directory for the batch mode, chosen from the whole command
-// line (argv[0] included) by the window's rule, without Qt: --home DIR made
-// absolute, else the executable's directory when writable, else
+// line (argv[0] included) by the window's rule, without Qt: the home option's
+// DIR made absolute, else the executable's directory when writable, else
 // $XDG_DATA_HOME/Tavorin/; created when missing. Ends with "/". Throws Error
-// when --home has no directory or the directory cannot be created.
+// when the home option has no directory or the directory cannot be created.
 std::string BatchAppDir(const std::vector<std::string>& arguments);
 
 // The window's program, beside the launcher in the same directory.

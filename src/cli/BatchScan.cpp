@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 
+#include "base/AppDirRule.h"
 #include "base/Cp932Convert.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
@@ -411,7 +412,8 @@ void RefuseIfNotRegularFile(const std::string& path)
 
 const char* BatchScanUsage()
 {
-    return "  tavorin [--home DIR] scan [--utf8] [--warnings] [--remember] FILE...\n"
+    return "  tavorin [" TAVORIN_HOME_OPTION
+           " DIR] scan [--utf8] [--warnings] [--remember] FILE...\n"
            "      Scans each FILE (a saved thread: a text in Shift_JIS, UTF-8 or\n"
            "      UTF-16, a page saved from the browser, or a .dat log) as a capture\n"
            "      and writes the result lines to standard output: Shift_JIS with CR LF,\n"

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "base/AppDirRule.h"
 #include "base/Cp932Convert.h"
 #include "memory/HashMemory.h"
 
@@ -16,7 +17,8 @@ std::string When(std::int64_t wall) { return wall > 0 ? FormatWallClock(wall) : 
 
 const char* HistoryCommandUsage()
 {
-    return "  tavorin [--home DIR] history [--utf8] [--] WORDS...\n"
+    return "  tavorin [" TAVORIN_HOME_OPTION
+           " DIR] history [--utf8] [--] WORDS...\n"
            "      Searches the hash history (Tavorin.db) for file names holding every\n"
            "      WORD and none of the words written -WORD, or for one hash, and\n"
            "      prints one line per hash and name: hash, name, size, trip, first\n"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 
+#include "base/AppDirRule.h"
 #include "base/Cp932Convert.h"
 #include "base/ProfileFile.h"
 #include "base/StringList.h"
@@ -19,7 +20,8 @@ namespace tavorin::cli {
 
 const char* ThreadTextUsage()
 {
-    return "  tavorin [--home DIR] text [--utf8] FILE\n"
+    return "  tavorin [" TAVORIN_HOME_OPTION
+           " DIR] text [--utf8] FILE\n"
            "      Writes to standard output the text that スレッドファイルを開く… takes\n"
            "      as its capture for FILE (a saved thread in any of the forms above):\n"
            "      Shift_JIS with CR LF, or UTF-8 with LF when --utf8 is given.\n"
