@@ -17,7 +17,6 @@
 #include "base/Cp932Convert.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
-#include "base/ProfileFile.h"
 #include "base/StringList.h"
 #include "base/TextFile.h"
 #include "cli/BatchOutput.h"
@@ -470,14 +469,13 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     std::string words = Settings::kDefaultNetuZoWord;
     bool memoryOn = false;
     try {
-        const ProfileFile ini(appDir + Settings::kIniName);
-        rule = ini.ReadString("Main", "ResName", Settings::kDefaultResName);
-        memoryOn = ini.ReadInteger(Settings::kExtensionSection, "HashMemory", 0) == 1;
+        const Settings settings(appDir, Settings::ReadOnly{});
+        rule = settings.postHeaderRule;
+        memoryOn = settings.hashMemory == 1;
         if (warnings.on) {
             // The words and the anchor rule of the window's answers pane.
-            words = ini.ReadString("Color", "NetuZoWord", Settings::kDefaultNetuZoWord);
-            if (ini.ReadInteger(Settings::kExtensionSection, "WideAnchors", 0) == 1)
-                warnings.anchors = AnchorRule::Wide;
+            words = settings.warningWords;
+            if (settings.wideAnchors == 1) warnings.anchors = AnchorRule::Wide;
         }
     } catch (const std::exception& e) {
         // As the window does: the files are still scanned, with the default rule.

@@ -8,7 +8,6 @@
 
 #include "base/AppDirRule.h"
 #include "base/Cp932Convert.h"
-#include "base/ProfileFile.h"
 #include "base/StringList.h"
 #include "cli/BatchOutput.h"
 #include "cli/BatchScan.h"
@@ -78,8 +77,7 @@ int RunThreadText(const std::string& appDir, const std::vector<std::string>& arg
     if (imported.format == ThreadFileFormat::Text) {
         std::string rule = Settings::kDefaultResName;
         try {
-            rule = ProfileFile(appDir + Settings::kIniName)
-                       .ReadString("Main", "ResName", Settings::kDefaultResName);
+            rule = Settings(appDir, Settings::ReadOnly{}).postHeaderRule;
         } catch (const std::exception& e) {
             err << "tavorin text: " << e.what() << "\n"
                 << "tavorin text: 設定を読み込めないため、既定のレス判定で数えます。\n";

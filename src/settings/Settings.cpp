@@ -26,6 +26,16 @@ Settings::Settings(std::string appDir, DefaultsOnly)
     if (!appDir_.empty() && appDir_.back() != '/') appDir_ += '/';
 }
 
+Settings::Settings(std::string appDir, ReadOnly)
+    : warningWords(kDefaultNetuZoWord),
+      postHeaderRule(kDefaultResName),
+      appDir_(std::move(appDir)),
+      readOnly_(true)
+{
+    if (!appDir_.empty() && appDir_.back() != '/') appDir_ += '/';
+    load();
+}
+
 std::string Settings::iniPath() const { return appDir_ + kIniName; }
 
 int& Settings::gridWidth(int i)
@@ -47,7 +57,7 @@ std::string& Settings::trip(int i)
 void Settings::load()
 {
     const std::string path = iniPath();
-    tavorin::CreateFileIfMissing(path, kSkeleton);
+    if (!readOnly_) tavorin::CreateFileIfMissing(path, kSkeleton);
     const tavorin::ProfileFile ini(path);
 
     downloadListPath = ini.ReadString("Main", "DFileName", "");
@@ -83,6 +93,7 @@ bool Settings::extensionAtDefaults() const
 
 void Settings::save()
 {
+    if (readOnly_) throw tavorin::Error("設定は読み取り専用で開かれています: " + iniPath());
     // Read the file as it is now, so lines we do not own survive, and a file
     // deleted meanwhile comes back with its sections in the order written.
     tavorin::ProfileFile ini(iniPath());
