@@ -21,10 +21,10 @@
 #include <map>
 #include <sstream>
 
-#include "cli/BatchScan.h"
 #include "app/HomeLock.h"
 #include "app/VersionDialog.h"
 #include "base/FileSystem.h"
+#include "cli/BatchScan.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
 #include "support/ResultGrids.h"

@@ -21,9 +21,9 @@
 #include <functional>
 #include <sstream>
 
-#include "cli/BatchScan.h"
 #include "app/ImportCommands.h"
 #include "base/FileSystem.h"
+#include "cli/BatchScan.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
 #include "settings/SettingsDialog.h"
