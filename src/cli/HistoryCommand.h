@@ -1,7 +1,6 @@
 #pragma once
 // "tavorin history [--utf8] WORDS...": the hash memory's history search from
-// the command line. Needs no QApplication and no display, and never creates
-// the memory.
+// the command line. Needs no Qt, and never creates the memory.
 #include <iosfwd>
 #include <string>
 #include <vector>
