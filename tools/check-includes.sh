@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Refuses an include that points up the layers (docs/ARCHITECTURE.md):
 # each folder of src/ may include only itself and the folders below it, and
-# base/, text/ and the settings store include no Qt. Prints each offending
+# base/, text/, the settings store and cli/ include no Qt. Prints each offending
 # line and exits 1; run by ctest as include_rules.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -19,10 +19,11 @@ declare -A allowed=(
     [view]="base text platform settings/Settings.h download view"
     [saved]="base text platform saved"
     [history]="base text platform settings/Settings.h download memory view history"
+    [cli]="base text import memory settings/Settings.h cli"
     [app]="*"
 )
 # Folders whose files link no Qt at all.
-no_qt="base text import memory settings_store"
+no_qt="base text import memory settings_store cli"
 
 status=0
 while IFS= read -r -d '' file; do

@@ -1,5 +1,5 @@
 // The window's program: the window, or the batch mode, or a word about
-// either. The launcher (main.cpp) starts it for everything but the scan; run
+// either. The launcher (cli/LauncherMain.cpp) starts it for everything but the scan; run
 // by itself it still does all of it.
 #include <QApplication>
 #include <QStringList>
@@ -10,19 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "app/BatchScan.h"
-#include "app/HistoryCommand.h"
 #include "app/HomeLock.h"
 #include "app/MainWindow.h"
-#include "app/mainArguments.h"
+#include "cli/Arguments.h"
+#include "cli/BatchScan.h"
+#include "cli/HistoryCommand.h"
+#include "cli/ThreadText.h"
 #include "platform/AppDir.h"
 #include "platform/Fonts.h"
 
 namespace {
 
-using tavorin::app::Command;
-using tavorin::app::Mode;
-using tavorin::app::ParseArguments;
+using tavorin::cli::Command;
+using tavorin::cli::Mode;
+using tavorin::cli::ParseArguments;
 
 void PrintHelp()
 {
@@ -31,14 +32,16 @@ void PrintHelp()
                  "２ちゃんのWinnyハッシュスレからハッシュを検索します。\n"
                  "\n"
                  "Usage / 使い方:\n"
-                 "  tavorin [--home DIR]\n"
+                 "  tavorin [" TAVORIN_HOME_OPTION
+                 " DIR]\n"
                  "      Opens the window. Copy a hash thread and press 検索.\n"
                  "      ウィンドウを開きます。スレをコピーして「検索」を押して下さい。\n"
-              << tavorin::app::BatchScanUsage() << tavorin::app::ThreadTextUsage()
-              << tavorin::app::HistoryCommandUsage()
+              << tavorin::cli::BatchScanUsage() << tavorin::cli::ThreadTextUsage()
+              << tavorin::cli::HistoryCommandUsage()
               << "\n"
                  "Options / オプション:\n"
-                 "  --home DIR   keep settings, histories and captures in DIR\n"
+                 "  " TAVORIN_HOME_OPTION
+                 " DIR   keep settings, histories and captures in DIR\n"
                  "               (default: the program's directory when writable,\n"
                  "               otherwise $XDG_DATA_HOME/Tavorin/)\n"
                  "               設定・履歴・取り込みファイルを DIR に置きます\n"
@@ -54,7 +57,7 @@ std::vector<std::string> ArgumentsOf(const QStringList& arguments)
 }
 
 // The program's directory, or empty after saying on stderr why there is none
-// (an unusable --home): starting on other files would be worse.
+// (an unusable home option): starting on other files would be worse.
 std::string AppDirOrNothing(int argc, char** argv)
 {
     try {
@@ -82,12 +85,12 @@ int RunCommand(const Command& command, const std::string& appDir)
             return 0;
         case Mode::Scan:
             std::ios::sync_with_stdio(false);
-            return tavorin::app::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr);
+            return tavorin::cli::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr);
         case Mode::Text:
             std::ios::sync_with_stdio(false);
-            return tavorin::app::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
+            return tavorin::cli::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
         case Mode::History:
-            return tavorin::app::RunHistoryCommand(appDir, command.scanArgs, std::cout, std::cerr);
+            return tavorin::cli::RunHistoryCommand(appDir, command.scanArgs, std::cout, std::cerr);
         default:
             return -1;
     }
@@ -137,7 +140,7 @@ int main(int argc, char** argv)
     if (early.mode == Mode::Wrong && (early.wrong.rfind("--", 0) == 0 || early.wrong[0] != '-'))
         return RefuseArgument(early.wrong);
     // Where the files are is settled first, from the raw arguments, so that
-    // an unusable --home is said on stderr with or without a display.
+    // an unusable home option is said on stderr with or without a display.
     const std::string appDir = AppDirOrNothing(argc, argv);
     if (appDir.empty()) return 2;
     if (const int code = RunCommand(early, appDir); code >= 0) return code;

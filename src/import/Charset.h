@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Cp932Convert.h"  // Utf8SequenceAt
+
 // Which encoding a text file is in, and the conversions of imported text to
 // UTF-8 and from there to CP932, all through glibc's iconv.
 namespace tavorin {
@@ -24,11 +26,6 @@ DetectedEncoding DetectEncoding(std::string_view bytes);
 // How often DetectEncoding on this thread has asked the detector: a text whose
 // bytes already say Shift_JIS is told without it, and a test can see so.
 std::size_t DetectorRunsOnThisThread();
-
-// The length of the well-formed UTF-8 sequence at p, left bytes long
-// (Unicode's table of well-formed byte sequences), or 0 when none begins
-// there.
-std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left);
 
 // The user's name for the encoding: "Shift_JIS", "UTF-8", "UTF-16".
 const char* EncodingName(TextEncoding encoding);

@@ -63,24 +63,11 @@ void EnsureDirectory(const std::string& dir)
 
 std::optional<QString> HomeArgument(const QStringList& arguments)
 {
-    const QString flag = QStringLiteral("--home");
-    const QString prefix = QStringLiteral("--home=");
-    std::optional<QString> found;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        QString value;
-        if (arg == flag) {
-            if (i + 1 < arguments.size()) value = arguments[++i];
-        } else if (arg.startsWith(prefix)) {
-            value = arg.mid(prefix.size());
-        } else {
-            continue;
-        }
-        // Falling back to another directory would quietly use the wrong files.
-        if (value.isEmpty()) throw Error("--home の後にディレクトリを指定してください。");
-        found = value;
-    }
-    return found;
+    std::vector<std::string> args;
+    for (const QString& arg : arguments) args.push_back(arg.toStdString());
+    const std::optional<std::string> dir = HomeOptionValue(args);
+    if (!dir) return std::nullopt;
+    return QString::fromStdString(*dir);
 }
 
 namespace {
@@ -118,19 +105,11 @@ std::string Escaped(std::string_view bytes)
 
 void RefuseUnreadableHome(const std::vector<std::string>& rawArguments)
 {
-    const std::string_view prefix = "--home=";
-    for (std::size_t i = 0; i < rawArguments.size(); ++i) {
-        std::string_view value;
-        if (rawArguments[i] == "--home" && i + 1 < rawArguments.size()) {
-            value = rawArguments[++i];
-        } else if (rawArguments[i].starts_with(prefix)) {
-            value = std::string_view(rawArguments[i]).substr(prefix.size());
-        } else {
-            continue;
-        }
+    for (const std::string& value : HomeOptionValues(rawArguments)) {
         if (!IsUtf8(value))
-            throw Error("--home のフォルダ名を読めません (UTF-8 ではないバイトがあります): " +
-                        Escaped(value));
+            throw Error(
+                std::string(kHomeOption) +
+                " のフォルダ名を読めません (UTF-8 ではないバイトがあります): " + Escaped(value));
     }
 }
 

@@ -3,17 +3,20 @@
 #include <string>
 #include <string_view>
 
+#include "base/Cp932Convert.h"
+
 namespace tavorin::platform {
 
-// The one crossing between CP932 bytes and Qt's Unicode. 0x8160 is U+FF5E and
-// 0x8740 is "①", as on Windows. Invalid bytes become U+FFFD; characters that
-// CP932 cannot hold become "?", never an error.
+// The one crossing between CP932 bytes and Qt's Unicode, by the rules of
+// base/Cp932Convert.h. 0x8160 is U+FF5E and 0x8740 is "①", as on Windows.
+// Invalid bytes become U+FFFD; characters that CP932 cannot hold become "?",
+// never an error.
 QString FromCp932(std::string_view bytes);
 std::string ToCp932(const QString& text);
 
 // A UTF-8 literal of the source as CP932 bytes, for comparing UI texts with
 // file data.
-std::string Cp932FromUtf8(std::string_view utf8);
+using tavorin::Cp932FromUtf8;
 
 // Paths: settings and data files hold CP932 text, while the file system here
 // speaks UTF-8. These turn one into the other.

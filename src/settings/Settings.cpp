@@ -161,6 +161,13 @@ void Settings::resetToDefaults()
     for (const Key& key : KeysOf(*this)) SetDefault(key);
 }
 
+Settings::Settings(std::string appDir, ReadOnly) : appDir_(std::move(appDir)), readOnly_(true)
+{
+    if (!appDir_.empty() && appDir_.back() != '/') appDir_ += '/';
+    resetToDefaults();
+    load();
+}
+
 std::string Settings::iniPath() const { return appDir_ + kIniName; }
 
 int& Settings::gridWidth(int i)
@@ -182,7 +189,7 @@ std::string& Settings::trip(int i)
 void Settings::load()
 {
     const std::string path = iniPath();
-    tavorin::CreateFileIfMissing(path, kSkeleton);
+    if (!readOnly_) tavorin::CreateFileIfMissing(path, kSkeleton);
     readFrom(tavorin::ProfileFile(path));
 }
 
@@ -201,6 +208,7 @@ bool Settings::extensionAtDefaults() const
 
 void Settings::save()
 {
+    if (readOnly_) throw tavorin::Error("設定は読み取り専用で開かれています: " + iniPath());
     // Read the file as it is now, so lines we do not own survive, and a file
     // deleted meanwhile comes back with its sections in the order written.
     tavorin::ProfileFile ini(iniPath());

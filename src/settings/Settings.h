@@ -25,6 +25,12 @@ public:
     // what the window goes on with when the settings cannot be loaded.
     struct DefaultsOnly {};
     Settings(std::string appDir, DefaultsOnly);
+    // Every setting read as load() reads it, but the file is never created
+    // (missing, every setting is at its default) nor written (save throws):
+    // how the batch commands read the window's settings. Throws
+    // tavorin::Error when the file exists but cannot be read.
+    struct ReadOnly {};
+    Settings(std::string appDir, ReadOnly);
 
     // Creates the file with its section skeleton when missing, then reads
     // every setting; an absent or malformed value gives the default.
@@ -113,4 +119,5 @@ private:
     void readFrom(const tavorin::ProfileFile& ini);
 
     std::string appDir_;
+    bool readOnly_ = false;
 };

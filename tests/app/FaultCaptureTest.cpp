@@ -21,10 +21,10 @@
 #include <map>
 #include <sstream>
 
-#include "app/BatchScan.h"
 #include "app/HomeLock.h"
 #include "app/VersionDialog.h"
 #include "base/FileSystem.h"
+#include "cli/BatchScan.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
 #include "support/ResultGrids.h"
@@ -337,7 +337,7 @@ BatchRun Batch(const TempHome& home, const std::vector<std::string>& files)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int code = app::RunBatchScan(home.Dir(), files, out, err);
+    const int code = cli::RunBatchScan(home.Dir(), files, out, err);
     return {code, out.str(), err.str()};
 }
 
@@ -352,7 +352,7 @@ TEST(BatchScanFault, WhatIsNotARegularFileIsRefusedAndTheOthersScanned)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     for (const std::string& bad : {std::string("/dev/zero"), fifo}) {
         const BatchRun run = Batch(home, {bad, good});
-        EXPECT_EQ(run.code, app::kBatchFailed) << bad;
+        EXPECT_EQ(run.code, cli::kBatchFailed) << bad;
         EXPECT_EQ(run.out, "000,,a.avi,,1," + kH1 + ",good.txt,1\r\n") << bad;
         EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
     }
@@ -376,7 +376,7 @@ TEST(BatchScanFault, UnreadableSettingsScanWithTheDefaultRule)
         fs::remove_all(ini);
         make();
         const BatchRun run = Batch(home, {thread});
-        EXPECT_EQ(run.code, app::kBatchHit) << run.err;
+        EXPECT_EQ(run.code, cli::kBatchHit) << run.err;
         EXPECT_EQ(run.out, "007,,x.avi,,1," + kH1 + ",t.txt,1\r\n");
         EXPECT_NE(run.err.find("Tavorin.INI"), std::string::npos) << run.err;
     }

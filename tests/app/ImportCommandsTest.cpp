@@ -21,9 +21,9 @@
 #include <functional>
 #include <sstream>
 
-#include "app/BatchScan.h"
 #include "app/ImportCommands.h"
 #include "base/FileSystem.h"
+#include "cli/BatchScan.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
 #include "settings/SettingsDialog.h"
@@ -502,7 +502,7 @@ ScanRun BatchScan(const TempHome& home, const std::vector<std::string>& args)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int code = app::RunBatchScan(home.Dir(), args, out, err);
+    const int code = cli::RunBatchScan(home.Dir(), args, out, err);
     return {code, out.str(), err.str()};
 }
 
@@ -518,12 +518,12 @@ TEST(ImportBatchScan, EveryFormGivesTheLinesOfTheCopiedThread)
     };
     for (bool utf8 : {false, true}) {
         const ScanRun copied = scanAs("thread-copied.txt", utf8);
-        ASSERT_EQ(copied.code, app::kBatchHit);
+        ASSERT_EQ(copied.code, cli::kBatchHit);
         ASSERT_FALSE(copied.out.empty());
         for (const char* file : {"thread-utf8.txt", "thread-utf16le.txt", "thread-dtdd.html",
                                  "thread-posts.html", "thread.dat", "thread-sjis-lf.txt"}) {
             const ScanRun run = scanAs(file, utf8);
-            EXPECT_EQ(run.code, app::kBatchHit) << file;
+            EXPECT_EQ(run.code, cli::kBatchHit) << file;
             EXPECT_EQ(run.out, copied.out) << file;
             EXPECT_EQ(run.err, "") << file;
         }
@@ -540,7 +540,7 @@ TEST(ImportBatchScan, PlainShiftJisKeepsItsLoneCrAndEndOfFile)
     WriteBytes(
         path, Cp(Header(1).c_str()) + "a.avi\r100 " + kH1 + "\r\n\x1a" + "b.avi 1 " + kH2 + "\r\n");
     const ScanRun run = BatchScan(home, {path});
-    EXPECT_EQ(run.code, app::kBatchHit);
+    EXPECT_EQ(run.code, cli::kBatchHit);
     EXPECT_NE(run.out.find(kH1), std::string::npos);
     EXPECT_EQ(run.out.find(kH2), std::string::npos);
     EXPECT_EQ(run.out.find("\r\r\n"), std::string::npos);
@@ -555,7 +555,7 @@ TEST(ImportBatchScan, WarningsAndRefusalsNameTheFile)
     const std::string page = dir.Dir() + "empty.html";
     WriteBytes(page, "<html><body><p>nothing</p></body></html>");
     const ScanRun run = BatchScan(home, {broken, page});
-    EXPECT_EQ(run.code, app::kBatchFailed);
+    EXPECT_EQ(run.code, cli::kBatchFailed);
     EXPECT_NE(run.out.find(kH1), std::string::npos);
     EXPECT_NE(run.err.find(broken + ": 2 行目"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(page), std::string::npos) << run.err;

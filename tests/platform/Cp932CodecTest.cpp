@@ -98,5 +98,31 @@ TEST(Cp932Codec, Utf8LiteralsAndPaths)
     EXPECT_EQ(NativePathFromQString(QStringLiteral("/tmp/作品/download.txt")), native);
 }
 
+// The command-line program converts without Qt: for any bytes, UTF-8 or not,
+// it must give what the window gets through Qt's own UTF-8 decoding.
+TEST(Cp932Codec, TheQtFreeConversionMatchesQtsDecoding)
+{
+    const std::string cases[] = {
+        "plain"s,
+        "作品名"s,
+        "€ü😀〜ｱ"s,
+        "a\xff\xc3"
+        "b"s,
+        "\xe4\xbd"s,
+        "\xe4\xbdx"s,
+        "\xf0\x9f\x98x"s,
+        "\xed\xa0\x80"s,
+        "\xc0\x80"s,
+        "\xf4\x90\x80\x80"s,
+        "\x8d\xec\x95\x69"s,
+    };
+    for (const std::string& c : cases) {
+        EXPECT_EQ(tavorin::Cp932FromUtf8(c),
+                  ToCp932(QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()))))
+            << c;
+        EXPECT_EQ(tavorin::Utf8FromCp932(c), FromCp932(c).toStdString()) << c;
+    }
+}
+
 }  // namespace
 }  // namespace tavorin::platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/Error.h"
 #include "base/ProfileFile.h"
@@ -239,6 +240,37 @@ TEST(Settings, UnwritableSkeletonThrows)
     TempDir home;
     ASSERT_TRUE(tavorin::testing::MakeDir(home / "Tavorin.INI"));
     EXPECT_THROW(Settings ini(home.Dir()), tavorin::Error);
+}
+
+// The batch commands read the window's settings without ever writing them.
+TEST(Settings, ReadOnlyReadsWhatLoadReadsAndNeverWrites)
+{
+    TempDir home;
+    const Settings missing(home.Dir(), Settings::ReadOnly{});
+    EXPECT_FALSE(std::filesystem::exists(home / "Tavorin.INI"));
+    EXPECT_EQ(missing.postHeaderRule, Settings::kDefaultResName);
+    EXPECT_EQ(missing.warningWords, Settings::kDefaultNetuZoWord);
+    EXPECT_EQ(missing.colouring, 1);
+
+    const std::string file =
+        "[Main]\r\nResName=head\r\n[Color]\r\nNetuZoWord=a b\r\n[Trip]\r\nFTrip3=t\r\n"
+        "[Window]\r\nGridWidth2=7\r\n[Extension]\r\nHashMemory=1\r\nWideAnchors=1\r\n";
+    WriteBytes(home / "Tavorin.INI", file);
+    Settings readOnly(home.Dir(), Settings::ReadOnly{});
+    const Settings loaded(home.Dir());
+    EXPECT_EQ(readOnly.postHeaderRule, "head");
+    EXPECT_EQ(readOnly.warningWords, loaded.warningWords);
+    EXPECT_EQ(readOnly.trip3, "t");
+    EXPECT_EQ(readOnly.gridWidth2, 7);
+    EXPECT_EQ(readOnly.hashMemory, 1);
+    EXPECT_EQ(readOnly.wideAnchors, 1);
+    readOnly.postHeaderRule = "changed";
+    EXPECT_THROW(readOnly.save(), tavorin::Error);
+    EXPECT_EQ(ReadBytes(home / "Tavorin.INI"), file);
+
+    TempDir other;
+    ASSERT_TRUE(tavorin::testing::MakeDir(other / "Tavorin.INI"));
+    EXPECT_THROW(Settings(other.Dir(), Settings::ReadOnly{}), tavorin::Error);
 }
 
 TEST(Settings, IndexOutsideRangeThrows)

@@ -1,35 +1,25 @@
-#include "app/BatchScan.h"
+#include "cli/BatchScan.h"
 
 #include <fcntl.h>
-#include <iconv.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <exception>
-#include <filesystem>
-#include <iostream>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <ostream>
-#include <system_error>
-#include <thread>
 
 #include "base/AppDirRule.h"
-#include "base/Cp932.h"
+#include "base/Cp932Convert.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
-#include "base/ProfileFile.h"
 #include "base/StringList.h"
 #include "base/TextFile.h"
+#include "cli/BatchOutput.h"
 #include "import/Charset.h"
 #include "import/ThreadImport.h"
 #include "memory/HashMemory.h"
@@ -39,106 +29,9 @@
 #include "text/ThreadScan.h"
 #include "text/WorkerPool.h"
 
-namespace tavorin::app {
+namespace tavorin::cli {
 
 namespace {
-
-// The batch mode loads no Qt (its start would cost more than many a scan), so
-// it converts with iconv itself, by the same rules as the window's codec.
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from))
-    {
-        if (cd_ == Invalid()) throw Error(std::string("文字コードの変換を用意できません: CP932"));
-    }
-    ~Iconv() { iconv_close(cd_); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    // Converts in into out after what it holds. At a sequence that cannot be
-    // converted, bad(in, left) gives how many bytes to pass over and the
-    // bytes put in their place.
-    template <typename Bad>
-    void Append(std::string_view in, std::string& out, std::size_t most, Bad bad)
-    {
-        std::size_t used = out.size();
-        out.resize(used + most + 8);
-        char* from = const_cast<char*>(in.data());
-        std::size_t left = in.size();
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        while (left > 0) {
-            char* put = out.data() + used;
-            std::size_t room = out.size() - used;
-            const std::size_t rc = iconv(cd_, &from, &left, &put, &room);
-            used = static_cast<std::size_t>(put - out.data());
-            if (rc != static_cast<std::size_t>(-1)) break;
-            if (errno == E2BIG) {
-                out.resize(out.size() * 2 + 16);
-                continue;
-            }
-            const auto [skip, replacement] = bad(from, left);
-            if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + 16);
-            out.replace(used, replacement.size(), replacement);
-            used += replacement.size();
-            from += skip;
-            left -= skip;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        }
-        out.resize(used);
-    }
-
-private:
-    static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
-    iconv_t cd_;
-};
-
-bool IsAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
-// CP932 to UTF-8. A byte pair CP932 has no character for, a stray byte or a
-// lead byte cut off at the end is one U+FFFD, a lead byte taking its trail
-// byte with it, so that every character still counts as one.
-class Utf8Writer {
-public:
-    void Append(std::string_view cp932, std::string& out)
-    {
-        if (IsAscii(cp932)) {
-            out.append(cp932);
-            return;
-        }
-        // Three UTF-8 bytes at most for each CP932 byte (a half-width kana,
-        // or a replacement).
-        toUtf8_.Append(cp932, out, 3 * cp932.size(), [](const char* at, std::size_t left) {
-            const auto lead = static_cast<unsigned char>(at[0]);
-            const std::size_t skip =
-                IsLeadByte(lead) && left >= 2 && IsTrailByte(static_cast<unsigned char>(at[1])) ? 2
-                                                                                                : 1;
-            return std::pair<std::size_t, std::string_view>(skip, "\xEF\xBF\xBD");
-        });
-    }
-
-private:
-    Iconv toUtf8_{"UTF-8", "CP932"};
-};
-
-// A file name (UTF-8, as the file system here speaks it) in CP932, as the
-// window names its captures: a character CP932 cannot hold is one "?".
-std::string Cp932FromFileName(std::string_view utf8)
-{
-    if (IsAscii(utf8)) return std::string(utf8);
-    Iconv toCp932("CP932", "UTF-8");
-    std::string out;
-    toCp932.Append(utf8, out, utf8.size(), [](const char* at, std::size_t left) {
-        const std::size_t length = Utf8SequenceAt(reinterpret_cast<const unsigned char*>(at), left);
-        return std::pair<std::size_t, std::string_view>(std::max<std::size_t>(1, length), "?");
-    });
-    return out;
-}
 
 // What --warnings needs to summarise a file's rows; words empty and off when
 // the option was not given.
@@ -181,161 +74,6 @@ private:
 // found so far is dropped and the file is converted instead.
 struct NotPlainText {};
 
-// Buffers of output already written, kept for the next files: thousands of
-// small files then neither allocate nor fault in fresh pages for their lines.
-class SpareBuffers {
-public:
-    explicit SpareBuffers(std::size_t most) : most_(most) {}
-
-    // An empty buffer, with the room of one written before when there is one.
-    std::string Take()
-    {
-        std::lock_guard lock(mutex_);
-        if (spare_.empty()) return std::string();
-        std::string buffer = std::move(spare_.back());
-        spare_.pop_back();
-        buffer.clear();
-        return buffer;
-    }
-    void Give(std::string&& buffer)
-    {
-        // A buffer grown for an exceptional file is not worth keeping.
-        if (buffer.capacity() > kMostKept) return;
-        std::lock_guard lock(mutex_);
-        if (spare_.size() < most_) spare_.push_back(std::move(buffer));
-    }
-
-private:
-    static constexpr std::size_t kMostKept = 1 << 20;
-    const std::size_t most_;
-    std::mutex mutex_;
-    std::vector<std::string> spare_;
-};
-
-// Writes blocks of output on a thread of its own, in the order handed over,
-// so that the scan goes on while a slow reader of the pipe catches up. Up to
-// sixteen blocks wait (a few megabytes): a reader the system holds back a
-// while then stalls no worker. Their buffers go to spares for the next ones.
-//
-// Every block is copied out by write(), never handed over by reference
-// (vmsplice): a reader that splices or tees the pipe onward keeps the very
-// pages long after it has read past them, and a buffer written again for the
-// next file would change what it has. The copy costs a few milliseconds for
-// tens of megabytes.
-//
-// The first failure (a full disk, a reader gone, a closed output) is kept
-// with its reason; what comes after it is dropped.
-class BlockWriter {
-public:
-    // fd: the descriptor behind out (standard output), written to directly
-    // so that a failure keeps its reason; -1 to write to out as a stream.
-    BlockWriter(std::ostream& out, std::shared_ptr<SpareBuffers> spares, int fd = -1)
-        : out_(out), spares_(std::move(spares)), fd_(fd), thread_([this] { Run(); })
-    {
-        if (fd_ >= 0) out_.flush();  // nothing of out after our own bytes
-    }
-    ~BlockWriter()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    BlockWriter(const BlockWriter&) = delete;
-    BlockWriter& operator=(const BlockWriter&) = delete;
-
-    void Write(std::string&& block)
-    {
-        if (block.empty()) return;
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return queue_.size() < kMostWaiting; });
-        if (!failure_.empty()) return;
-        queue_.push_back(std::move(block));
-        changed_.notify_all();
-    }
-    std::string Spare() { return spares_->Take(); }
-    // Returns once everything handed over is in the stream, so that what
-    // goes to the error stream next comes after it.
-    void Drain()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
-        if (fd_ < 0) out_.flush();
-    }
-    // The output cannot take more: why, in the program's words; empty while
-    // every block went out.
-    std::string Failure()
-    {
-        std::lock_guard lock(mutex_);
-        return failure_;
-    }
-    bool Failed() { return !Failure().empty(); }
-
-    // The reason standard output cannot be written to, as Failure words it.
-    static std::string FailureOf(int err)
-    {
-        return "標準出力に書き込めません (" + std::generic_category().message(err) + ")";
-    }
-
-private:
-    static constexpr std::size_t kMostWaiting = 16;
-
-    void Run()
-    {
-        std::unique_lock lock(mutex_);
-        while (true) {
-            changed_.wait(lock, [this] { return done_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            std::string block = std::move(queue_.front());
-            queue_.pop_front();
-            writing_ = true;
-            lock.unlock();
-            const int err = Put(block);
-            spares_->Give(std::move(block));
-            lock.lock();
-            if (err != 0 && failure_.empty()) {
-                failure_ = FailureOf(err);
-                queue_.clear();
-            }
-            writing_ = false;
-            changed_.notify_all();
-        }
-    }
-
-    // 0 when all of block went out, else the reason it did not.
-    int Put(const std::string& block)
-    {
-        if (fd_ < 0) {
-            out_.write(block.data(), static_cast<std::streamsize>(block.size()));
-            return out_ ? 0 : EIO;
-        }
-        const char* p = block.data();
-        std::size_t left = block.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return errno;
-            if (n == 0) return EIO;
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        return 0;
-    }
-
-    std::ostream& out_;
-    std::shared_ptr<SpareBuffers> spares_;
-    const int fd_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> queue_;
-    std::string failure_;
-    bool writing_ = false;
-    bool done_ = false;
-    std::thread thread_;  // last: it starts on the members above
-};
-
 // Writes the result lines in pieces of 256 KB as they are found, so a big log
 // streams; without a stream it keeps them for a file scanned on a worker.
 // With --warnings the summary needs the whole capture, so a file's lines are
@@ -347,7 +85,6 @@ public:
         : out_(out), utf8_(utf8), warnings_(warnings), kept_(kept), text_(std::move(buffer))
     {
         text_.clear();
-        if (utf8_) utf8Writer_ = std::make_unique<Utf8Writer>();
     }
 
     void OnLines(std::size_t) override {}
@@ -446,14 +183,14 @@ private:
     {
         if (!summary.Warns() || !utf8_) return WarningLabelCp932(summary);
         std::string word;
-        utf8Writer_->Append(summary.firstWord, word);
+        AppendUtf8FromCp932(summary.firstWord, word);
         return WarningLabel(kWarningMarkUtf8, word, summary.posts);
     }
 
     void Write(const std::string& resultLine, std::string_view label)
     {
         if (utf8_) {
-            utf8Writer_->Append(resultLine, text_);
+            AppendUtf8FromCp932(resultLine, text_);
             if (warnings_.on) (text_ += ',') += label;  // label is UTF-8 already
             text_.push_back('\n');
         } else {
@@ -495,8 +232,7 @@ private:
     BlockWriter* out_;
     bool utf8_;
     const WarningSetup& warnings_;
-    StringList* kept_;                        // the CP932 result lines, for the hash memory
-    std::unique_ptr<Utf8Writer> utf8Writer_;  // with --utf8 only
+    StringList* kept_;  // the CP932 result lines, for the hash memory
     const HeadCheck* check_ = nullptr;
     std::size_t keptBefore_ = 0;
     static constexpr std::size_t kBlock = 256 << 10;  // written in pieces of this size
@@ -526,27 +262,17 @@ bool ScannedWhole(const std::string& path)
            static_cast<std::uint64_t>(st.st_size) < ScanPlan::kSequentialBelow;
 }
 
-// The capture name of a file: its base name in CP932, as the window's
-// captures are named. A comma would split the result line's fields, so it
+// The capture name of a file: its base name (UTF-8, as the file system here
+// speaks it) in CP932, as the window's captures are named, a character CP932
+// cannot hold being one "?". A comma would split the result line's fields, so it
 // becomes "_".
 std::string CaptureNameOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
-    std::string name =
-        Cp932FromFileName(slash == std::string::npos ? path : path.substr(slash + 1));
+    std::string name = Cp932FromUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
     for (char& c : name)
         if (c == ',') c = '_';
     return name;
-}
-
-// A device such as /dev/zero never ends and a FIFO may never send: only
-// regular files are scanned, as the window reads only regular text files. A
-// missing file or a directory is left to the scan, which names the reason.
-void RefuseIfNotRegularFile(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        throw Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
 }
 
 // How much of a file's beginning tells its form.
@@ -674,85 +400,19 @@ bool ScanSmallFile(const std::string& file, const std::string& name, const std::
     return hit;
 }
 
-// A pipe on fd then holds 1 MB (as much as an unprivileged process may make
-// it) instead of 64 KB, so that a block written waits less for the reader's
-// turns.
-void WidenPipe(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
-    if (::fcntl(fd, F_GETPIPE_SZ) < (1 << 20)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
-}
-
-constexpr int kClosed = -2;
-
-// Standard output's descriptor when out is it (a pipe on it widened), else
-// -1; kClosed when it is closed (">&-"), which is refused before any file is
-// opened: a file opened next would take its number and get the lines.
-int OutputFd(std::ostream& out)
-{
-    if (&out != &std::cout) return -1;
-    if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) return kClosed;
-    WidenPipe(STDOUT_FILENO);
-    return STDOUT_FILENO;
-}
-
-std::string EnvOrEmpty(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
-
 }  // namespace
 
-std::string BatchAppDir(const std::vector<std::string>& arguments)
+void RefuseIfNotRegularFile(const std::string& path)
 {
-    // --home DIR or --home=DIR, the last one winning, anywhere in the arguments.
-    std::optional<std::string> given;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        std::string value;
-        if (arg == "--home") {
-            if (i + 1 < arguments.size()) value = arguments[++i];
-        } else if (arg.rfind("--home=", 0) == 0) {
-            value = arg.substr(7);
-        } else {
-            continue;
-        }
-        if (value.empty()) throw Error("--home の後にディレクトリを指定してください。");
-        given = value;
-    }
-    std::optional<std::string> homeArg;
-    std::string exeDir;
-    if (given) {
-        // Absolute, without ".", ".." or doubled slashes.
-        std::string clean = std::filesystem::absolute(*given).lexically_normal().string();
-        while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
-        homeArg = clean;
-    } else {
-        std::error_code ec;
-        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        exeDir = ec ? std::string() : exe.parent_path().string();
-    }
-    std::string home = EnvOrEmpty("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
-            home = pw->pw_dir;
-    }
-    const bool writable =
-        !exeDir.empty() && DirectoryExists(exeDir) && ::access(exeDir.c_str(), W_OK) == 0;
-    const std::string dir =
-        ChooseAppDir(homeArg, exeDir, writable, EnvOrEmpty("XDG_DATA_HOME"), home);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!DirectoryExists(dir))
-        ThrowFileError("ディレクトリを作成できません", dir, ec ? ec.value() : ENOTDIR);
-    return dir;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        throw Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
 }
 
 const char* BatchScanUsage()
 {
-    return "  tavorin [--home DIR] scan [--utf8] [--warnings] [--remember] FILE...\n"
+    return "  tavorin [" TAVORIN_HOME_OPTION
+           " DIR] scan [--utf8] [--warnings] [--remember] FILE...\n"
            "      Scans each FILE (a saved thread: a text in Shift_JIS, UTF-8 or\n"
            "      UTF-16, a page saved from the browser, or a .dat log) as a capture\n"
            "      and writes the result lines to standard output: Shift_JIS with CR LF,\n"
@@ -769,101 +429,6 @@ const char* BatchScanUsage()
            "      結果行を標準出力に書きます。\n"
            "      --warnings: 各行の末尾に回答の警告語の欄を加えます。\n"
            "      終了コード: 0 ハッシュあり、1 なし、2 読めないファイルあり。\n";
-}
-
-const char* ThreadTextUsage()
-{
-    return "  tavorin [--home DIR] text [--utf8] FILE\n"
-           "      Writes to standard output the text that スレッドファイルを開く… takes\n"
-           "      as its capture for FILE (a saved thread in any of the forms above):\n"
-           "      Shift_JIS with CR LF, or UTF-8 with LF when --utf8 is given.\n"
-           "      Exit status: 0 the text holds a post, 1 it holds none, 2 the file\n"
-           "      could not be read.\n"
-           "      ファイルを取り込んだときのテキストを標準出力に書きます。\n"
-           "      終了コード: 0 レスあり、1 なし、2 読めないファイル。\n";
-}
-
-int RunThreadText(const std::string& appDir, const std::vector<std::string>& args,
-                  std::ostream& out, std::ostream& err)
-{
-    bool utf8 = false;
-    bool optionsDone = false;
-    std::vector<std::string> files;
-    for (const std::string& arg : args) {
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && arg == "--utf8") {
-            utf8 = true;
-        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            err << "tavorin text: 不明なオプションです: " << arg << "\n" << ThreadTextUsage();
-            return kBatchFailed;
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (files.size() != 1) {
-        err << (files.empty() ? "tavorin text: ファイルが指定されていません\n"
-                              : "tavorin text: ファイルは一つだけ指定してください\n")
-            << ThreadTextUsage();
-        return kBatchFailed;
-    }
-    const int fd = OutputFd(out);
-    if (fd == kClosed) {
-        err << "tavorin text: " << BlockWriter::FailureOf(EBADF) << "\n";
-        return kBatchFailed;
-    }
-    const std::string& file = files.front();
-    ImportResult imported;
-    try {
-        RefuseIfNotRegularFile(file);
-        imported = ImportThreadFile(file, file);
-    } catch (const std::exception& e) {
-        err << "tavorin text: " << e.what() << "\n";
-        return kBatchFailed;
-    }
-    for (const std::string& warning : imported.warnings) err << "tavorin text: " << warning << "\n";
-
-    // As the window writes its capture: up to a NUL, by the string-list rule.
-    const StringList lines =
-        SplitStringList(std::string_view(imported.text).substr(0, imported.text.find('\0')));
-    std::size_t posts = imported.postCount;
-    if (imported.format == ThreadFileFormat::Text) {
-        std::string rule = Settings::kDefaultResName;
-        try {
-            rule = ProfileFile(appDir + Settings::kIniName)
-                       .ReadString("Main", "ResName", Settings::kDefaultResName);
-        } catch (const std::exception& e) {
-            err << "tavorin text: " << e.what() << "\n"
-                << "tavorin text: 設定を読み込めないため、既定のレス判定で数えます。\n";
-        }
-        const WordRule header(rule);
-        posts = static_cast<std::size_t>(std::count_if(
-            lines.begin(), lines.end(),
-            [&](const std::string& line) { return header.PostNumberOf(-1, line) >= 0; }));
-    }
-    std::string text;
-    if (utf8) {
-        Utf8Writer toUtf8;
-        for (const std::string& line : lines) {
-            toUtf8.Append(line, text);
-            text.push_back('\n');
-        }
-    } else {
-        text = JoinCrLf(lines);
-    }
-    auto spares = std::make_shared<SpareBuffers>(0);
-    std::string failure;
-    {
-        BlockWriter writer(out, spares, fd);
-        writer.Write(std::move(text));
-        writer.Drain();
-        failure = writer.Failure();
-    }
-    if (!failure.empty()) {
-        err << "tavorin text: " << failure << "\n";
-        return kBatchFailed;
-    }
-    return posts > 0 ? kBatchHit : kBatchNoHit;
 }
 
 int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args, std::ostream& out,
@@ -895,7 +460,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         return kBatchFailed;
     }
     const int fd = OutputFd(out);
-    if (fd == kClosed) {
+    if (fd == kClosedOutput) {
         err << "tavorin scan: " << BlockWriter::FailureOf(EBADF) << "\n";
         return kBatchFailed;
     }
@@ -904,14 +469,13 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     std::string words = Settings::kDefaultNetuZoWord;
     bool memoryOn = false;
     try {
-        const ProfileFile ini(appDir + Settings::kIniName);
-        rule = ini.ReadString("Main", "ResName", Settings::kDefaultResName);
-        memoryOn = ini.ReadInteger(Settings::kExtensionSection, "HashMemory", 0) == 1;
+        const Settings settings(appDir, Settings::ReadOnly{});
+        rule = settings.postHeaderRule;
+        memoryOn = settings.hashMemory == 1;
         if (warnings.on) {
             // The words and the anchor rule of the window's answers pane.
-            words = ini.ReadString("Color", "NetuZoWord", Settings::kDefaultNetuZoWord);
-            if (ini.ReadInteger(Settings::kExtensionSection, "WideAnchors", 0) == 1)
-                warnings.anchors = AnchorRule::Wide;
+            words = settings.warningWords;
+            if (settings.wideAnchors == 1) warnings.anchors = AnchorRule::Wide;
         }
     } catch (const std::exception& e) {
         // As the window does: the files are still scanned, with the default rule.
@@ -1044,4 +608,4 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     return anyHit ? kBatchHit : kBatchNoHit;
 }
 
-}  // namespace tavorin::app
+}  // namespace tavorin::cli

@@ -3,8 +3,6 @@
 // thread. Everything else (the window, help, version, history, arguments to
 // refuse) is the window's program beside this one, which takes over this
 // process with the same arguments.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +13,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app/BatchScan.h"
-#include "app/mainArguments.h"
+#include "cli/Arguments.h"
+#include "cli/BatchScan.h"
+#include "cli/ThreadText.h"
 
 namespace {
 
@@ -26,18 +25,7 @@ std::string WindowProgram()
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return std::string();
-    return (exe.parent_path() / tavorin::app::kWindowProgramName).string();
-}
-
-// A big scan writes tens of megabytes. Through a pipe of the usual 64 KB the
-// scan waits for the reader at every few lines; a wider one (the most an
-// unprivileged process may ask for) lets it go on scanning meanwhile.
-void WidenOutputPipe()
-{
-    struct stat st {};
-    if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
-    constexpr int kWide = 1 << 20;
-    if (::fcntl(STDOUT_FILENO, F_GETPIPE_SZ) < kWide) ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kWide);
+    return (exe.parent_path() / tavorin::cli::kWindowProgramName).string();
 }
 
 }  // namespace
@@ -45,26 +33,25 @@ void WidenOutputPipe()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv, argv + argc);
-    const tavorin::app::Command command = tavorin::app::ParseArguments(args);
-    if (command.mode == tavorin::app::Mode::Scan || command.mode == tavorin::app::Mode::Text) {
+    const tavorin::cli::Command command = tavorin::cli::ParseArguments(args);
+    if (command.mode == tavorin::cli::Mode::Scan || command.mode == tavorin::cli::Mode::Text) {
         std::string appDir;
         try {
-            appDir = tavorin::app::BatchAppDir(args);
+            appDir = tavorin::cli::BatchAppDir(args);
         } catch (const std::exception& e) {
             std::cerr << "tavorin: " << e.what() << "\n";
             return 2;
         }
         std::ios::sync_with_stdio(false);
-        WidenOutputPipe();
-        return command.mode == tavorin::app::Mode::Scan
-                   ? tavorin::app::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr)
-                   : tavorin::app::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
+        return command.mode == tavorin::cli::Mode::Scan
+                   ? tavorin::cli::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr)
+                   : tavorin::cli::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
     }
     const std::string program = WindowProgram();
     if (!program.empty()) ::execv(program.c_str(), argv);
     const int reason = program.empty() ? ENOENT : errno;
     std::cerr << "tavorin: ウィンドウのプログラムを起動できません: "
-              << (program.empty() ? std::string(tavorin::app::kWindowProgramName) : program) << " ("
+              << (program.empty() ? std::string(tavorin::cli::kWindowProgramName) : program) << " ("
               << std::strerror(reason) << ")\n";
     return 2;
 }

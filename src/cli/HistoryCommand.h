@@ -1,12 +1,11 @@
 #pragma once
 // "tavorin history [--utf8] WORDS...": the hash memory's history search from
-// the command line. Needs no QApplication and no display, and never creates
-// the memory.
+// the command line. Needs no Qt, and never creates the memory.
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-namespace tavorin::app {
+namespace tavorin::cli {
 
 // Exit codes: something matched, nothing matched (or there is no memory
 // yet), the memory could not be read or the arguments were wrong.
@@ -25,4 +24,4 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
 // The usage text of the command, for --help.
 const char* HistoryCommandUsage();
 
-}  // namespace tavorin::app
+}  // namespace tavorin::cli

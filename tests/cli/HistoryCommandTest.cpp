@@ -5,13 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/HistoryCommand.h"
+#include "cli/HistoryCommand.h"
 #include "memory/HashMemory.h"
 #include "platform/Cp932Codec.h"
 #include "support/FormFixture.h"
 
 using tavorin::HashMemory;
-using tavorin::app::RunHistoryCommand;
+using tavorin::cli::RunHistoryCommand;
 using tavorin::platform::Cp932FromUtf8;
 using tavorin::testing::TempHome;
 using tavorin::testing::WriteBytes;

@@ -1,12 +1,13 @@
-#include "app/HistoryCommand.h"
+#include "cli/HistoryCommand.h"
 
 #include <fstream>
 #include <ostream>
 
+#include "base/AppDirRule.h"
+#include "base/Cp932Convert.h"
 #include "memory/HashMemory.h"
-#include "platform/Cp932Codec.h"
 
-namespace tavorin::app {
+namespace tavorin::cli {
 
 namespace {
 
@@ -16,7 +17,8 @@ std::string When(std::int64_t wall) { return wall > 0 ? FormatWallClock(wall) : 
 
 const char* HistoryCommandUsage()
 {
-    return "  tavorin [--home DIR] history [--utf8] [--] WORDS...\n"
+    return "  tavorin [" TAVORIN_HOME_OPTION
+           " DIR] history [--utf8] [--] WORDS...\n"
            "      Searches the hash history (Tavorin.db) for file names holding every\n"
            "      WORD and none of the words written -WORD, or for one hash, and\n"
            "      prints one line per hash and name: hash, name, size, trip, first\n"
@@ -44,7 +46,7 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
             return kHistoryFailed;
         } else {
             // A single dash word is an exclusion word, as in the keyword box.
-            words.push_back(platform::ToCp932(QString::fromLocal8Bit(arg.c_str())));
+            words.push_back(Cp932FromUtf8(arg));
         }
     }
     if (words.empty()) {
@@ -69,8 +71,8 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
         return kHistoryFailed;
     }
 
-    const std::string appended = platform::Cp932FromUtf8("追加済 ");
-    const std::string notAppended = platform::Cp932FromUtf8("未追加");
+    const std::string appended = Cp932FromUtf8("追加済 ");
+    const std::string notAppended = Cp932FromUtf8("未追加");
     bool any = false;
     try {
         HistoryQuery query = memory->Search(rule);
@@ -82,7 +84,7 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
                     When(row.firstSeen) + "," + When(row.lastSeen) + "," +
                     (row.appended > 0 ? appended + FormatWallClock(row.appended) : notAppended);
                 if (utf8) {
-                    out << platform::FromCp932(line).toStdString() << '\n';
+                    out << Utf8FromCp932(line) << '\n';
                 } else {
                     out << line << "\r\n";
                 }
@@ -97,4 +99,4 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
     return any ? kHistoryFound : kHistoryNone;
 }
 
-}  // namespace tavorin::app
+}  // namespace tavorin::cli

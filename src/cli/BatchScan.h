@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tavorin::app {
+namespace tavorin::cli {
 
 // Exit codes: some file had a hit, no file had one, a file could not be read
 // (or the arguments were wrong, or standard output could not take the lines,
@@ -25,24 +25,12 @@ constexpr int kBatchFailed = 2;
 int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args, std::ostream& out,
                  std::ostream& err);
 
-// "tavorin text [--utf8] FILE": writes the text that the window's
-// スレッドファイルを開く… captures for FILE, CP932 with CR LF or with --utf8
-// UTF-8 with LF, to out; what the conversion passed over goes to err as the
-// scan says it. Exit codes as the scan's: the text holds a post (a page's or
-// log's, or for a plain text a header line by postHeaderRule of appDir's
-// Tavorin.INI), it holds none, the file could not be read.
-int RunThreadText(const std::string& appDir, const std::vector<std::string>& args,
-                  std::ostream& out, std::ostream& err);
+// A device such as /dev/zero never ends and a FIFO may never send: only
+// regular files are scanned, as the window reads only regular text files. A
+// missing file or a directory is left to the scan, which names the reason.
+void RefuseIfNotRegularFile(const std::string& path);
 
-// The program's directory for the batch mode, chosen from the whole command
-// line (argv[0] included) by the window's rule, without Qt: --home DIR made
-// absolute, else the executable's directory when writable, else
-// $XDG_DATA_HOME/Tavorin/; created when missing. Ends with "/". Throws Error
-// when --home has no directory or the directory cannot be created.
-std::string BatchAppDir(const std::vector<std::string>& arguments);
-
-// The usage texts of the batch mode and of the text command, for --help.
+// The usage text of the batch mode, for --help.
 const char* BatchScanUsage();
-const char* ThreadTextUsage();
 
-}  // namespace tavorin::app
+}  // namespace tavorin::cli

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace tavorin::app {
+#include "base/AppDirRule.h"
+
+namespace tavorin::cli {
 
 enum class Mode { Window, Scan, Text, History, Help, Version, Wrong };
 
@@ -24,9 +26,9 @@ inline Command ParseArguments(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") return {Mode::Help, {}, {}};
         if (arg == "--version") return {Mode::Version, {}, {}};
-        if (arg == "--home") {
-            if (++i == args.size()) return {Mode::Wrong, {}, arg};
-        } else if (arg.rfind("--home=", 0) == 0) {
+        if (const HomeOption home = HomeOptionAt(args, i); home.length > 0) {
+            if (!home.complete) return {Mode::Wrong, {}, arg};
+            i += home.length - 1;
         } else if (arg == "scan" || arg == "text" || arg == "history") {
             command.mode = arg == "scan" ? Mode::Scan : arg == "text" ? Mode::Text : Mode::History;
             command.scanArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
@@ -38,7 +40,14 @@ inline Command ParseArguments(const std::vector<std::string>& args)
     return command;
 }
 
+// The program's directory for the batch mode, chosen from the whole command
+// line (argv[0] included) by the window's rule, without Qt: the home option's
+// DIR made absolute, else the executable's directory when writable, else
+// $XDG_DATA_HOME/Tavorin/; created when missing. Ends with "/". Throws Error
+// when the home option has no directory or the directory cannot be created.
+std::string BatchAppDir(const std::vector<std::string>& arguments);
+
 // The window's program, beside the launcher in the same directory.
 inline constexpr const char* kWindowProgramName = "tavorin-window";
 
-}  // namespace tavorin::app
+}  // namespace tavorin::cli
