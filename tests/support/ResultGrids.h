@@ -8,7 +8,7 @@
 #include "platform/Cp932Codec.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
-#include "support/FormFixture.h"
+#include "support/WindowDriver.h"
 
 namespace tavorin::testing {
 
@@ -59,6 +59,10 @@ inline std::vector<std::string> Column(const StringGrid* grid, int col)
     return cells;
 }
 
+inline std::string Caption(const WindowDriver& form, QWidget* page)
+{
+    return form.tabCaption(page);
+}
 inline std::string Caption(const MainWindow& form, QWidget* page)
 {
     return form.gridTabs->tabText(form.gridTabs->indexOf(page)).toStdString();
