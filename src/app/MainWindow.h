@@ -175,7 +175,6 @@ private:
     // settings and the subsystems behind them, for the tests alone.
     friend class tavorin::testing::WindowDriver;
 
-public:  // until every test goes through the driver
     // ---- members of the window's own -------------------------------------
     bool updating = false;
     std::string appDir;  // native path ending with "/"

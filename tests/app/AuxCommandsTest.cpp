@@ -17,7 +17,6 @@
 #include "support/WindowDriver.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
 
 namespace {
 

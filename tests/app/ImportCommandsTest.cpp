@@ -31,7 +31,7 @@
 #include "text/ResultColumns.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
+
 using ClipboardWatchStart = tavorin::testing::WindowTest;
 using HoldsHashLine = tavorin::testing::WindowTest;
 using ImportBatchScan = tavorin::testing::WindowTest;

@@ -21,7 +21,6 @@
 #include "text/ResultColumns.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include "text/TextFields.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
 
 namespace {
 

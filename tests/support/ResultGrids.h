@@ -63,10 +63,6 @@ inline std::string Caption(const WindowDriver& form, QWidget* page)
 {
     return form.tabCaption(page);
 }
-inline std::string Caption(const MainWindow& form, QWidget* page)
-{
-    return form.gridTabs->tabText(form.gridTabs->indexOf(page)).toStdString();
-}
 
 inline std::vector<std::string> Items(const QComboBox* box)
 {

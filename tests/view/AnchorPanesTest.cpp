@@ -18,7 +18,7 @@
 #include "view/PostViewer.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
+
 using AnchorDoubleClick = tavorin::testing::WindowTest;
 using AnchorTips = tavorin::testing::WindowTest;
 using HashTips = tavorin::testing::WindowTest;

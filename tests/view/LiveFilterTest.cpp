@@ -18,7 +18,7 @@
 #include "view/ResultView.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
+
 using LiveFilterStart = tavorin::testing::WindowTest;
 
 namespace {

@@ -9,7 +9,7 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
+
 using MarkRepeatsAndAdded = tavorin::testing::WindowTest;
 
 namespace {

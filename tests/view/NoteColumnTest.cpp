@@ -13,7 +13,6 @@
 #include "view/ResultView.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
 
 namespace {
 

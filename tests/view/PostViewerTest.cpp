@@ -13,7 +13,7 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
+
 using N4Click = tavorin::testing::WindowTest;
 using ShowPosts = tavorin::testing::WindowTest;
 

@@ -9,7 +9,6 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
+
 using ScanCapture = tavorin::testing::WindowTest;
 using ShowResults = tavorin::testing::WindowTest;
 

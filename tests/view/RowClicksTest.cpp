@@ -12,8 +12,6 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
-using tavorin::testing::FormFixture;
-using tavorin::testing::WindowDriver;
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "view/WarningNotes.h"
 
 namespace tavorin::testing {
-using tavorin::testing::WindowDriver;
 
 namespace {
 
