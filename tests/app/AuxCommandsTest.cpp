@@ -83,8 +83,7 @@ TEST_F(AuxCommands, ExportWritesEveryShownRowWithCommasInTheSize)
     EXPECT_EQ(Export(), expected);
 
     // Filtered out rows are left out.
-    form.setKeyword(QStringLiteral("-b.avi"));
-    form.pressFilter();
+    form.filter(QStringLiteral("-b.avi"));
     ASSERT_EQ(form.winnyGrid()->RowCount(), 3);
     EXPECT_EQ(Export("filtered.txt"),
               platform::Cp932FromUtf8("作品.第01話.avi AbCdEfGhIj 1,234,567 ") +

@@ -262,8 +262,7 @@ TEST_F(CaptureFault, HistoriesOfInvalidShiftJisComeBackByteForByte)
     WriteBytes(home + "Toami2.TXT", "\x81\r\n\xfd\xfe\xff\r\n\x80\xa0ok\r\n");
     WriteBytes(home + "Search.TXT", "\x82\xa0\x82\r\n");
     Start();
-    form.setKeyword(Q("新しい語"));
-    form.pressFilter();
+    form.filter(Q("新しい語"));
     f.Close();
     EXPECT_TRUE(ReadBytes(home + "Toami1.TXT") == mixed) << "Toami1.TXT changed";
     EXPECT_EQ(ReadBytes(home + "Toami2.TXT"), "\x81\r\n\xfd\xfe\xff\r\n\x80\xa0ok\r\n");

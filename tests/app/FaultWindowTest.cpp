@@ -250,7 +250,7 @@ TEST_F(WindowFault, TheLiveFilterKeepsTheIndexOfTheShownCapture)
         EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH3})) << keyword;
         EXPECT_EQ(form.postViewer()->ShownIndex(), before) << keyword;
     }
-    EXPECT_NE(PaneText(form.postPane()).find("c.avi"), std::string::npos);
+    EXPECT_NE(form.postText().find("c.avi"), std::string::npos);
 
     // The capture written anew (as a hand edit would): its new text shows.
     const std::string capture =
@@ -260,7 +260,7 @@ TEST_F(WindowFault, TheLiveFilterKeepsTheIndexOfTheShownCapture)
                                .c_str()));
     form.window().showPosts(form.winnyGrid());
     EXPECT_NE(form.postViewer()->ShownIndex(), before);
-    EXPECT_NE(PaneText(form.postPane()).find("changed.avi"), std::string::npos);
+    EXPECT_NE(form.postText().find("changed.avi"), std::string::npos);
 }
 
 }  // namespace

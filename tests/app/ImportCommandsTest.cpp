@@ -71,7 +71,7 @@ WindowLook Look(WindowDriver& form)
     for (int r = 1; r < form.winnyGrid()->RowCount(); ++r) {
         form.winnyGrid()->SetRow(r);
         form.window().showPosts(form.winnyGrid());
-        look.posts.emplace_back(PaneText(form.postPane()), PaneText(form.answerPane()));
+        look.posts.emplace_back(form.postText(), form.answerText());
     }
     return look;
 }
@@ -255,7 +255,7 @@ TEST_F(ImportDrop, AThreadWithoutHashesLeavesNoCaptureAsSearchDoes)
     EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
     // The last row is selected and its post shown, as after 検索.
     EXPECT_EQ(form.winnyGrid()->Row(), 1);
-    EXPECT_NE(PaneText(form.postPane()).find("a.avi"), std::string::npos);
+    EXPECT_NE(form.postText().find("a.avi"), std::string::npos);
 }
 
 TEST_F(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
@@ -350,7 +350,7 @@ TEST_F(ImportDrop, AFileDroppedOnATextBoxGoesInAndTheBoxKeepsItsText)
     WriteSjis(a, OnePostThread(1, "a.avi", kH1));
     form.setKeyword(QStringLiteral("avi"));
     ASSERT_TRUE(Drop(*form.keywordBox()->lineEdit(), {Q8(a)}));
-    EXPECT_EQ(form.keywordBox()->currentText(), QStringLiteral("avi"));
+    EXPECT_EQ(form.keyword(), QStringLiteral("avi"));
     EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
 }
 

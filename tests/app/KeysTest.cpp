@@ -43,7 +43,7 @@ TEST_F(Keys, EnterInTheKeywordBoxFiltersOnce)
         QTest::keyClick(target, Qt::Key_Enter);
         EXPECT_EQ(Items(form.keywordBox()), QStringList{QStringLiteral("word")});
         QTest::keyClicks(target, QStringLiteral("s"));
-        EXPECT_EQ(form.keywordBox()->currentText(), QStringLiteral("words")) << "keys pass on";
+        EXPECT_EQ(form.keyword(), QStringLiteral("words")) << "keys pass on";
         EXPECT_EQ(clicks, 0) << "the handler runs the filter itself";
     }
 }

@@ -279,7 +279,7 @@ TEST_F(SavedSets, LoadingReplacesTheListAndShowsItsPosts)
     EXPECT_EQ(form.resultLines(), saved);
     EXPECT_EQ(form.tripBox()->count(), 0);
     EXPECT_TRUE(form.tripBox()->currentText().isEmpty());
-    EXPECT_EQ(form.keywordBox()->currentText(), QStringLiteral("avi"));
+    EXPECT_EQ(form.keyword(), QStringLiteral("avi"));
     EXPECT_TRUE(platform::ClipboardTextCp932().empty());
     EXPECT_EQ(form.winnyGrid()->RowCount(), 2);
     EXPECT_EQ(form.winnyGrid()->Cell(2, 1), "saved.avi");

@@ -46,17 +46,6 @@ std::vector<std::string> WindowDriver::column(const StringGrid* grid, int col)
     return cells;
 }
 
-std::vector<std::string> WindowDriver::rows(const StringGrid* grid)
-{
-    std::vector<std::string> rows;
-    for (int r = 1; r < grid->RowCount(); ++r) {
-        std::string row;
-        for (int c = 0; c < grid->ColCount(); ++c) row += (c == 0 ? "" : "|") + cell(grid, c, r);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 std::string WindowDriver::postText() const
 {
     return platform::FromCp932(postPane()->Text()).toStdString();

@@ -78,12 +78,11 @@ public:
     void pressFilter() { press("filterButton"); }
     // Types into the keyword box (its edit text), without pressing 絞込み.
     void setKeyword(const QString& text) { keywordBox()->setEditText(text); }
-    void setKeyword(const std::string& utf8) { setKeyword(QString::fromStdString(utf8)); }
-    std::string keyword() const { return keywordBox()->currentText().toStdString(); }
+    QString keyword() const { return keywordBox()->currentText(); }
     // The keyword typed and 絞込み pressed.
-    void filter(const std::string& utf8)
+    void filter(const QString& text)
     {
-        setKeyword(utf8);
+        setKeyword(text);
         pressFilter();
     }
 
@@ -104,8 +103,6 @@ public:
     // A cell, and one column of the data rows (the header row left out).
     static std::string cell(const StringGrid* grid, int col, int row);
     static std::vector<std::string> column(const StringGrid* grid, int col);
-    // The data rows, each its cells joined by "|".
-    static std::vector<std::string> rows(const StringGrid* grid);
     std::string postText() const;
     std::string answerText() const;
     // The caption of a grid's tab.

@@ -70,19 +70,19 @@ TEST_F(WideAnchors, IssueExampleAnswersWithTheSwitchOnAndAsTodayWithItOff)
     ASSERT_EQ(Column(form.winnyGrid(), 0), (Strings{"012"}));
     // The plain rule: full-width digits and ranges are no anchors, and an
     // anchor after a comma is rejected.
-    EXPECT_EQ(PaneText(form.answerPane()), "");
+    EXPECT_EQ(form.answerText(), "");
     EXPECT_TRUE(form.answerPane()->isHidden());
 
     form.settings->wideAnchors = 1;
     form.window().showPosts(form.winnyGrid());
-    EXPECT_EQ(PaneText(form.answerPane()), kWideAnswers);
+    EXPECT_EQ(form.answerText(), kWideAnswers);
     EXPECT_FALSE(form.answerPane()->isHidden());
     // The left pane is the same with both rules.
-    EXPECT_EQ(PaneText(form.postPane()).substr(0, Head(12).size()), Head(12));
+    EXPECT_EQ(form.postText().substr(0, Head(12).size()), Head(12));
 
     form.settings->wideAnchors = 0;
     form.window().showPosts(form.winnyGrid());
-    EXPECT_EQ(PaneText(form.answerPane()), "");
+    EXPECT_EQ(form.answerText(), "");
 }
 
 TEST_F(WideAnchors, SwitchFromTheSettingsDialogShowsTheRowAgain)
@@ -90,7 +90,7 @@ TEST_F(WideAnchors, SwitchFromTheSettingsDialogShowsTheRowAgain)
     Start();
     f.Search(Q(IssueThread()));
     form.winnyGrid()->SetRow(1);
-    ASSERT_EQ(PaneText(form.answerPane()), "");
+    ASSERT_EQ(form.answerText(), "");
 
     f.dialogs.script.modalActions.push_back([](QDialog& dialog) {
         auto& settings = dynamic_cast<SettingsDialog&>(dialog);
@@ -99,7 +99,7 @@ TEST_F(WideAnchors, SwitchFromTheSettingsDialogShowsTheRowAgain)
     });
     form.window().showSettings(nullptr);
     EXPECT_EQ(form.settings->wideAnchors, 1);
-    EXPECT_EQ(PaneText(form.answerPane()), kWideAnswers);
+    EXPECT_EQ(form.answerText(), kWideAnswers);
     EXPECT_FALSE(form.answerPane()->isHidden());
 }
 

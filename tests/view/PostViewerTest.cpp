@@ -37,10 +37,10 @@ TEST_F(ShowPosts, SelectedPostAndTheAnswersToIt)
     Start();
     f.Search(Q(FourPosts()));
 
-    EXPECT_EQ(PaneText(form.postPane()),
-              Head(1) + "\r\nfile.avi 123,456 " + kH1 + "\r\n" + Head(2) + "\r\n>>1 thanks\r\n" +
-                  Head(3) + "\r\n>>2 you are welcome\r\n" + Head(4) + "\r\nunrelated");
-    EXPECT_EQ(PaneText(form.answerPane()),
+    EXPECT_EQ(form.postText(), Head(1) + "\r\nfile.avi 123,456 " + kH1 + "\r\n" + Head(2) +
+                                   "\r\n>>1 thanks\r\n" + Head(3) + "\r\n>>2 you are welcome\r\n" +
+                                   Head(4) + "\r\nunrelated");
+    EXPECT_EQ(form.answerText(),
               Head(2) + "\r\n>>1 thanks\r\n" + Head(3) + "\r\n>>2 you are welcome");
     EXPECT_FALSE(form.postPane()->isHidden());
     EXPECT_FALSE(form.answerPane()->isHidden());
@@ -51,7 +51,7 @@ TEST_F(ShowPosts, WithoutAnswersTheRightPaneIsHidden)
 {
     Start();
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n\n\n\nend\n" + Header(2) + "x\n"));
-    EXPECT_EQ(PaneText(form.postPane()),
+    EXPECT_EQ(form.postText(),
               Head(1) + "\r\na.avi 1 " + kH1 + "\r\n\r\nend\r\n" + Head(2) + "\r\nx");
     EXPECT_TRUE(form.answerPane()->isHidden());
 }
@@ -182,7 +182,7 @@ TEST_F(N4Click, HiddenPanelEmptiesThePanesAndTheMenuDoesNotRefill)
     form.window().togglePosts(form.winnyGrid());
     form.window().togglePosts(form.winnyGrid());
     EXPECT_FALSE(form.find<QFrame>("postPanel")->isHidden());
-    EXPECT_EQ(PaneText(form.postPane()).substr(0, Head(1).size()), Head(1));
+    EXPECT_EQ(form.postText().substr(0, Head(1).size()), Head(1));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(Filters, KeywordRuleOverTheWholeLine)
 TEST_F(Filters, FullWidthSpaceBecomesHalfWidthAndTheTextEntersTheHistoryOnce)
 {
     Filter("第01話　avi");
-    EXPECT_EQ(form.keywordBox()->currentText().toStdString(), "第01話 avi");
+    EXPECT_EQ(form.keyword().toStdString(), "第01話 avi");
     EXPECT_EQ(Column(form.winnyGrid(), 2), (Strings{"作品 第01話.avi"}));
     Filter("第01話 avi");
     Filter("mkv");
@@ -135,7 +135,7 @@ TEST_F(Filters, ClearEmptiesResultsTripsAndViewButKeepsTheKeywordBox)
     EXPECT_EQ(form.shareGrid()->RowCount(), 2);
     EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{""}));
     EXPECT_TRUE(form.find<QLineEdit>("rowSummary")->text().isEmpty());
-    EXPECT_EQ(form.keywordBox()->currentText().toStdString(), "avi");
+    EXPECT_EQ(form.keyword().toStdString(), "avi");
     EXPECT_EQ(Items(form.keywordBox()), (Strings{"avi"}));
     EXPECT_TRUE(form.find<QPushButton>("clearButton")->isEnabled());
 }
