@@ -26,6 +26,7 @@
 #include "base/FileSystem.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
+#include "settings/Settings.h"
 #include "settings/SettingsDialog.h"
 #include "support/ResultGrids.h"
 #include "text/ResultColumns.h"
@@ -33,8 +34,6 @@
 namespace tavorin::testing {
 
 using ClipboardWatchStart = tavorin::testing::WindowTest;
-using HoldsHashLine = tavorin::testing::WindowTest;
-using ImportBatchScan = tavorin::testing::WindowTest;
 using ImportDrop = tavorin::testing::WindowTest;
 using ImportForms = tavorin::testing::WindowTest;
 using ImportMenu = tavorin::testing::WindowTest;
@@ -476,12 +475,60 @@ TEST_F(ClipboardWatchStart, OnAtStartUpLooksFirstAndTakesOnlyANewCopy)
     platform::ClearClipboard();
 }
 
-TEST_F(HoldsHashLine, TellsAThreadWithAHashFromOtherText)
+TEST(HoldsHashLine, TellsAThreadWithAHashFromOtherText)
 {
     EXPECT_TRUE(app::HoldsHashLine("x\r\na.avi 100 " + kH1 + "\r\n"));
     EXPECT_TRUE(app::HoldsHashLine("a.avi " + kS1));
     EXPECT_FALSE(app::HoldsHashLine(""));
     EXPECT_FALSE(app::HoldsHashLine("no hash here\r\n" + kH1.substr(0, 31)));
+}
+
+// Without a main window: the imports use only what they are given. The busy
+// callback refuses drops, each file's text goes to the scan entry, the
+// rebuild comes once after the last, and the watch item is the setting.
+TEST(ImportCommandsAlone, WorkThroughTheirDependencies)
+{
+    TempHome home;
+    platform::ScopedScriptedDialogs dialogs;
+    QWidget window;
+    QAction watchItem;
+    watchItem.setCheckable(true);
+    Settings settings(home.Dir());
+    settings.clipboardWatch = 1;
+    bool busy = true;
+    Strings scanned;
+    std::vector<std::size_t> shown;
+    app::ImportCommands imports(
+        app::ImportDependencies{&window, &watchItem, &settings, [&] { return busy; }, [] {},
+                                [&](const std::string& cp932, app::ScannedCapture& capture) {
+                                    scanned.push_back(cp932);
+                                    capture = {"capture" + std::to_string(scanned.size()), 0, 1};
+                                },
+                                [&](const std::vector<app::ScannedCapture>& captures) {
+                                    shown.push_back(captures.size());
+                                }});
+    EXPECT_TRUE(watchItem.isChecked());
+    imports.WatchToggled(false);
+    EXPECT_EQ(settings.clipboardWatch, 0);
+
+    const std::string a = home.Path("a.txt");
+    const std::string b = home.Path("b.txt");
+    WriteBytes(a, "a.avi 1 " + kH1 + "\r\n");
+    WriteBytes(b, "b.avi 2 " + kH2 + "\r\n");
+    EXPECT_TRUE(imports.Busy());
+    ASSERT_TRUE(Drop(window, {Q8(a)}));
+    EXPECT_TRUE(scanned.empty());
+    ASSERT_EQ(dialogs.script.Messages().size(), 1);
+    EXPECT_TRUE(dialogs.script.Messages().front().startsWith(Q("検索中のため")));
+
+    busy = false;
+    EXPECT_FALSE(imports.Busy());
+    ASSERT_TRUE(Drop(window, {Q8(a), Q8(b)}));
+    ASSERT_EQ(scanned.size(), 2u);
+    EXPECT_NE(scanned[0].find(kH1), std::string::npos);
+    EXPECT_NE(scanned[1].find(kH2), std::string::npos);
+    EXPECT_EQ(shown, std::vector<std::size_t>{2});
+    EXPECT_EQ(dialogs.script.Messages().size(), 1);
 }
 
 struct ScanRun {
@@ -498,7 +545,7 @@ ScanRun BatchScan(const TempHome& home, const std::vector<std::string>& args)
     return {code, out.str(), err.str()};
 }
 
-TEST_F(ImportBatchScan, EveryFormGivesTheLinesOfTheCopiedThread)
+TEST(ImportBatchScan, EveryFormGivesTheLinesOfTheCopiedThread)
 {
     TempHome home;
     // One capture name for all, so that the result lines can be compared whole.
@@ -522,7 +569,7 @@ TEST_F(ImportBatchScan, EveryFormGivesTheLinesOfTheCopiedThread)
     }
 }
 
-TEST_F(ImportBatchScan, PlainShiftJisKeepsItsLoneCrAndEndOfFile)
+TEST(ImportBatchScan, PlainShiftJisKeepsItsLoneCrAndEndOfFile)
 {
     TempHome home;
     TempDir dir;
@@ -538,7 +585,7 @@ TEST_F(ImportBatchScan, PlainShiftJisKeepsItsLoneCrAndEndOfFile)
     EXPECT_EQ(run.out.find("\r\r\n"), std::string::npos);
 }
 
-TEST_F(ImportBatchScan, WarningsAndRefusalsNameTheFile)
+TEST(ImportBatchScan, WarningsAndRefusalsNameTheFile)
 {
     TempHome home;
     TempDir dir;

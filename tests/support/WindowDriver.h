@@ -61,9 +61,8 @@ public:
     }
     QAction* action(const QString& objectName) const { return find<QAction>(objectName); }
     QAction* action(const char* objectName) const { return find<QAction>(objectName); }
-    // The items of the numbered menus: 表示 (column 0 to 5), ソート (1 to 5)
-    // and the registered trips, by their index in the menu (the sort items are
-    // named from 1).
+    // The items of the numbered menus by their index there: 表示 (0 to 5),
+    // ソート (0 to 4, named from 1) and the registered trips (0 to 9).
     QAction* columnAction(int column) const;
     QAction* sortAction(int item) const;
     QAction* tripAction(int slot) const;
