@@ -171,8 +171,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Reads and works the controls by their object names, and reaches the
-    // settings and the subsystems behind them, for the tests alone.
+    // The tests' driver finds the controls by their object names; here it
+    // reaches what no control shows: the settings, the rebuild flag and the
+    // subsystems (their counters, a pending timer, a tip).
     friend class tavorin::testing::WindowDriver;
 
     // ---- members of the window's own -------------------------------------

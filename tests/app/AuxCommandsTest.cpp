@@ -42,7 +42,7 @@ public:
     }
 };
 
-class AuxCommands : public tavorin::testing::WindowTest {
+class AuxCommands : public WindowTest {
 protected:
     void SetUp() override
     {

@@ -35,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CaptureFault : public tavorin::testing::WindowTest {
+class CaptureFault : public WindowTest {
 protected:
     WindowDriver& Start()
     {

@@ -38,7 +38,7 @@ namespace tavorin::testing {
 
 namespace {
 
-class WindowFault : public tavorin::testing::WindowTest {
+class WindowFault : public WindowTest {
 protected:
     WindowDriver& Start(const std::string& extension = std::string())
     {

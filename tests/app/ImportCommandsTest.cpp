@@ -33,10 +33,10 @@
 
 namespace tavorin::testing {
 
-using ClipboardWatchStart = tavorin::testing::WindowTest;
-using ImportDrop = tavorin::testing::WindowTest;
-using ImportForms = tavorin::testing::WindowTest;
-using ImportMenu = tavorin::testing::WindowTest;
+using ClipboardWatchStart = WindowTest;
+using ImportDrop = WindowTest;
+using ImportForms = WindowTest;
+using ImportMenu = WindowTest;
 
 namespace {
 
@@ -363,7 +363,7 @@ TEST_F(ImportDrop, NothingButUrlsIsNotTaken)
     EXPECT_FALSE(enter.isAccepted());
 }
 
-class ClipboardWatch : public tavorin::testing::WindowTest {
+class ClipboardWatch : public WindowTest {
 protected:
     void SetUp() override
     {

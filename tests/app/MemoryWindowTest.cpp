@@ -26,7 +26,7 @@ namespace {
 
 const std::string kDb = "Tavorin.db";
 
-class MemoryWindow : public tavorin::testing::WindowTest {
+class MemoryWindow : public WindowTest {
 protected:
     // A home whose settings name a download list and set the memory's switch.
     void Prepare(bool on)

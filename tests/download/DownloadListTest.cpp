@@ -23,7 +23,7 @@ std::string Line(const char* name, const std::string& hash)
     return std::string(name) + ",,0,0," + hash + ",1\r\n";
 }
 
-class AddRows : public tavorin::testing::WindowTest {
+class AddRows : public WindowTest {
 protected:
     WindowDriver& Start(const std::string& download)
     {

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SavedSetFault : public tavorin::testing::WindowTest {
+class SavedSetFault : public WindowTest {
 protected:
     void SetUp() override
     {

@@ -63,7 +63,7 @@ void Select(SavedSetsDialog& dialog, const QString& name)
     dialog.setList->setCurrentItem(items.front());
 }
 
-class SavedSets : public tavorin::testing::WindowTest {
+class SavedSets : public WindowTest {
 protected:
     void SetUp() override
     {

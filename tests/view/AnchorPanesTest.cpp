@@ -19,10 +19,10 @@
 
 namespace tavorin::testing {
 
-using AnchorDoubleClick = tavorin::testing::WindowTest;
-using AnchorTips = tavorin::testing::WindowTest;
-using HashTips = tavorin::testing::WindowTest;
-using WideAnchors = tavorin::testing::WindowTest;
+using AnchorDoubleClick = WindowTest;
+using AnchorTips = WindowTest;
+using HashTips = WindowTest;
+using WideAnchors = WindowTest;
 
 namespace {
 

@@ -37,7 +37,7 @@ void SetMainWidth(WindowDriver& form, int width)
     form.window().layOutPanels(&form.window());
 }
 
-class Layout : public tavorin::testing::WindowTest {
+class Layout : public WindowTest {
 protected:
     Layout() { StartAsIs(); }
     std::string list = f.home.PrepareDownloadList();

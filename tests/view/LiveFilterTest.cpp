@@ -19,7 +19,7 @@
 
 namespace tavorin::testing {
 
-using LiveFilterStart = tavorin::testing::WindowTest;
+using LiveFilterStart = WindowTest;
 
 namespace {
 
@@ -67,7 +67,7 @@ Shown Snapshot(const WindowDriver& form)
     return s;
 }
 
-class LiveFilter : public tavorin::testing::WindowTest {
+class LiveFilter : public WindowTest {
 protected:
     LiveFilter()
     {
@@ -102,7 +102,7 @@ protected:
         return QTest::qWaitFor([this] { return !form.resultView()->LiveFilterPending(); }, 10000);
     }
 
-    std::string downloadList;  // before form, which Started() makes
+    std::string downloadList;
     NameSource notes;
 };
 

@@ -10,7 +10,7 @@
 
 namespace tavorin::testing {
 
-using MarkRepeatsAndAdded = tavorin::testing::WindowTest;
+using MarkRepeatsAndAdded = WindowTest;
 
 namespace {
 

@@ -41,7 +41,7 @@ private:
     bool alerts_;
 };
 
-class NoteColumn : public tavorin::testing::WindowTest {
+class NoteColumn : public WindowTest {
 protected:
     NoteColumn()
     {

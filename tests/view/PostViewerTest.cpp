@@ -14,8 +14,8 @@
 
 namespace tavorin::testing {
 
-using N4Click = tavorin::testing::WindowTest;
-using ShowPosts = tavorin::testing::WindowTest;
+using N4Click = WindowTest;
+using ShowPosts = WindowTest;
 
 namespace {
 

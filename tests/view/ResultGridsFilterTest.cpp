@@ -20,7 +20,7 @@ std::string Episodes()
            kH3 + "\n" + "説明.zip 400 " + kS1 + "\n";
 }
 
-class Filters : public tavorin::testing::WindowTest {
+class Filters : public WindowTest {
 protected:
     Filters()
     {

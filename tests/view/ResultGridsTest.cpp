@@ -12,8 +12,8 @@
 
 namespace tavorin::testing {
 
-using ScanCapture = tavorin::testing::WindowTest;
-using ShowResults = tavorin::testing::WindowTest;
+using ScanCapture = WindowTest;
+using ShowResults = WindowTest;
 
 namespace {
 

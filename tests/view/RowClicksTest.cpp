@@ -32,7 +32,7 @@ std::string LeftStart(const WindowDriver& form)
     return text.substr(0, text.find(' '));
 }
 
-class RowClicks : public tavorin::testing::WindowTest {
+class RowClicks : public WindowTest {
 protected:
     RowClicks()
     {

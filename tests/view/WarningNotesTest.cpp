@@ -54,7 +54,7 @@ int RowOfPost(const StringGrid* grid, const std::string& number)
     return -1;
 }
 
-class WarningColumn : public tavorin::testing::WindowTest {
+class WarningColumn : public WindowTest {
 protected:
     WarningColumn() { StartAsIs(); }
     void SwitchOn()
