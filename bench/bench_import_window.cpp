@@ -22,6 +22,7 @@
 #include "import/ThreadImport.h"
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
+#include "support/WindowDriver.h"
 #include "view/ResultView.h"
 
 namespace {
@@ -34,10 +35,10 @@ double Seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-void Reset(MainWindow& form)
+void Reset(tavorin::testing::WindowDriver& form)
 {
-    form.resultLines.clear();
-    form.clearResultView();
+    form.resultLines().clear();
+    form.window().clearResultView();
 }
 
 }  // namespace
@@ -65,9 +66,10 @@ int main(int argc, char** argv)
     std::ofstream(dir + "Tavorin.INI", std::ios::binary)
         << "[Main]\r\nDFileName=" << dir << "download.txt\r\n";
     tavorin::platform::ScopedScriptedDialogs dialogs;
-    MainWindow form(dir);
-    form.resize(930, 570);
-    form.show();
+    MainWindow window(dir);
+    tavorin::testing::WindowDriver form(window);
+    form.window().resize(930, 570);
+    form.window().show();
 
     for (const std::string& file : files) {
         const std::string text = tavorin::ImportThreadFile(file, file).text;
@@ -76,13 +78,13 @@ int main(int argc, char** argv)
         for (int r = 0; r < reps; ++r) {
             Reset(form);
             const auto t0 = Clock::now();
-            form.importThreadFiles({QString::fromStdString(file)});
+            form.window().importThreadFiles({QString::fromStdString(file)});
             const auto t1 = Clock::now();
             Reset(form);
             const auto t2 = Clock::now();
             int lines = 0;
-            const std::string name = form.writeCapture(text, lines);
-            form.resultView->Show(form.resultLines, name, lines);
+            const std::string name = form.window().writeCapture(text, lines);
+            form.resultView()->Show(form.resultLines(), name, lines);
             const auto t3 = Clock::now();
             bestFile = std::min(bestFile, Seconds(t0, t1));
             bestSearch = std::min(bestSearch, Seconds(t2, t3));
@@ -91,12 +93,12 @@ int main(int argc, char** argv)
         std::printf(
             "%-40s %6d rows: into the grid %.3f s, 検索 of its text %.3f s, on top %.3f s "
             "(goal <= %.1f s: %s)\n",
-            file.c_str(), form.winnyGrid->RowCount() - 1, bestFile, bestSearch, onTop, kGoalSeconds,
-            onTop <= kGoalSeconds ? "met" : "MISSED");
+            file.c_str(), form.winnyGrid()->RowCount() - 1, bestFile, bestSearch, onTop,
+            kGoalSeconds, onTop <= kGoalSeconds ? "met" : "MISSED");
         std::fflush(stdout);
         if (!dialogs.script.Messages().isEmpty())
             std::printf("  message: %s\n", dialogs.script.Messages().back().toStdString().c_str());
     }
-    form.updating = true;
+    form.updating() = true;
     return 0;
 }

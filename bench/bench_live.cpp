@@ -28,6 +28,7 @@
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
 #include "settings/Settings.h"
+#include "support/WindowDriver.h"
 #include "view/ResultView.h"
 
 namespace {
@@ -41,9 +42,9 @@ using tavorin::bench::WriteFile;
 
 // Until the rows of the last key are in; the timer and the filtering's
 // hand-over are events.
-void WaitForRows(MainWindow& form)
+void WaitForRows(tavorin::testing::WindowDriver& form)
 {
-    while (form.resultView->LiveFilterPending())
+    while (form.resultView()->LiveFilterPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -84,13 +85,15 @@ int main(int argc, char** argv)
     WriteFile(dir + "Tavorin.INI",
               "[Main]\r\nDFileName=" + dir + "download.txt\r\n[Extension]\r\nLiveFilter=1\r\n");
 
-    MainWindow form(dir);
-    form.resize(930, 570);
-    form.show();
+    MainWindow window(dir);
+
+    tavorin::testing::WindowDriver form(window);
+    form.window().resize(930, 570);
+    form.window().show();
     QDir().mkpath(QString::fromStdString(form.tempDir()));
     WriteFile(form.tempDir() + capture, "1 name date ID\r\nfile.avi 1 " + pool[0] + "\r\n");
 
-    form.resultLines.reserve(static_cast<std::size_t>(resultLines));
+    form.resultLines().reserve(static_cast<std::size_t>(resultLines));
     char post[24];
     for (long i = 0; i < resultLines; ++i) {
         std::snprintf(post, sizeof post, "%.3ld", 1 + i / 4);
@@ -103,17 +106,17 @@ int main(int argc, char** argv)
         line.append(pool[rng() % pool.size()]);
         if (share) line.append("01234567");
         line.append(",").append(capture).append(share ? ",2" : ",1");
-        form.resultLines.push_back(std::move(line));
+        form.resultLines().push_back(std::move(line));
     }
     std::printf("result lines %ld, download lines %ld; before the first rebuild: %ld MB resident\n",
                 resultLines, downloadLines, CurrentRssMb());
-    form.keywordBox->setEditText(QString());
+    form.setKeyword(QString());
     Clock::time_point t = Clock::now();
-    form.showResults(std::string(), 0);
+    form.window().showResults(std::string(), 0);
     std::printf("first rebuild (all lines): %.3f s; peak so far %ld MB\n", Seconds(t), PeakRssMb());
     app.processEvents();
 
-    QLineEdit* line = form.keywordBox->lineEdit();
+    QLineEdit* line = form.keywordBox()->lineEdit();
     const double delay = tavorin::view::ResultView::kLiveDelayMs / 1000.0;
     // Each keyword typed over the last: the first keeps about half.
     const char* keywords[] = {"avi", "avi -1", "mkv", "avi", "avi -第01"};
@@ -131,8 +134,8 @@ int main(int argc, char** argv)
         std::printf(
             "typed \"%s\": rows swapped %.1f ms after the delay (goal <= 60 ms); "
             "Winny rows %d, Share rows %d\n",
-            keyword, afterDelay * 1000, form.winnyGrid->RowCount() - 1,
-            form.shareGrid->RowCount() - 1);
+            keyword, afterDelay * 1000, form.winnyGrid()->RowCount() - 1,
+            form.shareGrid()->RowCount() - 1);
     }
     // Keys during a filtering: each one cancels the filtering under way.
     line->clear();
@@ -146,13 +149,13 @@ int main(int argc, char** argv)
     t = Clock::now();
     WaitForRows(form);
     std::printf("keys while filtering, last one: %.1f ms to the swapped rows; Winny rows %d\n",
-                Seconds(t) * 1000, form.winnyGrid->RowCount() - 1);
+                Seconds(t) * 1000, form.winnyGrid()->RowCount() - 1);
     std::printf(
         "worst after the delay: %.1f ms (goal <= 60 ms); resident %ld MB, peak %ld MB "
         "(goal: no higher than bench_rebuild's peak)\n",
         worst * 1000, CurrentRssMb(), PeakRssMb());
     for (const QString& m : dialogs.script.Messages())
         std::printf("message: %s\n", m.toUtf8().constData());
-    form.updating = true;
+    form.updating() = true;
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
+#include "support/WindowDriver.h"
 #include "view/ResultView.h"
 
 namespace {
@@ -97,20 +98,23 @@ int main(int argc, char** argv)
         std::fclose(out);
     }
 
-    MainWindow form(dir);
-    form.resize(930, 570);
-    form.show();
+    MainWindow window(dir);
+
+    tavorin::testing::WindowDriver form(window);
+    form.window().resize(930, 570);
+    form.window().show();
     int lineCount = 0;
     const std::string text = tavorin::ReadWholeFile(thread);
-    const std::string name = form.writeCapture(text, lineCount);
+    const std::string name = form.window().writeCapture(text, lineCount);
     Clock::time_point t = Clock::now();
-    form.showResults(name, lineCount);
-    std::printf("capture of %.1f MB, %zu result lines; 検索 took %.2f s; the panes show post %s\n",
-                static_cast<double>(text.size()) / (1 << 20), form.resultLines.size(), Seconds(t),
-                p::FromCp932(form.winnyGrid->Cell(0, form.winnyGrid->Row())).toUtf8().constData());
+    form.window().showResults(name, lineCount);
+    std::printf(
+        "capture of %.1f MB, %zu result lines; 検索 took %.2f s; the panes show post %s\n",
+        static_cast<double>(text.size()) / (1 << 20), form.resultLines().size(), Seconds(t),
+        p::FromCp932(form.winnyGrid()->Cell(0, form.winnyGrid()->Row())).toUtf8().constData());
     RunFor(0.3);
 
-    QLineEdit* line = form.keywordBox->lineEdit();
+    QLineEdit* line = form.keywordBox()->lineEdit();
     const double delay = tavorin::view::ResultView::kLiveDelayMs / 1000.0;
     // Words that keep a seventh of the rows or most of them, each typed key
     // by key into the emptied box; each rebuild selects another last row.
@@ -127,17 +131,18 @@ int main(int argc, char** argv)
             RunFor(0.1);
         }
         RunFor(delay + 0.1);
-        while (form.resultView->LiveFilterPending()) RunFor(0.01);
+        while (form.resultView()->LiveFilterPending()) RunFor(0.01);
         RunFor(0.05);
         worst = std::max(worst, beat.LongestMs());
         std::printf(
             "typed \"%s\": longest busy stretch %.1f ms (goal <= 100 ms); Winny rows %d, "
             "the left pane %d lines\n",
-            keyword, beat.LongestMs(), form.winnyGrid->RowCount() - 1, form.postPane->LineCount());
+            keyword, beat.LongestMs(), form.winnyGrid()->RowCount() - 1,
+            form.postPane()->LineCount());
     }
     std::printf("longest busy stretch while typing: %.1f ms (goal <= 100 ms)\n", worst);
     for (const QString& m : dialogs.script.Messages())
         std::printf("message: %s\n", m.toUtf8().constData());
-    form.updating = true;
+    form.updating() = true;
     return 0;
 }

@@ -31,6 +31,7 @@
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "settings/Settings.h"
+#include "support/WindowDriver.h"
 #include "text/PostExtract.h"
 #include "text/PostHeader.h"
 #include "text/ThreadScan.h"
@@ -62,7 +63,8 @@ void WriteFile(const std::string& path, const std::string& bytes)
 
 // One capture of about `bytes` bytes in TEMP; times showing the posts of
 // `rows` rows spread over it.
-void BenchPosts(MainWindow& form, std::uint64_t bytes, int rows, int reps, const char* label)
+void BenchPosts(tavorin::testing::WindowDriver& form, std::uint64_t bytes, int rows, int reps,
+                const char* label)
 {
     const std::string name = std::string("2006010100000") + label[0] + ".TXT";
     const std::string path = form.tempDir() + name;
@@ -86,9 +88,9 @@ void BenchPosts(MainWindow& form, std::uint64_t bytes, int rows, int reps, const
 
     Collect sink;
     tavorin::ScanThreadFile(path, name, form.settings->postHeaderRule, sink);
-    form.resultLines = sink.results;
-    form.showResults(std::string(), 0);
-    const int gridRows = form.winnyGrid->RowCount() - 1;
+    form.resultLines() = sink.results;
+    form.window().showResults(std::string(), 0);
+    const int gridRows = form.winnyGrid()->RowCount() - 1;
 
     const char* goal = std::strcmp(label, "1000") == 0 ? "50 ms" : "300 ms";
     double median = 0;
@@ -102,13 +104,13 @@ void BenchPosts(MainWindow& form, std::uint64_t bytes, int rows, int reps, const
             for (int i = 0; i < rows; ++i) {
                 // Rows spread over the grid, never the one already selected.
                 int row = 1 + static_cast<int>((static_cast<long long>(gridRows) * i) / rows);
-                if (row == form.winnyGrid->Row()) row = row == 1 ? 2 : row - 1;
+                if (row == form.winnyGrid()->Row()) row = row == 1 ? 2 : row - 1;
                 const auto t0 = Clock::now();
-                form.winnyGrid->SetRow(row);    // the click event shows the posts
+                form.winnyGrid()->SetRow(row);  // the click event shows the posts
                 QApplication::processEvents();  // and the panes are laid out and painted
                 times.push_back(MsSince(t0));
-                leftBytes += form.postPane->Text().size();
-                rightBytes += form.answerPane->Text().size();
+                leftBytes += form.postPane()->Text().size();
+                rightBytes += form.answerPane()->Text().size();
             }
         }
         std::sort(times.begin(), times.end());
@@ -135,8 +137,8 @@ void BenchPosts(MainWindow& form, std::uint64_t bytes, int rows, int reps, const
         for (int rep = 0; rep < reps; ++rep) {
             for (int i = 0; i < rows; ++i) {
                 const int row = 1 + static_cast<int>((static_cast<long long>(gridRows) * i) / rows);
-                const std::string number(form.winnyGrid->Cell(0, row));
-                const std::string hash(form.winnyGrid->Cell(5, row));
+                const std::string number(form.winnyGrid()->Cell(0, row));
+                const std::string hash(form.winnyGrid()->Cell(5, row));
                 tavorin::PostLists lists;
                 const auto t0 = Clock::now();
                 tavorin::ExtractPosts(number, hash, path, form.settings->postHeaderRule, lists,
@@ -155,7 +157,7 @@ void BenchPosts(MainWindow& form, std::uint64_t bytes, int rows, int reps, const
         goal);
 }
 
-void BenchSort(MainWindow& form, int rowCount)
+void BenchSort(tavorin::testing::WindowDriver& form, int rowCount)
 {
     // File names as hash threads have them: titles, episodes, tags.
     static const char* const kParts[] = {"\x96\xbc\x92\x54\x92\xe3",
@@ -169,7 +171,7 @@ void BenchSort(MainWindow& form, int rowCount)
                                          "RAW",
                                          "\x91\xe6"};
     std::mt19937 rng(3);
-    StringGrid* grid = form.winnyGrid;
+    StringGrid* grid = form.winnyGrid();
     {
         StringGrid::UpdateScope update(grid);
         grid->SetRowCount(rowCount + 1);
@@ -186,7 +188,7 @@ void BenchSort(MainWindow& form, int rowCount)
         }
     }
     const auto t0 = Clock::now();
-    form.sortGridByColumn(grid, 2);
+    form.window().sortGridByColumn(grid, 2);
     const double ms = MsSince(t0);
     std::printf("sort   %d rows by file name: %.0f ms (goal 1000 ms, %.2f of it)\n", rowCount, ms,
                 ms / 1000.0);
@@ -194,7 +196,7 @@ void BenchSort(MainWindow& form, int rowCount)
 
 // A thread whose every post lists the same hash line: a row's answers pane
 // holds every later post.
-void BenchOneHash(MainWindow& form, int posts, int reps)
+void BenchOneHash(tavorin::testing::WindowDriver& form, int posts, int reps)
 {
     const std::string name = "20060102000000.TXT";
     const std::string namae = "\x96\xbc\x91\x4f", colon = "\x81\x46";
@@ -209,15 +211,15 @@ void BenchOneHash(MainWindow& form, int posts, int reps)
     WriteFile(path, capture);
     Collect sink;
     tavorin::ScanThreadFile(path, name, form.settings->postHeaderRule, sink);
-    form.resultLines = sink.results;
-    form.showResults(std::string(), 0);
-    const int gridRows = form.winnyGrid->RowCount() - 1;
+    form.resultLines() = sink.results;
+    form.window().showResults(std::string(), 0);
+    const int gridRows = form.winnyGrid()->RowCount() - 1;
     std::vector<double> times;
     for (int rep = 0; rep < reps; ++rep) {
         for (int row : {1, gridRows / 2}) {
-            if (row == form.winnyGrid->Row()) row = row == 1 ? 2 : row - 1;
+            if (row == form.winnyGrid()->Row()) row = row == 1 ? 2 : row - 1;
             const auto t0 = Clock::now();
-            form.winnyGrid->SetRow(row);
+            form.winnyGrid()->SetRow(row);
             QApplication::processEvents();
             times.push_back(MsSince(t0));
         }
@@ -227,7 +229,7 @@ void BenchOneHash(MainWindow& form, int posts, int reps)
         "posts one hash in %d posts (%d rows), coloured: median %7.1f ms, max %7.1f ms "
         "(goal 300 ms); answers pane %zu KB\n",
         posts, gridRows, times[times.size() / 2], times.back(),
-        form.answerPane->Text().size() / 1024);
+        form.answerPane()->Text().size() / 1024);
     std::fflush(stdout);
 }
 
@@ -252,15 +254,17 @@ int main(int argc, char** argv)
     WriteFile(dir + "download.txt", "");
     WriteFile(dir + "Tavorin.INI", "[Main]\r\nDFileName=" + dir + "download.txt\r\n");
 
-    MainWindow form(dir);
-    form.resize(1024, 768);
-    form.show();
+    MainWindow window(dir);
+
+    tavorin::testing::WindowDriver form(window);
+    form.window().resize(1024, 768);
+    form.window().show();
     QApplication::processEvents();
 
     BenchPosts(form, 500u << 10, rows, reps, "1000");
     BenchPosts(form, 5000u << 10, rows, reps, "10000");
     BenchOneHash(form, 2000, reps);
     BenchSort(form, sortRows);
-    form.updating = true;  // no layout while the window goes
+    form.updating() = true;  // no layout while the window goes
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
 #include "settings/Settings.h"
+#include "support/WindowDriver.h"
 #include "text/RepeatMarks.h"
 #include "text/ResultColumns.h"
 
@@ -78,13 +79,15 @@ int main(int argc, char** argv)
     WriteFile(dir + "download.txt", download);
     WriteFile(dir + "Tavorin.INI", "[Main]\r\nDFileName=" + dir + "download.txt\r\n");
 
-    MainWindow form(dir);
-    form.resize(930, 570);
-    form.show();
+    MainWindow window(dir);
+
+    tavorin::testing::WindowDriver form(window);
+    form.window().resize(930, 570);
+    form.window().show();
     QDir().mkpath(QString::fromStdString(form.tempDir()));
     WriteFile(form.tempDir() + capture, "1 name date ID\r\nfile.avi 1 " + pool[0] + "\r\n");
 
-    form.resultLines.reserve(static_cast<std::size_t>(resultLines));
+    form.resultLines().reserve(static_cast<std::size_t>(resultLines));
     char post[24];
     for (long i = 0; i < resultLines; ++i) {
         std::snprintf(post, sizeof post, "%.3ld", 1 + i / 4);
@@ -97,21 +100,21 @@ int main(int argc, char** argv)
         line.append(pool[rng() % pool.size()]);
         if (share) line.append("01234567");
         line.append(",").append(capture).append(share ? ",2" : ",1");
-        form.resultLines.push_back(std::move(line));
+        form.resultLines().push_back(std::move(line));
     }
     const long rssBefore = CurrentRssMb();
     std::printf("result lines %ld, download lines %ld; before the rebuild: %ld MB resident\n",
                 resultLines, downloadLines, rssBefore);
 
-    form.keywordBox->setEditText(QStringLiteral("avi"));
+    form.setKeyword(QStringLiteral("avi"));
     const Clock::time_point start = Clock::now();
-    form.showResults(std::string(), 0);
+    form.window().showResults(std::string(), 0);
     const double rebuild = Seconds(start);
     app.processEvents();
 
-    const StringGrid* grd = form.winnyGrid;
+    const StringGrid* grd = form.winnyGrid();
     std::printf("ShowResults: %.3f s (goal <= 0.5 s); Winny rows %d, Share rows %d\n", rebuild,
-                grd->RowCount() - 1, form.shareGrid->RowCount() - 1);
+                grd->RowCount() - 1, form.shareGrid()->RowCount() - 1);
     std::printf("resident while shown: %ld MB, peak %ld MB (goal < 600 MB)\n", CurrentRssMb(),
                 PeakRssMb());
     for (const QString& m : dialogs.script.Messages())
@@ -146,19 +149,19 @@ int main(int argc, char** argv)
         form.settings->warnSummary = true;
         form.settingsChanged();
         Clock::time_point warned = Clock::now();
-        form.showResults(std::string(), 0);
+        form.window().showResults(std::string(), 0);
         const double first = Seconds(warned);
         std::vector<double> without, with;
         for (int k = 0; k < 3; ++k) {
             form.settings->warnSummary = false;
             form.settingsChanged();
             warned = Clock::now();
-            form.showResults(std::string(), 0);
+            form.window().showResults(std::string(), 0);
             without.push_back(Seconds(warned));
             form.settings->warnSummary = true;
             form.settingsChanged();
             warned = Clock::now();
-            form.showResults(std::string(), 0);
+            form.window().showResults(std::string(), 0);
             with.push_back(Seconds(warned));
         }
         std::sort(without.begin(), without.end());
@@ -178,7 +181,7 @@ int main(int argc, char** argv)
 
     // The marks by the literal rule beside the indexed ones.
     tavorin::StringList hashes;
-    form.readDownloadHashes(hashes);
+    form.window().readDownloadHashes(hashes);
     const int rows = static_cast<int>(std::min<long>(pairwiseRows, grd->RowCount() - 1));
     std::vector<tavorin::MarkRow> markRows;
     for (int r = 1; r <= rows; ++r) markRows.push_back({grd->Cell(0, r), grd->Cell(5, r)});
@@ -204,21 +207,21 @@ int main(int argc, char** argv)
 
     // Scrolling: jumps across the whole grid, each painted at once; the view
     // asks the model only for the rows it shows.
-    QScrollBar* bar = form.winnyGrid->verticalScrollBar();
+    QScrollBar* bar = form.winnyGrid()->verticalScrollBar();
     const int frames = 200;
     t = Clock::now();
     for (int i = 0; i < frames; ++i) {
         bar->setValue(static_cast<int>(rng() % static_cast<unsigned>(bar->maximum() + 1)));
-        form.winnyGrid->viewport()->repaint();
+        form.winnyGrid()->viewport()->repaint();
     }
     std::printf("scrolling: %.2f ms per painted jump over %d rows\n", Seconds(t) * 1000 / frames,
                 grd->RowCount() - 1);
 
     // "全部追加" over every row: one read, one append, one mark per row.
     t = Clock::now();
-    form.addAllRows(form.addAllButton);
+    form.window().addAllRows(form.find<QPushButton>("addAllButton"));
     std::printf("add all %d rows to the download list: %.3f s\n", grd->RowCount() - 1, Seconds(t));
 
-    form.updating = true;
+    form.updating() = true;
     return pairwise == indexed && sameAsGrid ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 add_executable(bench_import ${CMAKE_CURRENT_LIST_DIR}/BenchImport.cpp)
 target_link_libraries(bench_import PRIVATE tavorin_import tavorin_text)
 # The same files into the real window's grid, offscreen.
-if(TAVORIN_GUI)
+# It works the window through the tests' driver.
+if(TARGET tavorin_test_support)
   add_executable(bench_import_window ${CMAKE_CURRENT_LIST_DIR}/bench_import_window.cpp)
-  target_link_libraries(bench_import_window PRIVATE tavorin_app)
+  target_link_libraries(bench_import_window PRIVATE tavorin_test_support)
 endif()

@@ -87,28 +87,29 @@ bool HoldsHashLine(const std::string& cp932)
     return false;
 }
 
-ImportCommands::ImportCommands(MainWindow& form) : form_(form), buttons_(*this)
+ImportCommands::ImportCommands(ImportDependencies dependencies)
+    : deps_(std::move(dependencies)), window_(*deps_.window), buttons_(*this)
 {
-    form_.setAcceptDrops(true);
-    form_.installEventFilter(this);
+    window_.setAcceptDrops(true);
+    window_.installEventFilter(this);
     // The boxes that take dropped text would write a dropped file's address
     // into themselves; a file dropped on them goes in as on the window.
-    for (QWidget* child : form_.findChildren<QWidget*>())
+    for (QWidget* child : window_.findChildren<QWidget*>())
         if (child->acceptDrops()) child->installEventFilter(this);
     lookTimer_ = new QTimer(this);
     lookTimer_->setSingleShot(true);
     connect(lookTimer_, &QTimer::timeout, this,
-            [this] { p::Guarded(&form_, [this] { DeferredLook(); }); });
+            [this] { p::Guarded(&window_, [this] { DeferredLook(); }); });
     FollowSetting();
 }
 
-bool ImportCommands::Busy() const { return importing_ || !form_.searchButton->isEnabled(); }
+bool ImportCommands::Busy() const { return importing_ || deps_.busy(); }
 
 void ImportCommands::OpenFiles()
 {
     const QString start = lastDir_.isEmpty() ? QDir::homePath() : lastDir_;
     const QStringList files = p::Dialogs().OpenFiles(
-        &form_, U("スレッドファイルを開く"), start,
+        &window_, U("スレッドファイルを開く"), start,
         U("スレッドファイル (*.txt *.TXT *.dat *.DAT *.html *.htm *.HTML *.HTM);;"
           "すべてのファイル (*)"));
     if (files.isEmpty()) return;
@@ -124,11 +125,7 @@ void ImportCommands::Import(const QStringList& paths)
     QStringList failed;
     QStringList passedOver;
     bool scanned = false;
-    struct Scanned {
-        std::string name;
-        std::size_t begin, end;  // its lines in the result list
-    };
-    std::vector<Scanned> scans;
+    std::vector<ScannedCapture> scans;
     for (const QString& path : paths) {
         const QString shown = QDir::toNativeSeparators(path);
         ImportResult imported;
@@ -148,33 +145,19 @@ void ImportCommands::Import(const QStringList& paths)
         // grids are rebuilt once for the whole drop, not once per file.
         // Each scan is recorded in the hash memory as 検索's is, with the
         // lines it put in the list (also those found before a read error).
-        std::string name;
-        const std::size_t before = form_.resultLines.size();
+        ScannedCapture capture;
         try {
-            int lineCount = 0;
-            name = form_.writeCapture(imported.text, lineCount);
-            if (!form_.scanCapture(name, lineCount)) DeleteFileNoThrow(form_.tempDir() + name);
+            deps_.scanText(imported.text, capture);
             scanned = true;
         } catch (const std::exception& e) {
             failed.append(shown + U(": ") + QString::fromUtf8(e.what()));
         }
-        if (!name.empty() && form_.resultLines.size() > before)
-            scans.push_back({std::move(name), before, form_.resultLines.size()});
+        if (!capture.name.empty() && capture.end > capture.begin)
+            scans.push_back(std::move(capture));
     }
     if (scanned) {
-        // The recordings follow the rebuild, however it ends; its notes
-        // come once they are written.
-        if (!scans.empty()) form_.memoryNotes->ScanComing();
-        const auto record = qScopeGuard([&] {
-            for (const Scanned& scan : scans) {
-                const auto first = form_.resultLines.begin();
-                form_.memoryNotes->RecordScan(
-                    scan.name, StringList(first + static_cast<std::ptrdiff_t>(scan.begin),
-                                          first + static_cast<std::ptrdiff_t>(scan.end)));
-            }
-        });
         try {
-            form_.resultView->Show(form_.resultLines, std::string(), 0);
+            deps_.showScans(scans);
         } catch (const std::exception& e) {
             failed.append(QString::fromUtf8(e.what()));
         }
@@ -187,20 +170,20 @@ void ImportCommands::Import(const QStringList& paths)
     if (!passedOver.isEmpty())
         parts.append(U("次の箇所は読み飛ばして取り込みました。\r\n") + ProblemList(passedOver));
     if (failed.size() < paths.size()) parts.append(U("ほかのファイルは取り込みました。"));
-    p::Dialogs().Message(&form_, parts.join(QStringLiteral("\r\n\r\n")),
+    p::Dialogs().Message(&window_, parts.join(QStringLiteral("\r\n\r\n")),
                          failed.isEmpty() ? p::MsgIcon::Warning : p::MsgIcon::Error);
 }
 
 void ImportCommands::WatchToggled(bool on)
 {
-    form_.settings->clipboardWatch = on;
+    deps_.settings->clipboardWatch = on;
     StartWatch(on);
 }
 
 void ImportCommands::FollowSetting()
 {
-    const bool on = form_.settings->clipboardWatch;
-    form_.actClipboardWatch->setChecked(on);
+    const bool on = deps_.settings->clipboardWatch;
+    deps_.watchItem->setChecked(on);
     StartWatch(on);
 }
 
@@ -231,7 +214,7 @@ void ImportCommands::LookAtClipboard()
     if (text == lastSeen_) return;
     lastSeen_ = std::move(text);
     if (!HoldsHashLine(lastSeen_)) return;
-    form_.searchClipboard(form_.searchButton);
+    deps_.search();
 }
 
 void ImportCommands::LookSoon()
@@ -256,9 +239,9 @@ void ImportCommands::Dropped(const QDropEvent& event)
     // The work runs once the drop has returned: the dragging program waits
     // for the answer, and a message box must not hold it.
     QTimer::singleShot(0, this, [this, files, notLocal] {
-        p::Guarded(&form_, [&] {
+        p::Guarded(&window_, [&] {
             if (Busy()) {
-                p::Dialogs().Message(&form_,
+                p::Dialogs().Message(&window_,
                                      U("検索中のため、ファイルを受け付けられません。\r\n"
                                        "検索が終わってから、もう一度ドロップしてください。"),
                                      p::MsgIcon::Warning);
@@ -266,7 +249,7 @@ void ImportCommands::Dropped(const QDropEvent& event)
             }
             if (!notLocal.isEmpty()) {
                 p::Dialogs().Message(
-                    &form_,
+                    &window_,
                     U("このコンピューターのファイルではないため、取り込めません。\r\n") +
                         ProblemList(notLocal),
                     p::MsgIcon::Warning);
@@ -301,7 +284,7 @@ bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
     // still goes into it.
     auto ours = [&](const QMimeData* data) {
         if (data == nullptr || !data->hasUrls()) return false;
-        if (watched == &form_) return true;
+        if (watched == &window_) return true;
         const QList<QUrl> urls = data->urls();
         return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
     };
@@ -309,7 +292,7 @@ bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WindowDeactivate:
             // A dialog or another program took over: the look waits for the
             // next activation.
-            if (watched != &form_) return false;
+            if (watched != &window_) return false;
             buttonDown_ = false;
             lookPending_ = false;
             lookTimer_->stop();
@@ -329,7 +312,7 @@ bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         case QEvent::WindowActivate:
-            if (watched != &form_) return false;
+            if (watched != &window_) return false;
             LookSoon();
             return false;
         default:
@@ -350,6 +333,33 @@ void MainWindow::buildImportItems()
     actClipboardWatch->setObjectName(QStringLiteral("actClipboardWatch"));
     actClipboardWatch->setCheckable(true);
     menuFile->insertActions(fileSeparator, {separator, actOpenThread, actClipboardWatch});
+}
+
+void MainWindow::scanImportedText(const std::string& cp932, tavorin::app::ScannedCapture& capture)
+{
+    capture.begin = resultLines.size();
+    // The lines found before a read error count too.
+    const auto end = qScopeGuard([&] { capture.end = resultLines.size(); });
+    int lineCount = 0;
+    capture.name = writeCapture(cp932, lineCount);
+    if (!scanCapture(capture.name, lineCount)) tavorin::DeleteFileNoThrow(tempDir() + capture.name);
+}
+
+void MainWindow::showImportedScans(const std::vector<tavorin::app::ScannedCapture>& captures)
+{
+    // The recordings follow the rebuild, however it ends; its notes come
+    // once they are written.
+    if (!captures.empty()) memoryNotes->ScanComing();
+    const auto record = qScopeGuard([&] {
+        for (const tavorin::app::ScannedCapture& capture : captures) {
+            const auto first = resultLines.begin();
+            memoryNotes->RecordScan(
+                capture.name,
+                tavorin::StringList(first + static_cast<std::ptrdiff_t>(capture.begin),
+                                    first + static_cast<std::ptrdiff_t>(capture.end)));
+        }
+    });
+    resultView->Show(resultLines, std::string(), 0);
 }
 
 void MainWindow::openThreadFiles(QObject*) { imports->OpenFiles(); }

@@ -5,23 +5,58 @@
 // a newly copied thread when the window becomes active.
 #include <QObject>
 #include <QStringList>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
+class QAction;
 class QDropEvent;
 class QTimer;
-class MainWindow;
+class QWidget;
+class Settings;
 
 namespace tavorin::app {
 
 // Whether some line of the CP932 text carries a hash, as the scan reads one.
 bool HoldsHashLine(const std::string& cp932);
 
+// One file's capture as the scan left it: its bare name (empty until it is
+// written) and the lines it put in the window's result list.
+struct ScannedCapture {
+    std::string name;
+    std::size_t begin = 0, end = 0;
+};
+
+// What the imports need of the window, and nothing more of it.
+struct ImportDependencies {
+    // The parent of the dialogs; it takes the drops, and its activations
+    // start the watch's look.
+    QWidget* window = nullptr;
+    // クリップボードを監視 (checkable): its tick follows the setting.
+    QAction* watchItem = nullptr;
+    // Read for ClipboardWatch and written when the item is toggled.
+    Settings* settings = nullptr;
+    // Whether a search or a rebuild is under way (drops are refused then and
+    // the watch waits).
+    std::function<bool()> busy;
+    // 検索 on the clipboard's text, for a newly copied thread.
+    std::function<void()> search;
+    // One text (CP932) as its own capture, scanned as 検索 scans it but
+    // without rebuilding the grids; the capture is filled in as far as it
+    // got when this throws.
+    std::function<void(const std::string& cp932, ScannedCapture& capture)> scanText;
+    // After the last file: the grids rebuilt once for all of them, and the
+    // captures that found lines recorded as 検索's are.
+    std::function<void(const std::vector<ScannedCapture>& captures)> showScans;
+};
+
 class ImportCommands : public QObject {
 public:
-    // Watches the form's drops and activations; the menu's tick follows the
-    // setting at once (and the watch starts, taking its first look).
-    explicit ImportCommands(MainWindow& form);
+    // Watches the window's drops and activations; the menu's tick follows
+    // the setting at once (and the watch starts, taking its first look).
+    explicit ImportCommands(ImportDependencies dependencies);
 
     // The open dialog for several files; each chosen one goes in.
     void OpenFiles();
@@ -66,7 +101,8 @@ private:
         ImportCommands& owner_;
     };
 
-    MainWindow& form_;
+    ImportDependencies deps_;
+    QWidget& window_;
     ButtonWatch buttons_;
     bool watching_ = false;
     bool importing_ = false;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QLockFile>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
@@ -123,7 +124,16 @@ void MainWindow::buildSubsystems()
         this, *downloadList);
     tripMenu = std::make_unique<tavorin::settings::TripMenu>(std::to_array(actTrips), actTripAdd,
                                                              *settings, this);
-    imports = std::make_unique<tavorin::app::ImportCommands>(*this);
+    imports = std::make_unique<tavorin::app::ImportCommands>(tavorin::app::ImportDependencies{
+        this, actClipboardWatch, settings.get(),
+        // A search or a rebuild holds 検索 disabled until it ends.
+        [this] { return !searchButton->isEnabled(); }, [this] { searchClipboard(searchButton); },
+        [this](const std::string& cp932, tavorin::app::ScannedCapture& capture) {
+            scanImportedText(cp932, capture);
+        },
+        [this](const std::vector<tavorin::app::ScannedCapture>& captures) {
+            showImportedScans(captures);
+        }});
     memoryNotes = std::make_unique<tavorin::history::MemoryNotes>(
         *settings, appDir, [this] { resultView->RefreshNotes(); }, this);
     resultView->AddNoteSource(memoryNotes.get());

@@ -54,9 +54,13 @@ class TripMenu;
 }
 namespace tavorin::app {
 class ImportCommands;
-}
+struct ScannedCapture;
+}  // namespace tavorin::app
 namespace tavorin::history {
 class MemoryNotes;
+}
+namespace tavorin::testing {
+class WindowDriver;
 }
 
 using tavorin::platform::RichPane;
@@ -73,8 +77,107 @@ public:
     MainWindow(std::string appDir, std::unique_ptr<QLockFile> homeLock, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The result lines (CP932), in scan order: what the grids show.
+    tavorin::StringList resultLines;
+    // Whether this window holds its home's lock (a second copy does not).
+    bool holdsHomeLock() const { return homeLock != nullptr; }
+
+    // ---- app: start-up, capture, close, meter ----------------------------
+    void startUp();
+    void searchClipboard(QObject* Sender);
+    void queryClose(bool& CanClose);
+    void finishClose();
+    void quit(QObject* Sender);
+    // The meter paced by hand: reset starts a run lighting a lamp every step
+    // items; count and lamp report the meter's counters.
+    void stepMeter(int& count, int& lamp, bool reset, int step);
+    // Writes the capture of the clipboard text; its bare name (empty when the
+    // clipboard held no text) and its number of lines.
+    std::string writeCapture(const std::string& clipboardCp932, int& lineCount);
+    // The TEMP directory of the captures, native, ending with "/".
+    std::string tempDir() const;
+
+    // ---- app: auxiliary commands -----------------------------------------
+    void showVersion(QObject* Sender);
+    void showGuide(QObject* Sender);
+    void openDownloadList(QObject* Sender);
+    void exportList(QObject* Sender);
+    void showHistory(QObject* Sender);
+
+    // ---- view: result grids and filters ----------------------------------
+    bool scanCapture(const std::string& name, int lineCount);
+    void showResults(const std::string& name, int lineCount);
+    void clearResultView();
+    void applyFilter(QObject* Sender);
+    void keywordKeyDown(QObject* Sender, int& Key);
+    void clearResults(QObject* Sender);
+    void gridTabChanged(QObject* Sender);
+    void markRepeatsAndAdded();
+
+    // ---- view: layout, columns and sorting -------------------------------
+    void layOutPanels(QObject* Sender);
+    void toggleColumn(QObject* Sender);
+    void toggleLiveFilter(QObject* Sender);
+    void sortChosen(QObject* Sender);
+    // 警告のある行だけ表示: rows without a warning leave both grids.
+    void toggleWarnOnly(QObject* Sender);
+    // The item follows the warning switch; true when rows were filtered
+    // before or are now, so that the grids must be rebuilt.
+    bool syncWarnOnlyItem();
+    void sortGridByColumn(StringGrid* grid, int column);
+
+    // ---- view: post viewer and row clicks --------------------------------
+    void showPosts(StringGrid* grid);
+    void highlightWord(RichPane* pane, const std::string& word, const QColor& color);
+    void togglePosts(QObject* Sender);
+    void gridClicked(QObject* Sender);
+    void gridDoubleClicked(QObject* Sender);
+    void gridMousePressed(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                          int X, int Y);
+    // The double-click or right-click action (a Settings::ClickAction) on a grid.
+    void runClickAction(QObject* Sender, int action);
+
+    // ---- download: adding rows, casting-net page -------------------------
+    void readDownloadHashes(tavorin::StringList& hashes);
+    void appendToDownloadList(const tavorin::StringList& lines);
+    void addRowsToDownloadList(int firstRow, int lastRow);
+    void addSelectedRows(QObject* Sender);
+    void addAllRows(QObject* Sender);
+    void makeNetLines(QObject* Sender);
+    void addNetLines(QObject* Sender);
+    void netKeyDown(QObject* Sender, int& Key);
+
+    // ---- settings: dialog and registered trips ---------------------------
+    void showSettings(QObject* Sender);
+    // After the settings dialog: what its switches turn on or off shows now.
+    void settingsChanged();
+    void refreshTripMenu();
+    void tripChosen(QObject* Sender);
+    void addTrip(QObject* Sender);
+    void showTripHelp(QObject* Sender);
+
+    // ---- app: thread files and the clipboard watch -----------------------
+    void openThreadFiles(QObject* Sender);
+    void toggleClipboardWatch(QObject* Sender);
+    // Each file (native paths, in order) becomes a capture scanned as 検索
+    // does; the problems of all files are told in one message at the end.
+    void importThreadFiles(const QStringList& paths);
+
+    // ---- saved: result sets ----------------------------------------------
+    void showSavedSets(QObject* Sender);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The tests' driver finds the controls by their object names; here it
+    // reaches what no control shows: the settings, the rebuild flag and the
+    // subsystems (their counters, a pending timer, a tip).
+    friend class tavorin::testing::WindowDriver;
+
     // ---- members of the window's own -------------------------------------
-    tavorin::StringList resultLines;  // result lines (CP932), in scan order
     bool updating = false;
     std::string appDir;  // native path ending with "/"
     std::unique_ptr<Settings> settings;
@@ -187,101 +290,14 @@ public:
     // The hash memory (last: it refreshes the result view until it goes).
     std::unique_ptr<tavorin::history::MemoryNotes> memoryNotes;
 
-    // ---- app: start-up, capture, close, meter ----------------------------
-    void startUp();
-    void searchClipboard(QObject* Sender);
-    void queryClose(bool& CanClose);
-    void finishClose();
-    void quit(QObject* Sender);
-    // The meter paced by hand: reset starts a run lighting a lamp every step
-    // items; count and lamp report the meter's counters.
-    void stepMeter(int& count, int& lamp, bool reset, int step);
-    // Writes the capture of the clipboard text; its bare name (empty when the
-    // clipboard held no text) and its number of lines.
-    std::string writeCapture(const std::string& clipboardCp932, int& lineCount);
-    // The TEMP directory of the captures, native, ending with "/".
-    std::string tempDir() const;
-
-    // ---- app: auxiliary commands -----------------------------------------
-    void showVersion(QObject* Sender);
-    void showGuide(QObject* Sender);
-    void openDownloadList(QObject* Sender);
-    void exportList(QObject* Sender);
-    void showHistory(QObject* Sender);
-
-    // ---- view: result grids and filters ----------------------------------
-    bool scanCapture(const std::string& name, int lineCount);
-    void showResults(const std::string& name, int lineCount);
-    void clearResultView();
-    void applyFilter(QObject* Sender);
-    void keywordKeyDown(QObject* Sender, int& Key);
-    void clearResults(QObject* Sender);
-    void gridTabChanged(QObject* Sender);
-    void markRepeatsAndAdded();
-
-    // ---- view: layout, columns and sorting -------------------------------
-    void layOutPanels(QObject* Sender);
-    void toggleColumn(QObject* Sender);
-    void toggleLiveFilter(QObject* Sender);
-    void sortChosen(QObject* Sender);
-    // 警告のある行だけ表示: rows without a warning leave both grids.
-    void toggleWarnOnly(QObject* Sender);
-    // The item follows the warning switch; true when rows were filtered
-    // before or are now, so that the grids must be rebuilt.
-    bool syncWarnOnlyItem();
-    void sortGridByColumn(StringGrid* grid, int column);
-
-    // ---- view: post viewer and row clicks --------------------------------
-    void showPosts(StringGrid* grid);
-    void highlightWord(RichPane* pane, const std::string& word, const QColor& color);
-    void togglePosts(QObject* Sender);
-    void gridClicked(QObject* Sender);
-    void gridDoubleClicked(QObject* Sender);
-    void gridMousePressed(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                          int X, int Y);
-    // The double-click or right-click action (a Settings::ClickAction) on a grid.
-    void runClickAction(QObject* Sender, int action);
-
-    // ---- download: adding rows, casting-net page -------------------------
-    void readDownloadHashes(tavorin::StringList& hashes);
-    void appendToDownloadList(const tavorin::StringList& lines);
-    void addRowsToDownloadList(int firstRow, int lastRow);
-    void addSelectedRows(QObject* Sender);
-    void addAllRows(QObject* Sender);
-    void makeNetLines(QObject* Sender);
-    void addNetLines(QObject* Sender);
-    void netKeyDown(QObject* Sender, int& Key);
-
-    // ---- settings: dialog and registered trips ---------------------------
-    void showSettings(QObject* Sender);
-    // After the settings dialog: what its switches turn on or off shows now.
-    void settingsChanged();
-    void refreshTripMenu();
-    void tripChosen(QObject* Sender);
-    void addTrip(QObject* Sender);
-    void showTripHelp(QObject* Sender);
-
-    // ---- app: thread files and the clipboard watch -----------------------
-    void openThreadFiles(QObject* Sender);
-    void toggleClipboardWatch(QObject* Sender);
-    // Each file (native paths, in order) becomes a capture scanned as 検索
-    // does; the problems of all files are told in one message at the end.
-    void importThreadFiles(const QStringList& paths);
-
-    // ---- saved: result sets ----------------------------------------------
-    void showSavedSets(QObject* Sender);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildControls();
     void buildMenu();
     void wireEvents();
     void buildSubsystems();
     void buildImportItems();
+    // The imports' scan of one file's text and the rebuild after the last.
+    void scanImportedText(const std::string& cp932, tavorin::app::ScannedCapture& capture);
+    void showImportedScans(const std::vector<tavorin::app::ScannedCapture>& captures);
 };
 
 // The one main window of the run (set by its constructor).

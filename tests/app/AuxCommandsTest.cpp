@@ -14,9 +14,10 @@
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
 #include "settings/Settings.h"
-#include "support/FormFixture.h"
+#include "support/WindowDriver.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 using platform::MsgIcon;
@@ -41,7 +42,7 @@ public:
     }
 };
 
-class AuxCommands : public ::testing::Test {
+class AuxCommands : public WindowTest {
 protected:
     void SetUp() override
     {
@@ -50,18 +51,16 @@ protected:
         platform::SetDialogs(&dialogs);
     }
     void TearDown() override { platform::SetDialogs(&f.dialogs.script); }
-    MainWindow& form() { return f.Form(); }
 
     // Exports through the menu into a file of the home; its bytes.
     std::string Export(const std::string& name = "out.txt")
     {
         dialogs.files.push_back(platform::QStringFromNativePath(f.home.Path(name)));
-        form().actExport->trigger();
+        form.trigger("actExport");
         return ReadBytes(f.home.Path(name));
     }
     bool Said(const QString& text) const { return dialogs.Messages().contains(text); }
 
-    FormFixture f;
     RecordingDialogs dialogs;
 };
 
@@ -77,16 +76,15 @@ TEST_F(AuxCommands, ExportWritesEveryShownRowWithCommasInTheSize)
                             u"作品.第01話.avi 1,234,567 AbCdEfGhIj ") +
              kHash1 + QStringLiteral("\nb.avi 5 ") + kHash2 +
              QStringLiteral("\nc.avi 7 ZyXwVuTsRq ") + kHash3 + QStringLiteral("\n"));
-    ASSERT_EQ(form().winnyGrid->RowCount(), 4);
+    ASSERT_EQ(form.winnyGrid()->RowCount(), 4);
     const std::string expected = platform::Cp932FromUtf8("作品.第01話.avi AbCdEfGhIj 1,234,567 ") +
                                  kHash1.toStdString() + "\r\nb.avi  5 " + kHash2.toStdString() +
                                  "\r\nc.avi ZyXwVuTsRq 7 " + kHash3.toStdString() + "\r\n";
     EXPECT_EQ(Export(), expected);
 
     // Filtered out rows are left out.
-    form().keywordBox->setEditText(QStringLiteral("-b.avi"));
-    form().filterButton->click();
-    ASSERT_EQ(form().winnyGrid->RowCount(), 3);
+    form.filter(QStringLiteral("-b.avi"));
+    ASSERT_EQ(form.winnyGrid()->RowCount(), 3);
     EXPECT_EQ(Export("filtered.txt"),
               platform::Cp932FromUtf8("作品.第01話.avi AbCdEfGhIj 1,234,567 ") +
                   kHash1.toStdString() + "\r\nc.avi ZyXwVuTsRq 7 " + kHash3.toStdString() + "\r\n");
@@ -96,8 +94,8 @@ TEST_F(AuxCommands, ExportKeepsTheSortedOrder)
 {
     f.Search(QStringLiteral("b.avi 5 ZzzzzzzzzZ ") + kHash1 +
              QStringLiteral("\na.avi 6 AaaaaaaaaA ") + kHash2 + QStringLiteral("\n"));
-    form().actSort[3]->trigger();  // by trip
-    ASSERT_EQ(form().winnyGrid->Cell(3, 1), "AaaaaaaaaA");
+    form.sortAction(3)->trigger();  // by trip
+    ASSERT_EQ(form.winnyGrid()->Cell(3, 1), "AaaaaaaaaA");
     EXPECT_EQ(Export(), "a.avi AaaaaaaaaA 6 " + kHash2.toStdString() + "\r\nb.avi ZzzzzzzzzZ 5 " +
                             kHash1.toStdString() + "\r\n");
 }
@@ -107,7 +105,7 @@ TEST_F(AuxCommands, ExportRemembersTheNameAndCancelWritesNothing)
     Export("first.txt");
     dialogs.files.push_back(std::nullopt);
     dialogs.calls.clear();
-    form().actExport->trigger();
+    form.trigger("actExport");
     ASSERT_EQ(dialogs.initialPaths.size(), 2);
     EXPECT_EQ(dialogs.initialPaths[0], QStringLiteral("Tavorin.txt"));
     EXPECT_EQ(dialogs.initialPaths[1], platform::QStringFromNativePath(f.home.Path("first.txt")));
@@ -130,7 +128,7 @@ struct VersionLook {
     bool closedByEsc = false;
 };
 
-VersionLook ShowVersion(RecordingDialogs& dialogs, MainWindow& form)
+VersionLook ShowVersion(RecordingDialogs& dialogs, WindowDriver& form)
 {
     VersionLook look;
     dialogs.modalActions.push_back([&look](QDialog& d) {
@@ -142,13 +140,13 @@ VersionLook ShowVersion(RecordingDialogs& dialogs, MainWindow& form)
         QCoreApplication::sendEvent(dialog.versionMemo, &esc);
         look.closedByEsc = !dialog.isVisible();
     });
-    form.actVersion->trigger();
+    form.trigger("actVersion");
     return look;
 }
 
 TEST_F(AuxCommands, VersionDialogShowsThePictureOrVerTxt)
 {
-    VersionLook look = ShowVersion(dialogs, form());
+    VersionLook look = ShowVersion(dialogs, form);
     EXPECT_EQ(look.title, QStringLiteral(u"Tavorin　バージョン"));
     EXPECT_TRUE(look.memo.contains(QStringLiteral("Ver 4.0.0")));
     EXPECT_TRUE(look.memo.contains(QStringLiteral(u"互換性がありません")));
@@ -157,23 +155,23 @@ TEST_F(AuxCommands, VersionDialogShowsThePictureOrVerTxt)
     EXPECT_TRUE(look.closedByEsc);
 
     WriteBytes(f.home.Path("Ver.TXT"), platform::Cp932FromUtf8("一行目\r\n二行目\rthree\n"));
-    look = ShowVersion(dialogs, form());
+    look = ShowVersion(dialogs, form);
     EXPECT_EQ(look.memo, QStringLiteral(u"一行目\n二行目\nthree"));
 
     WriteBytes(f.home.Path("Ver.TXT"), "");
-    look = ShowVersion(dialogs, form());
+    look = ShowVersion(dialogs, form);
     EXPECT_EQ(look.memo, QString());
 }
 
 TEST_F(AuxCommands, HelpOpensReadmeOrSaysItIsMissing)
 {
-    form().actGuide->trigger();
+    form.trigger("actGuide");
     EXPECT_TRUE(Said(QStringLiteral(u"Readme.TXTが見つかりません")));
     EXPECT_TRUE(dialogs.opened.empty());
 
     WriteBytes(f.home.Path("Readme.TXT"), "guide\r\n");
     dialogs.calls.clear();
-    form().actGuide->trigger();
+    form.trigger("actGuide");
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0], platform::QStringFromNativePath(f.home.Path("Readme.TXT")));
     EXPECT_TRUE(dialogs.Messages().isEmpty());
@@ -181,9 +179,9 @@ TEST_F(AuxCommands, HelpOpensReadmeOrSaysItIsMissing)
 
 TEST_F(AuxCommands, DownloadListIsHandedToTheDesktopWithoutAMessage)
 {
-    form().actOpenDownloadList->trigger();
-    form().settings->downloadListPath = platform::Cp932FromUtf8("/nowhere/ダウンロード.txt");
-    form().actOpenDownloadList->trigger();
+    form.trigger("actOpenDownloadList");
+    form.settings->downloadListPath = platform::Cp932FromUtf8("/nowhere/ダウンロード.txt");
+    form.trigger("actOpenDownloadList");
     ASSERT_EQ(dialogs.opened.size(), 2u);
     EXPECT_EQ(dialogs.opened[0], platform::QStringFromNativePath(f.home.Path("download.txt")));
     EXPECT_EQ(dialogs.opened[1], QStringLiteral(u"/nowhere/ダウンロード.txt"));

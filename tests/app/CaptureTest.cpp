@@ -7,11 +7,14 @@
 
 #include "base/FileSystem.h"
 #include "platform/Clipboard.h"
-#include "support/FormFixture.h"
+#include "support/WindowDriver.h"
 
 using tavorin::testing::FormFixture;
 using tavorin::testing::ReadBytes;
 using tavorin::testing::WriteBytes;
+
+using tavorin::testing::WindowDriver;
+using Capture = tavorin::testing::WindowTest;
 
 namespace {
 
@@ -27,7 +30,7 @@ std::vector<std::string> TempFiles(const FormFixture& f)
 
 }  // namespace
 
-TEST(Capture, LinesAreWrittenWithCrLf)
+TEST_F(Capture, LinesAreWrittenWithCrLf)
 {
     struct Case {
         std::string text;
@@ -42,26 +45,22 @@ TEST(Capture, LinesAreWrittenWithCrLf)
         {std::string("a\nb\0c\nd", 7), "a\r\nb\r\n", 2},
         {" x \t", " x \t\r\n", 1},
     };
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     for (const Case& c : cases) {
         int count = -1;
-        const std::string name = form.writeCapture(c.text, count);
+        const std::string name = form.window().writeCapture(c.text, count);
         ASSERT_FALSE(name.empty());
         EXPECT_EQ(ReadBytes(form.tempDir() + name), c.file) << c.file;
         EXPECT_EQ(count, c.lines) << c.file;
     }
 }
 
-TEST(Capture, NameIsTheLocalTimeInFourteenDigits)
+TEST_F(Capture, NameIsTheLocalTimeInFourteenDigits)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     int count = 0;
-    const QString name = QString::fromStdString(form.writeCapture("x", count));
+    const QString name = QString::fromStdString(form.window().writeCapture("x", count));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\.TXT$")).match(name).hasMatch())
         << name.toStdString();
@@ -69,11 +68,9 @@ TEST(Capture, NameIsTheLocalTimeInFourteenDigits)
     EXPECT_TRUE(stamp >= before && stamp <= after) << name.toStdString();
 }
 
-TEST(Capture, SecondCaptureInOneSecondTakesTheNextFreeName)
+TEST_F(Capture, SecondCaptureInOneSecondTakesTheNextFreeName)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     // The next few seconds are taken already, as by a quick series of captures.
     const QDateTime now = QDateTime::currentDateTime();
     std::vector<std::string> taken;
@@ -83,55 +80,49 @@ TEST(Capture, SecondCaptureInOneSecondTakesTheNextFreeName)
         WriteBytes(form.tempDir() + taken.back(), "first");
     }
     int count = 0;
-    const std::string name = form.writeCapture("second", count);
+    const std::string name = form.window().writeCapture("second", count);
     EXPECT_EQ(std::find(taken.begin(), taken.end(), name), taken.end()) << name;
     EXPECT_EQ(name.size(), 18u);
     EXPECT_EQ(ReadBytes(form.tempDir() + name), "second\r\n");
     for (const std::string& t : taken) EXPECT_EQ(ReadBytes(form.tempDir() + t), "first") << t;
 }
 
-TEST(Capture, NoTextWritesNothing)
+TEST_F(Capture, NoTextWritesNothing)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     int count = -1;
-    EXPECT_EQ(form.writeCapture("", count), "");
+    EXPECT_EQ(form.window().writeCapture("", count), "");
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(form.writeCapture(std::string("\0abc", 4), count), "");
+    EXPECT_EQ(form.window().writeCapture(std::string("\0abc", 4), count), "");
 
     tavorin::platform::ClearClipboard();
-    form.searchButton->click();
+    form.pressSearch();
     EXPECT_TRUE(TempFiles(f).empty());
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
-    EXPECT_TRUE(form.resultLines.empty());
+    EXPECT_TRUE(form.resultLines().empty());
 }
 
-TEST(Capture, CaptureThatCannotBeWrittenIsReported)
+TEST_F(Capture, CaptureThatCannotBeWrittenIsReported)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     ASSERT_TRUE(tavorin::RemoveDirectoryNoThrow(f.home.Path("TEMP")));
     WriteBytes(f.home.Path("TEMP"), "a file where the directory was");
     f.Search(QString::fromStdString("x.avi 1 " + kHash));
     ASSERT_EQ(f.dialogs.script.Messages().size(), 1);
     EXPECT_TRUE(f.dialogs.script.Messages().front().contains(QStringLiteral("TEMP")));
-    EXPECT_TRUE(form.resultLines.empty());
+    EXPECT_TRUE(form.resultLines().empty());
 }
 
 // Through the button: the capture with a hash stays in TEMP, byte for byte,
 // and its result line names it; text CP932 cannot hold became "?".
-TEST(Capture, SearchButtonKeepsTheCaptureOfAHit)
+TEST_F(Capture, SearchButtonKeepsTheCaptureOfAHit)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(QString::fromUtf8("한국.avi 123 ") + QString::fromStdString(kHash) +
              QStringLiteral("\nafter"));
     const std::vector<std::string> files = TempFiles(f);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(ReadBytes(form.tempDir() + files[0]), "??.avi 123 " + kHash + "\r\nafter\r\n");
-    ASSERT_EQ(form.resultLines.size(), 1u);
-    EXPECT_EQ(form.resultLines[0], "000,,??.avi,,123," + kHash + "," + files[0] + ",1");
+    ASSERT_EQ(form.resultLines().size(), 1u);
+    EXPECT_EQ(form.resultLines()[0], "000,,??.avi,,123," + kHash + "," + files[0] + ",1");
 }

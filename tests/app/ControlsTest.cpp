@@ -16,11 +16,14 @@
 
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
-#include "support/FormFixture.h"
+#include "support/WindowDriver.h"
 
 using tavorin::testing::FormFixture;
 
-TEST(Controls, CaptionsByName)
+using tavorin::testing::WindowDriver;
+using Controls = tavorin::testing::WindowTest;
+
+TEST_F(Controls, CaptionsByName)
 {
     const char* const captions[][2] = {
         {"searchButton", "検索"},
@@ -57,17 +60,15 @@ TEST(Controls, CaptionsByName)
         {"actGuide", "使い方"},
         {"actVersion", "バージョン"},
     };
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     for (const auto& [name, caption] : captions) {
         const QString objectName = QString::fromLatin1(name);
         QString text;
-        if (auto* b = form.findChild<QAbstractButton*>(objectName)) {
+        if (auto* b = form.window().findChild<QAbstractButton*>(objectName)) {
             text = b->text();
-        } else if (auto* l = form.findChild<QLabel*>(objectName)) {
+        } else if (auto* l = form.window().findChild<QLabel*>(objectName)) {
             text = l->text();
-        } else if (auto* a = form.findChild<QAction*>(objectName)) {
+        } else if (auto* a = form.window().findChild<QAction*>(objectName)) {
             text = a->text();
         } else {
             ADD_FAILURE() << "no control " << name;
@@ -75,51 +76,50 @@ TEST(Controls, CaptionsByName)
         }
         EXPECT_EQ(text, QString::fromUtf8(caption)) << name;
     }
-    EXPECT_EQ(form.mainTabs->tabText(0), QString::fromUtf8("検索結果"));
-    EXPECT_EQ(form.mainTabs->tabText(1), QString::fromUtf8("投網支援機能"));
-    EXPECT_EQ(form.netMemo->objectName(), QStringLiteral("netMemo"));
+    EXPECT_EQ(form.find<QTabWidget>("mainTabs")->tabText(0), QString::fromUtf8("検索結果"));
+    EXPECT_EQ(form.find<QTabWidget>("mainTabs")->tabText(1), QString::fromUtf8("投網支援機能"));
+    EXPECT_EQ(form.find<QPlainTextEdit>("netMemo")->objectName(), QStringLiteral("netMemo"));
 }
 
-TEST(Controls, TagsTellSendersApart)
+TEST_F(Controls, TagsTellSendersApart)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
-    EXPECT_EQ(TagOf(form.winnyGrid), 1);
-    EXPECT_EQ(TagOf(form.shareGrid), 2);
-    EXPECT_EQ(TagOf(form.postPane), 1);
-    EXPECT_EQ(TagOf(form.answerPane), 1);
-    const QWidget* inputs[] = {form.netTitleBox,    form.netPrefixBox, form.netFirstEdit,
-                               form.netLastEdit,    form.netSuffixBox, form.netMinSizeEdit,
-                               form.netMaxSizeEdit, form.netTripBox,   form.netMakeButton,
-                               form.netAddButton};
+    Start();
+    EXPECT_EQ(TagOf(form.winnyGrid()), 1);
+    EXPECT_EQ(TagOf(form.shareGrid()), 2);
+    EXPECT_EQ(TagOf(form.postPane()), 1);
+    EXPECT_EQ(TagOf(form.answerPane()), 1);
+    const QWidget* inputs[] = {
+        form.find<QComboBox>("netTitleBox"),     form.find<QComboBox>("netPrefixBox"),
+        form.find<QLineEdit>("netFirstEdit"),    form.find<QLineEdit>("netLastEdit"),
+        form.find<QComboBox>("netSuffixBox"),    form.find<QLineEdit>("netMinSizeEdit"),
+        form.find<QLineEdit>("netMaxSizeEdit"),  form.find<QComboBox>("netTripBox"),
+        form.find<QPushButton>("netMakeButton"), form.find<QPushButton>("netAddButton")};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(TagOf(inputs[i]), i) << i;
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(TagOf(form.actColumns[i]), i);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(TagOf(form.actSort[i]), i);
-    EXPECT_EQ(TagOf(form.actSortHash), 5);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(TagOf(form.actTrips[i]), i);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(TagOf(form.columnAction(i)), i);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(TagOf(form.sortAction(i)), i);
+    EXPECT_EQ(TagOf(form.action("actSortHash")), 5);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(TagOf(form.tripAction(i)), i);
 }
 
-TEST(Controls, MenuStatesAtStart)
+TEST_F(Controls, MenuStatesAtStart)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     for (int i = 0; i < 6; ++i) {
-        EXPECT_TRUE(form.actColumns[i]->isCheckable() && form.actColumns[i]->isChecked()) << i;
-        EXPECT_EQ(form.actColumns[i]->isEnabled(), i != 2) << i;
+        EXPECT_TRUE(form.columnAction(i)->isCheckable() && form.columnAction(i)->isChecked()) << i;
+        EXPECT_EQ(form.columnAction(i)->isEnabled(), i != 2) << i;
     }
-    form.actColumns[3]->trigger();
-    EXPECT_FALSE(form.actColumns[3]->isChecked()) << "a view item ticks itself";
-    for (QAction* sort : form.actSort) EXPECT_FALSE(sort->isChecked());
-    form.actSort[2]->trigger();
-    form.actSort[4]->trigger();
-    EXPECT_FALSE(form.actSort[2]->isChecked());
-    EXPECT_TRUE(form.actSort[4]->isChecked()) << "one sort item at a time";
-    EXPECT_FALSE(form.actSortHash->isCheckable());
-    EXPECT_FALSE(form.actTripAdd->isEnabled());
+    form.columnAction(3)->trigger();
+    EXPECT_FALSE(form.columnAction(3)->isChecked()) << "a view item ticks itself";
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(form.sortAction(i)->isChecked()) << i;
+    form.sortAction(2)->trigger();
+    form.sortAction(4)->trigger();
+    EXPECT_FALSE(form.sortAction(2)->isChecked());
+    EXPECT_TRUE(form.sortAction(4)->isChecked()) << "one sort item at a time";
+    EXPECT_FALSE(form.action("actSortHash")->isCheckable());
+    EXPECT_FALSE(form.action("actTripAdd")->isEnabled());
     // Commands without sub-items sit in the bar itself.
-    for (QAction* command : {form.actSettings, form.actOpenDownloadList, form.actTogglePosts})
-        EXPECT_TRUE(form.mainMenu->actions().contains(command));
-    EXPECT_TRUE(form.meterPanel->isHidden());
+    for (QAction* command : {form.action("actSettings"), form.action("actOpenDownloadList"),
+                             form.action("actTogglePosts")})
+        EXPECT_TRUE(form.find<QMenuBar>("mainMenu")->actions().contains(command));
+    EXPECT_TRUE(form.find<QFrame>("meterPanel")->isHidden());
 }

@@ -30,16 +30,17 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class CaptureFault : public ::testing::Test {
+class CaptureFault : public WindowTest {
 protected:
-    MainWindow& Start()
+    WindowDriver& Start()
     {
         f.home.PrepareDownloadList();
-        MainWindow& form = f.Start();
+        f.Start();
         f.dialogs.script.calls.clear();
         return form;
     }
@@ -50,40 +51,38 @@ protected:
         return files;
     }
     QStringList Messages() const { return f.dialogs.script.Messages(); }
-
-    FormFixture f;
 };
 
 TEST_F(CaptureFault, TempThatCannotBeCreatedIsNamedAndTheResultsStay)
 {
     WriteBytes(f.home.Path("TEMP"), "a file where the directory belongs");
-    MainWindow& form = Start();
+    Start();
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n"));
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages().front().contains(Q(f.home.Path("TEMP"))))
         << Messages().front().toStdString();
-    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{""}));
     EXPECT_EQ(ReadBytes(f.home.Path("TEMP")), "a file where the directory belongs");
-    EXPECT_TRUE(form.searchButton->isEnabled());
+    EXPECT_TRUE(form.searchButton()->isEnabled());
 }
 
 TEST_F(CaptureFault, CaptureDeletedBeforeItsPostsAreShownIsNamed)
 {
-    MainWindow& form = Start();
+    Start();
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\nb.avi 2 " + kH2 + "\n"));
     ASSERT_EQ(Captures().size(), 1u);
     const std::string capture = Captures().front().string();
     fs::remove(capture);
-    form.winnyGrid->SetRow(1);  // the click shows the row's posts
+    form.winnyGrid()->SetRow(1);  // the click shows the row's posts
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages().front().contains(Q(capture))) << Messages().front().toStdString();
-    EXPECT_EQ(form.postPane->Text(), "");
-    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{kH1, kH2}));
+    EXPECT_EQ(form.postPane()->Text(), "");
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1, kH2}));
 }
 
 TEST_F(CaptureFault, CaptureOf50MegabytesIsScannedWhole)
 {
-    MainWindow& form = Start();
+    Start();
     std::string text;
     text.reserve(51u * 1024 * 1024);
     const std::string filler = Cp("ｱｲｳｴｵ") + " filler text of a long thread, 1,234 words\n";
@@ -97,7 +96,7 @@ TEST_F(CaptureFault, CaptureOf50MegabytesIsScannedWhole)
     }
     f.Search(platform::FromCp932(text));
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
-    const Strings names = Column(form.winnyGrid, 2);
+    const Strings names = Column(form.winnyGrid(), 2);
     ASSERT_EQ(names.size(), static_cast<std::size_t>(hits));
     EXPECT_EQ(names.back(), "f" + std::to_string(hits - 1) + ".avi");
     ASSERT_EQ(Captures().size(), 1u);
@@ -107,13 +106,13 @@ TEST_F(CaptureFault, CaptureOf50MegabytesIsScannedWhole)
 // A line of 10 MB in a post without a hash, and as a file name of its own.
 TEST_F(CaptureFault, SingleLineOf10MegabytesDoesNotHideTheHitsAroundIt)
 {
-    MainWindow& form = Start();
+    Start();
     const std::string huge(10u * 1024 * 1024, 'x');
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n" + Header(2) + huge + "\n" + huge + ".avi\n" +
                Header(3) + "c.avi 3 " + kH3 + "\n"));
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{kH1, kH3}));
-    EXPECT_EQ(Column(form.winnyGrid, 0), (Strings{"001", "003"}));
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1, kH3}));
+    EXPECT_EQ(Column(form.winnyGrid(), 0), (Strings{"001", "003"}));
     ASSERT_EQ(Captures().size(), 1u);
     EXPECT_GT(fs::file_size(Captures().front()), 2 * huge.size());
 }
@@ -121,12 +120,12 @@ TEST_F(CaptureFault, SingleLineOf10MegabytesDoesNotHideTheHitsAroundIt)
 // The same line inside the post of a hit: the viewer shows it cut, at once.
 TEST_F(CaptureFault, SingleLineOf10MegabytesInAShownPostIsShownCut)
 {
-    MainWindow& form = Start();
+    Start();
     const std::string huge(10u * 1024 * 1024, 'x');
     f.Search(Q(Header(1) + huge + "\n" + "a.avi 1 " + kH1 + "\n"));
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{kH1}));
-    const std::string& shown = form.postPane->Text();
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1}));
+    const std::string& shown = form.postPane()->Text();
     EXPECT_LT(shown.size(), 1024u * 1024);
     EXPECT_NE(shown.find("\x81\x63\r\na.avi 1 "), std::string::npos);
 }
@@ -136,40 +135,40 @@ TEST_F(CaptureFault, SingleLineOf10MegabytesInAShownPostIsShownCut)
 // lead byte at the end of a line, and 0x1A, which ends the file as text.
 TEST_F(CaptureFault, InvalidShiftJisInACaptureShowsWhatComesBeforeTheEnd)
 {
-    MainWindow& form = Start();
+    Start();
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n" + Header(2) + "b.avi 2 " + kH2 + "\n"));
     const std::string capture = Captures().front().string();
     WriteBytes(capture, Header(1) + "a.avi 1 " + kH1 + "\x82\r\n" + "tail\x81\r\n" + "\x1a" +
                             Header(2) + "b.avi 2 " + kH2 + "\r\n");
-    form.winnyGrid->SetRow(1);
+    form.winnyGrid()->SetRow(1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
-    const std::string shown = form.postPane->Text();
+    const std::string shown = form.postPane()->Text();
     EXPECT_NE(shown.find("tail"), std::string::npos);
     EXPECT_EQ(shown.find("b.avi"), std::string::npos) << "read past the 0x1A";
-    form.winnyGrid->SetRow(2);  // its post lies behind the end: nothing to show
+    form.winnyGrid()->SetRow(2);  // its post lies behind the end: nothing to show
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1, kH2}));
 }
 
 TEST_F(CaptureFault, EndOfFileByteInTheClipboardEndsTheScanNotTheCapture)
 {
-    MainWindow& form = Start();
+    Start();
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n\x1a\nb.avi 2 " + kH2 + "\n"));
-    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{kH1}));
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1}));
     ASSERT_EQ(Captures().size(), 1u);
     EXPECT_NE(ReadBytes(Captures().front().string()).find("b.avi"), std::string::npos);
 }
 
 TEST_F(CaptureFault, ClipboardOfBinaryIsTakenWithoutHarm)
 {
-    MainWindow& form = Start();
+    Start();
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n"));
     QString binary;
     for (char16_t c = 1; c < 0xFFFF; c += 7) binary += QChar(c);  // lone surrogates too
     binary += QChar(u'\0') + Q("after.avi 1 " + kH2);             // NUL ends the text
     f.Search(binary);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{kH1}));
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1}));
     // No hash, so the binary capture went again; the first stays.
     EXPECT_EQ(Captures().size(), 1u);
 }
@@ -185,7 +184,7 @@ std::map<std::string, std::string> FilesUnder(const std::string& dir)
 
 TEST_F(CaptureFault, SecondCopyOnTheSameHomeIsRefusedAndTouchesNoFile)
 {
-    MainWindow& form = Start();
+    Start();
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n"));
     ASSERT_EQ(Captures().size(), 1u);
     const auto before = FilesUnder(f.home.Dir());
@@ -196,8 +195,8 @@ TEST_F(CaptureFault, SecondCopyOnTheSameHomeIsRefusedAndTouchesNoFile)
     EXPECT_TRUE(Messages().front().contains(Q("既に起動"))) << Messages().front().toStdString();
     EXPECT_EQ(FilesUnder(f.home.Dir()), before);
     // The first copy's capture is still there for its posts.
-    form.winnyGrid->SetRow(1);
-    EXPECT_NE(form.postPane->Text().find("a.avi"), std::string::npos);
+    form.winnyGrid()->SetRow(1);
+    EXPECT_NE(form.postPane()->Text().find("a.avi"), std::string::npos);
 }
 
 TEST_F(CaptureFault, LockOfACopyThatIsGoneIsTakenOver)
@@ -212,8 +211,8 @@ TEST_F(CaptureFault, LockOfACopyThatIsGoneIsTakenOver)
     f.home.PrepareDownloadList();
     const std::unique_ptr<MainWindow> window = app::OpenMainWindow(f.home.Dir());
     ASSERT_NE(window, nullptr) << Messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_NE(window->homeLock, nullptr);
-    window->updating = true;
+    EXPECT_TRUE(window->holdsHomeLock());
+    WindowDriver(*window).updating() = true;
 }
 
 // A kill during a save leaves the sibling that was to be renamed; the next
@@ -262,9 +261,8 @@ TEST_F(CaptureFault, HistoriesOfInvalidShiftJisComeBackByteForByte)
     WriteBytes(home + "Toami1.TXT", mixed);
     WriteBytes(home + "Toami2.TXT", "\x81\r\n\xfd\xfe\xff\r\n\x80\xa0ok\r\n");
     WriteBytes(home + "Search.TXT", "\x82\xa0\x82\r\n");
-    MainWindow& form = Start();
-    form.keywordBox->setEditText(Q("新しい語"));
-    form.filterButton->click();
+    Start();
+    form.filter(Q("新しい語"));
     f.Close();
     EXPECT_TRUE(ReadBytes(home + "Toami1.TXT") == mixed) << "Toami1.TXT changed";
     EXPECT_EQ(ReadBytes(home + "Toami2.TXT"), "\x81\r\n\xfd\xfe\xff\r\n\x80\xa0ok\r\n");
@@ -303,7 +301,7 @@ MemoLook ShowVersionMemo(FormFixture& f)
         }
         dialog.reject();
     });
-    f.Form().actVersion->trigger();
+    WindowDriver(f).trigger("actVersion");
     return look;
 }
 

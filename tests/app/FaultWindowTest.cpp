@@ -35,18 +35,19 @@
 #include "view/ResultView.h"
 
 namespace tavorin::testing {
+
 namespace {
 
-class WindowFault : public ::testing::Test {
+class WindowFault : public WindowTest {
 protected:
-    MainWindow& Start(const std::string& extension = std::string())
+    WindowDriver& Start(const std::string& extension = std::string())
     {
         f.home.PrepareDownloadList();
         if (!extension.empty()) {
             const std::string ini = ReadBytes(f.home.Path("Tavorin.INI"));
             WriteBytes(f.home.Path("Tavorin.INI"), ini + "[Extension]\r\n" + extension);
         }
-        MainWindow& form = f.Start();
+        f.Start();
         f.dialogs.script.calls.clear();
         return form;
     }
@@ -57,14 +58,12 @@ protected:
         return n;
     }
     // Opens the files through ファイル → スレッドファイルを開く… and its dialog.
-    void Open(MainWindow& form, const QStringList& paths)
+    void Open(WindowDriver& form, const QStringList& paths)
     {
         f.dialogs.script.fileLists.push_back(paths);
-        form.actOpenThread->trigger();
+        form.trigger("actOpenThread");
     }
     QStringList Messages() const { return f.dialogs.script.Messages(); }
-
-    FormFixture f;
 };
 
 std::string OnePost(int number, const std::string& file, const std::string& hash)
@@ -72,18 +71,18 @@ std::string OnePost(int number, const std::string& file, const std::string& hash
     return Header(number) + file + " 100 " + hash + "\n";
 }
 
-void WaitForLook(MainWindow& form)
+void WaitForLook(WindowDriver& form)
 {
     QElapsedTimer waited;
     waited.start();
-    while (form.imports->LookPending() && waited.elapsed() < 5000)
+    while (form.imports()->LookPending() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
-void Activate(MainWindow& form)
+void Activate(WindowDriver& form)
 {
     QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&form, &activate);
+    QCoreApplication::sendEvent(&form.window(), &activate);
 }
 
 void Mouse(QWidget* widget, QEvent::Type type)
@@ -102,41 +101,41 @@ void Mouse(QWidget* widget, QEvent::Type type)
 TEST_F(WindowFault, ClipboardWatchAndSearchTakeOneCopyOnce)
 {
     platform::SetClipboardText(Q(OnePost(1, "before.avi", kH4)));
-    MainWindow& form = Start();
-    form.actClipboardWatch->trigger();
-    ASSERT_TRUE(form.imports->Watching());
+    Start();
+    form.trigger("actClipboardWatch");
+    ASSERT_TRUE(form.imports()->Watching());
 
     platform::SetClipboardText(Q(OnePost(2, "a.avi", kH1)));
     Activate(form);
-    Mouse(form.searchButton, QEvent::MouseButtonPress);
-    Mouse(form.searchButton, QEvent::MouseButtonRelease);
+    Mouse(form.searchButton(), QEvent::MouseButtonPress);
+    Mouse(form.searchButton(), QEvent::MouseButtonRelease);
     WaitForLook(form);
     EXPECT_EQ(Captures(), 1u);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
 
     // The press before the activation, the release after it.
     platform::SetClipboardText(Q(OnePost(3, "b.avi", kH2)));
-    Mouse(form.searchButton, QEvent::MouseButtonPress);
+    Mouse(form.searchButton(), QEvent::MouseButtonPress);
     Activate(form);
-    Mouse(form.searchButton, QEvent::MouseButtonRelease);
+    Mouse(form.searchButton(), QEvent::MouseButtonRelease);
     WaitForLook(form);
     EXPECT_EQ(Captures(), 2u);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2}));
 
     // 検索 in the active window, then a dialog opened and closed.
     platform::SetClipboardText(Q(OnePost(4, "c.avi", kH3)));
-    form.searchButton->click();
+    form.pressSearch();
     EXPECT_EQ(Captures(), 3u);
     f.dialogs.script.fileLists.push_back({});
-    form.actOpenThread->trigger();
+    form.trigger("actOpenThread");
     Activate(form);
     WaitForLook(form);
     EXPECT_EQ(Captures(), 3u);
 
     // On purpose, as always.
-    form.searchButton->click();
+    form.pressSearch();
     EXPECT_EQ(Captures(), 4u);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2, kH3, kH3}));
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2, kH3, kH3}));
     platform::ClearClipboard();
 }
 
@@ -145,23 +144,23 @@ TEST_F(WindowFault, ClipboardWatchAndSearchTakeOneCopyOnce)
 // search finds its hash.
 TEST_F(WindowFault, AnOpenedThreadFileIsRememberedInTheHashMemory)
 {
-    MainWindow& first = Start("HashMemory=1\r\n");
+    Start("HashMemory=1\r\n");
     const std::string file = f.home.Path("thread.txt");
     WriteBytes(file, Cp(OnePost(1, "opened.avi", kH2).c_str()));
-    Open(first, {Q(file)});
-    first.memoryNotes->Finish();
-    ASSERT_EQ(Column(first.winnyGrid, kHashCol), Strings{kH2});
+    Open(form, {Q(file)});
+    form.memoryNotes()->Finish();
+    ASSERT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH2});
     // Captures are named by the second; the later run's must be another.
     const QString firstCapture =
-        QString::fromStdString(std::string(first.winnyGrid->Cell(kCaptureCol, 1)));
+        QString::fromStdString(std::string(form.winnyGrid()->Cell(kCaptureCol, 1)));
     while (QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss.TXT")) <=
            firstCapture)
         QTest::qWait(20);
 
-    MainWindow& form = f.Restart();
+    Restart();
     Open(form, {Q(file)});
-    form.memoryNotes->Finish();
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), Strings{"既出1"});
+    form.memoryNotes()->Finish();
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), Strings{"既出1"});
 
     int found = -1;
     f.dialogs.script.modalActions.push_back([&](QDialog& d) {
@@ -170,7 +169,7 @@ TEST_F(WindowFault, AnOpenedThreadFileIsRememberedInTheHashMemory)
         dialog.searchButton->click();
         found = dialog.table->rowCount();
     });
-    form.actHistory->trigger();
+    form.trigger("actHistory");
     EXPECT_EQ(found, 1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QStringLiteral("|")).toStdString();
 }
@@ -210,7 +209,7 @@ private:
 // file given with it goes in.
 TEST_F(WindowFault, AFifoToOpenIsRefusedByNameAndTheWindowGoesOn)
 {
-    MainWindow& form = Start();
+    Start();
     const std::string fifo = f.home.Path("pipe.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string file = f.home.Path("thread.txt");
@@ -222,7 +221,7 @@ TEST_F(WindowFault, AFifoToOpenIsRefusedByNameAndTheWindowGoesOn)
         Open(form, {Q(fifo), Q(file)});
     }
     EXPECT_LT(took.elapsed(), 4000);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
     EXPECT_EQ(Messages(), QStringList{QString::fromUtf8("次のファイルは取り込めませんでした。\r\n"
                                                         "スレッドファイルを読み込めません: ") +
                                       Q(fifo) +
@@ -235,33 +234,33 @@ TEST_F(WindowFault, AFifoToOpenIsRefusedByNameAndTheWindowGoesOn)
 // anew each time, and a capture written anew is read anew.
 TEST_F(WindowFault, TheLiveFilterKeepsTheIndexOfTheShownCapture)
 {
-    MainWindow& form = Start("LiveFilter=1\r\n");
+    Start("LiveFilter=1\r\n");
     f.Search(Q(Header(1) + "a.avi 100 " + kH1 + "\n" + Header(2) + "b.mkv 100 " + kH2 + "\n" +
                Header(3) + "c.avi 100 " + kH3 + "\n"));
-    const std::shared_ptr<const PostIndex> before = form.postViewer->ShownIndex();
+    const std::shared_ptr<const PostIndex> before = form.postViewer()->ShownIndex();
     ASSERT_NE(before, nullptr);
 
     for (const char* keyword : {"a", "av"}) {
-        form.keywordBox->lineEdit()->setText(QString::fromUtf8(keyword));
-        emit form.keywordBox->lineEdit()->textEdited(form.keywordBox->lineEdit()->text());
+        form.keywordBox()->lineEdit()->setText(QString::fromUtf8(keyword));
+        emit form.keywordBox()->lineEdit()->textEdited(form.keywordBox()->lineEdit()->text());
         QElapsedTimer waited;
         waited.start();
-        while (form.resultView->LiveFilterPending() && waited.elapsed() < 5000)
+        while (form.resultView()->LiveFilterPending() && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH3})) << keyword;
-        EXPECT_EQ(form.postViewer->ShownIndex(), before) << keyword;
+        EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH3})) << keyword;
+        EXPECT_EQ(form.postViewer()->ShownIndex(), before) << keyword;
     }
-    EXPECT_NE(PaneText(form.postPane).find("c.avi"), std::string::npos);
+    EXPECT_NE(form.postText().find("c.avi"), std::string::npos);
 
     // The capture written anew (as a hand edit would): its new text shows.
     const std::string capture =
-        f.home.Path("TEMP/") + std::string(form.winnyGrid->Cell(kCaptureCol, 2));
+        f.home.Path("TEMP/") + std::string(form.winnyGrid()->Cell(kCaptureCol, 2));
     WriteBytes(capture, Cp((Header(1) + "a.avi 100 " + kH1 + "\n" + Header(3) + "changed.avi 100 " +
                             kH3 + "\n")
                                .c_str()));
-    form.showPosts(form.winnyGrid);
-    EXPECT_NE(form.postViewer->ShownIndex(), before);
-    EXPECT_NE(PaneText(form.postPane).find("changed.avi"), std::string::npos);
+    form.window().showPosts(form.winnyGrid());
+    EXPECT_NE(form.postViewer()->ShownIndex(), before);
+    EXPECT_NE(form.postText().find("changed.avi"), std::string::npos);
 }
 
 }  // namespace

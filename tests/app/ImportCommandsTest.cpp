@@ -26,11 +26,18 @@
 #include "cli/BatchScan.h"
 #include "platform/Clipboard.h"
 #include "platform/RichPane.h"
+#include "settings/Settings.h"
 #include "settings/SettingsDialog.h"
 #include "support/ResultGrids.h"
 #include "text/ResultColumns.h"
 
 namespace tavorin::testing {
+
+using ClipboardWatchStart = WindowTest;
+using ImportDrop = WindowTest;
+using ImportForms = WindowTest;
+using ImportMenu = WindowTest;
+
 namespace {
 
 const std::string kDir = TAVORIN_TEST_DATA "/import/";
@@ -57,13 +64,13 @@ std::vector<Strings> Rows(const StringGrid* grid)
     return rows;
 }
 
-WindowLook Look(MainWindow& form)
+WindowLook Look(WindowDriver& form)
 {
-    WindowLook look{Rows(form.winnyGrid), Rows(form.shareGrid), {}};
-    for (int r = 1; r < form.winnyGrid->RowCount(); ++r) {
-        form.winnyGrid->SetRow(r);
-        form.showPosts(form.winnyGrid);
-        look.posts.emplace_back(PaneText(form.postPane), PaneText(form.answerPane));
+    WindowLook look{Rows(form.winnyGrid()), Rows(form.shareGrid()), {}};
+    for (int r = 1; r < form.winnyGrid()->RowCount(); ++r) {
+        form.winnyGrid()->SetRow(r);
+        form.window().showPosts(form.winnyGrid());
+        look.posts.emplace_back(form.postText(), form.answerText());
     }
     return look;
 }
@@ -98,23 +105,23 @@ bool Drop(QWidget& target, const QStringList& paths)
     return enter.isAccepted() && drop.isAccepted();
 }
 
-void Activate(MainWindow& form)
+void Activate(WindowDriver& form)
 {
     QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&form, &activate);
+    QCoreApplication::sendEvent(&form.window(), &activate);
 }
 
 // The watch looks a moment after the activation, once no click is under
 // way; waits for that look.
-void WaitForLook(MainWindow& form)
+void WaitForLook(WindowDriver& form)
 {
     QElapsedTimer waited;
     waited.start();
-    while (form.imports->LookPending() && waited.elapsed() < 5000)
+    while (form.imports()->LookPending() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
-void ActivateAndLook(MainWindow& form)
+void ActivateAndLook(WindowDriver& form)
 {
     Activate(form);
     WaitForLook(form);
@@ -139,7 +146,7 @@ std::string DatLine(const std::string& file, const std::string& hash)
 
 QString Q8(const std::string& native) { return QString::fromStdString(native); }
 
-TEST(ImportForms, EveryFormGivesTheRowsPostsAndAnswersOfTheCopiedThread)
+TEST_F(ImportForms, EveryFormGivesTheRowsPostsAndAnswersOfTheCopiedThread)
 {
     // A copy writes "?" for the ♥ Shift_JIS lacks; a converted form keeps it
     // as the reference the board's logs hold.
@@ -149,9 +156,10 @@ TEST(ImportForms, EveryFormGivesTheRowsPostsAndAnswersOfTheCopiedThread)
     ASSERT_NE(heart, std::string::npos);
     convertedBytes.replace(heart + 2, 1, "&#9829;");
     auto lookOf = [](const std::string& bytes) {
-        FormFixture f;
+        FormFixture f;  // a home of its own each time
         f.home.PrepareDownloadList();
-        MainWindow& form = f.Start();
+        f.Start();
+        WindowDriver form(f);
         f.Search(platform::FromCp932(bytes));
         return Look(form);
     };
@@ -167,11 +175,12 @@ TEST(ImportForms, EveryFormGivesTheRowsPostsAndAnswersOfTheCopiedThread)
                            "thread-utf8-bom.txt", "thread-utf16le.txt", "thread-utf16be.txt",
                            "thread-dtdd.html",    "thread-posts.html",  "thread.dat"};
     for (const char* file : forms) {
-        FormFixture f;
+        FormFixture f;  // a home of its own each time
         f.home.PrepareDownloadList();
-        MainWindow& form = f.Start();
+        f.Start();
+        WindowDriver form(f);
         f.dialogs.script.fileLists.push_back({Q8(kDir + file)});
-        form.actOpenThread->trigger();
+        form.trigger("actOpenThread");
         EXPECT_TRUE(f.dialogs.script.Messages().isEmpty()) << file;
         EXPECT_EQ(Captures(f).size(), 1u) << file;
         const WindowLook look = Look(form);
@@ -184,34 +193,30 @@ TEST(ImportForms, EveryFormGivesTheRowsPostsAndAnswersOfTheCopiedThread)
     }
 }
 
-TEST(ImportMenu, ItemsUnderFileAndCancelDoesNothing)
+TEST_F(ImportMenu, ItemsUnderFileAndCancelDoesNothing)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
-    const QList<QAction*> items = form.menuFile->actions();
-    ASSERT_TRUE(items.contains(form.actOpenThread));
-    ASSERT_TRUE(items.contains(form.actClipboardWatch));
-    EXPECT_EQ(form.actOpenThread->text(), QString::fromUtf8("スレッドファイルを開く…"));
-    EXPECT_EQ(form.actClipboardWatch->text(), QString::fromUtf8("クリップボードを監視"));
-    EXPECT_TRUE(form.actClipboardWatch->isCheckable());
-    EXPECT_FALSE(form.actClipboardWatch->isChecked());
+    Start();
+    const QList<QAction*> items = form.find<QMenu>("menuFile")->actions();
+    ASSERT_TRUE(items.contains(form.action("actOpenThread")));
+    ASSERT_TRUE(items.contains(form.action("actClipboardWatch")));
+    EXPECT_EQ(form.action("actOpenThread")->text(), QString::fromUtf8("スレッドファイルを開く…"));
+    EXPECT_EQ(form.action("actClipboardWatch")->text(), QString::fromUtf8("クリップボードを監視"));
+    EXPECT_TRUE(form.action("actClipboardWatch")->isCheckable());
+    EXPECT_FALSE(form.action("actClipboardWatch")->isChecked());
     // 終了 stays the last item.
-    EXPECT_EQ(items.back(), form.actQuit);
+    EXPECT_EQ(items.back(), form.action("actQuit"));
 
-    form.actOpenThread->trigger();  // the dialog cancelled
+    form.trigger("actOpenThread");  // the dialog cancelled
     ASSERT_EQ(f.dialogs.script.calls.size(), 1u);
     EXPECT_EQ(f.dialogs.script.calls[0].kind, QStringLiteral("OpenFiles"));
     EXPECT_TRUE(Captures(f).empty());
-    EXPECT_EQ(Rows(form.winnyGrid).size(), 1u);
-    EXPECT_TRUE(Rows(form.winnyGrid)[0][kHashCol].empty());
+    EXPECT_EQ(Rows(form.winnyGrid()).size(), 1u);
+    EXPECT_TRUE(Rows(form.winnyGrid())[0][kHashCol].empty());
 }
 
-TEST(ImportDrop, ThreeFilesGiveThreeCapturesAndTheResultsOfAll)
+TEST_F(ImportDrop, ThreeFilesGiveThreeCapturesAndTheResultsOfAll)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     TempDir files;
     // A name that would leave TEMP if it were ever used for the capture.
     const std::string a = files.Dir() + "..a.txt";
@@ -221,7 +226,7 @@ TEST(ImportDrop, ThreeFilesGiveThreeCapturesAndTheResultsOfAll)
     WriteBytes(b, DatLine("b.avi", kH2));
     WriteSjis(c, OnePostThread(7, "c.avi", kH3));
 
-    ASSERT_TRUE(Drop(form, {Q8(a), Q8(b), Q8(c)}));
+    ASSERT_TRUE(Drop(form.window(), {Q8(a), Q8(b), Q8(c)}));
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
     const Strings captures = Captures(f);
     ASSERT_EQ(captures.size(), 3u);
@@ -231,30 +236,28 @@ TEST(ImportDrop, ThreeFilesGiveThreeCapturesAndTheResultsOfAll)
                         .hasMatch())
             << name;
     // In the order given, as three presses of 検索 would list them.
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2, kH3}));
-    EXPECT_EQ(Column(form.winnyGrid, 0), (Strings{"001", "001", "007"}));
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2, kH3}));
+    EXPECT_EQ(Column(form.winnyGrid(), 0), (Strings{"001", "001", "007"}));
 }
 
-TEST(ImportDrop, AThreadWithoutHashesLeavesNoCaptureAsSearchDoes)
+TEST_F(ImportDrop, AThreadWithoutHashesLeavesNoCaptureAsSearchDoes)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     TempDir files;
     const std::string quiet = files.Dir() + "quiet.txt";
     const std::string a = files.Dir() + "a.txt";
     WriteSjis(quiet, Header(1) + "no hash here\n");
     WriteSjis(a, OnePostThread(2, "a.avi", kH1));
-    ASSERT_TRUE(Drop(form, {Q8(quiet), Q8(a)}));
+    ASSERT_TRUE(Drop(form.window(), {Q8(quiet), Q8(a)}));
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
     EXPECT_EQ(Captures(f).size(), 1u);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
     // The last row is selected and its post shown, as after 検索.
-    EXPECT_EQ(form.winnyGrid->Row(), 1);
-    EXPECT_NE(PaneText(form.postPane).find("a.avi"), std::string::npos);
+    EXPECT_EQ(form.winnyGrid()->Row(), 1);
+    EXPECT_NE(form.postText().find("a.avi"), std::string::npos);
 }
 
-TEST(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
+TEST_F(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
 {
     struct Case {
         const char* name;
@@ -292,9 +295,10 @@ TEST(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
          "2 行目", true},
     };
     for (const Case& c : cases) {
-        FormFixture f;
+        FormFixture f;  // a home of its own each time
         f.home.PrepareDownloadList();
-        MainWindow& form = f.Start();
+        f.Start();
+        WindowDriver form(f);
         // An earlier capture and its results stay.
         f.Search(Q(OnePostThread(1, "old.avi", kH3)));
         TempDir files;
@@ -305,67 +309,61 @@ TEST(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
         c.make(bad);
         WriteSjis(good2, OnePostThread(3, "g2.avi", kH2));
 
-        ASSERT_TRUE(Drop(form, {Q8(good1), Q8(bad), Q8(good2)})) << c.name;
+        ASSERT_TRUE(Drop(form.window(), {Q8(good1), Q8(bad), Q8(good2)})) << c.name;
         const QStringList messages = f.dialogs.script.Messages();
         ASSERT_EQ(messages.size(), 1) << c.name;
         EXPECT_TRUE(messages[0].contains(Q8(bad))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.reason))) << messages[0].toStdString();
-        const Strings hashes = Column(form.winnyGrid, kHashCol);
+        const Strings hashes = Column(form.winnyGrid(), kHashCol);
         EXPECT_TRUE(Has(hashes, kH3) && Has(hashes, kH1) && Has(hashes, kH2)) << c.name;
         EXPECT_EQ(Has(hashes, kH4), c.goesIn) << c.name;
         EXPECT_EQ(Captures(f).size(), c.goesIn ? 4u : 3u) << c.name;
     }
 }
 
-TEST(ImportDrop, RefusedWhileARebuildRuns)
+TEST_F(ImportDrop, RefusedWhileARebuildRuns)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     TempDir files;
     const std::string a = files.Dir() + "a.txt";
     WriteSjis(a, OnePostThread(1, "a.avi", kH1));
 
     // 検索 is off while the grids are rebuilt.
-    form.searchButton->setEnabled(false);
-    Drop(form, {Q8(a)});
-    form.searchButton->setEnabled(true);
+    form.searchButton()->setEnabled(false);
+    Drop(form.window(), {Q8(a)});
+    form.searchButton()->setEnabled(true);
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QString::fromUtf8("検索中"))) << messages[0].toStdString();
     EXPECT_TRUE(Captures(f).empty());
 
-    Drop(form, {Q8(a)});
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
+    Drop(form.window(), {Q8(a)});
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
 }
 
-TEST(ImportDrop, AFileDroppedOnATextBoxGoesInAndTheBoxKeepsItsText)
+TEST_F(ImportDrop, AFileDroppedOnATextBoxGoesInAndTheBoxKeepsItsText)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     TempDir files;
     const std::string a = files.Dir() + "a.txt";
     WriteSjis(a, OnePostThread(1, "a.avi", kH1));
-    form.keywordBox->setEditText(QStringLiteral("avi"));
-    ASSERT_TRUE(Drop(*form.keywordBox->lineEdit(), {Q8(a)}));
-    EXPECT_EQ(form.keywordBox->currentText(), QStringLiteral("avi"));
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
+    form.setKeyword(QStringLiteral("avi"));
+    ASSERT_TRUE(Drop(*form.keywordBox()->lineEdit(), {Q8(a)}));
+    EXPECT_EQ(form.keyword(), QStringLiteral("avi"));
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
 }
 
-TEST(ImportDrop, NothingButUrlsIsNotTaken)
+TEST_F(ImportDrop, NothingButUrlsIsNotTaken)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     QMimeData data;
     data.setText(QStringLiteral("plain words"));
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &enter);
+    QCoreApplication::sendEvent(&form.window(), &enter);
     EXPECT_FALSE(enter.isAccepted());
 }
 
-class ClipboardWatch : public ::testing::Test {
+class ClipboardWatch : public WindowTest {
 protected:
     void SetUp() override
     {
@@ -374,15 +372,12 @@ protected:
         f.Start();
     }
     void TearDown() override { platform::ClearClipboard(); }
-
-    FormFixture f;
 };
 
 TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
 {
-    MainWindow& form = f.Form();
-    form.actClipboardWatch->trigger();
-    ASSERT_TRUE(form.actClipboardWatch->isChecked());
+    form.trigger("actClipboardWatch");
+    ASSERT_TRUE(form.action("actClipboardWatch")->isChecked());
     EXPECT_TRUE(form.settings->clipboardWatch);
 
     // What the clipboard held when the watch started is not taken.
@@ -392,12 +387,12 @@ TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
     ActivateAndLook(form);
     EXPECT_EQ(Captures(f).size(), 1u);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
 
     // No new copy: nothing more.
     ActivateAndLook(form);
     EXPECT_EQ(Captures(f).size(), 1u);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
 
     // A copy without any hash line is not taken; the next thread is.
     platform::SetClipboardText(QStringLiteral("just words, no hash"));
@@ -405,7 +400,7 @@ TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
     EXPECT_EQ(Captures(f).size(), 1u);
     platform::SetClipboardText(Q(OnePostThread(6, "next.avi", kH2)));
     ActivateAndLook(form);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2}));
     EXPECT_TRUE(f.dialogs.script.calls.empty());
 
     // The setting is kept at the next save.
@@ -415,27 +410,25 @@ TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
 
 TEST_F(ClipboardWatch, OffNothingHappens)
 {
-    MainWindow& form = f.Form();
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
     ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
 
-    form.actClipboardWatch->trigger();
-    form.actClipboardWatch->trigger();  // on and off again
+    form.trigger("actClipboardWatch");
+    form.trigger("actClipboardWatch");  // on and off again
     EXPECT_FALSE(form.settings->clipboardWatch);
     platform::SetClipboardText(Q(OnePostThread(6, "next.avi", kH2)));
     ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
-    EXPECT_EQ(Rows(form.winnyGrid).size(), 1u);
+    EXPECT_EQ(Rows(form.winnyGrid()).size(), 1u);
 }
 
 TEST_F(ClipboardWatch, NeverWhileADialogIsOpen)
 {
-    MainWindow& form = f.Form();
-    form.actClipboardWatch->trigger();
+    form.trigger("actClipboardWatch");
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
     {
-        QDialog dialog(&form);
+        QDialog dialog(&form.window());
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.show();
         ASSERT_NE(QApplication::activeModalWidget(), nullptr);
@@ -444,43 +437,41 @@ TEST_F(ClipboardWatch, NeverWhileADialogIsOpen)
     }
     ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
     ActivateAndLook(form);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
 }
 
 TEST_F(ClipboardWatch, TheSettingsPageTurnsItOnAndTheMenuFollows)
 {
-    MainWindow& form = f.Form();
     f.dialogs.script.modalActions.push_back([](QDialog& d) {
         auto& dialog = static_cast<SettingsDialog&>(d);
         dialog.extensionCheck(&Settings::clipboardWatch)->setChecked(true);
         dialog.saveButton->click();
     });
-    form.actSettings->trigger();
+    form.trigger("actSettings");
     EXPECT_TRUE(form.settings->clipboardWatch);
-    EXPECT_TRUE(form.actClipboardWatch->isChecked());
+    EXPECT_TRUE(form.action("actClipboardWatch")->isChecked());
     // The watch started with the dialog's close: the old copy stays unseen.
     ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
     ActivateAndLook(form);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
 }
 
-TEST(ClipboardWatchStart, OnAtStartUpLooksFirstAndTakesOnlyANewCopy)
+TEST_F(ClipboardWatchStart, OnAtStartUpLooksFirstAndTakesOnlyANewCopy)
 {
-    FormFixture f;
     const std::string list = f.home.Path("download.txt");
     WriteBytes(list, "");
     WriteBytes(f.home.Path("Tavorin.INI"),
                "[Main]\r\nDFileName=" + list + "\r\n[Extension]\r\nClipboardWatch=1\r\n");
     platform::SetClipboardText(Q(OnePostThread(1, "before.avi", kH4)));
-    MainWindow& form = f.Start();
-    EXPECT_TRUE(form.actClipboardWatch->isChecked());
+    StartAsIs();
+    EXPECT_TRUE(form.action("actClipboardWatch")->isChecked());
     ActivateAndLook(form);
     EXPECT_TRUE(Captures(f).empty());
     platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
     ActivateAndLook(form);
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
     platform::ClearClipboard();
 }
 
@@ -490,6 +481,54 @@ TEST(HoldsHashLine, TellsAThreadWithAHashFromOtherText)
     EXPECT_TRUE(app::HoldsHashLine("a.avi " + kS1));
     EXPECT_FALSE(app::HoldsHashLine(""));
     EXPECT_FALSE(app::HoldsHashLine("no hash here\r\n" + kH1.substr(0, 31)));
+}
+
+// Without a main window: the imports use only what they are given. The busy
+// callback refuses drops, each file's text goes to the scan entry, the
+// rebuild comes once after the last, and the watch item is the setting.
+TEST(ImportCommandsAlone, WorkThroughTheirDependencies)
+{
+    TempHome home;
+    platform::ScopedScriptedDialogs dialogs;
+    QWidget window;
+    QAction watchItem;
+    watchItem.setCheckable(true);
+    Settings settings(home.Dir());
+    settings.clipboardWatch = 1;
+    bool busy = true;
+    Strings scanned;
+    std::vector<std::size_t> shown;
+    app::ImportCommands imports(
+        app::ImportDependencies{&window, &watchItem, &settings, [&] { return busy; }, [] {},
+                                [&](const std::string& cp932, app::ScannedCapture& capture) {
+                                    scanned.push_back(cp932);
+                                    capture = {"capture" + std::to_string(scanned.size()), 0, 1};
+                                },
+                                [&](const std::vector<app::ScannedCapture>& captures) {
+                                    shown.push_back(captures.size());
+                                }});
+    EXPECT_TRUE(watchItem.isChecked());
+    imports.WatchToggled(false);
+    EXPECT_EQ(settings.clipboardWatch, 0);
+
+    const std::string a = home.Path("a.txt");
+    const std::string b = home.Path("b.txt");
+    WriteBytes(a, "a.avi 1 " + kH1 + "\r\n");
+    WriteBytes(b, "b.avi 2 " + kH2 + "\r\n");
+    EXPECT_TRUE(imports.Busy());
+    ASSERT_TRUE(Drop(window, {Q8(a)}));
+    EXPECT_TRUE(scanned.empty());
+    ASSERT_EQ(dialogs.script.Messages().size(), 1);
+    EXPECT_TRUE(dialogs.script.Messages().front().startsWith(Q("検索中のため")));
+
+    busy = false;
+    EXPECT_FALSE(imports.Busy());
+    ASSERT_TRUE(Drop(window, {Q8(a), Q8(b)}));
+    ASSERT_EQ(scanned.size(), 2u);
+    EXPECT_NE(scanned[0].find(kH1), std::string::npos);
+    EXPECT_NE(scanned[1].find(kH2), std::string::npos);
+    EXPECT_EQ(shown, std::vector<std::size_t>{2});
+    EXPECT_EQ(dialogs.script.Messages().size(), 1);
 }
 
 struct ScanRun {

@@ -21,11 +21,12 @@
 #include "text/ResultColumns.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 const std::string kDb = "Tavorin.db";
 
-class MemoryWindow : public ::testing::Test {
+class MemoryWindow : public WindowTest {
 protected:
     // A home whose settings name a download list and set the memory's switch.
     void Prepare(bool on)
@@ -37,46 +38,45 @@ protected:
         }
     }
     // Presses 検索 on the thread and waits for its recording.
-    void Scan(MainWindow& form, const std::string& thread)
+    void Scan(WindowDriver& form, const std::string& thread)
     {
         f.Search(Q(thread));
-        form.memoryNotes->Finish();
+        form.memoryNotes()->Finish();
     }
-    void AddRow(MainWindow& form, int row)
+    void AddRow(WindowDriver& form, int row)
     {
-        form.winnyGrid->SetRow(row);
-        form.addButton->click();
-        form.memoryNotes->Finish();
+        form.winnyGrid()->SetRow(row);
+        form.press("addButton");
+        form.memoryNotes()->Finish();
     }
 
-    FormFixture f;
     std::string list;
 };
 
 TEST_F(MemoryWindow, AnAddedRowShowsFetchedAfterItsLineLeftTheListAndARestart)
 {
     Prepare(true);
-    MainWindow& first = f.Start();
-    Scan(first, ThreeWinnyOneShare());
-    ASSERT_EQ(first.winnyGrid->NoteCol(), kNoteCol);
-    EXPECT_EQ(Column(first.winnyGrid, kNoteCol), (Strings{"", "", ""}));
-    AddRow(first, 1);
+    StartAsIs();
+    Scan(form, ThreeWinnyOneShare());
+    ASSERT_EQ(form.winnyGrid()->NoteCol(), kNoteCol);
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"", "", ""}));
+    AddRow(form, 1);
     ASSERT_NE(ReadBytes(list).find(kH1), std::string::npos);
     // Winny fetched it and took the line out.
     WriteBytes(list, "");
 
-    MainWindow& form = f.Restart();
+    Restart();
     // The same hash kH2 under a new name, kH1 under its old one.
     Scan(form, Header(1) + "a.avi 100 " + kH1 + "\n" + "renamed.avi 200 " + kH2 + "\n");
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2}));
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"取得済 " + today, "別名1"}));
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"取得済 " + today, "別名1"}));
     // The hover names the other name.
-    EXPECT_NE(
-        platform::FromCp932(form.winnyGrid->NoteTip(2)).indexOf(QStringLiteral("作品 第01話.avi")),
-        -1);
+    EXPECT_NE(platform::FromCp932(form.winnyGrid()->NoteTip(2))
+                  .indexOf(QStringLiteral("作品 第01話.avi")),
+              -1);
     // The row is not in download.txt any more, so the classic mark is not there.
-    EXPECT_EQ(Column(form.winnyGrid, kCommentCol)[0], "");
+    EXPECT_EQ(Column(form.winnyGrid(), kCommentCol)[0], "");
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty())
         << f.dialogs.script.Messages().join(QStringLiteral("|")).toStdString();
 }
@@ -84,19 +84,19 @@ TEST_F(MemoryWindow, AnAddedRowShowsFetchedAfterItsLineLeftTheListAndARestart)
 TEST_F(MemoryWindow, OurOwnAppendsAreRememberedOnceTheyAreWritten)
 {
     Prepare(true);
-    MainWindow& form = f.Start();
+    StartAsIs();
     Scan(form, ThreeWinnyOneShare());
-    form.addAllButton->click();
-    form.memoryNotes->Finish();
+    form.press("addAllButton");
+    form.memoryNotes()->Finish();
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings(3, "取得済 " + today)));
-    EXPECT_EQ(Column(form.shareGrid, kNoteCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings(3, "取得済 " + today)));
+    EXPECT_EQ(Column(form.shareGrid(), kNoteCol), (Strings{""}));
 }
 
 TEST_F(MemoryWindow, WithTheWarningsOnBothShareOneCell)
 {
     Prepare(true);
-    MainWindow& form = f.Start();
+    StartAsIs();
     form.settings->warnSummary = true;
     form.settingsChanged();
     Scan(form, Header(1) + "a.avi 100 " + kH1 + "\n" + "b.avi 100 " + kH2 + "\n" + Header(2) +
@@ -104,9 +104,9 @@ TEST_F(MemoryWindow, WithTheWarningsOnBothShareOneCell)
     AddRow(form, 2);
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
     // Side by side in one cell, the warnings first; the warning's tip stays.
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol),
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol),
               (Strings{"※ウイルス", "※ウイルス 取得済 " + today}));
-    EXPECT_NE(platform::FromCp932(form.winnyGrid->NoteTip(2))
+    EXPECT_NE(platform::FromCp932(form.winnyGrid()->NoteTip(2))
                   .indexOf(QStringLiteral("2: >>1 ウイルス入り")),
               -1);
 }
@@ -114,12 +114,12 @@ TEST_F(MemoryWindow, WithTheWarningsOnBothShareOneCell)
 TEST_F(MemoryWindow, WithTheSwitchOffNoDatabaseIsMadeAndTheWindowIsAsToday)
 {
     Prepare(false);
-    MainWindow& form = f.Start();
+    StartAsIs();
     Scan(form, ThreeWinnyOneShare());
     AddRow(form, 1);
-    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
-    EXPECT_FALSE(form.actNoteColumn->isVisible());
-    EXPECT_EQ(Column(form.winnyGrid, kCommentCol), (Strings{"追加済", "", ""}));
+    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_FALSE(form.action("actNoteColumn")->isVisible());
+    EXPECT_EQ(Column(form.winnyGrid(), kCommentCol), (Strings{"追加済", "", ""}));
     form.settingsChanged();
     f.Restart();
     EXPECT_FALSE(FileExists(f.home.Path(kDb)));
@@ -130,37 +130,37 @@ TEST_F(MemoryWindow, WithTheSwitchOffNoDatabaseIsMadeAndTheWindowIsAsToday)
 TEST_F(MemoryWindow, TurningTheSwitchOnAndOffTakesEffectAtOnce)
 {
     Prepare(false);
-    MainWindow& form = f.Start();
+    StartAsIs();
     Scan(form, ThreeWinnyOneShare());
     form.settings->hashMemory = true;
     form.settingsChanged();
-    EXPECT_EQ(form.winnyGrid->NoteCol(), kNoteCol);
+    EXPECT_EQ(form.winnyGrid()->NoteCol(), kNoteCol);
     Scan(form, Header(1) + "other.avi 100 " + kH1 + "\n");
     EXPECT_TRUE(FileExists(f.home.Path(kDb)));
     // Only the second scan was recorded: the first scan's row of kH1 has
     // the other name it was seen with since.
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"別名1", "", "", ""}));
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"別名1", "", "", ""}));
 
     form.settings->hashMemory = false;
     form.settingsChanged();
-    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
     Scan(form, Header(1) + "third.avi 100 " + kH1 + "\n");
     // Nothing recorded while off: the row of "other.avi" has no other name.
     form.settings->hashMemory = true;
     form.settingsChanged();
     // The notes are worked out beside the window and fill in.
-    form.memoryNotes->Finish();
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"別名1", "", "", "", "別名1"}));
+    form.memoryNotes()->Finish();
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"別名1", "", "", "", "別名1"}));
 }
 
 TEST_F(MemoryWindow, TheHistorySearchAddsTheSelectedHashesNotYetInTheList)
 {
     Prepare(true);
-    MainWindow& form = f.Start();
+    StartAsIs();
     Scan(form, ThreeWinnyOneShare());
     WriteBytes(list, "x.avi,,0,0," + kH1 + ",1\r\n");
-    ASSERT_TRUE(form.actHistory->isVisible());
-    ASSERT_TRUE(form.actHistory->isEnabled());
+    ASSERT_TRUE(form.action("actHistory")->isVisible());
+    ASSERT_TRUE(form.action("actHistory")->isEnabled());
 
     std::vector<int> shown;
     f.dialogs.script.modalActions.push_back([&](QDialog& d) {
@@ -181,8 +181,8 @@ TEST_F(MemoryWindow, TheHistorySearchAddsTheSelectedHashesNotYetInTheList)
         // A second add of the same rows adds nothing.
         dialog.addButton->click();
     });
-    form.actHistory->trigger();
-    form.memoryNotes->Finish();
+    form.trigger("actHistory");
+    form.memoryNotes()->Finish();
 
     EXPECT_EQ(shown, (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(ReadBytes(list), "x.avi,,0,0," + kH1 + ",1\r\n" + Cp("作品 第01話.avi,,0,0,") + kH2 +
@@ -193,15 +193,15 @@ TEST_F(MemoryWindow, TheHistorySearchAddsTheSelectedHashesNotYetInTheList)
     EXPECT_EQ(messages[1], QStringLiteral("0件を追加しました、3件は登録済のため除きました"));
     // The grid says so too; the appends are remembered.
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
-    EXPECT_EQ(Column(form.winnyGrid, kCommentCol), (Strings{"追加済", "追加済", "追加済"}));
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol),
+    EXPECT_EQ(Column(form.winnyGrid(), kCommentCol), (Strings{"追加済", "追加済", "追加済"}));
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol),
               (Strings{"", "取得済 " + today, "取得済 " + today}));
 }
 
 TEST_F(MemoryWindow, TheSettingsPageShowsTheMemoryAndClearsItAfterAsking)
 {
     Prepare(true);
-    MainWindow& form = f.Start();
+    StartAsIs();
     QStringList labels;
     auto look = [&](bool clear) {
         f.dialogs.script.modalActions.push_back([&labels, clear](QDialog& d) {
@@ -211,7 +211,7 @@ TEST_F(MemoryWindow, TheSettingsPageShowsTheMemoryAndClearsItAfterAsking)
             dialog.historyClearButton->click();
             labels << dialog.historyLabel->text();
         });
-        form.showSettings(form.actSettings);
+        form.window().showSettings(form.action("actSettings"));
     };
     // Nothing made just to be shown.
     look(false);
@@ -227,7 +227,7 @@ TEST_F(MemoryWindow, TheSettingsPageShowsTheMemoryAndClearsItAfterAsking)
     look(true);
     EXPECT_TRUE(labels.value(4).startsWith(QStringLiteral("0件のハッシュ、")))
         << labels.value(4).toStdString();
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"", "", ""}));
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"", "", ""}));
 }
 
 // A database the window cannot use: its one message, and the search and the
@@ -264,7 +264,7 @@ TEST_P(MemoryFaultWindow, OneMessageAndTheWindowGoesOn)
     const Fault& fault = GetParam();
     Prepare(true);
     fault.prepare(f.home.Dir());
-    MainWindow& form = f.Start();
+    StartAsIs();
     Scan(form, ThreeWinnyOneShare());
     AddRow(form, 2);
     Scan(form, Header(1) + "e.avi 100 " + kH4 + "\n");
@@ -272,9 +272,9 @@ TEST_P(MemoryFaultWindow, OneMessageAndTheWindowGoesOn)
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral("|")).toStdString();
     EXPECT_NE(messages[0].indexOf(QString::fromUtf8(fault.says)), -1) << messages[0].toStdString();
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2, kH3, kH4}));
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2, kH3, kH4}));
     EXPECT_EQ(ReadBytes(list), Cp("作品 第01話.avi,,0,0,") + kH2 + ",1\r\n");
-    EXPECT_EQ(form.winnyGrid->NoteCol() == kNoteCol, fault.goesOn);
+    EXPECT_EQ(form.winnyGrid()->NoteCol() == kNoteCol, fault.goesOn);
 }
 
 TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
@@ -284,7 +284,7 @@ TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(f.home.Path(kDb).c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    MainWindow& form = f.Start();
+    StartAsIs();
     Scan(form, ThreeWinnyOneShare());
     AddRow(form, 1);
     sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
@@ -293,9 +293,9 @@ TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral("|")).toStdString();
     EXPECT_NE(messages[0].indexOf(QStringLiteral("使用中")), -1) << messages[0].toStdString();
-    EXPECT_EQ(Column(form.winnyGrid, kHashCol), (Strings{kH1, kH2, kH3}));
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2, kH3}));
     EXPECT_NE(ReadBytes(list).find(kH1), std::string::npos);
-    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MemoryFaultWindow, ::testing::ValuesIn(kFaults),

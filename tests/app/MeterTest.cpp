@@ -3,17 +3,20 @@
 
 #include <QToolButton>
 
-#include "support/FormFixture.h"
+#include "support/WindowDriver.h"
 
 using tavorin::testing::FormFixture;
 
+using tavorin::testing::WindowDriver;
+using Meter = tavorin::testing::WindowTest;
+
 namespace {
 
-int LitLamps(const MainWindow& form)
+int LitLamps(const WindowDriver& form)
 {
     int lit = 0;
     for (int i = 1; i <= 5; ++i) {
-        auto* lamp = form.findChild<QToolButton*>(QStringLiteral("meterLamp%1").arg(i));
+        auto* lamp = form.window().findChild<QToolButton*>(QStringLiteral("meterLamp%1").arg(i));
         if (lamp && !lamp->isHidden()) ++lit;
     }
     return lit;
@@ -21,15 +24,15 @@ int LitLamps(const MainWindow& form)
 
 // The items at which a lamp lights in a run over that many items, paced as
 // the loops pace it (step = items / 5).
-std::vector<int> LightingItems(MainWindow& form, int items)
+std::vector<int> LightingItems(WindowDriver& form, int items)
 {
     int count = 0;
     int lamp = 0;
-    form.stepMeter(count, lamp, true, 0);
+    form.window().stepMeter(count, lamp, true, 0);
     std::vector<int> at;
     for (int item = 1; item <= items; ++item) {
         const int before = LitLamps(form);
-        form.stepMeter(count, lamp, false, items / 5);
+        form.window().stepMeter(count, lamp, false, items / 5);
         if (LitLamps(form) > before) at.push_back(item);
     }
     return at;
@@ -37,7 +40,7 @@ std::vector<int> LightingItems(MainWindow& form, int items)
 
 }  // namespace
 
-TEST(Meter, LampsLightAtTheirTicks)
+TEST_F(Meter, LampsLightAtTheirTicks)
 {
     struct Case {
         int items;
@@ -50,29 +53,25 @@ TEST(Meter, LampsLightAtTheirTicks)
         {100, {19, 38, 57, 76, 95}},
         {1000, {199, 398, 597, 796, 995}},
     };
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     for (const Case& c : cases) EXPECT_EQ(LightingItems(form, c.items), c.at) << c.items;
 }
 
-TEST(Meter, LampsLightLeftToRightAndResetDarkensThem)
+TEST_F(Meter, LampsLightLeftToRightAndResetDarkensThem)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     int count = 0;
     int lamp = 0;
-    form.stepMeter(count, lamp, true, 0);
+    form.window().stepMeter(count, lamp, true, 0);
     EXPECT_EQ(LitLamps(form), 0);
-    form.stepMeter(count, lamp, false, 2);
-    EXPECT_FALSE(form.meterLamps[0]->isHidden());
-    EXPECT_TRUE(form.meterLamps[1]->isHidden());
-    for (int i = 0; i < 20; ++i) form.stepMeter(count, lamp, false, 2);
+    form.window().stepMeter(count, lamp, false, 2);
+    EXPECT_FALSE(form.meterLamp(0)->isHidden());
+    EXPECT_TRUE(form.meterLamp(1)->isHidden());
+    for (int i = 0; i < 20; ++i) form.window().stepMeter(count, lamp, false, 2);
     EXPECT_EQ(LitLamps(form), 5);
     EXPECT_EQ(lamp, 6) << "no sixth lamp is asked for";
 
-    form.stepMeter(count, lamp, true, 0);
+    form.window().stepMeter(count, lamp, true, 0);
     EXPECT_EQ(LitLamps(form), 0);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(lamp, 1);

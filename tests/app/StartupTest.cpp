@@ -13,11 +13,14 @@
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
 #include "settings/Settings.h"
-#include "support/FormFixture.h"
+#include "support/WindowDriver.h"
 
 using tavorin::testing::FormFixture;
 using tavorin::testing::ReadBytes;
 using tavorin::testing::WriteBytes;
+
+using tavorin::testing::WindowDriver;
+using Startup = tavorin::testing::WindowTest;
 
 namespace {
 
@@ -45,10 +48,9 @@ QStringList Items(const QComboBox* box)
 
 }  // namespace
 
-TEST(Startup, FirstStartInAnEmptyHome)
+TEST_F(Startup, FirstStartInAnEmptyHome)
 {
-    FormFixture f;
-    MainWindow& form = f.Start();
+    StartAsIs();
 
     EXPECT_TRUE(tavorin::DirectoryExists(f.home.Path("TEMP")));
     EXPECT_EQ(ReadBytes(f.home.Path("Tavorin.INI")),
@@ -59,11 +61,11 @@ TEST(Startup, FirstStartInAnEmptyHome)
                                 "-以前からのバージョンをお使い方へ-\r\n"
                                 "このTavorinVer4はVer3以前と互換性がないので注意して下さい。\r\n"
                                 "詳しくはメニューの[ヘルプ]→[使い方]を見て下さい。"));
-    EXPECT_EQ(form.winnyGrid->Cell(0, 0), tavorin::platform::Cp932FromUtf8("ﾚｽ№"));
-    EXPECT_EQ(form.winnyGrid->Cell(5, 0), tavorin::platform::Cp932FromUtf8("ハッシュ"));
-    EXPECT_EQ(form.shareGrid->Cell(1, 0), "");
-    EXPECT_EQ(form.shareGrid->Cell(2, 0), tavorin::platform::Cp932FromUtf8("ファイル名"));
-    EXPECT_EQ(form.winnyGrid->RowCount(), 2);
+    EXPECT_EQ(form.winnyGrid()->Cell(0, 0), tavorin::platform::Cp932FromUtf8("ﾚｽ№"));
+    EXPECT_EQ(form.winnyGrid()->Cell(5, 0), tavorin::platform::Cp932FromUtf8("ハッシュ"));
+    EXPECT_EQ(form.shareGrid()->Cell(1, 0), "");
+    EXPECT_EQ(form.shareGrid()->Cell(2, 0), tavorin::platform::Cp932FromUtf8("ファイル名"));
+    EXPECT_EQ(form.winnyGrid()->RowCount(), 2);
 
     f.Close();
     for (const char* file : {"Search.TXT", "Toami1.TXT", "Toami2.TXT"}) {
@@ -76,17 +78,15 @@ TEST(Startup, FirstStartInAnEmptyHome)
     EXPECT_EQ(Ini(f, "Main", "DFileName"), "");
 }
 
-TEST(Startup, NoMessageWhenTheDownloadListExists)
+TEST_F(Startup, NoMessageWhenTheDownloadListExists)
 {
-    FormFixture f;
     f.home.PrepareDownloadList();
     f.Start();
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
 }
 
-TEST(Startup, PurgesFilesInTempAndKeepsItsDirectories)
+TEST_F(Startup, PurgesFilesInTempAndKeepsItsDirectories)
 {
-    FormFixture f;
     f.home.PrepareDownloadList();
     ASSERT_TRUE(tavorin::CreateDirectories(f.home.Path("TEMP/set/deeper")));
     for (const char* file : {"TEMP/20060305070809.TXT", "TEMP/set/List.TXT", "TEMP/set/deeper/x"})
@@ -97,29 +97,29 @@ TEST(Startup, PurgesFilesInTempAndKeepsItsDirectories)
     EXPECT_TRUE(tavorin::DirectoryExists(f.home.Path("TEMP/set/deeper")));
 }
 
-TEST(Startup, HistoriesComeBackInOrderWithEmptyLines)
+TEST_F(Startup, HistoriesComeBackInOrderWithEmptyLines)
 {
-    FormFixture f;
     f.home.PrepareDownloadList();
     // CP932 for 作品 on the first line; a lone LF and a lone CR end lines too.
     WriteBytes(f.home.Path("Search.TXT"), "\x8d\xec\x95\x69\r\n\r\nabc\nlast\r");
     WriteBytes(f.home.Path("Toami1.TXT"), "one\r\n");
-    MainWindow& form = f.Start();
-    form.keywordBox->setEditText(QStringLiteral("typed"));
+    StartAsIs();
+    form.setKeyword(QStringLiteral("typed"));
 
     const QStringList expected = {QString::fromUtf8("作品"), QString(), QStringLiteral("abc"),
                                   QStringLiteral("last")};
-    EXPECT_EQ(Items(form.keywordBox), expected);
-    EXPECT_EQ(Items(form.netTitleBox), QStringList{QStringLiteral("one")});
-    EXPECT_EQ(form.netTitleBox->currentText(), QString()) << "loading leaves the edit text";
-    EXPECT_EQ(form.netTripBox->count(), 0);
+    EXPECT_EQ(Items(form.keywordBox()), expected);
+    EXPECT_EQ(Items(form.find<QComboBox>("netTitleBox")), QStringList{QStringLiteral("one")});
+    EXPECT_EQ(form.find<QComboBox>("netTitleBox")->currentText(), QString())
+        << "loading leaves the edit text";
+    EXPECT_EQ(form.find<QComboBox>("netTripBox")->count(), 0);
 
     f.Close();
     EXPECT_EQ(ReadBytes(f.home.Path("Search.TXT")), "\x8d\xec\x95\x69\r\n\r\nabc\r\nlast\r\n");
     EXPECT_EQ(ReadBytes(f.home.Path("Toami1.TXT")), "one\r\n");
 }
 
-TEST(Startup, WindowStateAndPaneHeightRoundTrip)
+TEST_F(Startup, WindowStateAndPaneHeightRoundTrip)
 {
     struct Case {
         const char* stored;
@@ -134,58 +134,60 @@ TEST(Startup, WindowStateAndPaneHeightRoundTrip)
         {"abc", false, false, "0"},
     };
     for (const Case& c : cases) {
-        FormFixture f;
+        FormFixture f;  // a home of its own each time
         const std::string list = f.home.PrepareDownloadList();
         WriteBytes(f.home.Path("Tavorin.INI"),
                    "[Main]\r\nDFileName=" + list +
                        "\r\n[Window]\r\nResHeight=123\r\nWindowState=" + c.stored + "\r\n");
-        MainWindow& form = f.Start();
-        EXPECT_EQ(form.isMaximized(), c.opensMaximized) << c.stored;
-        EXPECT_EQ(form.postPanel->height(), 123) << c.stored;
-        if (c.maximize) form.showMaximized();
-        if (c.opensMaximized) form.showNormal();
+        f.Start();
+        WindowDriver form(f);
+        EXPECT_EQ(form.window().isMaximized(), c.opensMaximized) << c.stored;
+        EXPECT_EQ(form.find<QFrame>("postPanel")->height(), 123) << c.stored;
+        if (c.maximize) form.window().showMaximized();
+        if (c.opensMaximized) form.window().showNormal();
         f.Close();
         EXPECT_EQ(Ini(f, "Window", "WindowState"), c.storedAfter) << c.stored;
         EXPECT_EQ(Ini(f, "Window", "ResHeight"), "123") << c.stored;
     }
 }
 
-TEST(Startup, HiddenPaneKeepsItsHeightAtClose)
+TEST_F(Startup, HiddenPaneKeepsItsHeightAtClose)
 {
-    FormFixture f;
     const std::string list = f.home.PrepareDownloadList();
     WriteBytes(f.home.Path("Tavorin.INI"),
                "[Main]\r\nDFileName=" + list + "\r\n[Window]\r\nResHeight=0\r\n");
-    MainWindow& form = f.Start();
-    EXPECT_EQ(form.postPanel->height(), 0);
+    StartAsIs();
+    EXPECT_EQ(form.find<QFrame>("postPanel")->height(), 0);
     f.Close();
     EXPECT_EQ(Ini(f, "Window", "ResHeight"), "0");
 
     FormFixture g;
     g.home.PrepareDownloadList();
-    MainWindow& second = g.Start();
-    const int height = second.postPanel->height();
-    second.postPanel->hide();
+    g.Start();
+    WindowDriver second(g);
+    const int height = second.find<QFrame>("postPanel")->height();
+    second.find<QFrame>("postPanel")->hide();
     g.Close();
     EXPECT_EQ(Ini(g, "Window", "ResHeight"), std::to_string(height));
 }
 
-TEST(Startup, EveryWayOfClosingSavesTheSame)
+TEST_F(Startup, EveryWayOfClosingSavesTheSame)
 {
-    const std::function<void(MainWindow&)> ways[] = {
-        [](MainWindow& form) { form.closeButton->click(); },
-        [](MainWindow& form) { form.netCloseButton->click(); },
-        [](MainWindow& form) { form.actQuit->trigger(); },
-        [](MainWindow& form) { form.close(); },
+    const std::function<void(WindowDriver&)> ways[] = {
+        [](WindowDriver& form) { form.press("closeButton"); },
+        [](WindowDriver& form) { form.press("netCloseButton"); },
+        [](WindowDriver& form) { form.trigger("actQuit"); },
+        [](WindowDriver& form) { form.window().close(); },
     };
     int way = 0;
     for (const auto& closeIt : ways) {
-        FormFixture f;
+        FormFixture f;  // a home of its own each time
         f.home.PrepareDownloadList();
-        MainWindow& form = f.Start();
-        form.keywordBox->addItem(QStringLiteral("word"));
+        f.Start();
+        WindowDriver form(f);
+        form.keywordBox()->addItem(QStringLiteral("word"));
         closeIt(form);
-        EXPECT_FALSE(form.isVisible()) << way;
+        EXPECT_FALSE(form.window().isVisible()) << way;
         EXPECT_EQ(ReadBytes(f.home.Path("Search.TXT")), "word\r\n") << way;
         EXPECT_NE(Ini(f, "Window", "WindowState"), "<absent>") << way;
         ++way;
@@ -194,17 +196,16 @@ TEST(Startup, EveryWayOfClosingSavesTheSame)
 
 // Permissions cannot make a file unreadable for root, who runs CI; a link to
 // /proc/self/mem can: it is a regular file whose first bytes fail with EIO.
-TEST(Startup, UnreadableHistoryIsReportedAndNotOverwritten)
+TEST_F(Startup, UnreadableHistoryIsReportedAndNotOverwritten)
 {
-    FormFixture f;
     f.home.PrepareDownloadList();
     const std::string history = f.home.Path("Toami1.TXT");
     ASSERT_EQ(::symlink("/proc/self/mem", history.c_str()), 0);
 
-    MainWindow& form = f.Start();
+    StartAsIs();
     ASSERT_EQ(f.dialogs.script.Messages().size(), 1);
     EXPECT_TRUE(f.dialogs.script.Messages().front().contains(QStringLiteral("Toami1.TXT")));
-    form.netTitleBox->addItem(QStringLiteral("new"));
+    form.find<QComboBox>("netTitleBox")->addItem(QStringLiteral("new"));
     f.Close();
     struct stat st {};
     ASSERT_EQ(::lstat(history.c_str(), &st), 0);
@@ -213,9 +214,8 @@ TEST(Startup, UnreadableHistoryIsReportedAndNotOverwritten)
     EXPECT_TRUE(tavorin::FileExists(f.home.Path("Search.TXT")));
 }
 
-TEST(Startup, HistoryThatCannotBeWrittenStillSavesTheSettings)
+TEST_F(Startup, HistoryThatCannotBeWrittenStillSavesTheSettings)
 {
-    FormFixture f;
     f.home.PrepareDownloadList();
     f.Start();
     // A directory where the history goes cannot be replaced by a file.
@@ -227,18 +227,17 @@ TEST(Startup, HistoryThatCannotBeWrittenStillSavesTheSettings)
     EXPECT_NE(Ini(f, "Window", "WindowState"), "<absent>");
 }
 
-TEST(Startup, SettingsThatCannotBeCreatedGiveDefaultsAndAMessage)
+TEST_F(Startup, SettingsThatCannotBeCreatedGiveDefaultsAndAMessage)
 {
-    FormFixture f;
     // A directory in the place of the settings file: no skeleton can be written.
     ASSERT_TRUE(tavorin::CreateDirectories(f.home.Path("Tavorin.INI")));
-    MainWindow& form = f.Start();
-    ASSERT_NE(form.settings, nullptr);
+    StartAsIs();
+    ASSERT_NE(form.settings.get(), nullptr);
     EXPECT_EQ(form.settings->postHeaderRule, Settings::kDefaultResName);
     EXPECT_EQ(form.settings->gridWidth(5), 220);
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_GE(messages.size(), 2);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("Tavorin.INI")));
     EXPECT_TRUE(messages[1].startsWith(QString::fromUtf8("WinnyのDownload.txt")));
-    EXPECT_TRUE(form.resultLines.empty());
+    EXPECT_TRUE(form.resultLines().empty());
 }

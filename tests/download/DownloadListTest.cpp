@@ -8,6 +8,7 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 // Rows: 1 a.avi kH1, 2 b.avi kH2, 3 c.avi kH3, 4 d.avi kH4, 5 e.avi kH1.
@@ -22,13 +23,13 @@ std::string Line(const char* name, const std::string& hash)
     return std::string(name) + ",,0,0," + hash + ",1\r\n";
 }
 
-class AddRows : public ::testing::Test {
+class AddRows : public WindowTest {
 protected:
-    MainWindow& Start(const std::string& download)
+    WindowDriver& Start(const std::string& download)
     {
         old = download;
         list = f.home.PrepareDownloadList(download);
-        MainWindow& form = f.Start();
+        f.Start();
         f.Search(Q(FiveRows()));
         return form;
     }
@@ -39,110 +40,111 @@ protected:
         EXPECT_EQ(now.substr(0, old.size()), old);
         return now.size() < old.size() ? std::string() : now.substr(old.size());
     }
-    void Select(MainWindow& form, int top, int bottom)
+    void Select(WindowDriver& form, int top, int bottom)
     {
-        form.winnyGrid->SetRow(top);
+        form.winnyGrid()->SetRow(top);
         const QPoint at =
-            form.winnyGrid->visualRect(form.winnyGrid->model()->index(bottom - 1, 5)).center();
-        QTest::mouseClick(form.winnyGrid->viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
+            form.winnyGrid()->visualRect(form.winnyGrid()->model()->index(bottom - 1, 5)).center();
+        QTest::mouseClick(form.winnyGrid()->viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
     }
 
-    FormFixture f;
     std::string list;
     std::string old;
 };
 
 TEST_F(AddRows, SelectedRowAppendsItsLineAndIsMarked)
 {
-    MainWindow& form = Start("x.avi,,0,0," + kH2 + ",1\r\n");
-    form.winnyGrid->SetRow(1);
-    form.addButton->click();
+    Start("x.avi,,0,0," + kH2 + ",1\r\n");
+    form.winnyGrid()->SetRow(1);
+    form.press("addButton");
     EXPECT_EQ(Added(), "a.avi,,0,0,0123456789abcdef0123456789abcdef,1\r\n");
-    EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{"追加済", "追加済", "", "", "001で既出"}));
+    EXPECT_EQ(Column(form.winnyGrid(), 1), (Strings{"追加済", "追加済", "", "", "001で既出"}));
 }
 
 TEST_F(AddRows, RangeLeavesOutEmptyHashesAndHashesOfTheFileOrTheBatch)
 {
-    MainWindow& form = Start("x,,0,0," + kH2 + ",1\r\n");
-    form.winnyGrid->SetCell(5, 3, "");  // a row without hash
+    Start("x,,0,0," + kH2 + ",1\r\n");
+    form.winnyGrid()->SetCell(5, 3, "");  // a row without hash
     Select(form, 2, 5);
-    ASSERT_EQ(form.winnyGrid->Selection().top, 2);
-    ASSERT_EQ(form.winnyGrid->Selection().bottom, 5);
-    form.addButton->click();
+    ASSERT_EQ(form.winnyGrid()->Selection().top, 2);
+    ASSERT_EQ(form.winnyGrid()->Selection().bottom, 5);
+    form.press("addButton");
     // Row 2 is in the file already and row 3 has no hash.
     EXPECT_EQ(Added(), Line("d.avi", kH4) + Line("e.avi", kH1));
-    EXPECT_EQ(Column(form.winnyGrid, 1),
+    EXPECT_EQ(Column(form.winnyGrid(), 1),
               (Strings{"", "追加済追加済", "", "追加済", "001で既出追加済"}));
 }
 
 TEST_F(AddRows, SameHashTwiceInOneBatchGivesTheUpperRowsLine)
 {
-    MainWindow& form = Start("");
-    form.addAllButton->click();
+    Start("");
+    form.press("addAllButton");
     EXPECT_EQ(Added(),
               Line("a.avi", kH1) + Line("b.avi", kH2) + Line("c.avi", kH3) + Line("d.avi", kH4));
-    EXPECT_EQ(Column(form.winnyGrid, 1),
+    EXPECT_EQ(Column(form.winnyGrid(), 1),
               (Strings{"追加済", "追加済", "追加済", "追加済", "001で既出追加済"}));
 }
 
 TEST_F(AddRows, PressingTwiceAddsOnceAndMarksTwice)
 {
-    MainWindow& form = Start("no line break at the end");
-    form.winnyGrid->SetRow(2);
-    form.addButton->click();
-    form.addButton->click();
+    Start("no line break at the end");
+    form.winnyGrid()->SetRow(2);
+    form.press("addButton");
+    form.press("addButton");
     EXPECT_EQ(Added(), "\r\n" + Line("b.avi", kH2));
-    EXPECT_EQ(Column(form.winnyGrid, 1)[1], "追加済追加済");
+    EXPECT_EQ(Column(form.winnyGrid(), 1)[1], "追加済追加済");
 }
 
 TEST_F(AddRows, OtherCaseIsAnotherHashAndShortLinesGiveTheirLastField)
 {
     std::string upper = kH1;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    MainWindow& form = Start(upper + "\r\nx,y," + kH3 + "\r\n");
+    Start(upper + "\r\nx,y," + kH3 + "\r\n");
     Select(form, 1, 3);
-    form.addButton->click();
+    form.press("addButton");
     EXPECT_EQ(Added(), Line("a.avi", kH1) + Line("b.avi", kH2));
-    EXPECT_EQ(Column(form.winnyGrid, 1),
+    EXPECT_EQ(Column(form.winnyGrid(), 1),
               (Strings{"追加済", "追加済", "追加済追加済", "", "001で既出"}));
 }
 
 TEST_F(AddRows, MissingListIsReportedAndNothingIsMarkedOrCreated)
 {
-    MainWindow& form = Start("");
+    Start("");
     std::remove(list.c_str());
     f.dialogs.script.calls.clear();
-    for (QPushButton* button : {form.addButton, form.addAllButton}) button->click();
+    for (QPushButton* button :
+         {form.find<QPushButton>("addButton"), form.find<QPushButton>("addAllButton")})
+        button->click();
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 2);
     for (const QString& m : messages)
         EXPECT_TRUE(m.contains(QString::fromStdString(list))) << m.toStdString();
-    EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{"", "", "", "", "001で既出"}));
+    EXPECT_EQ(Column(form.winnyGrid(), 1), (Strings{"", "", "", "", "001で既出"}));
     EXPECT_EQ(ReadBytes(list), "");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(list)));
 }
 
 TEST_F(AddRows, EmptyGridAddsNothingButStillNeedsTheList)
 {
-    MainWindow& form = Start("keep\r\n");
-    form.clearButton->click();
-    form.addAllButton->click();
+    Start("keep\r\n");
+    form.press("clearButton");
+    form.press("addAllButton");
     EXPECT_EQ(Added(), "");
-    EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid(), 1), (Strings{""}));
     std::remove(list.c_str());
-    form.addAllButton->click();
+    form.press("addAllButton");
     EXPECT_EQ(f.dialogs.script.Messages().size(), 1);
 }
 
 TEST_F(AddRows, ButtonsWorkOnTheWinnyGridOnly)
 {
-    MainWindow& form = Start("");
+    Start("");
     f.Search(Q(Header(3) + "s.zip 1 " + kS1 + "\n"));
-    form.gridTabs->setCurrentWidget(form.sharePage);
-    form.winnyGrid->SetRow(4);
-    form.addSelectedRows(form.addButton);
+    form.gridTabs()->setCurrentWidget(form.sharePage());
+    form.winnyGrid()->SetRow(4);
+    form.window().addSelectedRows(form.find<QPushButton>("addButton"));
     EXPECT_EQ(Added(), Line("d.avi", kH4));
-    EXPECT_EQ(Column(form.shareGrid, 1), (Strings{""}));
+    EXPECT_EQ(Column(form.shareGrid(), 1), (Strings{""}));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "text/TextFields.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,9 +46,10 @@ TEST_P(DownloadListFault, NothingIsLostAndTheMarksTellTheTruth)
     const Fault& fault = GetParam();
     FormFixture f;
     const std::string list = f.home.PrepareDownloadList(fault.before);
-    MainWindow& form = f.Start();
+    f.Start();
+    WindowDriver form(f);
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\nb.avi 2 " + kH2 + "\nc.avi 3 " + kH3 + "\n"));
-    ASSERT_EQ(Column(form.winnyGrid, 5), (Strings{kH1, kH2, kH3}));
+    ASSERT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1, kH2, kH3}));
     f.dialogs.script.calls.clear();
 
     const std::string skip = fault.apply(list);
@@ -57,7 +59,7 @@ TEST_P(DownloadListFault, NothingIsLostAndTheMarksTellTheTruth)
     {
         std::optional<FileSizeLimit> full;
         if (fault.roomLeft) full.emplace(held.size() + *fault.roomLeft);
-        form.addAllButton->click();
+        form.press("addAllButton");
     }
 
     const QStringList messages = f.dialogs.script.Messages();
@@ -84,8 +86,8 @@ TEST_P(DownloadListFault, NothingIsLostAndTheMarksTellTheTruth)
             inFile.push_back(NthField(line, 5));
     }
     // A row says 追加済 exactly when its hash is in Winny's file.
-    const Strings comments = Column(form.winnyGrid, 1);
-    const Strings hashes = Column(form.winnyGrid, 5);
+    const Strings comments = Column(form.winnyGrid(), 1);
+    const Strings hashes = Column(form.winnyGrid(), 5);
     for (std::size_t r = 0; r < hashes.size(); ++r) {
         const bool added = comments[r].find("追加済") != std::string::npos;
         const bool there = std::find(inFile.begin(), inFile.end(), hashes[r]) != inFile.end();

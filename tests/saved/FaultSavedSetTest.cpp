@@ -14,11 +14,12 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class SavedSetFault : public ::testing::Test {
+class SavedSetFault : public WindowTest {
 protected:
     void SetUp() override
     {
@@ -26,13 +27,12 @@ protected:
         f.Start();
         f.dialogs.script.calls.clear();
     }
-    MainWindow& Form() { return f.Form(); }
     std::string SetDir(const std::string& name) { return f.home.Path("File/" + name); }
     void Run(std::function<void(SavedSetsDialog&)> action)
     {
         f.dialogs.script.modalActions.push_back(
             [action](QDialog& d) { action(static_cast<SavedSetsDialog&>(d)); });
-        Form().actSavedSets->trigger();
+        form.trigger("actSavedSets");
     }
     void Pick(SavedSetsDialog& d, const char* name)
     {
@@ -41,8 +41,6 @@ protected:
         d.setList->setCurrentItem(items.front());
     }
     QStringList Messages() const { return f.dialogs.script.Messages(); }
-
-    FormFixture f;
 };
 
 TEST_F(SavedSetFault, ListWithOddFieldCountsLoadsWhatItHoldsAndSavesItBackUnchanged)
@@ -68,16 +66,16 @@ TEST_F(SavedSetFault, ListWithOddFieldCountsLoadsWhatItHoldsAndSavesItBackUnchan
     // message names the text; the set is loaded all the same.
     EXPECT_TRUE(Messages().join(QLatin1Char('\n')).contains(Q("abc")))
         << Messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Form().resultLines.size(), 4u);
-    EXPECT_EQ(Column(Form().winnyGrid, 5), (Strings{kH1, kH2}));
-    EXPECT_EQ(Column(Form().winnyGrid, 0), (Strings{"002", "abc"}));
-    EXPECT_EQ(Column(Form().shareGrid, 2), (Strings{"a.avi"}));
+    EXPECT_EQ(form.resultLines().size(), 4u);
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.winnyGrid(), 0), (Strings{"002", "abc"}));
+    EXPECT_EQ(Column(form.shareGrid(), 2), (Strings{"a.avi"}));
 
     // A row with a good number still shows its post from the set's capture.
     f.dialogs.script.calls.clear();
-    Form().winnyGrid->SetRow(1);
+    form.winnyGrid()->SetRow(1);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_NE(Form().postPane->Text().find("b.avi"), std::string::npos);
+    EXPECT_NE(form.postPane()->Text().find("b.avi"), std::string::npos);
 
     // Saved again, the list comes back byte for byte: nothing was dropped.
     Run([](SavedSetsDialog& d) {

@@ -20,10 +20,11 @@
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "saved/SavedSetsDialog.h"
-#include "support/FormFixture.h"
+#include "support/WindowDriver.h"
 #include "text/TextFields.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,14 +63,13 @@ void Select(SavedSetsDialog& dialog, const QString& name)
     dialog.setList->setCurrentItem(items.front());
 }
 
-class SavedSets : public ::testing::Test {
+class SavedSets : public WindowTest {
 protected:
     void SetUp() override
     {
         f.home.PrepareDownloadList();
         f.Start();
     }
-    MainWindow& form() { return f.Form(); }
     std::string FileDir() { return f.home.Path("File/"); }
 
     // Runs the menu command with one scripted action on the dialog.
@@ -77,7 +77,7 @@ protected:
     {
         f.dialogs.script.modalActions.push_back(
             [action](QDialog& d) { action(static_cast<SavedSetsDialog&>(d)); });
-        form().actSavedSets->trigger();
+        form.trigger("actSavedSets");
     }
     void SaveAs(const QString& name)
     {
@@ -94,14 +94,12 @@ protected:
         });
     }
     // The capture that the first result line names.
-    std::string NthFieldOfFirstResult() { return NthField(form().resultLines.at(0), 7); }
+    std::string NthFieldOfFirstResult() { return NthField(form.resultLines().at(0), 7); }
     void MakeSet(const std::string& name, const std::string& list)
     {
         ASSERT_TRUE(CreateDirectories(FileDir() + name));
         WriteBytes(FileDir() + name + "/List.TXT", list);
     }
-
-    FormFixture f;
 };
 
 TEST_F(SavedSets, EmptyResultListDisablesSavingButNotLoading)
@@ -134,10 +132,10 @@ TEST_F(SavedSets, EmptyResultListDisablesSavingButNotLoading)
 TEST_F(SavedSets, SavingCopiesTheCapturesAndWritesTheList)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
-    ASSERT_EQ(form().resultLines.size(), 1u);
-    WriteBytes(form().tempDir() + "20060101000000.TXT", "second capture\r\n");
+    ASSERT_EQ(form.resultLines().size(), 1u);
+    WriteBytes(form.tempDir() + "20060101000000.TXT", "second capture\r\n");
     StringList captures;
-    for (const auto& e : ListDirectory(form().tempDir())) captures.push_back(e.name);
+    for (const auto& e : ListDirectory(form.tempDir())) captures.push_back(e.name);
     ASSERT_EQ(captures.size(), 2u);
 
     bool closed = false;
@@ -148,9 +146,9 @@ TEST_F(SavedSets, SavingCopiesTheCapturesAndWritesTheList)
     });
     EXPECT_TRUE(closed);
     for (const std::string& c : captures) {
-        EXPECT_EQ(ReadBytes(FileDir() + "abc/" + c), ReadBytes(form().tempDir() + c)) << c;
+        EXPECT_EQ(ReadBytes(FileDir() + "abc/" + c), ReadBytes(form.tempDir() + c)) << c;
     }
-    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form().resultLines));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form.resultLines()));
     EXPECT_TRUE(
         HasMessage(f.dialogs.script, QStringLiteral(u"保存しました"), MsgIcon::Information));
 }
@@ -176,8 +174,8 @@ TEST_F(SavedSets, SavingOverASetMerges)
 
     SaveAs(QStringLiteral("abc"));
     EXPECT_EQ(ReadBytes(FileDir() + "abc/19990101000000.TXT"), "older capture\r\n");
-    EXPECT_EQ(ReadBytes(FileDir() + "abc/" + capture), ReadBytes(form().tempDir() + capture));
-    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form().resultLines));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/" + capture), ReadBytes(form.tempDir() + capture));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form.resultLines()));
 }
 
 TEST_F(SavedSets, RefusedNamesCreateNothing)
@@ -246,8 +244,8 @@ TEST_F(SavedSets, ACopyThatFailsKeepsTheDialogOpenAndWritesNoList)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
     // Only files of the capture directory itself are copied, by base name.
-    ASSERT_TRUE(CreateDirectories(form().tempDir() + "sub"));
-    WriteBytes(form().tempDir() + "sub/inner.TXT", "x\r\n");
+    ASSERT_TRUE(CreateDirectories(form.tempDir() + "sub"));
+    WriteBytes(form.tempDir() + "sub/inner.TXT", "x\r\n");
 
     bool stayedOpen = false;
     RunDialog([&](SavedSetsDialog& d) {
@@ -264,33 +262,32 @@ TEST_F(SavedSets, ACopyThatFailsKeepsTheDialogOpenAndWritesNoList)
 TEST_F(SavedSets, LoadingReplacesTheListAndShowsItsPosts)
 {
     f.Search(Thread(QStringLiteral("saved.avi"), kHashA));
-    const StringList saved = form().resultLines;
+    const StringList saved = form.resultLines();
     SaveAs(QStringLiteral("set1"));
 
     // Another run: the captures are gone, other results are on screen.
-    form().clearButton->click();
-    for (const auto& e : ListDirectory(form().tempDir()))
-        DeleteFileNoThrow(form().tempDir() + e.name);
+    form.press("clearButton");
+    for (const auto& e : ListDirectory(form.tempDir())) DeleteFileNoThrow(form.tempDir() + e.name);
     f.Search(Thread(QStringLiteral("other.avi"), kHashB));
-    ASSERT_EQ(form().resultLines.size(), 1u);
-    form().keywordBox->setEditText(QStringLiteral("avi"));
-    ASSERT_GT(form().tripBox->count(), 0);
+    ASSERT_EQ(form.resultLines().size(), 1u);
+    form.setKeyword(QStringLiteral("avi"));
+    ASSERT_GT(form.tripBox()->count(), 0);
     platform::SetClipboardText(QStringLiteral("still here"));
     f.dialogs.script.calls.clear();
 
     Load(QStringLiteral("set1"));
-    EXPECT_EQ(form().resultLines, saved);
-    EXPECT_EQ(form().tripBox->count(), 0);
-    EXPECT_TRUE(form().tripBox->currentText().isEmpty());
-    EXPECT_EQ(form().keywordBox->currentText(), QStringLiteral("avi"));
+    EXPECT_EQ(form.resultLines(), saved);
+    EXPECT_EQ(form.tripBox()->count(), 0);
+    EXPECT_TRUE(form.tripBox()->currentText().isEmpty());
+    EXPECT_EQ(form.keyword(), QStringLiteral("avi"));
     EXPECT_TRUE(platform::ClipboardTextCp932().empty());
-    EXPECT_EQ(form().winnyGrid->RowCount(), 2);
-    EXPECT_EQ(form().winnyGrid->Cell(2, 1), "saved.avi");
-    EXPECT_EQ(form().winnyGrid->Cell(5, 1), kHashA.toStdString());
+    EXPECT_EQ(form.winnyGrid()->RowCount(), 2);
+    EXPECT_EQ(form.winnyGrid()->Cell(2, 1), "saved.avi");
+    EXPECT_EQ(form.winnyGrid()->Cell(5, 1), kHashA.toStdString());
     EXPECT_TRUE(
         HasMessage(f.dialogs.script, QStringLiteral(u"読み込みました"), MsgIcon::Information));
     // The posts come from the capture copied back into the capture directory.
-    EXPECT_NE(form().postPane->Text().find("saved.avi"), std::string::npos);
+    EXPECT_NE(form.postPane()->Text().find("saved.avi"), std::string::npos);
 }
 
 TEST_F(SavedSets, DoubleClickLoadsAndNoSelectionDoesNothing)
@@ -303,14 +300,14 @@ TEST_F(SavedSets, DoubleClickLoadsAndNoSelectionDoesNothing)
         stillOpen = d.isVisible() && d.outcome == SavedSetsDialog::OutcomeNone;
     });
     EXPECT_TRUE(stillOpen);
-    EXPECT_TRUE(form().resultLines.empty());
+    EXPECT_TRUE(form.resultLines().empty());
     EXPECT_TRUE(fs::exists(FileDir() + "abc"));
 
     RunDialog([](SavedSetsDialog& d) {
         Select(d, QStringLiteral("abc"));
         emit d.setList->itemDoubleClicked(d.setList->currentItem());
     });
-    EXPECT_EQ(form().resultLines.size(), 1u);
+    EXPECT_EQ(form.resultLines().size(), 1u);
 }
 
 TEST_F(SavedSets, OddListLinesLoadAsTheyAre)
@@ -323,7 +320,7 @@ TEST_F(SavedSets, OddListLinesLoadAsTheyAre)
         kHashA.toStdString() + ",20060101000000.TXT,1\r\n";
     MakeSet("odd", odd);
     Load(QStringLiteral("odd"));
-    EXPECT_EQ(JoinCrLf(form().resultLines), odd);
+    EXPECT_EQ(JoinCrLf(form.resultLines()), odd);
     // The last row is selected and its posts asked for: its post number
     // does not convert, which is said after the load itself.
     const QStringList messages = f.dialogs.script.Messages();
@@ -331,8 +328,8 @@ TEST_F(SavedSets, OddListLinesLoadAsTheyAre)
     EXPECT_EQ(messages[0], QStringLiteral(u"読み込みました"));
     EXPECT_TRUE(messages[1].contains(QStringLiteral("abc")));
     bool shown = false;
-    for (int r = 1; r < form().winnyGrid->RowCount(); ++r)
-        shown |= form().winnyGrid->Cell(0, r) == "abc";
+    for (int r = 1; r < form.winnyGrid()->RowCount(); ++r)
+        shown |= form.winnyGrid()->Cell(0, r) == "abc";
     EXPECT_TRUE(shown);
 }
 
@@ -340,7 +337,7 @@ TEST_F(SavedSets, AListThatCannotBeReadKeepsTheResults)
 {
     MakeSet("broken", "001,,x.avi,,1," + kHashA.toStdString() + ",none.TXT,1\r\n");
     f.Search(Thread(QStringLiteral("current.avi"), kHashB));
-    const StringList before = form().resultLines;
+    const StringList before = form.resultLines();
     const std::string list = FileDir() + "broken/List.TXT";
     RunDialog([&](SavedSetsDialog& d) {
         Select(d, QStringLiteral("broken"));
@@ -349,8 +346,8 @@ TEST_F(SavedSets, AListThatCannotBeReadKeepsTheResults)
         DeleteFileNoThrow(list);
         CreateDirectories(list);
     });
-    EXPECT_EQ(form().resultLines, before);
-    EXPECT_EQ(form().winnyGrid->Cell(2, 1), "current.avi");
+    EXPECT_EQ(form.resultLines(), before);
+    EXPECT_EQ(form.winnyGrid()->Cell(2, 1), "current.avi");
     EXPECT_TRUE(
         HasMessage(f.dialogs.script, QStringLiteral(u"検索結果はそのまま"), MsgIcon::Error));
     EXPECT_FALSE(

@@ -19,6 +19,7 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,7 +56,8 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
     const bool wasLink = fs::is_symlink(ini);
     const std::string before = wasFile ? ReadBytes(ini) : std::string();
 
-    MainWindow& form = f.Start();
+    f.Start();
+    WindowDriver form(f);
     const QStringList messages = f.dialogs.script.Messages();
     const bool said = !messages.isEmpty() && messages.front().contains(Q("設定を読み込めない"));
     EXPECT_EQ(said, fault.saysCannotRead) << messages.join(QLatin1Char('\n')).toStdString();
@@ -67,7 +69,7 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
 
     // The window works all the same.
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n"));
-    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{kH1}));
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1}));
 
     f.dialogs.script.calls.clear();
     {

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <stdexcept>
 
-#include "platform/Clipboard.h"
+#include "support/WindowDriver.h"
 
 namespace tavorin::testing {
 
@@ -27,7 +27,7 @@ FormFixture::FormFixture() = default;
 FormFixture::~FormFixture()
 {
     if (form_) {
-        form_->updating = true;
+        WindowDriver(*form_).updating() = true;
         form_.reset();
     }
 }
@@ -45,15 +45,14 @@ void FormFixture::Close() { form_->close(); }
 MainWindow& FormFixture::Restart()
 {
     Close();
-    form_->updating = true;
+    WindowDriver(*form_).updating() = true;
     form_.reset();  // its lock of the home goes with it
     return Start();
 }
 
 void FormFixture::Search(const QString& clipboardText)
 {
-    platform::SetClipboardText(clipboardText);
-    form_->searchButton->click();
+    WindowDriver(*form_).search(clipboardText);
 }
 
 }  // namespace tavorin::testing

@@ -8,7 +8,7 @@
 #include "platform/Cp932Codec.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
-#include "support/FormFixture.h"
+#include "support/WindowDriver.h"
 
 namespace tavorin::testing {
 
@@ -53,15 +53,12 @@ inline QString Q(const std::string& utf8) { return QString::fromStdString(utf8);
 // One column of the data rows, as UTF-8.
 inline std::vector<std::string> Column(const StringGrid* grid, int col)
 {
-    std::vector<std::string> cells;
-    for (int r = 1; r < grid->RowCount(); ++r)
-        cells.push_back(platform::FromCp932(grid->Cell(col, r)).toStdString());
-    return cells;
+    return WindowDriver::column(grid, col);
 }
 
-inline std::string Caption(const MainWindow& form, QWidget* page)
+inline std::string Caption(const WindowDriver& form, QWidget* page)
 {
-    return form.gridTabs->tabText(form.gridTabs->indexOf(page)).toStdString();
+    return form.tabCaption(page);
 }
 
 inline std::vector<std::string> Items(const QComboBox* box)

@@ -18,6 +18,12 @@
 #include "view/PostViewer.h"
 
 namespace tavorin::testing {
+
+using AnchorDoubleClick = WindowTest;
+using AnchorTips = WindowTest;
+using HashTips = WindowTest;
+using WideAnchors = WindowTest;
+
 namespace {
 
 // Posts 30 to 33 refer to post 12 in the ways threads write it; only 33
@@ -56,59 +62,53 @@ std::size_t Find(const RichPane* pane, const char* utf8)
     return at;
 }
 
-TEST(WideAnchors, IssueExampleAnswersWithTheSwitchOnAndAsTodayWithItOff)
+TEST_F(WideAnchors, IssueExampleAnswersWithTheSwitchOnAndAsTodayWithItOff)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q(IssueThread()));
-    form.winnyGrid->SetRow(1);
-    ASSERT_EQ(Column(form.winnyGrid, 0), (Strings{"012"}));
+    form.winnyGrid()->SetRow(1);
+    ASSERT_EQ(Column(form.winnyGrid(), 0), (Strings{"012"}));
     // The plain rule: full-width digits and ranges are no anchors, and an
     // anchor after a comma is rejected.
-    EXPECT_EQ(PaneText(form.answerPane), "");
-    EXPECT_TRUE(form.answerPane->isHidden());
+    EXPECT_EQ(form.answerText(), "");
+    EXPECT_TRUE(form.answerPane()->isHidden());
 
     form.settings->wideAnchors = true;
-    form.showPosts(form.winnyGrid);
-    EXPECT_EQ(PaneText(form.answerPane), kWideAnswers);
-    EXPECT_FALSE(form.answerPane->isHidden());
+    form.window().showPosts(form.winnyGrid());
+    EXPECT_EQ(form.answerText(), kWideAnswers);
+    EXPECT_FALSE(form.answerPane()->isHidden());
     // The left pane is the same with both rules.
-    EXPECT_EQ(PaneText(form.postPane).substr(0, Head(12).size()), Head(12));
+    EXPECT_EQ(form.postText().substr(0, Head(12).size()), Head(12));
 
     form.settings->wideAnchors = false;
-    form.showPosts(form.winnyGrid);
-    EXPECT_EQ(PaneText(form.answerPane), "");
+    form.window().showPosts(form.winnyGrid());
+    EXPECT_EQ(form.answerText(), "");
 }
 
-TEST(WideAnchors, SwitchFromTheSettingsDialogShowsTheRowAgain)
+TEST_F(WideAnchors, SwitchFromTheSettingsDialogShowsTheRowAgain)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q(IssueThread()));
-    form.winnyGrid->SetRow(1);
-    ASSERT_EQ(PaneText(form.answerPane), "");
+    form.winnyGrid()->SetRow(1);
+    ASSERT_EQ(form.answerText(), "");
 
     f.dialogs.script.modalActions.push_back([](QDialog& dialog) {
         auto& settings = dynamic_cast<SettingsDialog&>(dialog);
         settings.extensionCheck(&Settings::wideAnchors)->setChecked(true);
         settings.saveButton->click();
     });
-    form.showSettings(nullptr);
+    form.window().showSettings(nullptr);
     EXPECT_TRUE(form.settings->wideAnchors);
-    EXPECT_EQ(PaneText(form.answerPane), kWideAnswers);
-    EXPECT_FALSE(form.answerPane->isHidden());
+    EXPECT_EQ(form.answerText(), kWideAnswers);
+    EXPECT_FALSE(form.answerPane()->isHidden());
 }
 
-TEST(AnchorTips, HoveringAnAnchorShowsThePostItRefersTo)
+TEST_F(AnchorTips, HoveringAnAnchorShowsThePostItRefersTo)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q(IssueThread()));
-    form.winnyGrid->SetRow(1);
-    RichPane* left = form.postPane;
+    form.winnyGrid()->SetRow(1);
+    RichPane* left = form.postPane();
     const QString post12 = RichPane::TipHtml(Post12Tip());
 
     // With the switch off the left pane shows posts 30 to 33: each kind of
@@ -125,36 +125,34 @@ TEST(AnchorTips, HoveringAnAnchorShowsThePostItRefersTo)
 
     // The answers pane with the switch on, and the same tip computed directly.
     form.settings->wideAnchors = true;
-    form.showPosts(form.winnyGrid);
+    form.window().showPosts(form.winnyGrid());
     QApplication::processEvents();
-    RichPane* right = form.answerPane;
+    RichPane* right = form.answerPane();
     const std::size_t inRight = Find(right, "1,000円 >>12") + Cp("1,000円 ").size() + 3;
     EXPECT_EQ(HoverTip(right, inRight), post12);
-    const RichPane::ByteTip tip = form.postViewer->TipAt(right, inRight);
+    const RichPane::ByteTip tip = form.postViewer()->TipAt(right, inRight);
     EXPECT_EQ(tip.text, Post12Tip());
     EXPECT_EQ(tip.offset, inRight - 3);
     EXPECT_EQ(tip.length, 4U);
     EXPECT_EQ(right->ByteAtPoint(right->PointOfByte(inRight)), inRight);
 
     // An emptied pane has nothing to tell.
-    form.postViewer->Clear();
-    EXPECT_EQ(form.postViewer->TipAt(left, 0).text, "");
+    form.postViewer()->Clear();
+    EXPECT_EQ(form.postViewer()->TipAt(left, 0).text, "");
 }
 
-TEST(AnchorTips, AtMostFivePostsEachCut)
+TEST_F(AnchorTips, AtMostFivePostsEachCut)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     std::string thread = Header(1) + "a.avi 100 " + kH1 + "\n";
     for (int n = 2; n <= 8; ++n) thread += Header(n) + std::string(1000, 'x') + "\n";
     thread += Header(9) + ">>1 >>2-8\n";
     f.Search(Q(thread));
-    form.winnyGrid->SetRow(1);
-    RichPane* right = form.answerPane;
+    form.winnyGrid()->SetRow(1);
+    RichPane* right = form.answerPane();
     const std::size_t range = right->Text().find(">>2-8");
     ASSERT_NE(range, std::string::npos);
-    const std::string tip = form.postViewer->TipAt(right, range + 3).text;
+    const std::string tip = form.postViewer()->TipAt(right, range + 3).text;
     // Posts 2 to 6 in order, each cut short with "…".
     EXPECT_EQ(tip.find(Cp(Head(2).c_str())), 0U);
     EXPECT_NE(tip.find(Cp(Head(6).c_str())), std::string::npos);
@@ -167,31 +165,29 @@ TEST(AnchorTips, AtMostFivePostsEachCut)
     EXPECT_LT(tip.size(), 5U * 820);
 }
 
-TEST(HashTips, HoveringAHashShowsItsFirstRow)
+TEST_F(HashTips, HoveringAHashShowsItsFirstRow)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q(Header(12) + "a.avi 123,456 AbCdEfGhIj " + kH1 + "\n" + Header(13) + "b.avi 200 " +
                kH1 + "\n" + Header(14) + "c.avi 300 " + kH2 + "\n"));
-    ASSERT_EQ(Column(form.winnyGrid, 2), (Strings{"a.avi", "b.avi", "c.avi"}));
-    form.winnyGrid->SetRow(2);  // post 13: post 12 is not in the left pane
-    RichPane* left = form.postPane;
+    ASSERT_EQ(Column(form.winnyGrid(), 2), (Strings{"a.avi", "b.avi", "c.avi"}));
+    form.winnyGrid()->SetRow(2);  // post 13: post 12 is not in the left pane
+    RichPane* left = form.postPane();
     ASSERT_EQ(PaneText(left).substr(0, Head(13).size()), Head(13));
 
     const std::size_t hash = left->Text().find(kH1);
     const std::string first = Cp("ファイル名：a.avi\r\nサイズ：123,456\r\nトリップ：AbCdEfGhIj");
     EXPECT_EQ(HoverTip(left, hash + 10), RichPane::TipHtml(first));
-    EXPECT_EQ(form.postViewer->TipAt(left, hash).text, first);
-    EXPECT_EQ(form.postViewer->TipAt(left, hash + 31).text, first);
-    EXPECT_EQ(form.postViewer->TipAt(left, hash - 1).text, "");  // the space before it
-    EXPECT_EQ(form.postViewer->TipAt(left, left->Text().find(kH2)).text,
+    EXPECT_EQ(form.postViewer()->TipAt(left, hash).text, first);
+    EXPECT_EQ(form.postViewer()->TipAt(left, hash + 31).text, first);
+    EXPECT_EQ(form.postViewer()->TipAt(left, hash - 1).text, "");  // the space before it
+    EXPECT_EQ(form.postViewer()->TipAt(left, left->Text().find(kH2)).text,
               Cp("ファイル名：c.avi\r\nサイズ：300\r\nトリップ：なし"));
     EXPECT_EQ(HoverTip(left, left->Text().find("b.avi")), QString());
 
     // A hash the grid does not hold has no tip.
-    form.winnyGrid->SetCell(5, 3, "x");
-    EXPECT_EQ(form.postViewer->TipAt(left, left->Text().find(kH2)).text, "");
+    form.winnyGrid()->SetCell(5, 3, "x");
+    EXPECT_EQ(form.postViewer()->TipAt(left, left->Text().find(kH2)).text, "");
 }
 
 // Post 12 and five long posts after it; post 17 answers 12 and points at 15.
@@ -214,16 +210,14 @@ int TopOf(const RichPane* pane, std::size_t offset)
     return pane->cursorRect(cursor).top();
 }
 
-TEST(AnchorDoubleClick, ScrollsTheLeftPaneToThePost)
+TEST_F(AnchorDoubleClick, ScrollsTheLeftPaneToThePost)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q(LongThread()));
-    form.winnyGrid->SetRow(1);
+    form.winnyGrid()->SetRow(1);
     QApplication::processEvents();
-    RichPane* left = form.postPane;
-    RichPane* right = form.answerPane;
+    RichPane* left = form.postPane();
+    RichPane* right = form.answerPane();
     ASSERT_EQ(left->verticalScrollBar()->value(), 0);
     ASSERT_NE(right->Text().find(Cp("＞＞１５")), std::string::npos);
     const std::size_t post15 = left->Text().find(Cp(Head(15).c_str()));

@@ -12,6 +12,7 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 using Widths = std::vector<int>;
@@ -24,85 +25,88 @@ Widths WidthsOf(const StringGrid* grid)
 }
 
 // Resizes the window until resultPanel has the width asked for, then lays out.
-void SetMainWidth(MainWindow& form, int width)
+void SetMainWidth(WindowDriver& form, int width)
 {
-    for (int i = 0; i < 5 && form.resultPanel->width() != width; ++i) {
-        form.resize(form.width() + width - form.resultPanel->width(), form.height());
+    for (int i = 0; i < 5 && form.find<QFrame>("resultPanel")->width() != width; ++i) {
+        form.window().resize(
+            form.window().width() + width - form.find<QFrame>("resultPanel")->width(),
+            form.window().height());
         QApplication::processEvents();
     }
-    ASSERT_EQ(form.resultPanel->width(), width);
-    form.layOutPanels(&form);
+    ASSERT_EQ(form.find<QFrame>("resultPanel")->width(), width);
+    form.window().layOutPanels(&form.window());
 }
 
-class Layout : public ::testing::Test {
+class Layout : public WindowTest {
 protected:
-    Layout() : form(f.Start()) {}
-    FormFixture f;
+    Layout() { StartAsIs(); }
     std::string list = f.home.PrepareDownloadList();
-    MainWindow& form;
 };
 
 TEST_F(Layout, DefaultWidthsInA914PixelPanel)
 {
     SetMainWidth(form, 914);
-    EXPECT_EQ(WidthsOf(form.winnyGrid), (Widths{34, 100, 343, 89, 78, 220, 0}));
-    EXPECT_EQ(WidthsOf(form.shareGrid), (Widths{34, 0, 363, 89, 78, 300, 0}));
-    for (QAction* item : form.actColumns)
-        EXPECT_TRUE(item->isChecked()) << item->objectName().toStdString();
-    EXPECT_EQ(form.answerPane->width(), form.toolPanel->width() / 2);
-    EXPECT_EQ(form.closeButton->x(), form.filterStrip->width() - form.closeButton->width() - 30);
-    EXPECT_EQ(form.netCloseButton->x(), form.closeButton->x());
-    EXPECT_EQ(form.rowSummary->width(), form.filterStrip->width() - 5);
+    EXPECT_EQ(WidthsOf(form.winnyGrid()), (Widths{34, 100, 343, 89, 78, 220, 0}));
+    EXPECT_EQ(WidthsOf(form.shareGrid()), (Widths{34, 0, 363, 89, 78, 300, 0}));
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(form.columnAction(i)->isChecked()) << i;
+    EXPECT_EQ(form.answerPane()->width(), form.find<QFrame>("toolPanel")->width() / 2);
+    EXPECT_EQ(form.find<QPushButton>("closeButton")->x(),
+              form.find<QFrame>("filterStrip")->width() -
+                  form.find<QPushButton>("closeButton")->width() - 30);
+    EXPECT_EQ(form.find<QPushButton>("netCloseButton")->x(),
+              form.find<QPushButton>("closeButton")->x());
+    EXPECT_EQ(form.find<QLineEdit>("rowSummary")->width(),
+              form.find<QFrame>("filterStrip")->width() - 5);
 }
 
 TEST_F(Layout, UntickingAndTickingAColumn)
 {
     SetMainWidth(form, 914);
-    form.actColumns[1]->trigger();  // "コメント" off
-    EXPECT_EQ(form.settings->gridWidth(1), 0);
-    EXPECT_FALSE(form.actColumns[1]->isChecked());
-    EXPECT_EQ(WidthsOf(form.winnyGrid), (Widths{34, 0, 443, 89, 78, 220, 0}));
-    form.actColumns[1]->trigger();  // on again: the menu's width, not the default
-    EXPECT_EQ(form.settings->gridWidth(1), 20);
-    EXPECT_EQ(WidthsOf(form.winnyGrid), (Widths{34, 20, 423, 89, 78, 220, 0}));
+    form.columnAction(1)->trigger();  // "コメント" off
+    EXPECT_EQ(form.settings->gridWidth1, 0);
+    EXPECT_FALSE(form.columnAction(1)->isChecked());
+    EXPECT_EQ(WidthsOf(form.winnyGrid()), (Widths{34, 0, 443, 89, 78, 220, 0}));
+    form.columnAction(1)->trigger();  // on again: the menu's width, not the default
+    EXPECT_EQ(form.settings->gridWidth1, 20);
+    EXPECT_EQ(WidthsOf(form.winnyGrid()), (Widths{34, 20, 423, 89, 78, 220, 0}));
 
-    form.actColumns[5]->trigger();  // "ハッシュ" off: shareGrid keeps its hash column
-    EXPECT_EQ(WidthsOf(form.winnyGrid), (Widths{34, 20, 643, 89, 78, 0, 0}));
-    EXPECT_EQ(WidthsOf(form.shareGrid), (Widths{34, 0, 363, 89, 78, 300, 0}));
-    form.actColumns[5]->trigger();
-    EXPECT_EQ(form.settings->gridWidth(5), 240);
+    form.columnAction(5)->trigger();  // "ハッシュ" off: shareGrid keeps its hash column
+    EXPECT_EQ(WidthsOf(form.winnyGrid()), (Widths{34, 20, 643, 89, 78, 0, 0}));
+    EXPECT_EQ(WidthsOf(form.shareGrid()), (Widths{34, 0, 363, 89, 78, 300, 0}));
+    form.columnAction(5)->trigger();
+    EXPECT_EQ(form.settings->gridWidth5, 240);
 
-    form.actColumns[3]->trigger();  // "Trip" off hides it in both grids
-    EXPECT_EQ(form.winnyGrid->ColWidth(3), 0);
-    EXPECT_EQ(form.shareGrid->ColWidth(3), 0);
+    form.columnAction(3)->trigger();  // "Trip" off hides it in both grids
+    EXPECT_EQ(form.winnyGrid()->ColWidth(3), 0);
+    EXPECT_EQ(form.shareGrid()->ColWidth(3), 0);
 }
 
 TEST_F(Layout, FixedFileNameWidthAndANarrowWindow)
 {
     form.settings->gridWidth(2) = 200;
     SetMainWidth(form, 914);
-    EXPECT_EQ(WidthsOf(form.winnyGrid), (Widths{34, 100, 200, 89, 78, 220, 0}));
-    EXPECT_EQ(WidthsOf(form.shareGrid), (Widths{34, 0, 363, 89, 78, 300, 0}));
+    EXPECT_EQ(WidthsOf(form.winnyGrid()), (Widths{34, 100, 200, 89, 78, 220, 0}));
+    EXPECT_EQ(WidthsOf(form.shareGrid()), (Widths{34, 0, 363, 89, 78, 300, 0}));
 
     // Columns wider than the panel: the file name column hides, never negative.
-    form.settings->gridWidth(2) = 0;
-    form.settings->gridWidth(5) = 2000;
-    form.layOutPanels(&form);
-    EXPECT_EQ(form.winnyGrid->ColWidth(2), 0);
-    EXPECT_TRUE(form.actColumns[2]->isEnabled() == false);
+    form.settings->gridWidth2 = 0;
+    form.settings->gridWidth5 = 2000;
+    form.window().layOutPanels(&form.window());
+    EXPECT_EQ(form.winnyGrid()->ColWidth(2), 0);
+    EXPECT_TRUE(form.columnAction(2)->isEnabled() == false);
 }
 
 TEST_F(Layout, NothingChangesWhileUpdating)
 {
     SetMainWidth(form, 914);
-    form.updating = true;
-    form.settings->gridWidth(0) = 77;
-    form.resize(form.width() + 100, form.height());
+    form.updating() = true;
+    form.settings->gridWidth0 = 77;
+    form.window().resize(form.window().width() + 100, form.window().height());
     QApplication::processEvents();
-    form.layOutPanels(&form);
-    form.updating = false;
-    EXPECT_EQ(form.winnyGrid->ColWidth(0), 34);
-    EXPECT_EQ(form.winnyGrid->ColWidth(2), 343);
+    form.window().layOutPanels(&form.window());
+    form.updating() = false;
+    EXPECT_EQ(form.winnyGrid()->ColWidth(0), 34);
+    EXPECT_EQ(form.winnyGrid()->ColWidth(2), 343);
 }
 
 // Fills winnyGrid with rows of (comment, file name, trip, hash).
@@ -123,44 +127,44 @@ TEST_F(Layout, SortByTripEmptyFirstLetterCaseIgnoredRowsWhole)
 {
     for (bool upperFirst : {true, false}) {
         const std::string upper = "ABCDEFGHIJ", lower = "abcdefghij";
-        FillGrid(form.winnyGrid, {{"", "z.avi", "zzzzzzzzzz", "h1"},
-                                  {"重複", "b.avi", upperFirst ? upper : lower, "h2"},
-                                  {"", "c.avi", "", "h3"},
-                                  {"追加済", "a.avi", upperFirst ? lower : upper, "h4"}});
-        form.actSort[3]->trigger();  // "Trip"
+        FillGrid(form.winnyGrid(), {{"", "z.avi", "zzzzzzzzzz", "h1"},
+                                    {"重複", "b.avi", upperFirst ? upper : lower, "h2"},
+                                    {"", "c.avi", "", "h3"},
+                                    {"追加済", "a.avi", upperFirst ? lower : upper, "h4"}});
+        form.sortAction(3)->trigger();  // "Trip"
         // Equal keys keep their order, whichever case comes first.
-        EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{"h3", "h2", "h4", "h1"})) << upperFirst;
-        EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{"", "重複", "追加済", ""}));
-        EXPECT_EQ(Column(form.winnyGrid, 2), (Strings{"c.avi", "b.avi", "a.avi", "z.avi"}));
+        EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{"h3", "h2", "h4", "h1"})) << upperFirst;
+        EXPECT_EQ(Column(form.winnyGrid(), 1), (Strings{"", "重複", "追加済", ""}));
+        EXPECT_EQ(Column(form.winnyGrid(), 2), (Strings{"c.avi", "b.avi", "a.avi", "z.avi"}));
     }
 }
 
 TEST_F(Layout, SortIsByTextAndTheHashItemSortsToo)
 {
-    FillGrid(form.winnyGrid, {{"", "99.000", "", "ff"},
-                              {"", "123.456.789", "", "0a"},
-                              {"", "日本", "", "B1"},
-                              {"", "Apple", "", "b0"}});
-    form.actSort[2]->trigger();  // file name
-    EXPECT_EQ(Column(form.winnyGrid, 2), (Strings{"123.456.789", "99.000", "Apple", "日本"}));
-    form.actSortHash->trigger();
-    EXPECT_EQ(Column(form.winnyGrid, 5), (Strings{"0a", "b0", "B1", "ff"}));
+    FillGrid(form.winnyGrid(), {{"", "99.000", "", "ff"},
+                                {"", "123.456.789", "", "0a"},
+                                {"", "日本", "", "B1"},
+                                {"", "Apple", "", "b0"}});
+    form.sortAction(2)->trigger();  // file name
+    EXPECT_EQ(Column(form.winnyGrid(), 2), (Strings{"123.456.789", "99.000", "Apple", "日本"}));
+    form.trigger("actSortHash");
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{"0a", "b0", "B1", "ff"}));
 
     // A grid showing only its blank row stays as it is.
-    form.winnyGrid->SetRowCount(2);
-    form.winnyGrid->ClearRow(1);
-    form.actSort[0]->trigger();
-    EXPECT_EQ(form.winnyGrid->RowCount(), 2);
+    form.winnyGrid()->SetRowCount(2);
+    form.winnyGrid()->ClearRow(1);
+    form.sortAction(0)->trigger();
+    EXPECT_EQ(form.winnyGrid()->RowCount(), 2);
 }
 
 TEST_F(Layout, FilterAfterASortBringsBackTheSearchOrder)
 {
     f.Search(Q(Header(1) + "b.avi 1 " + kH1 + "\nc.avi 2 " + kH2 + "\na.avi 3 " + kH3 + "\n"));
-    form.actSort[2]->trigger();
-    EXPECT_EQ(Column(form.winnyGrid, 2), (Strings{"a.avi", "b.avi", "c.avi"}));
-    EXPECT_EQ(form.resultLines.size(), 3u);
-    form.filterButton->click();
-    EXPECT_EQ(Column(form.winnyGrid, 2), (Strings{"b.avi", "c.avi", "a.avi"}));
+    form.sortAction(2)->trigger();
+    EXPECT_EQ(Column(form.winnyGrid(), 2), (Strings{"a.avi", "b.avi", "c.avi"}));
+    EXPECT_EQ(form.resultLines().size(), 3u);
+    form.pressFilter();
+    EXPECT_EQ(Column(form.winnyGrid(), 2), (Strings{"b.avi", "c.avi", "a.avi"}));
 }
 
 }  // namespace

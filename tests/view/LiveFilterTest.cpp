@@ -18,6 +18,9 @@
 #include "view/ResultView.h"
 
 namespace tavorin::testing {
+
+using LiveFilterStart = WindowTest;
+
 namespace {
 
 std::string Episodes()
@@ -50,37 +53,38 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
-Shown Snapshot(const MainWindow& form)
+Shown Snapshot(const WindowDriver& form)
 {
     Shown s;
-    for (int r = 0; r < form.winnyGrid->RowCount(); ++r)
-        s.winny.push_back(form.winnyGrid->RowCells(r));
-    for (int r = 0; r < form.shareGrid->RowCount(); ++r)
-        s.share.push_back(form.shareGrid->RowCells(r));
-    s.winnyCaption = Caption(form, form.winnyPage);
-    s.shareCaption = Caption(form, form.sharePage);
-    s.rowLine = form.rowSummary->text().toStdString();
-    s.winnyRow = form.winnyGrid->Row();
+    for (int r = 0; r < form.winnyGrid()->RowCount(); ++r)
+        s.winny.push_back(form.winnyGrid()->RowCells(r));
+    for (int r = 0; r < form.shareGrid()->RowCount(); ++r)
+        s.share.push_back(form.shareGrid()->RowCells(r));
+    s.winnyCaption = Caption(form, form.winnyPage());
+    s.shareCaption = Caption(form, form.sharePage());
+    s.rowLine = form.find<QLineEdit>("rowSummary")->text().toStdString();
+    s.winnyRow = form.winnyGrid()->Row();
     return s;
 }
 
-class LiveFilter : public ::testing::Test {
+class LiveFilter : public WindowTest {
 protected:
-    LiveFilter() : form(Started())
+    LiveFilter()
     {
-        form.resultView->AddNoteSource(&notes);
+        Started();
+        form.resultView()->AddNoteSource(&notes);
         f.Search(Q(Episodes()));
     }
-    MainWindow& Started()
+    void Started()
     {
         // The first episode is in the download list: its row is marked.
         downloadList = f.home.PrepareDownloadList("a.avi,,0,0," + kH1 + ",1\r\n");
-        return f.Start();
+        f.Start();
     }
     void TurnOn()
     {
-        form.actLiveFilter->trigger();
-        ASSERT_TRUE(form.settings->liveFilter);
+        form.trigger("actLiveFilter");
+        ASSERT_EQ(form.settings->liveFilter, 1);
     }
     // One key per character, as a user types (QTest knows only ASCII keys).
     static void Type(QWidget* box, const char* utf8)
@@ -92,51 +96,49 @@ protected:
             QApplication::sendEvent(box, &release);
         }
     }
-    QLineEdit* KeywordLine() { return form.keywordBox->lineEdit(); }
+    QLineEdit* KeywordLine() { return form.keywordBox()->lineEdit(); }
     bool Settled()
     {
-        return QTest::qWaitFor([this] { return !form.resultView->LiveFilterPending(); }, 10000);
+        return QTest::qWaitFor([this] { return !form.resultView()->LiveFilterPending(); }, 10000);
     }
 
-    FormFixture f;
-    std::string downloadList;  // before form, which Started() makes
-    MainWindow& form;
+    std::string downloadList;
     NameSource notes;
 };
 
 TEST_F(LiveFilter, TypingShowsAfterTheLastKeyWhatTheFilterButtonShows)
 {
     TurnOn();
-    const Strings history = Items(form.keywordBox);
+    const Strings history = Items(form.keywordBox());
     const int rebuilds = notes.calls;
 
-    form.keywordBox->setFocus();
-    QWidget* typing = form.focusWidget();
-    ASSERT_NE(typing, form.searchButton);
+    form.keywordBox()->setFocus();
+    QWidget* typing = form.window().focusWidget();
+    ASSERT_NE(typing, form.searchButton());
     Type(KeywordLine(), "avi -第01");
     // Nothing yet: the rebuild waits for a pause in the typing.
-    EXPECT_TRUE(form.resultView->LiveFilterPending());
-    EXPECT_EQ(form.winnyGrid->RowCount() - 1, 4);
+    EXPECT_TRUE(form.resultView()->LiveFilterPending());
+    EXPECT_EQ(form.winnyGrid()->RowCount() - 1, 4);
     ASSERT_TRUE(Settled());
 
     const Shown live = Snapshot(form);
-    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
-    EXPECT_EQ(Column(form.shareGrid, kFileCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
+    EXPECT_EQ(Column(form.shareGrid(), kFileCol), (Strings{""}));
     EXPECT_EQ(live.winnyCaption, "検索結果  2件");
     EXPECT_EQ(live.shareCaption, "Share？ 0件");
     EXPECT_EQ(live.winnyRow, 2);
     // The whole word went by in one rebuild, with its notes.
     EXPECT_EQ(notes.calls - rebuilds, 1);
-    EXPECT_EQ(Column(form.winnyGrid, form.winnyGrid->NoteCol()),
+    EXPECT_EQ(Column(form.winnyGrid(), form.winnyGrid()->NoteCol()),
               (Strings{"n作品 第02話.avi", "n作品 第02話.avi"}));
-    EXPECT_EQ(Items(form.keywordBox), history);
+    EXPECT_EQ(Items(form.keywordBox()), history);
     EXPECT_EQ(KeywordLine()->text(), QStringLiteral("avi -第01"));
     // Typing goes on where it was.
-    EXPECT_EQ(form.focusWidget(), typing);
+    EXPECT_EQ(form.window().focusWidget(), typing);
 
-    form.filterButton->click();
+    form.pressFilter();
     EXPECT_EQ(Snapshot(form), live);
-    EXPECT_EQ(Items(form.keywordBox), (Strings{"avi -第01"}));
+    EXPECT_EQ(Items(form.keywordBox()), (Strings{"avi -第01"}));
 }
 
 TEST_F(LiveFilter, MarksAndCaptionsAreThoseOfTheFilterButton)
@@ -146,10 +148,10 @@ TEST_F(LiveFilter, MarksAndCaptionsAreThoseOfTheFilterButton)
     ASSERT_TRUE(Settled());
     const Shown live = Snapshot(form);
     // The hash already in the list and the repeat are marked as 絞込み marks them.
-    EXPECT_FALSE(form.winnyGrid->Cell(kCommentCol, 1).empty());
-    EXPECT_FALSE(form.winnyGrid->Cell(kCommentCol, 2).empty() &&
-                 form.winnyGrid->Cell(kCommentCol, 3).empty());
-    form.filterButton->click();
+    EXPECT_FALSE(form.winnyGrid()->Cell(kCommentCol, 1).empty());
+    EXPECT_FALSE(form.winnyGrid()->Cell(kCommentCol, 2).empty() &&
+                 form.winnyGrid()->Cell(kCommentCol, 3).empty());
+    form.pressFilter();
     EXPECT_EQ(Snapshot(form), live);
 }
 
@@ -158,26 +160,26 @@ TEST_F(LiveFilter, MarksFollowTheDownloadListBetweenKeys)
     TurnOn();
     Type(KeywordLine(), "avi");
     ASSERT_TRUE(Settled());
-    ASSERT_EQ(Column(form.winnyGrid, kCommentCol), (Strings{"追加済", "", "001で既出"}));
+    ASSERT_EQ(Column(form.winnyGrid(), kCommentCol), (Strings{"追加済", "", "001で既出"}));
     // Winny took the first hash out and added the second, in a file of the
     // same size.
     WriteBytes(downloadList, "a.avi,,0,0," + kH2 + ",1\r\n");
     Type(KeywordLine(), " ");
     ASSERT_TRUE(Settled());
     const Shown live = Snapshot(form);
-    EXPECT_EQ(Column(form.winnyGrid, kCommentCol), (Strings{"", "追加済", "001で既出追加済"}));
-    form.filterButton->click();
+    EXPECT_EQ(Column(form.winnyGrid(), kCommentCol), (Strings{"", "追加済", "001で既出追加済"}));
+    form.pressFilter();
     EXPECT_EQ(Snapshot(form), live);
 }
 
 TEST_F(LiveFilter, TheTripBoxFiltersToo)
 {
     TurnOn();
-    Type(form.tripBox->lineEdit(), "abcdefghij");
+    Type(form.tripBox()->lineEdit(), "abcdefghij");
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{"作品 第03話.mkv"}));
     const Shown live = Snapshot(form);
-    form.filterButton->click();
+    form.pressFilter();
     EXPECT_EQ(Snapshot(form), live);
 }
 
@@ -186,7 +188,7 @@ TEST_F(LiveFilter, AFullWidthSpaceSeparatesWordsAsTheButtonMakesIt)
     TurnOn();
     Type(KeywordLine(), "第02話　avi");
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
+    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
     // The box keeps what was typed until the button or Enter.
     EXPECT_EQ(KeywordLine()->text(), QStringLiteral("第02話　avi"));
 }
@@ -195,26 +197,26 @@ TEST_F(LiveFilter, EnterFiltersAtOnceAndEntersTheHistory)
 {
     TurnOn();
     Type(KeywordLine(), "mkv");
-    QTest::keyClick(form.keywordBox, Qt::Key_Return);
-    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{"作品 第03話.mkv"}));
-    EXPECT_EQ(Items(form.keywordBox), (Strings{"mkv"}));
+    QTest::keyClick(form.keywordBox(), Qt::Key_Return);
+    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Items(form.keywordBox()), (Strings{"mkv"}));
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{"作品 第03話.mkv"}));
 }
 
 TEST_F(LiveFilter, ClearingBeforeThePauseLeavesTheGridsEmpty)
 {
     TurnOn();
     Type(KeywordLine(), "avi");
-    form.clearButton->click();
-    EXPECT_FALSE(form.resultView->LiveFilterPending());
+    form.press("clearButton");
+    EXPECT_FALSE(form.resultView()->LiveFilterPending());
     QTest::qWait(2 * view::ResultView::kLiveDelayMs);
-    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{""}));
-    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果");
+    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{""}));
+    EXPECT_EQ(Caption(form, form.winnyPage()), "検索結果");
     // Typing over an empty list rebuilds nothing.
     Type(KeywordLine(), "x");
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.winnyGrid, kFileCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{""}));
 }
 
 TEST_F(LiveFilter, OffTypingChangesNothing)
@@ -222,7 +224,7 @@ TEST_F(LiveFilter, OffTypingChangesNothing)
     const Shown before = Snapshot(form);
     const int rebuilds = notes.calls;
     Type(KeywordLine(), "avi -第01");
-    EXPECT_FALSE(form.resultView->LiveFilterPending());
+    EXPECT_FALSE(form.resultView()->LiveFilterPending());
     QTest::qWait(2 * view::ResultView::kLiveDelayMs);
     EXPECT_EQ(Snapshot(form), before);
     EXPECT_EQ(notes.calls, rebuilds);
@@ -230,8 +232,8 @@ TEST_F(LiveFilter, OffTypingChangesNothing)
 
 TEST_F(LiveFilter, TheMenuItemIsTheSettingAndIsStoredAtTheNextSave)
 {
-    EXPECT_FALSE(form.actLiveFilter->isChecked());
-    EXPECT_EQ(form.actLiveFilter->text(), QStringLiteral("入力しながら絞込む"));
+    EXPECT_FALSE(form.action("actLiveFilter")->isChecked());
+    EXPECT_EQ(form.action("actLiveFilter")->text(), QStringLiteral("入力しながら絞込む"));
     TurnOn();
     f.Close();
     std::ifstream ini(f.home.Path("Tavorin.INI"), std::ios::binary);
@@ -242,22 +244,21 @@ TEST_F(LiveFilter, TheMenuItemIsTheSettingAndIsStoredAtTheNextSave)
     // The settings page's switch ticks the item after the dialog.
     form.settings->liveFilter = false;
     form.settingsChanged();
-    EXPECT_FALSE(form.actLiveFilter->isChecked());
+    EXPECT_FALSE(form.action("actLiveFilter")->isChecked());
     form.settings->liveFilter = true;
     form.settingsChanged();
-    EXPECT_TRUE(form.actLiveFilter->isChecked());
+    EXPECT_TRUE(form.action("actLiveFilter")->isChecked());
 }
 
-TEST(LiveFilterStart, TheItemIsTickedFromTheSettingsFile)
+TEST_F(LiveFilterStart, TheItemIsTickedFromTheSettingsFile)
 {
-    FormFixture f;
     f.home.PrepareDownloadList();
     {
         std::ofstream ini(f.home.Path("Tavorin.INI"), std::ios::binary | std::ios::app);
         ini << "[Extension]\r\nLiveFilter=1\r\n";
     }
-    MainWindow& form = f.Start();
-    EXPECT_TRUE(form.actLiveFilter->isChecked());
+    StartAsIs();
+    EXPECT_TRUE(form.action("actLiveFilter")->isChecked());
 }
 
 }  // namespace

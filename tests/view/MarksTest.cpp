@@ -9,6 +9,9 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
+
+using MarkRepeatsAndAdded = WindowTest;
+
 namespace {
 
 // Rows 2, 4 and 7 hold kH1, in the posts 010, 015 and 020.
@@ -26,7 +29,7 @@ std::string Upper(std::string s)
     return s;
 }
 
-TEST(MarkRepeatsAndAdded, CommentsFromRepeatsAndTheDownloadList)
+TEST_F(MarkRepeatsAndAdded, CommentsFromRepeatsAndTheDownloadList)
 {
     struct Case {
         const char* name;
@@ -48,68 +51,63 @@ TEST(MarkRepeatsAndAdded, CommentsFromRepeatsAndTheDownloadList)
          {"追加済", "", "", "010で既出", "追加済", "011で既出", "010で既出"}},
     };
     for (const Case& c : cases) {
-        FormFixture f;
+        FormFixture f;  // a home of its own each time
         f.home.PrepareDownloadList(Cp(c.download.c_str()));
-        MainWindow& form = f.Start();
+        f.Start();
+        WindowDriver form(f);
         f.Search(Q(Repeats()));
-        EXPECT_EQ(Column(form.winnyGrid, 1), c.comments) << c.name;
+        EXPECT_EQ(Column(form.winnyGrid(), 1), c.comments) << c.name;
     }
 }
 
-TEST(MarkRepeatsAndAdded, RepeatsOnlyAmongTheRowsShown)
+TEST_F(MarkRepeatsAndAdded, RepeatsOnlyAmongTheRowsShown)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
-    form.keywordBox->setEditText(QStringLiteral("-two"));
+    Start();
+    form.setKeyword(QStringLiteral("-two"));
     f.Search(Q(Repeats()));
-    EXPECT_EQ(Column(form.winnyGrid, 2),
+    EXPECT_EQ(Column(form.winnyGrid(), 2),
               (Strings{"one.avi", "three.avi", "four.avi", "five.avi", "six.avi", "seven.avi"}));
-    EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{"", "", "", "", "011で既出", "015で既出"}));
+    EXPECT_EQ(Column(form.winnyGrid(), 1), (Strings{"", "", "", "", "011で既出", "015で既出"}));
 }
 
-TEST(MarkRepeatsAndAdded, ShareGridIsNeverMarked)
+TEST_F(MarkRepeatsAndAdded, ShareGridIsNeverMarked)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList("x,,0,0," + kS1 + ",1\r\n");
-    MainWindow& form = f.Start();
+    Start("x,,0,0," + kS1 + ",1\r\n");
     f.Search(Q(Header(3) + "a.zip 1 " + kS1 + "\nb.zip 1 " + kS1 + "\n"));
-    EXPECT_EQ(Column(form.shareGrid, 1), (Strings{"", ""}));
-    EXPECT_EQ(Column(form.winnyGrid, 1), (Strings{""}));
+    EXPECT_EQ(Column(form.shareGrid(), 1), (Strings{"", ""}));
+    EXPECT_EQ(Column(form.winnyGrid(), 1), (Strings{""}));
 }
 
-TEST(MarkRepeatsAndAdded, EachRebuildMarksAfresh)
+TEST_F(MarkRepeatsAndAdded, EachRebuildMarksAfresh)
 {
-    FormFixture f;
     const std::string list = f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    StartAsIs();
     f.Search(Q(Repeats()));
     WriteBytes(list, "x,,0,0," + kH4 + ",1\r\n");
-    form.filterButton->click();
-    EXPECT_EQ(Column(form.winnyGrid, 1),
+    form.pressFilter();
+    EXPECT_EQ(Column(form.winnyGrid(), 1),
               (Strings{"", "", "", "010で既出", "追加済", "011で既出", "010で既出"}));
 }
 
-TEST(MarkRepeatsAndAdded, UnreadableDownloadListLeavesGridsFilledAndCommentsEmpty)
+TEST_F(MarkRepeatsAndAdded, UnreadableDownloadListLeavesGridsFilledAndCommentsEmpty)
 {
-    FormFixture f;
     const std::string list = f.home.PrepareDownloadList("x,,0,0," + kH1 + ",1\r\n");
-    MainWindow& form = f.Start();
+    StartAsIs();
     f.Search(Q(Repeats()));
-    ASSERT_EQ(Column(form.winnyGrid, 1)[1], "追加済");
+    ASSERT_EQ(Column(form.winnyGrid(), 1)[1], "追加済");
     std::remove(list.c_str());
 
     f.Search(Q(Header(30) + "eight.avi 1 " + kH1 + "\n"));
-    EXPECT_EQ(Column(form.winnyGrid, 5).size(), 8u);
-    EXPECT_EQ(Column(form.winnyGrid, 1), Strings(8));
-    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  8件");
-    EXPECT_EQ(Caption(form, form.sharePage), "Share？ 0件");
-    EXPECT_TRUE(form.meterPanel->isHidden());
-    EXPECT_TRUE(form.searchButton->isEnabled());
-    EXPECT_FALSE(form.winnyGrid->isHidden());
-    EXPECT_FALSE(form.updating);
+    EXPECT_EQ(Column(form.winnyGrid(), 5).size(), 8u);
+    EXPECT_EQ(Column(form.winnyGrid(), 1), Strings(8));
+    EXPECT_EQ(Caption(form, form.winnyPage()), "検索結果  8件");
+    EXPECT_EQ(Caption(form, form.sharePage()), "Share？ 0件");
+    EXPECT_TRUE(form.find<QFrame>("meterPanel")->isHidden());
+    EXPECT_TRUE(form.searchButton()->isEnabled());
+    EXPECT_FALSE(form.winnyGrid()->isHidden());
+    EXPECT_FALSE(form.updating());
     // No row is selected for the new results.
-    EXPECT_EQ(form.winnyGrid->Row(), 1);
+    EXPECT_EQ(form.winnyGrid()->Row(), 1);
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QString::fromStdString(list))) << messages[0].toStdString();

@@ -13,6 +13,7 @@
 #include "view/ResultView.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 // A feature that notes the last character of each row's hash, and may mark
@@ -40,18 +41,17 @@ private:
     bool alerts_;
 };
 
-class NoteColumn : public ::testing::Test {
+class NoteColumn : public WindowTest {
 protected:
-    NoteColumn() : form(f.Start())
+    NoteColumn()
     {
-        form.resultView->AddNoteSource(&first);
-        form.resultView->AddNoteSource(&second);
+        StartAsIs();
+        form.resultView()->AddNoteSource(&first);
+        form.resultView()->AddNoteSource(&second);
     }
     void SearchThread() { f.Search(Q(ThreeWinnyOneShare())); }
 
-    FormFixture f;
     std::string list = f.home.PrepareDownloadList();
-    MainWindow& form;
     FakeSource first{"a", true};
     FakeSource second{"b", false};
 };
@@ -59,11 +59,11 @@ protected:
 TEST_F(NoteColumn, AbsentWhileNoFeatureIsOn)
 {
     SearchThread();
-    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
-    EXPECT_EQ(form.shareGrid->ColCount(), kGridColumns);
-    EXPECT_EQ(form.winnyGrid->RowCells(1).size(), 7u);
-    EXPECT_FALSE(form.actNoteColumn->isVisible());
-    EXPECT_FALSE(form.actSortNote->isVisible());
+    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.shareGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->RowCells(1).size(), 7u);
+    EXPECT_FALSE(form.action("actNoteColumn")->isVisible());
+    EXPECT_FALSE(form.action("actSortNote")->isVisible());
     EXPECT_EQ(first.calls, 0);  // nothing is computed either
 }
 
@@ -71,58 +71,58 @@ TEST_F(NoteColumn, FilledFromEveryEnabledSourceAfterEachRebuild)
 {
     first.on = true;
     SearchThread();
-    ASSERT_EQ(form.winnyGrid->NoteCol(), kNoteCol);
-    EXPECT_EQ(platform::FromCp932(form.winnyGrid->Cell(kNoteCol, 0)), QStringLiteral("注意"));
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"af", "※a1", "a2"}));
-    EXPECT_EQ(Column(form.shareGrid, kNoteCol), (Strings{"a3"}));
-    EXPECT_TRUE(form.actNoteColumn->isVisible());
-    EXPECT_TRUE(form.actSortNote->isVisible());
+    ASSERT_EQ(form.winnyGrid()->NoteCol(), kNoteCol);
+    EXPECT_EQ(platform::FromCp932(form.winnyGrid()->Cell(kNoteCol, 0)), QStringLiteral("注意"));
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"af", "※a1", "a2"}));
+    EXPECT_EQ(Column(form.shareGrid(), kNoteCol), (Strings{"a3"}));
+    EXPECT_TRUE(form.action("actNoteColumn")->isVisible());
+    EXPECT_TRUE(form.action("actSortNote")->isVisible());
 
     // A second feature adds its part beside the first one's, tips below.
     second.on = true;
-    form.applyFilter(form.filterButton);
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"af bf", "※a1 b1", "a2 b2"}));
-    EXPECT_EQ(std::string(form.winnyGrid->NoteTip(1)), "a tip\r\n\r\nb tip");
+    form.window().applyFilter(form.filterButton());
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"af bf", "※a1 b1", "a2 b2"}));
+    EXPECT_EQ(std::string(form.winnyGrid()->NoteTip(1)), "a tip\r\n\r\nb tip");
 
     // The alert shows with a warning sign, red while colouring is on.
-    const QModelIndex alert = form.winnyGrid->model()->index(1, kNoteCol);
-    EXPECT_EQ(form.winnyGrid->model()->data(alert).toString(), QString::fromUtf8("⚠a1 b1"));
-    EXPECT_EQ(form.winnyGrid->model()->data(alert, Qt::ForegroundRole).value<QColor>(),
+    const QModelIndex alert = form.winnyGrid()->model()->index(1, kNoteCol);
+    EXPECT_EQ(form.winnyGrid()->model()->data(alert).toString(), QString::fromUtf8("⚠a1 b1"));
+    EXPECT_EQ(form.winnyGrid()->model()->data(alert, Qt::ForegroundRole).value<QColor>(),
               QColor(Qt::red));
     form.settings->colouring = false;
     form.settingsChanged();
-    EXPECT_FALSE(form.winnyGrid->model()->data(alert, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(form.winnyGrid()->model()->data(alert, Qt::ForegroundRole).isValid());
 
     // Both off again: the column goes, and the rows are as they were.
     first.on = second.on = false;
     form.settingsChanged();
-    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
-    EXPECT_FALSE(form.actNoteColumn->isVisible());
+    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_FALSE(form.action("actNoteColumn")->isVisible());
 }
 
 TEST_F(NoteColumn, ShownHiddenAndSortedLikeTheOthers)
 {
     first.on = true;
     SearchThread();
-    form.layOutPanels(&form);
-    EXPECT_EQ(form.winnyGrid->ColWidth(kNoteCol), Settings::kDefaultNoteWidth);
-    EXPECT_EQ(form.shareGrid->ColWidth(kNoteCol), Settings::kDefaultNoteWidth);
-    EXPECT_TRUE(form.actNoteColumn->isChecked());
-    const int fileWidth = form.winnyGrid->ColWidth(kFileCol);
+    form.window().layOutPanels(&form.window());
+    EXPECT_EQ(form.winnyGrid()->ColWidth(kNoteCol), Settings::kDefaultNoteWidth);
+    EXPECT_EQ(form.shareGrid()->ColWidth(kNoteCol), Settings::kDefaultNoteWidth);
+    EXPECT_TRUE(form.action("actNoteColumn")->isChecked());
+    const int fileWidth = form.winnyGrid()->ColWidth(kFileCol);
 
-    form.actNoteColumn->trigger();  // unticks itself, then the handler runs
+    form.trigger("actNoteColumn");  // unticks itself, then the handler runs
     EXPECT_EQ(form.settings->noteWidth, 0);
-    EXPECT_EQ(form.winnyGrid->ColWidth(kNoteCol), 0);
-    EXPECT_TRUE(form.winnyGrid->isColumnHidden(kNoteCol));
-    EXPECT_EQ(form.winnyGrid->ColWidth(kFileCol), fileWidth + Settings::kDefaultNoteWidth);
-    form.actNoteColumn->trigger();
+    EXPECT_EQ(form.winnyGrid()->ColWidth(kNoteCol), 0);
+    EXPECT_TRUE(form.winnyGrid()->isColumnHidden(kNoteCol));
+    EXPECT_EQ(form.winnyGrid()->ColWidth(kFileCol), fileWidth + Settings::kDefaultNoteWidth);
+    form.trigger("actNoteColumn");
     EXPECT_EQ(form.settings->noteWidth, Settings::kDefaultNoteWidth);
-    EXPECT_FALSE(form.winnyGrid->isColumnHidden(kNoteCol));
+    EXPECT_FALSE(form.winnyGrid()->isColumnHidden(kNoteCol));
 
-    form.actSortNote->trigger();
+    form.trigger("actSortNote");
     // "※a1" sorts by its collation key; the notes move with their rows.
-    const Strings notes = Column(form.winnyGrid, kNoteCol);
-    const Strings hashes = Column(form.winnyGrid, kHashCol);
+    const Strings notes = Column(form.winnyGrid(), kNoteCol);
+    const Strings hashes = Column(form.winnyGrid(), kHashCol);
     for (std::size_t i = 0; i < notes.size(); ++i)
         EXPECT_EQ(notes[i].back(), hashes[i].back()) << i;
     EXPECT_EQ(notes, (Strings{"a2", "af", "※a1"}));
@@ -132,7 +132,7 @@ TEST_F(NoteColumn, TheWidthIsKeptInTheExtensionSection)
 {
     first.on = true;
     SearchThread();
-    form.actNoteColumn->trigger();
+    form.trigger("actNoteColumn");
     f.Close();
     const Settings stored(f.home.Dir());
     EXPECT_EQ(stored.noteWidth, 0);

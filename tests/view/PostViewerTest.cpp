@@ -13,6 +13,10 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
+
+using N4Click = WindowTest;
+using ShowPosts = WindowTest;
+
 namespace {
 
 const QColor kRed(255, 0, 0);
@@ -28,60 +32,52 @@ std::string FourPosts()
            ">>2 you are welcome\n" + Header(4) + "unrelated\n";
 }
 
-TEST(ShowPosts, SelectedPostAndTheAnswersToIt)
+TEST_F(ShowPosts, SelectedPostAndTheAnswersToIt)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q(FourPosts()));
 
-    EXPECT_EQ(PaneText(form.postPane),
-              Head(1) + "\r\nfile.avi 123,456 " + kH1 + "\r\n" + Head(2) + "\r\n>>1 thanks\r\n" +
-                  Head(3) + "\r\n>>2 you are welcome\r\n" + Head(4) + "\r\nunrelated");
-    EXPECT_EQ(PaneText(form.answerPane),
+    EXPECT_EQ(form.postText(), Head(1) + "\r\nfile.avi 123,456 " + kH1 + "\r\n" + Head(2) +
+                                   "\r\n>>1 thanks\r\n" + Head(3) + "\r\n>>2 you are welcome\r\n" +
+                                   Head(4) + "\r\nunrelated");
+    EXPECT_EQ(form.answerText(),
               Head(2) + "\r\n>>1 thanks\r\n" + Head(3) + "\r\n>>2 you are welcome");
-    EXPECT_FALSE(form.postPane->isHidden());
-    EXPECT_FALSE(form.answerPane->isHidden());
-    EXPECT_EQ(form.postPane->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(form.postPane()->isHidden());
+    EXPECT_FALSE(form.answerPane()->isHidden());
+    EXPECT_EQ(form.postPane()->verticalScrollBar()->value(), 0);
 }
 
-TEST(ShowPosts, WithoutAnswersTheRightPaneIsHidden)
+TEST_F(ShowPosts, WithoutAnswersTheRightPaneIsHidden)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q(Header(1) + "a.avi 1 " + kH1 + "\n\n\n\nend\n" + Header(2) + "x\n"));
-    EXPECT_EQ(PaneText(form.postPane),
+    EXPECT_EQ(form.postText(),
               Head(1) + "\r\na.avi 1 " + kH1 + "\r\n\r\nend\r\n" + Head(2) + "\r\nx");
-    EXPECT_TRUE(form.answerPane->isHidden());
+    EXPECT_TRUE(form.answerPane()->isHidden());
 }
 
-TEST(ShowPosts, RowBeforeTheFirstHeaderShowsNothing)
+TEST_F(ShowPosts, RowBeforeTheFirstHeaderShowsNothing)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q("a.avi 1 " + kH1 + "\n" + Header(1) + "b.avi 2 " + kH2 + "\n"));
-    ASSERT_EQ(Column(form.winnyGrid, 0), (Strings{"000", "001"}));
-    form.winnyGrid->SetRow(1);
-    EXPECT_EQ(form.postPane->Text(), "");
-    EXPECT_EQ(form.answerPane->Text(), "");
+    ASSERT_EQ(Column(form.winnyGrid(), 0), (Strings{"000", "001"}));
+    form.winnyGrid()->SetRow(1);
+    EXPECT_EQ(form.postPane()->Text(), "");
+    EXPECT_EQ(form.answerPane()->Text(), "");
 }
 
-TEST(ShowPosts, ColoursOnThePanes)
+TEST_F(ShowPosts, ColoursOnThePanes)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     // ウイルス is a default warning word: in a post line red, in a header
     // line blue, as the header colour comes later.
     const std::string capture = "1 名前：ウイルス 投稿日：2006/01/01 ID:abc\n" +
                                 std::string("file.avi 1 ") + kH1 + "\nウイルスです\n" + Header(2) +
                                 ">>1 " + kH1 + " ウイルス\n";
     f.Search(Q(capture));
-    form.winnyGrid->SetRow(1);
+    form.winnyGrid()->SetRow(1);
 
-    const RichPane* left = form.postPane;
+    const RichPane* left = form.postPane();
     const std::string& text = left->Text();
     const std::string virus = Cp("ウイルス");
     const std::size_t inHeader = text.find(virus);
@@ -98,24 +94,22 @@ TEST(ShowPosts, ColoursOnThePanes)
     EXPECT_EQ(left->ColorAtByte(hash + 31), kMaroon);
     EXPECT_EQ(left->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    const RichPane* right = form.answerPane;
+    const RichPane* right = form.answerPane();
     EXPECT_EQ(right->ColorAtByte(0), kBlue);
     EXPECT_EQ(right->ColorAtByte(right->Text().find(kH1)), kMaroon);
     EXPECT_EQ(right->ColorAtByte(right->Text().find(virus)), kRed);
 }
 
-TEST(ShowPosts, EveryHeaderColouredInAThreadOfOneHash)
+TEST_F(ShowPosts, EveryHeaderColouredInAThreadOfOneHash)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     // Every post lists the same file: every later post answers row 1.
     std::string capture;
     for (int n = 1; n <= 300; ++n) capture += Header(n) + "file.avi 1 " + kH1 + "\n";
     f.Search(Q(capture));
-    form.winnyGrid->SetRow(1);
+    form.winnyGrid()->SetRow(1);
 
-    const RichPane* right = form.answerPane;
+    const RichPane* right = form.answerPane();
     const std::string& text = right->Text();
     for (int n = 2; n <= 300; ++n) {
         const std::string head = Cp(Head(n).c_str());
@@ -126,77 +120,69 @@ TEST(ShowPosts, EveryHeaderColouredInAThreadOfOneHash)
         EXPECT_EQ(right->ColorAtByte(text.find(kH1, at)), kMaroon) << n;
     }
     EXPECT_EQ(right->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(form.postPane->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(form.postPane()->verticalScrollBar()->value(), 0);
 }
 
-TEST(ShowPosts, NothingColouredWithIrowakeZero)
+TEST_F(ShowPosts, NothingColouredWithIrowakeZero)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     form.settings->colouring = false;
     f.Search(Q(Header(1) + "ウイルス file.avi 1 " + kH1 + "\n"));
-    const std::string& text = form.postPane->Text();
+    const std::string& text = form.postPane()->Text();
     ASSERT_FALSE(text.empty());
     for (std::size_t i = 0; i < text.size(); ++i)
-        ASSERT_FALSE(form.postPane->ColorAtByte(i).isValid()) << i;
-    EXPECT_EQ(form.postPane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        ASSERT_FALSE(form.postPane()->ColorAtByte(i).isValid()) << i;
+    EXPECT_EQ(form.postPane()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
-TEST(ShowPosts, MissingCaptureLeavesTheLeftPaneEmptyAndShown)
+TEST_F(ShowPosts, MissingCaptureLeavesTheLeftPaneEmptyAndShown)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q(FourPosts()));
     ASSERT_TRUE(QDir().remove(QString::fromStdString(form.tempDir()) +
-                              platform::FromCp932(form.winnyGrid->Cell(6, 1))));
-    EXPECT_THROW(form.showPosts(form.winnyGrid), Error);
-    EXPECT_EQ(form.postPane->Text(), "");
-    EXPECT_FALSE(form.postPane->isHidden());
-    EXPECT_TRUE(form.answerPane->isHidden());
+                              platform::FromCp932(form.winnyGrid()->Cell(6, 1))));
+    EXPECT_THROW(form.window().showPosts(form.winnyGrid()), Error);
+    EXPECT_EQ(form.postPane()->Text(), "");
+    EXPECT_FALSE(form.postPane()->isHidden());
+    EXPECT_TRUE(form.answerPane()->isHidden());
     // Through the row click, the error is a message, never a crash.
-    form.winnyGrid->OnClick(form.winnyGrid);
+    form.winnyGrid()->OnClick(form.winnyGrid());
     EXPECT_EQ(f.dialogs.script.Messages().size(), 1);
 }
 
-TEST(ShowPosts, PostNumberThatDoesNotConvert)
+TEST_F(ShowPosts, PostNumberThatDoesNotConvert)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q(FourPosts()));
-    form.winnyGrid->SetCell(0, 1, "1a");
-    EXPECT_THROW(form.showPosts(form.winnyGrid), Error);
-    EXPECT_FALSE(form.postPane->isHidden());
-    EXPECT_TRUE(form.answerPane->isHidden());
+    form.winnyGrid()->SetCell(0, 1, "1a");
+    EXPECT_THROW(form.window().showPosts(form.winnyGrid()), Error);
+    EXPECT_FALSE(form.postPane()->isHidden());
+    EXPECT_TRUE(form.answerPane()->isHidden());
 }
 
-TEST(N4Click, HiddenPanelEmptiesThePanesAndTheMenuDoesNotRefill)
+TEST_F(N4Click, HiddenPanelEmptiesThePanesAndTheMenuDoesNotRefill)
 {
-    FormFixture f;
-    f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    Start();
     f.Search(Q(FourPosts() + Header(5) + "b.avi 2 " + kH2 + "\n"));
-    ASSERT_EQ(form.winnyGrid->Row(), 2);
-    ASSERT_NE(form.postPane->Text(), "");
+    ASSERT_EQ(form.winnyGrid()->Row(), 2);
+    ASSERT_NE(form.postPane()->Text(), "");
 
-    form.actTogglePosts->trigger();
-    EXPECT_TRUE(form.postPanel->isHidden());
-    EXPECT_EQ(form.winnyGrid->Row(), 2);
-    form.winnyGrid->SetRow(1);
-    EXPECT_EQ(form.postPane->Text(), "");
+    form.trigger("actTogglePosts");
+    EXPECT_TRUE(form.find<QFrame>("postPanel")->isHidden());
+    EXPECT_EQ(form.winnyGrid()->Row(), 2);
+    form.winnyGrid()->SetRow(1);
+    EXPECT_EQ(form.postPane()->Text(), "");
 
-    form.actTogglePosts->trigger();
-    EXPECT_FALSE(form.postPanel->isHidden());
-    EXPECT_EQ(form.postPane->Text(), "");
-    EXPECT_FALSE(form.updating);
+    form.trigger("actTogglePosts");
+    EXPECT_FALSE(form.find<QFrame>("postPanel")->isHidden());
+    EXPECT_EQ(form.postPane()->Text(), "");
+    EXPECT_FALSE(form.updating());
 
     // With a grid as Sender, showing the panel shows that grid's posts.
-    form.togglePosts(form.winnyGrid);
-    form.togglePosts(form.winnyGrid);
-    EXPECT_FALSE(form.postPanel->isHidden());
-    EXPECT_EQ(PaneText(form.postPane).substr(0, Head(1).size()), Head(1));
+    form.window().togglePosts(form.winnyGrid());
+    form.window().togglePosts(form.winnyGrid());
+    EXPECT_FALSE(form.find<QFrame>("postPanel")->isHidden());
+    EXPECT_EQ(form.postText().substr(0, Head(1).size()), Head(1));
 }
 
 }  // namespace

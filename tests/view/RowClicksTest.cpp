@@ -12,6 +12,7 @@
 #include "support/ResultGrids.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 QPoint At(const StringGrid* grid, int row)
@@ -19,45 +20,48 @@ QPoint At(const StringGrid* grid, int row)
     return grid->visualRect(grid->model()->index(row - 1, 0)).center();
 }
 
-std::string Edt(const MainWindow& form) { return form.rowSummary->text().toStdString(); }
+std::string Edt(const WindowDriver& form)
+{
+    return form.find<QLineEdit>("rowSummary")->text().toStdString();
+}
 
 // The number of the first post of the left pane.
-std::string LeftStart(const MainWindow& form)
+std::string LeftStart(const WindowDriver& form)
 {
-    const std::string& text = form.postPane->Text();
+    const std::string& text = form.postPane()->Text();
     return text.substr(0, text.find(' '));
 }
 
-class RowClicks : public ::testing::Test {
+class RowClicks : public WindowTest {
 protected:
-    RowClicks() : form(f.Start())
+    RowClicks()
     {
+        StartAsIs();
         // Rows 1 and 2 come from post 1, row 3 from post 10.
         f.Search(Q(ThreeWinnyOneShare()));
     }
-    void SetUp() override { ASSERT_EQ(form.winnyGrid->RowCount(), 4); }
+    void SetUp() override { ASSERT_EQ(form.winnyGrid()->RowCount(), 4); }
     std::string DownloadList() const { return ReadBytes(list); }
 
-    FormFixture f;
     std::string list = f.home.PrepareDownloadList();
-    MainWindow& form;
 };
 
 TEST_F(RowClicks, SelectedRowLineAndTripMenuItem)
 {
-    form.winnyGrid->SetRow(2);
+    form.winnyGrid()->SetRow(2);
     EXPECT_EQ(Edt(form), "作品 第01話.avi AbCdEfGhIj 123,456 " + kH2);
-    EXPECT_EQ(form.actTripAdd->text().toStdString(), "選択中のTrip ( AbCdEfGhIj ) を登録");
-    EXPECT_TRUE(form.actTripAdd->isEnabled());
+    EXPECT_EQ(form.action("actTripAdd")->text().toStdString(),
+              "選択中のTrip ( AbCdEfGhIj ) を登録");
+    EXPECT_TRUE(form.action("actTripAdd")->isEnabled());
 
-    form.winnyGrid->SetRow(1);
+    form.winnyGrid()->SetRow(1);
     EXPECT_EQ(Edt(form), "a.avi  100 " + kH1);
-    EXPECT_EQ(form.actTripAdd->text().toStdString(), "選択中のTripを登録");
-    EXPECT_FALSE(form.actTripAdd->isEnabled());
+    EXPECT_EQ(form.action("actTripAdd")->text().toStdString(), "選択中のTripを登録");
+    EXPECT_FALSE(form.action("actTripAdd")->isEnabled());
 
     // A blank row: three spaces.
-    form.shareGrid->SetRowCount(3);
-    form.shareGrid->SetRow(2);
+    form.shareGrid()->SetRowCount(3);
+    form.shareGrid()->SetRow(2);
     EXPECT_EQ(Edt(form), "   ");
 }
 
@@ -75,28 +79,29 @@ TEST(RowClickActions, ActionTableOnBothGrids)
     };
     for (bool right : {false, true}) {
         for (const Case& c : cases) {
-            FormFixture f;
+            FormFixture f;  // a home of its own each time
             const std::string list = f.home.PrepareDownloadList();
-            MainWindow& form = f.Start();
+            f.Start();
+            WindowDriver form(f);
             f.Search(Q(ThreeWinnyOneShare()));
             (right ? form.settings->rightClickAction : form.settings->doubleClickAction) = c.code;
-            form.postPane->Clear();
-            StringGrid* grid = c.tag == 1 ? form.winnyGrid : form.shareGrid;
+            form.postPane()->Clear();
+            StringGrid* grid = c.tag == 1 ? form.winnyGrid() : form.shareGrid();
             if (right)
-                form.gridMousePressed(grid, Qt::RightButton, {}, 5, 5);
+                form.window().gridMousePressed(grid, Qt::RightButton, {}, 5, 5);
             else
-                form.gridDoubleClicked(grid);
+                form.window().gridDoubleClicked(grid);
 
             const std::string what = (right ? "right " : "double ") + std::to_string(c.code) +
                                      " on grid " + std::to_string(c.tag);
             EXPECT_EQ(ReadBytes(list).find(kH3) != std::string::npos, c.effect == Added) << what;
-            EXPECT_EQ(!form.postPane->Text().empty(), c.effect == Shown) << what;
-            EXPECT_EQ(form.postPanel->isHidden(), c.effect == Toggled) << what;
+            EXPECT_EQ(!form.postPane()->Text().empty(), c.effect == Shown) << what;
+            EXPECT_EQ(form.find<QFrame>("postPanel")->isHidden(), c.effect == Toggled) << what;
             if (c.effect == Shown && c.tag == 2) {
-                EXPECT_NE(form.postPane->Text().find(kS1), std::string::npos) << what;
+                EXPECT_NE(form.postPane()->Text().find(kS1), std::string::npos) << what;
             }
             if (c.effect == Added) {
-                EXPECT_EQ(Column(form.winnyGrid, 1)[2], "追加済") << what;
+                EXPECT_EQ(Column(form.winnyGrid(), 1)[2], "追加済") << what;
             }
         }
     }
@@ -105,24 +110,25 @@ TEST(RowClickActions, ActionTableOnBothGrids)
 TEST_F(RowClicks, LeftButtonPressDoesNoAction)
 {
     form.settings->rightClickAction = 3;
-    form.gridMousePressed(form.winnyGrid, Qt::LeftButton, {}, 5, 5);
-    EXPECT_FALSE(form.postPanel->isHidden());
+    form.window().gridMousePressed(form.winnyGrid(), Qt::LeftButton, {}, 5, 5);
+    EXPECT_FALSE(form.find<QFrame>("postPanel")->isHidden());
 }
 
 TEST_F(RowClicks, RightClickActsOnTheSelectedRowsNotTheRowUnderTheMouse)
 {
     form.settings->rightClickAction = 2;
-    form.winnyGrid->SetRow(3);
-    form.postPane->Clear();
-    QTest::mouseClick(form.winnyGrid->viewport(), Qt::RightButton, {}, At(form.winnyGrid, 1));
-    EXPECT_EQ(form.winnyGrid->Row(), 3);
+    form.winnyGrid()->SetRow(3);
+    form.postPane()->Clear();
+    QTest::mouseClick(form.winnyGrid()->viewport(), Qt::RightButton, {}, At(form.winnyGrid(), 1));
+    EXPECT_EQ(form.winnyGrid()->Row(), 3);
     EXPECT_EQ(LeftStart(form), "10");
 
     form.settings->rightClickAction = 1;
-    QTest::mouseClick(form.winnyGrid->viewport(), Qt::LeftButton, {}, At(form.winnyGrid, 1));
-    QTest::mouseClick(form.winnyGrid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      At(form.winnyGrid, 2), 600);
-    QTest::mouseClick(form.winnyGrid->viewport(), Qt::RightButton, {}, At(form.winnyGrid, 3), 1200);
+    QTest::mouseClick(form.winnyGrid()->viewport(), Qt::LeftButton, {}, At(form.winnyGrid(), 1));
+    QTest::mouseClick(form.winnyGrid()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      At(form.winnyGrid(), 2), 600);
+    QTest::mouseClick(form.winnyGrid()->viewport(), Qt::RightButton, {}, At(form.winnyGrid(), 3),
+                      1200);
     const std::string added = DownloadList();
     EXPECT_NE(added.find(kH1), std::string::npos);
     EXPECT_NE(added.find(kH2), std::string::npos);
@@ -132,41 +138,43 @@ TEST_F(RowClicks, RightClickActsOnTheSelectedRowsNotTheRowUnderTheMouse)
 TEST_F(RowClicks, RightClickTogglesThePanelAndShowsTheGridsPosts)
 {
     form.settings->rightClickAction = 3;
-    QTest::mouseClick(form.winnyGrid->viewport(), Qt::RightButton, {}, At(form.winnyGrid, 1));
-    EXPECT_TRUE(form.postPanel->isHidden());
-    form.postPane->Clear();
-    QTest::mouseClick(form.winnyGrid->viewport(), Qt::RightButton, {}, At(form.winnyGrid, 1), 600);
-    EXPECT_FALSE(form.postPanel->isHidden());
+    QTest::mouseClick(form.winnyGrid()->viewport(), Qt::RightButton, {}, At(form.winnyGrid(), 1));
+    EXPECT_TRUE(form.find<QFrame>("postPanel")->isHidden());
+    form.postPane()->Clear();
+    QTest::mouseClick(form.winnyGrid()->viewport(), Qt::RightButton, {}, At(form.winnyGrid(), 1),
+                      600);
+    EXPECT_FALSE(form.find<QFrame>("postPanel")->isHidden());
     EXPECT_EQ(LeftStart(form), "10");
 }
 
 TEST_F(RowClicks, ArrowKeysShowEachRowReached)
 {
-    form.winnyGrid->SetRow(1);
-    form.winnyGrid->setFocus();
-    QTest::keyClick(form.winnyGrid, Qt::Key_Down);
+    form.winnyGrid()->SetRow(1);
+    form.winnyGrid()->setFocus();
+    QTest::keyClick(form.winnyGrid(), Qt::Key_Down);
     EXPECT_EQ(Edt(form), "作品 第01話.avi AbCdEfGhIj 123,456 " + kH2);
     EXPECT_EQ(LeftStart(form), "1");
-    QTest::keyClick(form.winnyGrid, Qt::Key_Down);
+    QTest::keyClick(form.winnyGrid(), Qt::Key_Down);
     EXPECT_EQ(Edt(form), "c.avi  300 " + kH3);
     EXPECT_EQ(LeftStart(form), "10");
 }
 
 TEST_F(RowClicks, ClickOnTheSelectedRowShowsItsPostsAgain)
 {
-    form.postPane->Clear();
-    QTest::mouseClick(form.winnyGrid->viewport(), Qt::LeftButton, {}, At(form.winnyGrid, 3));
+    form.postPane()->Clear();
+    QTest::mouseClick(form.winnyGrid()->viewport(), Qt::LeftButton, {}, At(form.winnyGrid(), 3));
     EXPECT_EQ(LeftStart(form), "10");
 }
 
 TEST_F(RowClicks, ShowPostsActionStopsTheClickFromShowingPosts)
 {
     form.settings->doubleClickAction = 2;
-    form.postPane->Clear();
-    QTest::mouseClick(form.winnyGrid->viewport(), Qt::LeftButton, {}, At(form.winnyGrid, 1));
+    form.postPane()->Clear();
+    QTest::mouseClick(form.winnyGrid()->viewport(), Qt::LeftButton, {}, At(form.winnyGrid(), 1));
     EXPECT_EQ(Edt(form), "a.avi  100 " + kH1);
-    EXPECT_EQ(form.postPane->Text(), "");
-    QTest::mouseDClick(form.winnyGrid->viewport(), Qt::LeftButton, {}, At(form.winnyGrid, 1), 600);
+    EXPECT_EQ(form.postPane()->Text(), "");
+    QTest::mouseDClick(form.winnyGrid()->viewport(), Qt::LeftButton, {}, At(form.winnyGrid(), 1),
+                       600);
     EXPECT_EQ(LeftStart(form), "1");
 }
 

@@ -16,6 +16,7 @@
 #include "view/WarningNotes.h"
 
 namespace tavorin::testing {
+
 namespace {
 
 // A 32-digit hash that names post n.
@@ -53,9 +54,9 @@ int RowOfPost(const StringGrid* grid, const std::string& number)
     return -1;
 }
 
-class WarningColumn : public ::testing::Test {
+class WarningColumn : public WindowTest {
 protected:
-    WarningColumn() : form(f.Start()) {}
+    WarningColumn() { StartAsIs(); }
     void SwitchOn()
     {
         form.settings->warnSummary = true;
@@ -65,18 +66,16 @@ protected:
     std::vector<std::pair<std::string, std::string>> WinnyNotes() const
     {
         std::vector<std::pair<std::string, std::string>> notes;
-        for (int r = 1; r < form.winnyGrid->RowCount(); ++r) {
-            if (form.winnyGrid->Cell(kNoteCol, r).empty()) continue;
+        for (int r = 1; r < form.winnyGrid()->RowCount(); ++r) {
+            if (form.winnyGrid()->Cell(kNoteCol, r).empty()) continue;
             notes.emplace_back(
-                std::string(form.winnyGrid->Cell(kPostCol, r)),
-                platform::FromCp932(form.winnyGrid->Cell(kNoteCol, r)).toStdString());
+                std::string(form.winnyGrid()->Cell(kPostCol, r)),
+                platform::FromCp932(form.winnyGrid()->Cell(kNoteCol, r)).toStdString());
         }
         return notes;
     }
 
-    FormFixture f;
     std::string list = f.home.PrepareDownloadList();
-    MainWindow& form;
 };
 
 using Notes = std::vector<std::pair<std::string, std::string>>;
@@ -93,17 +92,17 @@ TEST_F(WarningColumn, OnlyTheAnsweredRowWarns)
         {">>41 ウイルス入り", "an answer to the answer"},
     };
     for (const auto& c : cases) {
-        form.clearResults(form.clearButton);
+        form.window().clearResults(form.find<QPushButton>("clearButton"));
         f.Search(Q(Thread(c.answer)));
-        ASSERT_EQ(form.winnyGrid->RowCount() - 1, 12) << c.what;
+        ASSERT_EQ(form.winnyGrid()->RowCount() - 1, 12) << c.what;
         EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}})) << c.what;
-        const int row = RowOfPost(form.winnyGrid, "040");
-        EXPECT_EQ(platform::FromCp932(form.winnyGrid->NoteTip(row)).toStdString(),
+        const int row = RowOfPost(form.winnyGrid(), "040");
+        EXPECT_EQ(platform::FromCp932(form.winnyGrid()->NoteTip(row)).toStdString(),
                   std::string("117: ") + c.answer)
             << c.what;
-        const QModelIndex cell = form.winnyGrid->model()->index(row - 1, kNoteCol);
-        EXPECT_EQ(form.winnyGrid->model()->data(cell).toString(), QString::fromUtf8("⚠ウイルス"));
-        EXPECT_EQ(Column(form.shareGrid, kNoteCol), (Strings{""}));
+        const QModelIndex cell = form.winnyGrid()->model()->index(row - 1, kNoteCol);
+        EXPECT_EQ(form.winnyGrid()->model()->data(cell).toString(), QString::fromUtf8("⚠ウイルス"));
+        EXPECT_EQ(Column(form.shareGrid(), kNoteCol), (Strings{""}));
     }
 }
 
@@ -114,10 +113,10 @@ TEST_F(WarningColumn, FollowsTheAnchorRuleOfTheAnswersPane)
     f.Search(Q(Thread("＞＞４０ ウイルス入り")));
     EXPECT_EQ(WinnyNotes(), Notes{});
     form.settings->wideAnchors = true;
-    form.applyFilter(form.filterButton);
+    form.window().applyFilter(form.filterButton());
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
     form.settings->wideAnchors = false;
-    form.applyFilter(form.filterButton);
+    form.window().applyFilter(form.filterButton());
     EXPECT_EQ(WinnyNotes(), Notes{});
 }
 
@@ -128,25 +127,25 @@ TEST_F(WarningColumn, CountsTheWarningAnswersAndUsesTheWordsOfTheSettings)
     thread += Header(121) + ">>40 偽物でした\n" + Header(122) + ">>40 これもウイルス\n";
     f.Search(Q(thread));
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス(3)"}}));
-    EXPECT_EQ(platform::FromCp932(form.winnyGrid->NoteTip(RowOfPost(form.winnyGrid, "040")))
+    EXPECT_EQ(platform::FromCp932(form.winnyGrid()->NoteTip(RowOfPost(form.winnyGrid(), "040")))
                   .toStdString(),
               "117: >>40 ウイルス入り\r\n121: >>40 偽物でした\r\n122: >>40 これもウイルス");
 
     // Another word list: the next rebuild uses it.
     form.settings->warningWords = Cp("偽");
-    form.applyFilter(form.filterButton);
+    form.window().applyFilter(form.filterButton());
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※偽"}}));
 }
 
 TEST_F(WarningColumn, WithTheSwitchOffNothingIsComputedNorShown)
 {
     f.Search(Q(Thread(">>40 ウイルス入り")));
-    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
-    EXPECT_EQ(form.shareGrid->ColCount(), kGridColumns);
-    EXPECT_EQ(form.warningNotes->AnnotateCalls(), 0);
-    EXPECT_EQ(form.warningNotes->IndexBuilds(), 0);
-    EXPECT_FALSE(form.actWarnOnly->isVisible());
-    EXPECT_FALSE(form.actWarnOnly->isEnabled());
+    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.shareGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.warningNotes()->AnnotateCalls(), 0);
+    EXPECT_EQ(form.warningNotes()->IndexBuilds(), 0);
+    EXPECT_FALSE(form.action("actWarnOnly")->isVisible());
+    EXPECT_FALSE(form.action("actWarnOnly")->isEnabled());
 }
 
 TEST_F(WarningColumn, TheSettingsDialogSwitchesItOnAndOff)
@@ -158,27 +157,27 @@ TEST_F(WarningColumn, TheSettingsDialogSwitchesItOnAndOff)
             d.extensionCheck(&Settings::warnSummary)->setChecked(on);
             d.saveButton->click();
         });
-        form.actSettings->trigger();
+        form.trigger("actSettings");
     };
     tick(true);
     EXPECT_TRUE(form.settings->warnSummary);
-    EXPECT_EQ(form.winnyGrid->NoteCol(), kNoteCol);
+    EXPECT_EQ(form.winnyGrid()->NoteCol(), kNoteCol);
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
-    EXPECT_TRUE(form.actWarnOnly->isVisible());
+    EXPECT_TRUE(form.action("actWarnOnly")->isVisible());
     tick(false);
-    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
-    EXPECT_FALSE(form.actWarnOnly->isVisible());
+    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_FALSE(form.action("actWarnOnly")->isVisible());
 }
 
 TEST_F(WarningColumn, OneIndexPerCaptureForBothGrids)
 {
     SwitchOn();
     f.Search(Q(Thread(">>40 ウイルス入り")));
-    EXPECT_EQ(form.warningNotes->IndexBuilds(), 1);
+    EXPECT_EQ(form.warningNotes()->IndexBuilds(), 1);
     // A second capture: rows of each capture use their own.
     f.Search(Q(Thread(">>50 グロ注意")));  // the first word in the text is the one shown
-    EXPECT_EQ(form.warningNotes->IndexBuilds(), 2);
-    ASSERT_EQ(form.winnyGrid->RowCount() - 1, 24);
+    EXPECT_EQ(form.warningNotes()->IndexBuilds(), 2);
+    ASSERT_EQ(form.winnyGrid()->RowCount() - 1, 24);
     int warned40 = 0, warned50 = 0;
     for (const auto& [post, note] : WinnyNotes()) {
         if (post == "040" && note == "※ウイルス") ++warned40;
@@ -193,23 +192,23 @@ TEST_F(WarningColumn, AFilterOnlyRebuildReusesTheAnswersFound)
 {
     SwitchOn();
     f.Search(Q(Thread(">>40 ウイルス入り")));
-    EXPECT_EQ(form.warningNotes->FinderBuilds(), 1);
-    form.keywordBox->setEditText(Q("f40"));
-    form.applyFilter(form.filterButton);
+    EXPECT_EQ(form.warningNotes()->FinderBuilds(), 1);
+    form.setKeyword(Q("f40"));
+    form.window().applyFilter(form.filterButton());
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
-    form.keywordBox->setEditText(QString());
-    form.applyFilter(form.filterButton);
-    EXPECT_EQ(form.warningNotes->FinderBuilds(), 1);
-    EXPECT_EQ(form.warningNotes->IndexBuilds(), 1);
+    form.setKeyword(QString());
+    form.window().applyFilter(form.filterButton());
+    EXPECT_EQ(form.warningNotes()->FinderBuilds(), 1);
+    EXPECT_EQ(form.warningNotes()->IndexBuilds(), 1);
     // Other words or the other anchor rule: found again, over the same index.
     form.settings->warningWords = Cp("偽");
-    form.applyFilter(form.filterButton);
-    EXPECT_EQ(form.warningNotes->FinderBuilds(), 2);
+    form.window().applyFilter(form.filterButton());
+    EXPECT_EQ(form.warningNotes()->FinderBuilds(), 2);
     EXPECT_EQ(WinnyNotes(), Notes{});
     form.settings->wideAnchors = true;
-    form.applyFilter(form.filterButton);
-    EXPECT_EQ(form.warningNotes->FinderBuilds(), 3);
-    EXPECT_EQ(form.warningNotes->IndexBuilds(), 1);
+    form.window().applyFilter(form.filterButton());
+    EXPECT_EQ(form.warningNotes()->FinderBuilds(), 3);
+    EXPECT_EQ(form.warningNotes()->IndexBuilds(), 1);
 }
 
 TEST_F(WarningColumn, AnUnreadableCaptureGivesNoSummaryAndNoMessage)
@@ -225,63 +224,63 @@ TEST_F(WarningColumn, AnUnreadableCaptureGivesNoSummaryAndNoMessage)
     form.settings->warnSummary = false;
     form.settingsChanged();
     f.dialogs.script.calls.clear();
-    form.filterButton->click();
+    form.pressFilter();
     const QStringList without = f.dialogs.script.Messages();
     form.settings->warnSummary = true;
     form.settingsChanged();
     f.dialogs.script.calls.clear();
-    form.filterButton->click();
+    form.pressFilter();
     EXPECT_EQ(f.dialogs.script.Messages(), without);
-    EXPECT_EQ(form.winnyGrid->RowCount() - 1, 12);  // the rows stay
-    EXPECT_EQ(form.winnyGrid->NoteCol(), kNoteCol);
+    EXPECT_EQ(form.winnyGrid()->RowCount() - 1, 12);  // the rows stay
+    EXPECT_EQ(form.winnyGrid()->NoteCol(), kNoteCol);
     EXPECT_TRUE(WinnyNotes().empty());
 }
 
 TEST_F(WarningColumn, OnlyRowsWithWarningsWhileTheItemIsTicked)
 {
     SwitchOn();
-    ASSERT_TRUE(form.actWarnOnly->isVisible());
-    ASSERT_TRUE(form.actWarnOnly->isEnabled());
+    ASSERT_TRUE(form.action("actWarnOnly")->isVisible());
+    ASSERT_TRUE(form.action("actWarnOnly")->isEnabled());
     f.Search(Q(Thread(">>40 ウイルス入り")));
-    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  12件");
-    EXPECT_EQ(Caption(form, form.sharePage), "Share？ 1件");
+    EXPECT_EQ(Caption(form, form.winnyPage()), "検索結果  12件");
+    EXPECT_EQ(Caption(form, form.sharePage()), "Share？ 1件");
 
-    form.actWarnOnly->trigger();
-    EXPECT_TRUE(form.actWarnOnly->isChecked());
-    EXPECT_EQ(Column(form.winnyGrid, kPostCol), (Strings{"040"}));
-    EXPECT_EQ(Column(form.winnyGrid, kNoteCol), (Strings{"※ウイルス"}));
-    EXPECT_EQ(Column(form.shareGrid, kHashCol), (Strings{""}));
-    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  1件");
-    EXPECT_EQ(Caption(form, form.sharePage), "Share？ 0件");
+    form.trigger("actWarnOnly");
+    EXPECT_TRUE(form.action("actWarnOnly")->isChecked());
+    EXPECT_EQ(Column(form.winnyGrid(), kPostCol), (Strings{"040"}));
+    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"※ウイルス"}));
+    EXPECT_EQ(Column(form.shareGrid(), kHashCol), (Strings{""}));
+    EXPECT_EQ(Caption(form, form.winnyPage()), "検索結果  1件");
+    EXPECT_EQ(Caption(form, form.sharePage()), "Share？ 0件");
     // The keyword box still filters by its own rules, on top of it.
-    form.keywordBox->setEditText(Q("f50"));
-    form.applyFilter(form.filterButton);
-    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  0件");
-    form.keywordBox->setEditText(QString());
-    form.applyFilter(form.filterButton);
-    EXPECT_EQ(Column(form.winnyGrid, kPostCol), (Strings{"040"}));
+    form.setKeyword(Q("f50"));
+    form.window().applyFilter(form.filterButton());
+    EXPECT_EQ(Caption(form, form.winnyPage()), "検索結果  0件");
+    form.setKeyword(QString());
+    form.window().applyFilter(form.filterButton());
+    EXPECT_EQ(Column(form.winnyGrid(), kPostCol), (Strings{"040"}));
 
-    form.actWarnOnly->trigger();
-    EXPECT_EQ(form.winnyGrid->RowCount() - 1, 12);
-    EXPECT_EQ(Caption(form, form.winnyPage), "検索結果  12件");
-    EXPECT_EQ(Caption(form, form.sharePage), "Share？ 1件");
+    form.trigger("actWarnOnly");
+    EXPECT_EQ(form.winnyGrid()->RowCount() - 1, 12);
+    EXPECT_EQ(Caption(form, form.winnyPage()), "検索結果  12件");
+    EXPECT_EQ(Caption(form, form.sharePage()), "Share？ 1件");
 
     // Ticked while the switch goes off: every row comes back, the item goes.
-    form.actWarnOnly->trigger();
-    ASSERT_EQ(form.winnyGrid->RowCount() - 1, 1);
+    form.trigger("actWarnOnly");
+    ASSERT_EQ(form.winnyGrid()->RowCount() - 1, 1);
     form.settings->warnSummary = false;
     form.settingsChanged();
-    EXPECT_FALSE(form.actWarnOnly->isVisible());
-    EXPECT_FALSE(form.actWarnOnly->isChecked());
-    EXPECT_EQ(form.winnyGrid->RowCount() - 1, 12);
-    EXPECT_EQ(form.winnyGrid->ColCount(), kGridColumns);
+    EXPECT_FALSE(form.action("actWarnOnly")->isVisible());
+    EXPECT_FALSE(form.action("actWarnOnly")->isChecked());
+    EXPECT_EQ(form.winnyGrid()->RowCount() - 1, 12);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
 }
 
 TEST_F(WarningColumn, TheFilterIsNotKeptInTheSettingsFile)
 {
     SwitchOn();
-    form.actWarnOnly->trigger();
-    ASSERT_TRUE(form.actWarnOnly->isChecked());
+    form.trigger("actWarnOnly");
+    ASSERT_TRUE(form.action("actWarnOnly")->isChecked());
     f.Close();
     QFile ini(QString::fromStdString(f.home.Path(Settings::kIniName)));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
