@@ -471,11 +471,11 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     try {
         const Settings settings(appDir, Settings::ReadOnly{});
         rule = settings.postHeaderRule;
-        memoryOn = settings.hashMemory == 1;
+        memoryOn = settings.hashMemory;
         if (warnings.on) {
             // The words and the anchor rule of the window's answers pane.
             words = settings.warningWords;
-            if (settings.wideAnchors == 1) warnings.anchors = AnchorRule::Wide;
+            if (settings.wideAnchors) warnings.anchors = AnchorRule::Wide;
         }
     } catch (const std::exception& e) {
         // As the window does: the files are still scanned, with the default rule.

@@ -261,7 +261,7 @@ TEST(Settings, ReadOnlyReadsWhatLoadReadsAndNeverWrites)
     EXPECT_EQ(readOnly.postHeaderRule, "head");
     EXPECT_EQ(readOnly.warningWords, loaded.warningWords);
     EXPECT_EQ(readOnly.trip3, "t");
-    EXPECT_EQ(readOnly.gridWidth2, 7);
+    EXPECT_EQ(readOnly.gridWidth(2), 7);
     EXPECT_EQ(readOnly.hashMemory, 1);
     EXPECT_EQ(readOnly.wideAnchors, 1);
     readOnly.postHeaderRule = "changed";

@@ -63,18 +63,18 @@ TEST_F(Layout, UntickingAndTickingAColumn)
 {
     SetMainWidth(form, 914);
     form.columnAction(1)->trigger();  // "コメント" off
-    EXPECT_EQ(form.settings->gridWidth1, 0);
+    EXPECT_EQ(form.settings->gridWidth(1), 0);
     EXPECT_FALSE(form.columnAction(1)->isChecked());
     EXPECT_EQ(WidthsOf(form.winnyGrid()), (Widths{34, 0, 443, 89, 78, 220, 0}));
     form.columnAction(1)->trigger();  // on again: the menu's width, not the default
-    EXPECT_EQ(form.settings->gridWidth1, 20);
+    EXPECT_EQ(form.settings->gridWidth(1), 20);
     EXPECT_EQ(WidthsOf(form.winnyGrid()), (Widths{34, 20, 423, 89, 78, 220, 0}));
 
     form.columnAction(5)->trigger();  // "ハッシュ" off: shareGrid keeps its hash column
     EXPECT_EQ(WidthsOf(form.winnyGrid()), (Widths{34, 20, 643, 89, 78, 0, 0}));
     EXPECT_EQ(WidthsOf(form.shareGrid()), (Widths{34, 0, 363, 89, 78, 300, 0}));
     form.columnAction(5)->trigger();
-    EXPECT_EQ(form.settings->gridWidth5, 240);
+    EXPECT_EQ(form.settings->gridWidth(5), 240);
 
     form.columnAction(3)->trigger();  // "Trip" off hides it in both grids
     EXPECT_EQ(form.winnyGrid()->ColWidth(3), 0);
@@ -89,8 +89,8 @@ TEST_F(Layout, FixedFileNameWidthAndANarrowWindow)
     EXPECT_EQ(WidthsOf(form.shareGrid()), (Widths{34, 0, 363, 89, 78, 300, 0}));
 
     // Columns wider than the panel: the file name column hides, never negative.
-    form.settings->gridWidth2 = 0;
-    form.settings->gridWidth5 = 2000;
+    form.settings->gridWidth(2) = 0;
+    form.settings->gridWidth(5) = 2000;
     form.window().layOutPanels(&form.window());
     EXPECT_EQ(form.winnyGrid()->ColWidth(2), 0);
     EXPECT_TRUE(form.columnAction(2)->isEnabled() == false);
@@ -100,7 +100,7 @@ TEST_F(Layout, NothingChangesWhileUpdating)
 {
     SetMainWidth(form, 914);
     form.updating() = true;
-    form.settings->gridWidth0 = 77;
+    form.settings->gridWidth(0) = 77;
     form.window().resize(form.window().width() + 100, form.window().height());
     QApplication::processEvents();
     form.window().layOutPanels(&form.window());
