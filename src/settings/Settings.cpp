@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include <map>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -25,6 +26,10 @@ struct Key {
     std::string name;
     std::variant<std::string*, int*, bool*> field;
     std::variant<std::string, int, bool> defaultValue;
+    // A switch the window sets itself at every close (the maximized state)
+    // is written as 1 or 0 always; any other keeps a hand-edited number
+    // while it still says the same.
+    bool setAtClose = false;
 };
 
 // Every key in the order the file has always had them.
@@ -40,7 +45,7 @@ std::vector<Key> KeysOf(Settings& s)
     }
     const std::vector<Key> middle{
         {kWindow, "ResHeight", &s.postPaneHeight, 200},
-        {kWindow, "WindowState", &s.windowState, false},
+        {kWindow, "WindowState", &s.windowState, false, true},
         {kColor, "Irowake", &s.colouring, true},
         {kColor, "NetuZoWord", &s.warningWords, Settings::kDefaultNetuZoWord},
         {kClick, "DClick", &s.doubleClickAction, int{Settings::kClickNone}},
@@ -78,7 +83,12 @@ void SetDefault(const Key& key)
         key.field);
 }
 
-void Read(const tavorin::ProfileFile& ini, const Key& key)
+// The number a switch's key held when read, for each switch read: a switch
+// the program did not change is written back as it stood, so a hand-edited
+// 5 stays 5 (off, as any value but 1) rather than turning into 0.
+using SwitchValues = std::map<std::string, int, std::less<>>;
+
+void Read(const tavorin::ProfileFile& ini, const Key& key, SwitchValues& switches)
 {
     std::visit(
         [&](auto* field) {
@@ -89,13 +99,15 @@ void Read(const tavorin::ProfileFile& ini, const Key& key)
             } else if constexpr (std::is_same_v<T, int>) {
                 *field = ini.ReadInteger(key.section, key.name, fallback);
             } else {
-                *field = ini.ReadInteger(key.section, key.name, fallback ? 1 : 0) == 1;
+                const int value = ini.ReadInteger(key.section, key.name, fallback ? 1 : 0);
+                *field = value == 1;
+                switches[key.name] = value;
             }
         },
         key.field);
 }
 
-void Write(tavorin::ProfileFile& ini, const Key& key)
+void Write(tavorin::ProfileFile& ini, const Key& key, const SwitchValues& switches)
 {
     std::visit(
         [&](auto* field) {
@@ -105,7 +117,11 @@ void Write(tavorin::ProfileFile& ini, const Key& key)
             } else if constexpr (std::is_same_v<T, int>) {
                 ini.WriteInteger(key.section, key.name, *field);
             } else {
-                ini.WriteInteger(key.section, key.name, *field ? 1 : 0);
+                const auto read = switches.find(key.name);
+                const bool unchanged =
+                    !key.setAtClose && read != switches.end() && (read->second == 1) == *field;
+                ini.WriteInteger(key.section, key.name,
+                                 unchanged ? read->second : (*field ? 1 : 0));
             }
         },
         key.field);
@@ -195,7 +211,7 @@ void Settings::load()
 
 void Settings::readFrom(const tavorin::ProfileFile& ini)
 {
-    for (const Key& key : KeysOf(*this)) Read(ini, key);
+    for (const Key& key : KeysOf(*this)) Read(ini, key, switchValues_);
 }
 
 bool Settings::extensionAtDefaults() const
@@ -216,6 +232,6 @@ void Settings::save()
     // classic keys; once the section exists it is kept up to date.
     const bool extension = !extensionAtDefaults() || ini.HasSection(kExtensionSection);
     for (const Key& key : KeysOf(*this))
-        if (extension || !IsExtension(key)) Write(ini, key);
+        if (extension || !IsExtension(key)) Write(ini, key, switchValues_);
     ini.Save();
 }

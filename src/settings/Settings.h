@@ -4,6 +4,7 @@
 // Settings.cpp (section, key, default, kind) drives the defaults, the load and
 // the save: a new setting is a field here and a row there.
 #include <array>
+#include <map>
 #include <span>
 #include <string>
 
@@ -120,4 +121,6 @@ private:
 
     std::string appDir_;
     bool readOnly_ = false;
+    // What each switch's key held when read (see Settings.cpp).
+    std::map<std::string, int, std::less<>> switchValues_;
 };

@@ -228,11 +228,18 @@ TEST(Settings, HandEditedExtensionValues)
     EXPECT_TRUE(ini.liveFilter);
     EXPECT_EQ(ini.noteWidth, Settings::kDefaultNoteWidth);
     EXPECT_FALSE(ini.clipboardWatch);
-    // A switch is written back as 1 or 0.
+    // A switch the program did not change keeps the number it held; one it
+    // changed is written as 1 or 0.
+    ini.clipboardWatch = true;
     ini.save();
     const tavorin::ProfileFile saved(home / "Tavorin.INI");
-    EXPECT_EQ(saved.ReadString("Extension", "WarnSummary", ""), "0");
+    EXPECT_EQ(saved.ReadString("Extension", "WarnSummary", ""), "5");
     EXPECT_EQ(saved.ReadString("Extension", "LiveFilter", ""), "1");
+    EXPECT_EQ(saved.ReadString("Extension", "ClipboardWatch", ""), "1");
+    ini.warnSummary = true;
+    ini.save();
+    EXPECT_EQ(tavorin::ProfileFile(home / "Tavorin.INI").ReadString("Extension", "WarnSummary", ""),
+              "1");
 }
 
 TEST(Settings, UnwritableSkeletonThrows)
