@@ -6,11 +6,10 @@
 // `rg -o -a '[0-9A-Fa-f]{32}'` on the same file, then on 2,000 thread files of
 // 500 KB (16 distinct ones repeated) and on 400 distinct dense threads of
 // 500 KB (some 2,400 posts each), beside `rg -o -a -j N` with N the cores this
-// process may use. It also times the scan in this process cut into
-// chunks beside the scan on one thread, with output formatted as the batch
-// mode formats it. Run it under `taskset -c 0,1` for the figures with two
-// cores; `tavorin scan` bound to one core stands for the sequential scan.
-// Best of N runs; the page cache is warmed first. Figures only.
+// process may use, into a pipe, a file and /dev/null. It also times the scan in this process cut
+// into chunks beside the scan on one thread, with output formatted as the batch mode formats it.
+// Run it under `taskset -c 0,1` for the figures with two cores; `tavorin scan` bound to one core
+// stands for the sequential scan. Best of N runs; the page cache is warmed first. Figures only.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -233,13 +232,27 @@ void ManyFiles(const fs::path& dir, const std::string& home, int files, int kb, 
     const double tFile = Best(reps, [&] { return tavorin::bench::RunIntoFile(ours, outFile); });
     fs::remove(outFile);
     const double r = rg ? Best(reps, [&] { return tavorin::bench::RunDrained(theirs); }) : -1;
+    // rg writes much faster to /dev/null than into a pipe, so both into
+    // /dev/null is the stricter comparison; taken in turns, so that a busy
+    // machine weighs on both alike.
+    double tNull = 1e30;
+    double rNull = rg ? 1e30 : -1;
+    for (int i = 0; i < reps; ++i) {
+        tNull = std::min(tNull, tavorin::bench::RunIntoFile(ours, "/dev/null"));
+        if (rg) rNull = std::min(rNull, tavorin::bench::RunIntoFile(theirs, "/dev/null"));
+    }
     std::printf("%d %s files of %d KB (%d distinct, %.0f MB), %u threads, %.1f MB of output\n",
                 files, dense ? "dense" : "thread", kb, std::min(files, distinct),
                 files * kb / 1024.0, n, out / 1e6);
-    std::printf("  tavorin scan %8.1f ms into a pipe, %.1f ms into a file\n", t * 1e3, tFile * 1e3);
-    if (r >= 0) std::printf("  rg -j %-6u %8.1f ms into a pipe\n", n, r * 1e3);
+    std::printf(
+        "  tavorin scan %8.1f ms into a pipe, %.1f ms into a file, %.1f ms into /dev/null\n",
+        t * 1e3, tFile * 1e3, tNull * 1e3);
+    if (r >= 0)
+        std::printf("  rg -j %-6u %8.1f ms into a pipe, %.1f ms into /dev/null\n", n, r * 1e3,
+                    rNull * 1e3);
     Ratio("tavorin scan (pipe) / rg -j N:", t, r, 0.5, "");
     Ratio("tavorin scan (file) / rg -j N:", tFile, r, 0.5, "");
+    Ratio("tavorin scan / rg -j N, /dev/null:", tNull, rNull, 0.5, "");
     fs::remove_all(sub);
 }
 

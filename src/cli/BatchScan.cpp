@@ -110,12 +110,15 @@ public:
     bool WantsTrips() const override { return false; }
 
     // The plain output takes the lines as they are, so the scan writes them
-    // straight into text_, which grows in big steps and is filled to used_.
+    // straight into text_, whose room grows in big steps; it holds used_ bytes.
     char* ResultRoom(std::size_t size) override
     {
         if (utf8_ || warnings_.on || kept_) return nullptr;
-        if (used_ + size + 2 > text_.size())
-            text_.resize(std::max({used_ + size + 2, 2 * used_, kBlock + 4096}));
+        const std::size_t need = used_ + size + 2;
+        if (need > text_.capacity()) text_.reserve(std::max({need, 2 * used_, kBlock + 4096}));
+        // The room is set line by line: room reserved ahead is neither
+        // zeroed nor faulted in before a line reaches it.
+        text_.resize(need);
         return text_.data() + used_;
     }
 
@@ -505,9 +508,11 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         }
     }
     WorkerPool& pool = WorkerPool::Shared();
-    // Four files for each worker: a file whose worker the system holds back
-    // a while (other programs run too) then stops no other worker.
-    const std::size_t mostInFlight = 4 * pool.Threads();
+    // Eight files for each worker: a file whose worker the system holds back
+    // a while (other programs run too) then stops no other worker. With four,
+    // the workers of a busy machine waited a good part of the time for the
+    // file in front to be done.
+    const std::size_t mostInFlight = 8 * pool.Threads();
     // Enough spares for the files in flight and the blocks waiting to be written.
     auto spares = std::make_shared<SpareBuffers>(mostInFlight + 16);
     BlockWriter writer(out, spares, fd);

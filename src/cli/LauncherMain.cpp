@@ -4,6 +4,9 @@
 // refuse) is the window's program beside this one, which takes over this
 // process with the same arguments.
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +31,19 @@ std::string WindowProgram()
     return (exe.parent_path() / tavorin::cli::kWindowProgramName).string();
 }
 
+// The scan's output buffers (up to a megabyte each, a hundred and more in
+// flight) come from the heap instead of a mapping each: mapping them one by
+// one takes the address space's lock against the other threads' page faults,
+// and unmapping them at the end held up the exit for milliseconds. The heap
+// is not given back in pieces either, the process ends soon after.
+void KeepBigBlocksInTheHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -43,6 +59,7 @@ int main(int argc, char** argv)
             return 2;
         }
         std::ios::sync_with_stdio(false);
+        KeepBigBlocksInTheHeap();
         return command.mode == tavorin::cli::Mode::Scan
                    ? tavorin::cli::RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr)
                    : tavorin::cli::RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);

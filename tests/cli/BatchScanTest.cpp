@@ -256,12 +256,14 @@ TEST(BatchScan, ManyFilesPrintInArgumentOrder)
 {
     // Small files are scanned side by side and a big one in chunks; the
     // output must still be each file's lines in the order given, with the
-    // failures reported in that order too.
+    // failures reported in that order too. More small files than may be in
+    // flight at once (eight for each of at most sixteen workers), so that
+    // the later ones wait for the earlier ones to be printed.
     TempHome home;
     std::vector<std::string> args;
     std::string expectedOut;
     std::string expectedErr;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 140; ++i) {
         const std::string path = home.Path("t" + std::to_string(i) + ".txt");
         if (i == 17 || i == 41) {
             args.push_back(path);  // missing
