@@ -97,7 +97,7 @@ void Ratio(const char* what, double ours, double theirs, double goal, const char
 }
 
 // Formats the result lines as the batch mode writes them, CP932 with CR LF.
-struct FormatSink : tavorin::ScanSink {
+struct FormatSink : tavorin::text::ScanSink {
     std::string text;
     std::size_t results = 0;
     void OnLines(std::size_t) override {}
@@ -110,12 +110,12 @@ struct FormatSink : tavorin::ScanSink {
     }
 };
 
-double InProcess(const std::string& path, const tavorin::ScanPlan& plan, int reps)
+double InProcess(const std::string& path, const tavorin::text::ScanPlan& plan, int reps)
 {
     return Best(reps, [&] {
         FormatSink sink;
         const auto a = Clock::now();
-        tavorin::ScanThreadFile(path, "20050101123456.TXT", kHeaderRule, sink, plan);
+        tavorin::text::ScanThreadFile(path, "20050101123456.TXT", kHeaderRule, sink, plan);
         return std::chrono::duration<double>(Clock::now() - a).count();
     });
 }
@@ -145,8 +145,8 @@ void BigThread(const std::string& label, const std::string& path, const std::str
                      return tavorin::bench::RunDrained({"rg", "-o", "-a", "[0-9A-Fa-f]{32}", path});
                  })
            : -1;
-    const double sequential = InProcess(path, tavorin::ScanPlan::Sequential(), reps);
-    const double parallel = InProcess(path, tavorin::ScanPlan{}, reps);
+    const double sequential = InProcess(path, tavorin::text::ScanPlan::Sequential(), reps);
+    const double parallel = InProcess(path, tavorin::text::ScanPlan{}, reps);
     std::printf("%s: %.1f MB, %.1f MB of output\n", label.c_str(), mb, out / 1e6);
     std::printf(
         "  tavorin scan %8.1f ms into a pipe, %.1f ms into a file, bound to one core (the "
@@ -161,7 +161,7 @@ void BigThread(const std::string& label, const std::string& path, const std::str
                 parallel * 1e3);
     std::printf("  in process, chunk size:");
     for (std::size_t kb : {128, 256, 512, 1024, 2048}) {
-        tavorin::ScanPlan plan;
+        tavorin::text::ScanPlan plan;
         plan.chunkBytes = kb << 10;
         std::printf("  %zu KB %.1f ms", kb, InProcess(path, plan, reps) * 1e3);
     }
@@ -183,16 +183,17 @@ void Threshold(const fs::path& dir, int reps)
         if (!f) return;
         tavorin::bench::WriteThread(f, shape);
         std::fclose(f);
-        tavorin::ScanPlan chunked;
+        tavorin::text::ScanPlan chunked;
         chunked.sequentialBelow = 0;
-        chunked.chunkBytes = std::min<std::size_t>(tavorin::ScanPlan::kChunkBytes, (kb << 10) / 8);
-        const double one = InProcess(path, tavorin::ScanPlan::Sequential(), reps * 4);
+        chunked.chunkBytes =
+            std::min<std::size_t>(tavorin::text::ScanPlan::kChunkBytes, (kb << 10) / 8);
+        const double one = InProcess(path, tavorin::text::ScanPlan::Sequential(), reps * 4);
         const double many = InProcess(path, chunked, reps * 4);
         std::printf("  %zu KB %.2f/%.2f ms", kb, one * 1e3, many * 1e3);
         fs::remove(path);
     }
     std::printf("  (one thread/chunks; threads used from %zu KB)\n",
-                tavorin::ScanPlan::kSequentialBelow >> 10);
+                tavorin::text::ScanPlan::kSequentialBelow >> 10);
 }
 
 // distinct: that many different threads, the rest copies of them (the
@@ -221,7 +222,7 @@ void ManyFiles(const fs::path& dir, const std::string& home, int files, int kb, 
         paths.push_back(path);
     }
     for (const std::string& p : paths) WarmPageCache(p);
-    const unsigned n = tavorin::WorkerPool::MachineThreads();
+    const unsigned n = tavorin::text::WorkerPool::MachineThreads();
     std::vector<std::string> ours{TAVORIN_EXE, "--home", home, "scan"};
     ours.insert(ours.end(), paths.begin(), paths.end());
     std::vector<std::string> theirs{"rg", "-o", "-a", "-j", std::to_string(n), "[0-9A-Fa-f]{32}"};
@@ -286,8 +287,9 @@ int main(int argc, char** argv)
         }
     }
     const bool rg = HaveRg();
-    std::printf("cores this process may use: %u of %ld%s\n", tavorin::WorkerPool::MachineThreads(),
-                sysconf(_SC_NPROCESSORS_ONLN), rg ? "" : "; rg not found");
+    std::printf("cores this process may use: %u of %ld%s\n",
+                tavorin::text::WorkerPool::MachineThreads(), sysconf(_SC_NPROCESSORS_ONLN),
+                rg ? "" : "; rg not found");
     const fs::path dir =
         fs::temp_directory_path() / ("tavorin_bench_batch_" + std::to_string(::getpid()));
     fs::create_directories(dir / "home");

@@ -39,7 +39,7 @@ double Best(int reps, const std::function<void()>& run)
 
 std::vector<std::string> Lines(std::size_t want)
 {
-    struct Keep : tavorin::ScanSink {
+    struct Keep : tavorin::text::ScanSink {
         std::vector<std::string> lines;
         void OnResult(const std::string& line, std::string_view) override { lines.push_back(line); }
     } keep;
@@ -52,9 +52,9 @@ std::vector<std::string> Lines(std::size_t want)
     std::fclose(out);
     // Several captures of the same thread, as after a few presses of 検索.
     for (int capture = 0; keep.lines.size() < want; ++capture) {
-        tavorin::ScanThreadBytes(std::string_view(data, size),
-                                 "2005010112" + std::to_string(1000 + capture) + ".TXT",
-                                 kHeaderRule, keep);
+        tavorin::text::ScanThreadBytes(std::string_view(data, size),
+                                       "2005010112" + std::to_string(1000 + capture) + ".TXT",
+                                       kHeaderRule, keep);
     }
     std::free(data);
     keep.lines.resize(want);
@@ -65,8 +65,8 @@ std::vector<std::string> Lines(std::size_t want)
 std::size_t TodaysLoop(const std::vector<std::string>& lines, const std::string& keyword,
                        const std::string& trip)
 {
-    const tavorin::WordRule rule(keyword);
-    tavorin::ResultFields fields;
+    const tavorin::text::WordRule rule(keyword);
+    tavorin::text::ResultFields fields;
     std::size_t rows = 0;
     for (const std::string& line : lines) {
         if (!keyword.empty() && !rule.Matches(line)) continue;
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> lines = Lines(want);
     std::printf("%zu result lines, %u worker threads\n", lines.size(),
-                tavorin::WorkerPool::MachineThreads());
+                tavorin::text::WorkerPool::MachineThreads());
 
     // File name extensions and ◆: the candidate keeping closest to half.
     const std::vector<std::string> candidates = {
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     }
     std::string trip;
     {
-        tavorin::ResultFields fields;
+        tavorin::text::ResultFields fields;
         for (const std::string& line : lines) {
             fields.Split(line);
             if (!fields.trip().empty()) {
@@ -116,15 +116,16 @@ int main(int argc, char** argv)
         }
     }
 
-    std::unique_ptr<tavorin::ResultFilter> filter;
-    const double split = Best(1, [&] { filter = std::make_unique<tavorin::ResultFilter>(lines); });
-    const tavorin::ResultFilter alone(lines, nullptr, lines.size() + 1);
+    std::unique_ptr<tavorin::text::ResultFilter> filter;
+    const double split =
+        Best(1, [&] { filter = std::make_unique<tavorin::text::ResultFilter>(lines); });
+    const tavorin::text::ResultFilter alone(lines, nullptr, lines.size() + 1);
     std::printf("split once into fields: %.1f ms (at the scan, not per filter)\n", split * 1e3);
     for (const std::string& t : {std::string(), trip}) {
         std::size_t kept = 0;
         const double today = Best(reps, [&] { kept = TodaysLoop(lines, keyword, t); });
         const double one = Best(reps, [&] { (void)alone.Filter(keyword, t); });
-        tavorin::ResultFilter::Kept rows;
+        tavorin::text::ResultFilter::Kept rows;
         const double many = Best(reps, [&] { rows = filter->Filter(keyword, t); });
         std::printf("keyword keeping %.0f%%%s: %zu rows\n", 100.0 * kept / lines.size(),
                     t.empty() ? "" : ", and a trip", rows.winny.size() + rows.share.size());

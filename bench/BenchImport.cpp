@@ -101,7 +101,7 @@ std::string Page(bool postBlocks, std::size_t bytes)
         }
     }
     page += postBlocks ? "</div></body></html>\n" : "</dl></body></html>\n";
-    return tavorin::Utf8ToCp932(page);
+    return tavorin::import::Utf8ToCp932(page);
 }
 
 std::string Dat(int posts)
@@ -113,10 +113,10 @@ std::string Dat(int posts)
                " ID:" + Hex(rng, 8) + "<>" + BodyMarkup(rng, n) + "<>" +
                (n == 1 ? "【ハッシュ】ベンチスレ Part1" : "") + "\n";
     }
-    return tavorin::Utf8ToCp932(dat);
+    return tavorin::import::Utf8ToCp932(dat);
 }
 
-struct Count : tavorin::ScanSink {
+struct Count : tavorin::text::ScanSink {
     std::size_t results = 0;
     void OnResult(const std::string&, std::string_view) override { ++results; }
 };
@@ -130,14 +130,14 @@ void Run(const char* what, const std::string& bytes, int reps)
 {
     double best = 1e9;
     double bestScan = 1e9;
-    tavorin::ImportResult result;
+    tavorin::import::ImportResult result;
     std::size_t hits = 0;
     for (int r = 0; r < reps; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
-        result = tavorin::ImportThreadBytes(bytes, what);
+        result = tavorin::import::ImportThreadBytes(bytes, what);
         const auto t1 = std::chrono::steady_clock::now();
         Count sink;
-        tavorin::ScanThreadBytes(result.text, "20050101123456.TXT", kHeaderRule, sink);
+        tavorin::text::ScanThreadBytes(result.text, "20050101123456.TXT", kHeaderRule, sink);
         const auto t2 = std::chrono::steady_clock::now();
         best = std::min(best, Seconds(t1 - t0));
         bestScan = std::min(bestScan, Seconds(t2 - t1));

@@ -23,7 +23,7 @@ namespace {
 // The default post header rule: 名前 投稿日 ID.
 const std::string kHeaderRule = "\x96\xbc\x91\x4f \x93\x8a\x8d\x65\x93\xfa ID";
 
-struct NullSink : tavorin::ScanSink {
+struct NullSink : tavorin::text::ScanSink {
     std::size_t results = 0;
     void OnResult(const std::string&, std::string_view) override { ++results; }
 };
@@ -55,9 +55,10 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--probe") == 0) {
         NullSink sink;
-        const tavorin::ScanPlan plan =
-            std::strcmp(argv[3], "1") == 0 ? tavorin::ScanPlan::Sequential() : tavorin::ScanPlan();
-        tavorin::ScanThreadFile(argv[2], "20050101123456.TXT", kHeaderRule, sink, plan);
+        const tavorin::text::ScanPlan plan = std::strcmp(argv[3], "1") == 0
+                                                 ? tavorin::text::ScanPlan::Sequential()
+                                                 : tavorin::text::ScanPlan();
+        tavorin::text::ScanThreadFile(argv[2], "20050101123456.TXT", kHeaderRule, sink, plan);
         std::printf("%ld\n", HighWaterKb());
         return 0;
     }

@@ -100,7 +100,7 @@ std::string Field(const std::string& line, int n)
     return line.substr(begin, line.find(',', begin) - begin);
 }
 
-struct CollectSink : tavorin::ScanSink {
+struct CollectSink : tavorin::text::ScanSink {
     std::vector<std::string>* lines;
     std::size_t max;
     void OnResult(const std::string& line, std::string_view) override
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
 
     try {
         const auto openStart = Clock::now();
-        auto memory = tavorin::HashMemory::Open(dir);
+        auto memory = tavorin::memory::HashMemory::Open(dir);
         // A kept file of an older schema is brought up to date here, once.
         std::printf("opening the memory: %.2f s\n", Seconds(openStart, Clock::now()));
         long long filled = memory->Stats().hashes;
@@ -188,7 +188,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "\r  filled %lld hashes", made);
         }
         std::fprintf(stderr, "\n");
-        const tavorin::MemoryStats filledStats = memory->Stats();
+        const tavorin::memory::MemoryStats filledStats = memory->Stats();
         std::printf("filled %lld remembered hashes (%lld sightings) in %.1f s\n",
                     static_cast<long long>(filledStats.hashes),
                     static_cast<long long>(filledStats.sightings),
@@ -213,7 +213,7 @@ int main(int argc, char** argv)
                 sink.lines = into;
                 sink.max = static_cast<std::size_t>(lineGoal);
                 const auto a = Clock::now();
-                tavorin::ScanThreadFile(thread, "20261231120000.TXT", kHeaderRule, sink);
+                tavorin::text::ScanThreadFile(thread, "20261231120000.TXT", kHeaderRule, sink);
                 if (into == &scanned) scanSeconds += Seconds(a, Clock::now());
                 std::filesystem::remove(thread);
             }
@@ -254,7 +254,7 @@ int main(int argc, char** argv)
                 pairs.emplace_back(Field(line, 6), Field(line, 3));
             std::sort(pairs.begin(), pairs.end());
             const auto a = Clock::now();
-            tavorin::sql::Transaction undone(memory->Handle(), memory->Path());
+            tavorin::memory::sql::Transaction undone(memory->Handle(), memory->Path());
             tavorin::memory::NameBlockWriter writer(memory->Handle(), memory->Path());
             for (const auto& [hash, name] : pairs) writer.Add(hash, name);
             writer.Flush();
@@ -270,7 +270,8 @@ int main(int argc, char** argv)
         // New lines into a recent tier just short of a merge: the slowest a
         // recording gets between merges.
         {
-            const long long topUp = tavorin::HashMemory::kMergeStart - 1 - memory->RecentHashes();
+            const long long topUp =
+                tavorin::memory::HashMemory::kMergeStart - 1 - memory->RecentHashes();
             std::vector<std::string> lines;
             for (long long i = 0; i < topUp; ++i)
                 lines.push_back(MakeLine(fresh, "20261231110000.TXT", nullptr));
@@ -282,7 +283,8 @@ int main(int argc, char** argv)
         std::printf(
             "recording %zu new hash lines into a recent tier of %lld hashes (a merge starts at "
             "%lld): %.3f s   goal <= 1 s\n",
-            later.size(), recentBefore, static_cast<long long>(tavorin::HashMemory::kMergeStart),
+            later.size(), recentBefore,
+            static_cast<long long>(tavorin::memory::HashMemory::kMergeStart),
             Seconds(full, Clock::now()));
 
         // Labels of a rebuild: half the rows remembered, half new.
@@ -301,7 +303,7 @@ int main(int argc, char** argv)
         }
         for (int rep = 0; rep < 3; ++rep) {
             const auto a = Clock::now();
-            const std::vector<tavorin::MemoryLabel> labels = memory->Labels(grid);
+            const std::vector<tavorin::memory::MemoryLabel> labels = memory->Labels(grid);
             const double s = Seconds(a, Clock::now());
             std::size_t labelled = 0;
             for (const auto& l : labels) labelled += !l.text.empty();
@@ -326,8 +328,8 @@ int main(int argc, char** argv)
         for (const Query& q : queries) {
             for (int rep = 0; rep < 3; ++rep) {
                 const auto a = Clock::now();
-                tavorin::HistoryQuery query = memory->Search(q.text);
-                const std::vector<tavorin::HistoryRow> first = query.Next(100);
+                tavorin::memory::HistoryQuery query = memory->Search(q.text);
+                const std::vector<tavorin::memory::HistoryRow> first = query.Next(100);
                 const double s = Seconds(a, Clock::now());
                 std::printf("history search, %s: first %zu rows in %.1f ms   goal <= 200 ms\n",
                             q.what, first.size(), s * 1e3);
@@ -336,7 +338,7 @@ int main(int argc, char** argv)
 
         background("the last recording");
 
-        const tavorin::MemoryStats stats = memory->Stats();
+        const tavorin::memory::MemoryStats stats = memory->Stats();
         std::printf(
             "database after the merge: %.1f MB for %lld hashes, %lld sightings: %.0f bytes per "
             "sighting   goal <= 200\n",

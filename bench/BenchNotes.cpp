@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     std::mt19937_64 rng(15);
     std::vector<std::string> remembered;
     {
-        auto memory = tavorin::HashMemory::Open(dir);
+        auto memory = tavorin::memory::HashMemory::Open(dir);
         const auto fill = Clock::now();
         const long long batch = 250'000;
         for (long long done = 0, capture = 0; done < hashes; done += batch, ++capture) {
@@ -76,13 +76,13 @@ int main(int argc, char** argv)
     }
 
     // The grid as a rebuild leaves it: half its rows remembered hashes.
-    tavorin::platform::StringGrid grid(tavorin::kGridColumns);
+    tavorin::platform::StringGrid grid(tavorin::text::kGridColumns);
     grid.SetRowCount(static_cast<int>(rows) + 1);
     for (long long r = 1; r <= rows; ++r) {
         const std::string hash =
             r % 2 == 0 && !remembered.empty() ? remembered[rng() % remembered.size()] : Hex32(rng);
         const std::string line = Line(rng, hash, "20261231120000.TXT");
-        tavorin::ResultFields fields;
+        tavorin::text::ResultFields fields;
         fields.Split(line);
         grid.SetRowCells(static_cast<int>(r), fields.field, fields.cells);
     }
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     scanned.reserve(static_cast<std::size_t>(rows));
     for (long long r = 1; r <= rows; ++r) {
         std::string line;
-        for (int col = 0; col < tavorin::kGridColumns; ++col) {
+        for (int col = 0; col < tavorin::text::kGridColumns; ++col) {
             line += grid.Cell(col, static_cast<int>(r));
             line += ',';
         }

@@ -33,7 +33,7 @@ const std::string kHeaderRule = "\x96\xbc\x91\x4f \x93\x8a\x8d\x65\x93\xfa ID";
 
 // What any caller needs at least: the result lines seen and the trips, each
 // once, as the trip box gets them.
-struct CountingSink : tavorin::ScanSink {
+struct CountingSink : tavorin::text::ScanSink {
     std::size_t results = 0;
     std::size_t bytes = 0;
     std::unordered_set<std::string> trips;
@@ -49,7 +49,7 @@ struct CountingSink : tavorin::ScanSink {
 };
 
 // Keeps what the window keeps as well: every result line.
-struct ResultListSink : tavorin::ScanSink {
+struct ResultListSink : tavorin::text::ScanSink {
     std::vector<std::string> results;
     std::unordered_set<std::string> trips;
     std::size_t lines = 0;
@@ -88,7 +88,7 @@ void Report(const std::string& path, int reps, const char* self)
         for (int i = 0; i < reps; ++i) {
             Sink fresh;
             auto a = Clock::now();
-            tavorin::ScanThreadFile(path, "20050101123456.TXT", kHeaderRule, fresh);
+            tavorin::text::ScanThreadFile(path, "20050101123456.TXT", kHeaderRule, fresh);
             auto b = Clock::now();
             best = std::min(best, Seconds(a, b));
             if (i == 0) sink = std::move(fresh);
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--rss-probe") == 0) {
         ResultListSink sink;
-        tavorin::ScanThreadFile(argv[2], "20050101123456.TXT", kHeaderRule, sink);
+        tavorin::text::ScanThreadFile(argv[2], "20050101123456.TXT", kHeaderRule, sink);
         // The high-water mark of this process's own memory, result lines included.
         std::FILE* status = std::fopen("/proc/self/status", "r");
         char line[256];

@@ -31,6 +31,8 @@
 namespace {
 
 using namespace tavorin;
+using namespace tavorin::base;
+using namespace tavorin::text;
 using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point t0)

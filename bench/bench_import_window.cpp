@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     form.window().show();
 
     for (const std::string& file : files) {
-        const std::string text = tavorin::ImportThreadFile(file, file).text;
+        const std::string text = tavorin::import::ImportThreadFile(file, file).text;
         double bestFile = 1e9;
         double bestSearch = 1e9;
         for (int r = 0; r < reps; ++r) {

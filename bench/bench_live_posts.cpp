@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     form.window().resize(930, 570);
     form.window().show();
     int lineCount = 0;
-    const std::string text = tavorin::ReadWholeFile(thread);
+    const std::string text = tavorin::base::ReadWholeFile(thread);
     const std::string name = form.window().writeCapture(text, lineCount);
     Clock::time_point t = Clock::now();
     form.window().showResults(name, lineCount);

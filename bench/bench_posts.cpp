@@ -45,7 +45,7 @@ double MsSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-struct Collect : tavorin::ScanSink {
+struct Collect : tavorin::text::ScanSink {
     std::vector<std::string> results;
     void OnResult(const std::string& line, std::string_view) override { results.push_back(line); }
 };
@@ -77,9 +77,10 @@ void BenchPosts(tavorin::testing::WindowDriver& form, std::uint64_t bytes, int r
 
     int posts = 0;
     {
-        tavorin::WordRule rule(form.settings->postHeaderRule);
+        tavorin::text::WordRule rule(form.settings->postHeaderRule);
         int n = 0;
-        for (const std::string& line : tavorin::SplitTextFileLines(tavorin::ReadWholeFile(path))) {
+        for (const std::string& line :
+             tavorin::base::SplitTextFileLines(tavorin::base::ReadWholeFile(path))) {
             const int next = rule.PostNumberOf(n, line);
             if (next != n) ++posts;
             n = next;
@@ -87,7 +88,7 @@ void BenchPosts(tavorin::testing::WindowDriver& form, std::uint64_t bytes, int r
     }
 
     Collect sink;
-    tavorin::ScanThreadFile(path, name, form.settings->postHeaderRule, sink);
+    tavorin::text::ScanThreadFile(path, name, form.settings->postHeaderRule, sink);
     form.resultLines() = sink.results;
     form.window().showResults(std::string(), 0);
     const int gridRows = form.winnyGrid()->RowCount() - 1;
@@ -132,17 +133,18 @@ void BenchPosts(tavorin::testing::WindowDriver& form, std::uint64_t bytes, int r
     double medians[2] = {0, 0};
     std::size_t answers[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
-        const auto rule = k == 0 ? tavorin::AnchorRule::Plain : tavorin::AnchorRule::Wide;
+        const auto rule =
+            k == 0 ? tavorin::text::AnchorRule::Plain : tavorin::text::AnchorRule::Wide;
         std::vector<double> extract;
         for (int rep = 0; rep < reps; ++rep) {
             for (int i = 0; i < rows; ++i) {
                 const int row = 1 + static_cast<int>((static_cast<long long>(gridRows) * i) / rows);
                 const std::string number(form.winnyGrid()->Cell(0, row));
                 const std::string hash(form.winnyGrid()->Cell(5, row));
-                tavorin::PostLists lists;
+                tavorin::text::PostLists lists;
                 const auto t0 = Clock::now();
-                tavorin::ExtractPosts(number, hash, path, form.settings->postHeaderRule, lists,
-                                      rule);
+                tavorin::text::ExtractPosts(number, hash, path, form.settings->postHeaderRule,
+                                            lists, rule);
                 extract.push_back(MsSince(t0));
                 answers[k] += lists.answerTexts.size();
             }
@@ -210,7 +212,7 @@ void BenchOneHash(tavorin::testing::WindowDriver& form, int posts, int reps)
     const std::string path = form.tempDir() + name;
     WriteFile(path, capture);
     Collect sink;
-    tavorin::ScanThreadFile(path, name, form.settings->postHeaderRule, sink);
+    tavorin::text::ScanThreadFile(path, name, form.settings->postHeaderRule, sink);
     form.resultLines() = sink.results;
     form.window().showResults(std::string(), 0);
     const int gridRows = form.winnyGrid()->RowCount() - 1;

@@ -168,7 +168,7 @@ int main(int argc, char** argv)
         std::sort(with.begin(), with.end());
         long warnedRows = 0;
         for (int r = 1; r < grd->RowCount(); ++r)
-            warnedRows += grd->Cell(tavorin::kNoteCol, r).empty() ? 0 : 1;
+            warnedRows += grd->Cell(tavorin::text::kNoteCol, r).empty() ? 0 : 1;
         std::printf(
             "ShowResults with the warnings: median %.3f s (%.3f..%.3f), without them %.3f s "
             "(%.3f..%.3f): %.2f x (goal <= 1.3 x); %ld rows warned\n",
@@ -180,19 +180,19 @@ int main(int argc, char** argv)
     }
 
     // The marks by the literal rule beside the indexed ones.
-    tavorin::StringList hashes;
+    tavorin::base::StringList hashes;
     form.window().readDownloadHashes(hashes);
     const int rows = static_cast<int>(std::min<long>(pairwiseRows, grd->RowCount() - 1));
-    std::vector<tavorin::MarkRow> markRows;
+    std::vector<tavorin::text::MarkRow> markRows;
     for (int r = 1; r <= rows; ++r) markRows.push_back({grd->Cell(0, r), grd->Cell(5, r)});
     const std::string repeat = p::Cp932FromUtf8("で既出");
     const std::string added = p::Cp932FromUtf8("追加済");
-    const tavorin::MarkTexts texts{repeat, added};
+    const tavorin::text::MarkTexts texts{repeat, added};
     Clock::time_point t = Clock::now();
-    const auto pairwise = tavorin::ComputeRepeatMarksPairwise(markRows, hashes, texts);
+    const auto pairwise = tavorin::text::ComputeRepeatMarksPairwise(markRows, hashes, texts);
     const double pairwiseTime = Seconds(t);
     t = Clock::now();
-    const auto indexed = tavorin::ComputeRepeatMarks(markRows, hashes, texts);
+    const auto indexed = tavorin::text::ComputeRepeatMarks(markRows, hashes, texts);
     const double indexedTime = Seconds(t);
     bool sameAsGrid = true;
     for (int r = 1; r <= rows; ++r)

@@ -17,6 +17,8 @@
 namespace {
 
 using namespace tavorin;
+using namespace tavorin::base;
+using namespace tavorin::text;
 
 bool StartsWithMark(std::string_view s)
 {

@@ -33,10 +33,11 @@ inline std::vector<std::string_view> NonEmpty(std::vector<std::string_view> line
 
 // The warnings of the answers pane the way the pane finds them: every
 // occurrence of every word in each answer's text (FindAllOccurrences).
-inline WarningSummary PaneWarnings(const PostLists& lists, const std::vector<std::string>& words,
-                                   std::string_view headerRule)
+inline text::WarningSummary PaneWarnings(const text::PostLists& lists,
+                                         const std::vector<std::string>& words,
+                                         std::string_view headerRule)
 {
-    WarningSummary s;
+    text::WarningSummary s;
     std::vector<std::size_t> table;
     for (std::size_t a = 0; a < lists.answerTexts.size(); ++a) {
         const std::string& text = lists.answerTexts[a];
@@ -44,7 +45,7 @@ inline WarningSummary PaneWarnings(const PostLists& lists, const std::vector<std
         std::vector<bool> warns(lines.size());
         std::size_t first = std::string::npos, firstWord = 0;
         for (std::size_t w = 0; w < words.size(); ++w) {
-            FindAllOccurrences(text, words[w], table);
+            text::FindAllOccurrences(text, words[w], table);
             for (std::size_t offset : table) {
                 if (offset < first) {
                     first = offset;
@@ -61,7 +62,7 @@ inline WarningSummary PaneWarnings(const PostLists& lists, const std::vector<std
         if (first == std::string::npos) continue;
         if (s.posts++ == 0) s.firstWord = words[firstWord];
         const std::string& header = lists.answerHeaders[a];
-        const int number = header.empty() ? 0 : PostNumberOf(0, header, headerRule);
+        const int number = header.empty() ? 0 : text::PostNumberOf(0, header, headerRule);
         for (std::size_t l = 0; l < lines.size(); ++l)
             if (warns[l]) s.lines.push_back({number, std::string(lines[l])});
     }
@@ -70,17 +71,17 @@ inline WarningSummary PaneWarnings(const PostLists& lists, const std::vector<std
 
 // Empty when the finder agrees with ExtractPostsFromBytes on the row, else
 // what differs.
-inline std::string CompareRow(AnswerFinder& finder, const PostIndex& index, std::string_view bytes,
-                              std::string_view headerRule, AnchorRule rule,
-                              const std::vector<std::string>& words, const AnswerRow& row,
-                              const WarningSummary& summary)
+inline std::string CompareRow(text::AnswerFinder& finder, const text::PostIndex& index,
+                              std::string_view bytes, std::string_view headerRule,
+                              text::AnchorRule rule, const std::vector<std::string>& words,
+                              const text::AnswerRow& row, const text::WarningSummary& summary)
 {
-    PostLists lists;
+    text::PostLists lists;
     if (!row.postNumber.empty() && row.postNumber != "000") {
         try {
-            ExtractPostsFromBytes(row.postNumber, row.hash, bytes, headerRule, lists, rule);
-        } catch (const Error&) {
-            lists = PostLists();
+            text::ExtractPostsFromBytes(row.postNumber, row.hash, bytes, headerRule, lists, rule);
+        } catch (const base::Error&) {
+            lists = text::PostLists();
         }
     }
     const std::vector<std::size_t> answers = finder.Answers(row.postNumber, row.hash);
@@ -90,7 +91,7 @@ inline std::string CompareRow(AnswerFinder& finder, const PostIndex& index, std:
         return "answer count " + std::to_string(answers.size()) +
                " != " + std::to_string(lists.answerTexts.size()) + where;
     for (std::size_t a = 0; a < answers.size(); ++a) {
-        const PostIndex::Post& p = index.Posts()[answers[a]];
+        const text::PostIndex::Post& p = index.Posts()[answers[a]];
         std::vector<std::string_view> lines;
         for (std::size_t i = p.firstLine; i < p.firstLine + p.lineCount; ++i)
             lines.push_back(index.Line(i));
@@ -100,7 +101,7 @@ inline std::string CompareRow(AnswerFinder& finder, const PostIndex& index, std:
         if (NonEmpty(lines) != NonEmpty(Lines(lists.answerTexts[a])))
             return "text of answer " + std::to_string(a) + where;
     }
-    const WarningSummary pane = PaneWarnings(lists, words, headerRule);
+    const text::WarningSummary pane = PaneWarnings(lists, words, headerRule);
     if (pane.posts != summary.posts) return "warning posts" + where;
     if (pane.firstWord != summary.firstWord) return "first warning word" + where;
     if (pane.lines.size() != summary.lines.size()) return "warning line count" + where;

@@ -18,6 +18,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace tavorin;
+    using namespace tavorin::base;
+    using namespace tavorin::text;
     const auto parts = fuzz::SplitInput(data, size, 5);
     const std::string_view number = parts[0];
     const std::string_view hash = parts[1];

@@ -18,6 +18,8 @@
 namespace {
 
 using namespace tavorin;
+using namespace tavorin::base;
+using namespace tavorin::text;
 
 struct CollectSink : ScanSink {
     std::vector<std::string> results;

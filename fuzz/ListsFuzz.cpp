@@ -20,6 +20,8 @@
 namespace {
 
 using namespace tavorin;
+using namespace tavorin::base;
+using namespace tavorin::text;
 
 std::vector<std::string> Fields(std::string_view line, std::size_t max)
 {

@@ -15,6 +15,8 @@
 namespace {
 
 using namespace tavorin;
+using namespace tavorin::base;
+using namespace tavorin::text;
 
 // Occurrences found the slow way: every offset where the word starts and
 // which is not the second byte of a double-byte character, leftmost first.

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace tavorin;
+using namespace tavorin::base;
 
 bool SameSettings(Settings& a, Settings& b)
 {

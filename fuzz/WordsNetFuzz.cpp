@@ -18,6 +18,8 @@
 namespace {
 
 using namespace tavorin;
+using namespace tavorin::base;
+using namespace tavorin::text;
 
 void CheckWords(const std::string& rule, const std::string& line)
 {

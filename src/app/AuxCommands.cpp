@@ -24,9 +24,9 @@ void MainWindow::showVersion(QObject*)
     // Released on every way out, also when Ver.TXT cannot be read.
     auto dialog = std::make_unique<VersionDialog>(this);
     const std::string verPath = appDir + "Ver.TXT";
-    if (tavorin::FileExists(verPath)) {
+    if (tavorin::base::FileExists(verPath)) {
         QStringList lines;
-        for (const std::string& line : tavorin::LoadStringList(verPath)) {
+        for (const std::string& line : tavorin::base::LoadStringList(verPath)) {
             lines.append(tavorin::platform::FromCp932(line));
         }
         dialog->setMemoLines(lines);
@@ -39,20 +39,20 @@ void MainWindow::showGuide(QObject*)
     // The guide ships beside the executable; AppDir is that directory unless
     // it is not writable, so look there too.
     std::string path = appDir + "Readme.TXT";
-    if (!tavorin::FileExists(path)) {
+    if (!tavorin::base::FileExists(path)) {
         const std::string besideProgram =
             tavorin::platform::NativePathFromQString(QCoreApplication::applicationDirPath()) +
             "/Readme.TXT";
-        if (tavorin::FileExists(besideProgram)) path = besideProgram;
+        if (tavorin::base::FileExists(besideProgram)) path = besideProgram;
     }
-    if (!tavorin::FileExists(path)) {
+    if (!tavorin::base::FileExists(path)) {
         // An installed program keeps it with its data: <prefix>/share/tavorin/.
         const std::string installed = tavorin::platform::NativePathFromQString(
             QDir::cleanPath(QCoreApplication::applicationDirPath() +
                             QStringLiteral("/../share/tavorin/Readme.TXT")));
-        if (tavorin::FileExists(installed)) path = installed;
+        if (tavorin::base::FileExists(installed)) path = installed;
     }
-    if (tavorin::FileExists(path)) {
+    if (tavorin::base::FileExists(path)) {
         Dialogs().OpenWithDesktop(tavorin::platform::QStringFromNativePath(path));
     } else {
         Dialogs().Message(this, QStringLiteral(u"Readme.TXTが見つかりません"),
@@ -79,10 +79,10 @@ void MainWindow::exportList(QObject*)
     exportFileName = *chosen;
 
     // The rows as the grid shows them now: filtered and in its sort order.
-    tavorin::StringList lines;
+    tavorin::base::StringList lines;
     for (int r = 1; r < winnyGrid->RowCount(); ++r)
         lines.push_back(tavorin::view::ResultView::RowSummary(*winnyGrid, r));
-    tavorin::WriteFileAtomic(tavorin::platform::NativePathFromQString(*chosen),
-                             tavorin::JoinCrLf(lines));
+    tavorin::base::WriteFileAtomic(tavorin::platform::NativePathFromQString(*chosen),
+                                   tavorin::base::JoinCrLf(lines));
     Dialogs().Message(this, QStringLiteral(u"保存しました。"), MsgIcon::Information);
 }

@@ -4,12 +4,12 @@
 #include "download/DownloadListFile.h"
 #include "platform/StringGrid.h"
 
-void MainWindow::readDownloadHashes(tavorin::StringList& hashes)
+void MainWindow::readDownloadHashes(tavorin::base::StringList& hashes)
 {
     downloadList->ReadHashes(hashes);
 }
 
-void MainWindow::appendToDownloadList(const tavorin::StringList& lines)
+void MainWindow::appendToDownloadList(const tavorin::base::StringList& lines)
 {
     downloadList->Append(lines);
 }

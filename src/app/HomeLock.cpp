@@ -35,9 +35,9 @@ void RemoveWriteLeftovers(const std::string& appDir)
 {
     std::string dir = appDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    RemoveAtomicWriteLeftovers(dir, false);
-    RemoveAtomicWriteLeftovers(dir + "TEMP", true);
-    RemoveAtomicWriteLeftovers(dir + "File", true);
+    base::RemoveAtomicWriteLeftovers(dir, false);
+    base::RemoveAtomicWriteLeftovers(dir + "TEMP", true);
+    base::RemoveAtomicWriteLeftovers(dir + "File", true);
 }
 
 std::unique_ptr<MainWindow> OpenMainWindow(const std::string& appDir)

@@ -78,9 +78,10 @@ bool HoldsHashLine(const std::string& cp932)
         std::size_t end = cp932.find_first_of("\r\n", start);
         if (end == std::string::npos) end = cp932.size();
         const std::string_view line(cp932.data() + start, end - start);
-        if (MayHoldHash(line)) {
+        if (text::MayHoldHash(line)) {
             std::string_view token;
-            if (FindHashToken(ConvertFullWidthSpaces(line, scratch), token) != '0') return true;
+            if (text::FindHashToken(text::ConvertFullWidthSpaces(line, scratch), token) != '0')
+                return true;
         }
         start = end + 1;
     }
@@ -128,10 +129,10 @@ void ImportCommands::Import(const QStringList& paths)
     std::vector<ScannedCapture> scans;
     for (const QString& path : paths) {
         const QString shown = QDir::toNativeSeparators(path);
-        ImportResult imported;
+        import::ImportResult imported;
         try {
-            imported = ImportThreadFile(QFile::encodeName(path).toStdString(),
-                                        shown.toUtf8().toStdString());
+            imported = import::ImportThreadFile(QFile::encodeName(path).toStdString(),
+                                                shown.toUtf8().toStdString());
         } catch (const std::exception& e) {
             failed.append(QString::fromUtf8(e.what()));
             continue;
@@ -342,7 +343,8 @@ void MainWindow::scanImportedText(const std::string& cp932, tavorin::app::Scanne
     const auto end = qScopeGuard([&] { capture.end = resultLines.size(); });
     int lineCount = 0;
     capture.name = writeCapture(cp932, lineCount);
-    if (!scanCapture(capture.name, lineCount)) tavorin::DeleteFileNoThrow(tempDir() + capture.name);
+    if (!scanCapture(capture.name, lineCount))
+        tavorin::base::DeleteFileNoThrow(tempDir() + capture.name);
 }
 
 void MainWindow::showImportedScans(const std::vector<tavorin::app::ScannedCapture>& captures)
@@ -355,8 +357,8 @@ void MainWindow::showImportedScans(const std::vector<tavorin::app::ScannedCaptur
             const auto first = resultLines.begin();
             memoryNotes->RecordScan(
                 capture.name,
-                tavorin::StringList(first + static_cast<std::ptrdiff_t>(capture.begin),
-                                    first + static_cast<std::ptrdiff_t>(capture.end)));
+                tavorin::base::StringList(first + static_cast<std::ptrdiff_t>(capture.begin),
+                                          first + static_cast<std::ptrdiff_t>(capture.end)));
         }
     });
     resultView->Show(resultLines, std::string(), 0);

@@ -137,7 +137,7 @@ void MainWindow::buildSubsystems()
     memoryNotes = std::make_unique<tavorin::history::MemoryNotes>(
         *settings, appDir, [this] { resultView->RefreshNotes(); }, this);
     resultView->AddNoteSource(memoryNotes.get());
-    downloadList->onAppended = [this](const tavorin::StringList& lines) {
+    downloadList->onAppended = [this](const tavorin::base::StringList& lines) {
         memoryNotes->RecordAppends(lines, std::time(nullptr));
     };
 }
@@ -148,7 +148,7 @@ void MainWindow::startUp()
     updating = false;
 
     // 3: a failure shows later, when a capture cannot be written.
-    tavorin::CreateDirectories(appDir + kTempName);
+    tavorin::base::CreateDirectories(appDir + kTempName);
 
     // 4: without settings the window still has to work, so it goes on with
     // the defaults and says why.
@@ -188,9 +188,9 @@ void MainWindow::startUp()
     actLiveFilter->setChecked(settings->liveFilter);
 
     // 11: whatever cannot be deleted stays, in silence; directories stay.
-    tavorin::StringList leftOver;
-    tavorin::ListFilesRecursive(appDir + kTempName, leftOver);
-    for (const std::string& file : leftOver) tavorin::DeleteFileNoThrow(file);
+    tavorin::base::StringList leftOver;
+    tavorin::text::ListFilesRecursive(appDir + kTempName, leftOver);
+    for (const std::string& file : leftOver) tavorin::base::DeleteFileNoThrow(file);
     if (homeLock) tavorin::app::RemoveWriteLeftovers(appDir);
 
     // 12
@@ -201,9 +201,9 @@ void MainWindow::startUp()
         {keywordBox, kSearchHistory}, {netTitleBox, kToami1History}, {netTripBox, kToami2History}};
     for (const auto& [box, file] : histories) {
         const std::string path = appDir + file;
-        if (!tavorin::FileExists(path)) continue;
+        if (!tavorin::base::FileExists(path)) continue;
         try {
-            p::ReplaceItems(box, tavorin::LoadStringList(path));
+            p::ReplaceItems(box, tavorin::base::LoadStringList(path));
         } catch (const std::exception& e) {
             box->setProperty(kKeepHistoryFile, true);
             p::Dialogs().Message(
@@ -216,7 +216,7 @@ void MainWindow::startUp()
 
     // 14
     const std::string& list = settings->downloadListPath;
-    if (list.empty() || !tavorin::FileExists(p::NativePathFromCp932(list))) {
+    if (list.empty() || !tavorin::base::FileExists(p::NativePathFromCp932(list))) {
         p::Dialogs().Message(this,
                              U("WinnyのDownload.txtの指定をして下さい\r\n"
                                "\r\n"
@@ -238,13 +238,13 @@ std::string MainWindow::writeCapture(const std::string& clipboardCp932, int& lin
     // result lines still name it: take the next second that is free.
     QDateTime time = QDateTime::currentDateTime();
     std::string name = CaptureName(time).toStdString();
-    while (tavorin::FileExists(tempDir() + name)) {
+    while (tavorin::base::FileExists(tempDir() + name)) {
         time = time.addSecs(1);
         name = CaptureName(time).toStdString();
     }
 
-    const tavorin::StringList lines = tavorin::SplitStringList(text);
-    tavorin::WriteFileAtomic(tempDir() + name, tavorin::JoinCrLf(lines));
+    const tavorin::base::StringList lines = tavorin::base::SplitStringList(text);
+    tavorin::base::WriteFileAtomic(tempDir() + name, tavorin::base::JoinCrLf(lines));
     lineCount = static_cast<int>(lines.size());
     return name;
 }
@@ -278,7 +278,7 @@ void MainWindow::finishClose()
     for (const auto& [box, file] : histories) {
         if (box->property(kKeepHistoryFile).toBool()) continue;
         const std::string path = appDir + file;
-        p::Guarded(this, [&] { tavorin::SaveStringList(path, p::ItemsOf(box)); });
+        p::Guarded(this, [&] { tavorin::base::SaveStringList(path, p::ItemsOf(box)); });
     }
 
     // A hidden pane keeps its height, which is what is stored.

@@ -78,7 +78,7 @@ public:
     ~MainWindow() override;
 
     // The result lines (CP932), in scan order: what the grids show.
-    tavorin::StringList resultLines;
+    tavorin::base::StringList resultLines;
     // Whether this window holds its home's lock (a second copy does not).
     bool holdsHomeLock() const { return homeLock != nullptr; }
 
@@ -138,8 +138,8 @@ public:
     void runClickAction(QObject* Sender, int action);
 
     // ---- download: adding rows, casting-net page -------------------------
-    void readDownloadHashes(tavorin::StringList& hashes);
-    void appendToDownloadList(const tavorin::StringList& lines);
+    void readDownloadHashes(tavorin::base::StringList& hashes);
+    void appendToDownloadList(const tavorin::base::StringList& lines);
     void addRowsToDownloadList(int firstRow, int lastRow);
     void addSelectedRows(QObject* Sender);
     void addAllRows(QObject* Sender);
@@ -255,13 +255,13 @@ private:
     QAction* actQuit = nullptr;
     QAction* actSettings = nullptr;
     QMenu* menuColumns = nullptr;
-    QAction* actColumns[tavorin::kSetColumns] = {};  // object names actColumn0 ... actColumn5
+    QAction* actColumns[tavorin::text::kSetColumns] = {};  // object names actColumn0 ... actColumn5
     QAction* actNoteColumn = nullptr;  // the 注意 column, there while a feature fills it
     QAction* actWarnOnly = nullptr;    // 警告のある行だけ表示, while the warnings are on
     QAction* actLiveFilter = nullptr;  // 入力しながら絞込む (the setting LiveFilter)
     QMenu* menuSort = nullptr;
     // Object names actSort1 ... actSort5 and actSortHash (the last one).
-    QAction* actSort[tavorin::kSetColumns] = {};
+    QAction* actSort[tavorin::text::kSetColumns] = {};
     QAction* actSortNote = nullptr;
     QAction* actSortHash = nullptr;  // actSort[kHashCol], never ticked
     QMenu* menuTrips = nullptr;

@@ -177,7 +177,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     closing = true;
     // The grids read the lines: they let go first.
     p::Guarded(this, [this] { clearResultView(); });
-    tavorin::StringList().swap(resultLines);
+    tavorin::base::StringList().swap(resultLines);
     p::Guarded(this, [this] { finishClose(); });
     event->accept();
 }

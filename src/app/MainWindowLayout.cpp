@@ -121,7 +121,7 @@ void SetDesignWidths(StringGrid* grid, std::initializer_list<int> widths)
 
 StringGrid* NewGrid(QWidget* page, const char* name, int tag)
 {
-    auto* grid = Named(new StringGrid(tavorin::kGridColumns, page), name);
+    auto* grid = Named(new StringGrid(tavorin::text::kGridColumns, page), name);
     grid->Tag = tag;
     SetTag(grid, tag);
     grid->SetRowCount(2);  // the grid brings its own font and row height
@@ -354,16 +354,16 @@ void MainWindow::buildMenu()
     actSettings = action(mainMenu->addAction(U("《設定(&O)》")), "actSettings");
 
     menuColumns = menu("menuColumns", "表示項目");
-    for (int i = 0; i < tavorin::kSetColumns; ++i) {
-        actColumns[i] = menuColumns->addAction(U(tavorin::kResultColumns[i].caption));
+    for (int i = 0; i < tavorin::text::kSetColumns; ++i) {
+        actColumns[i] = menuColumns->addAction(U(tavorin::text::kResultColumns[i].caption));
         actColumns[i]->setObjectName(QStringLiteral("actColumn%1").arg(i));
         SetTag(actColumns[i], i);
         actColumns[i]->setCheckable(true);
         actColumns[i]->setChecked(true);
     }
-    actColumns[tavorin::kFileCol]->setEnabled(false);  // it takes the rest
-    actNoteColumn =
-        action(menuColumns->addAction(U(tavorin::kNoteHeader)), "actNoteColumn", tavorin::kNoteCol);
+    actColumns[tavorin::text::kFileCol]->setEnabled(false);  // it takes the rest
+    actNoteColumn = action(menuColumns->addAction(U(tavorin::text::kNoteHeader)), "actNoteColumn",
+                           tavorin::text::kNoteCol);
     actNoteColumn->setCheckable(true);
     actNoteColumn->setVisible(false);
     actWarnOnly = action(menuColumns->addAction(U("警告のある行だけ表示")), "actWarnOnly");
@@ -378,8 +378,8 @@ void MainWindow::buildMenu()
     sortGroup->setObjectName(QStringLiteral("sortGroup"));
     sortGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     // A ticked item shows the grid's order; the others only sort once.
-    for (int i = 0; i < tavorin::kSetColumns; ++i) {
-        const tavorin::ResultColumn& column = tavorin::kResultColumns[i];
+    for (int i = 0; i < tavorin::text::kSetColumns; ++i) {
+        const tavorin::text::ResultColumn& column = tavorin::text::kResultColumns[i];
         actSort[i] = menuSort->addAction(U(column.caption));
         SetTag(actSort[i], i);
         if (!column.sortTicks) continue;
@@ -387,10 +387,10 @@ void MainWindow::buildMenu()
         actSort[i]->setCheckable(true);
         actSort[i]->setActionGroup(sortGroup);
     }
-    actSortHash = actSort[tavorin::kHashCol];
+    actSortHash = actSort[tavorin::text::kHashCol];
     actSortHash->setObjectName(QStringLiteral("actSortHash"));
-    actSortNote =
-        action(menuSort->addAction(U(tavorin::kNoteHeader)), "actSortNote", tavorin::kNoteCol);
+    actSortNote = action(menuSort->addAction(U(tavorin::text::kNoteHeader)), "actSortNote",
+                         tavorin::text::kNoteCol);
     actSortNote->setCheckable(true);
     actSortNote->setActionGroup(sortGroup);
     actSortNote->setVisible(false);

@@ -20,7 +20,7 @@ void MainWindow::gridClicked(QObject* Sender)
     const int r = grid->Row();
     rowSummary->setText(p::FromCp932(tavorin::view::ResultView::RowSummary(*grid, r)));
     // addTrip registers exactly the trip the menu now names.
-    tripMenu->SelectTrip(std::string(grid->Cell(tavorin::kTripCol, r)));
+    tripMenu->SelectTrip(std::string(grid->Cell(tavorin::text::kTripCol, r)));
     if (!settings->clickActionShowsPosts()) showPosts(grid);
 }
 

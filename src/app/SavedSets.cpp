@@ -22,17 +22,17 @@ void MainWindow::showSavedSets(QObject*)
 
     switch (dialog->outcome) {
         case SavedSetsDialog::OutcomeSaved:
-            tavorin::SaveStringList(dialog->setDir + "/List.TXT", resultLines);
+            tavorin::base::SaveStringList(dialog->setDir + "/List.TXT", resultLines);
             Dialogs().Message(this, QStringLiteral(u"保存しました"), MsgIcon::Information);
             break;
         case SavedSetsDialog::OutcomeLoaded: {
             // Read the set first: a List.TXT that cannot be read must leave
             // the results on screen rather than an emptied view.
-            tavorin::StringList loaded;
+            tavorin::base::StringList loaded;
             try {
-                loaded = tavorin::LoadStringList(dialog->setDir + "/List.TXT");
-            } catch (const tavorin::Error& e) {
-                throw tavorin::Error(
+                loaded = tavorin::base::LoadStringList(dialog->setDir + "/List.TXT");
+            } catch (const tavorin::base::Error& e) {
+                throw tavorin::base::Error(
                     std::string("保存した一覧を読み込めませんでした。検索結果はそのままです。\n") +
                     e.what());
             }

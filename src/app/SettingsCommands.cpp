@@ -51,7 +51,7 @@ void MainWindow::settingsChanged()
 
 void MainWindow::showHistory(QObject*)
 {
-    tavorin::HashMemory* memory = memoryNotes->Memory();
+    tavorin::memory::HashMemory* memory = memoryNotes->Memory();
     if (!memory) return;  // off, or its failure has been said
     memoryNotes->Finish();
     tavorin::history::HistoryDialog dialog(*memory, *downloadList, this);

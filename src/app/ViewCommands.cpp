@@ -37,9 +37,9 @@ void MainWindow::showResults(const std::string& name, int lineCount)
         throw;
     }
     if (!name.empty())
-        memoryNotes->RecordScan(
-            name, tavorin::StringList(resultLines.begin() + static_cast<std::ptrdiff_t>(before),
-                                      resultLines.end()));
+        memoryNotes->RecordScan(name, tavorin::base::StringList(
+                                          resultLines.begin() + static_cast<std::ptrdiff_t>(before),
+                                          resultLines.end()));
 }
 
 void MainWindow::clearResultView() { resultView->Clear(); }
@@ -48,8 +48,8 @@ void MainWindow::markRepeatsAndAdded() { resultView->MarkRepeatsAndAdded(); }
 
 void MainWindow::applyFilter(QObject*)
 {
-    const std::string text =
-        tavorin::ReplaceAll(p::ToCp932(keywordBox->currentText()), tavorin::kFullWidthSpace, " ");
+    const std::string text = tavorin::text::ReplaceAll(p::ToCp932(keywordBox->currentText()),
+                                                       tavorin::text::kFullWidthSpace, " ");
     keywordBox->setEditText(p::FromCp932(text));
     p::AddUniqueItem(keywordBox, text, true);
     showResults(std::string(), 0);
@@ -66,7 +66,7 @@ void MainWindow::clearResults(QObject*)
 {
     // The grids let go of the lines before the lines go.
     clearResultView();
-    tavorin::StringList().swap(resultLines);
+    tavorin::base::StringList().swap(resultLines);
     tripBox->clear();
     tripBox->clearEditText();
 }
@@ -94,7 +94,7 @@ void MainWindow::layOutPanels(QObject*)
 void MainWindow::toggleColumn(QObject* Sender)
 {
     const int tag = TagOf(Sender);
-    if ((tag < 0 || tag >= tavorin::kSetColumns) && tag != tavorin::kNoteCol) return;
+    if ((tag < 0 || tag >= tavorin::text::kSetColumns) && tag != tavorin::text::kNoteCol) return;
     resultView->ColumnItemToggled(tag);
     layOutPanels(this);
 }

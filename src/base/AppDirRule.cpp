@@ -3,7 +3,7 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 
-namespace tavorin {
+namespace tavorin::base {
 
 HomeOption HomeOptionAt(const std::vector<std::string>& args, std::size_t i)
 {
@@ -56,4 +56,4 @@ std::string ChooseAppDir(const std::optional<std::string>& homeArg, const std::s
     return WithTrailingSlash(dataHome) + "Tavorin/";
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -9,7 +9,7 @@
 // argument or after "=". A macro too, for the usage texts written as literals.
 #define TAVORIN_HOME_OPTION "--home"
 
-namespace tavorin {
+namespace tavorin::base {
 
 inline constexpr std::string_view kHomeOption = TAVORIN_HOME_OPTION;
 
@@ -41,4 +41,4 @@ std::string ChooseAppDir(const std::optional<std::string>& homeArg, const std::s
                          bool exeDirWritable, const std::string& xdgDataHome,
                          const std::string& home);
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace tavorin {
+namespace tavorin::base {
 
 // The last c in the n bytes at p, or nullptr: memrchr, which only glibc has.
 inline const char* FindLastByte(const char* p, char c, std::size_t n)
@@ -17,4 +17,4 @@ inline const char* FindLastByte(const char* p, char c, std::size_t n)
 #endif
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

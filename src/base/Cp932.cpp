@@ -1,6 +1,6 @@
 #include "base/Cp932.h"
 
-namespace tavorin {
+namespace tavorin::base {
 
 bool IsSecondByteAt(std::string_view text, std::size_t pos) noexcept
 {
@@ -14,4 +14,4 @@ bool IsSecondByteAt(std::string_view text, std::size_t pos) noexcept
     return run % 2 == 1;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

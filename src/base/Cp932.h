@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tavorin {
+namespace tavorin::base {
 
 // CP932 lead bytes, fixed: the program's data is Shift_JIS whatever the locale.
 constexpr bool IsLeadByte(unsigned char b) noexcept
@@ -14,4 +14,4 @@ constexpr bool IsLeadByte(unsigned char b) noexcept
 // character: the lead-byte run right before it has odd length.
 bool IsSecondByteAt(std::string_view text, std::size_t pos) noexcept;
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -11,7 +11,7 @@
 #include "base/Cp932.h"
 #include "base/Error.h"
 
-namespace tavorin {
+namespace tavorin::base {
 namespace {
 
 iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
@@ -209,4 +209,4 @@ std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left)
     return 0;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavorin {
+namespace tavorin::base {
 
 // CP932 to UTF-16 or UTF-8, appended to out. A byte pair CP932 has no
 // character for, a stray byte or a lead byte cut off at the end is one
@@ -27,4 +27,4 @@ std::string Cp932FromUtf8(std::string_view utf8);
 // there.
 std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left);
 
-}  // namespace tavorin
+}  // namespace tavorin::base

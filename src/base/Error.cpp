@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-namespace tavorin {
+namespace tavorin::base {
 
 void ThrowFileError(const char* whatUtf8, const std::string& path, int err)
 {
@@ -11,4 +11,4 @@ void ThrowFileError(const char* whatUtf8, const std::string& path, int err)
                 ")");
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

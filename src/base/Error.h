@@ -2,7 +2,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tavorin {
+namespace tavorin::base {
 
 // The one exception type of the program. Its message names the file or value
 // and the reason, in Japanese, ready to be shown to the user as it stands.
@@ -14,4 +14,4 @@ public:
 // "ファイルを開けません: PATH (REASON)" with REASON from errno.
 [[noreturn]] void ThrowFileError(const char* whatUtf8, const std::string& path, int err);
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -12,7 +12,7 @@
 #include "base/Error.h"
 #include "base/FileWrite.h"
 
-namespace tavorin {
+namespace tavorin::base {
 
 bool FileExists(const std::string& path)
 {
@@ -99,4 +99,4 @@ std::string WithTrailingSlash(const std::string& dir)
     return dir + "/";
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

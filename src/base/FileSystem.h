@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-namespace tavorin {
+namespace tavorin::base {
 
 // True only when a regular file (not a directory) exists at the path.
 bool FileExists(const std::string& path);
@@ -32,4 +32,4 @@ bool RemoveDirectoryNoThrow(const std::string& path);
 // The path with a trailing "/" added when it has none.
 std::string WithTrailingSlash(const std::string& dir);
 
-}  // namespace tavorin
+}  // namespace tavorin::base

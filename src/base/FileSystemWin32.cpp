@@ -10,7 +10,7 @@
 #include "base/NativeFile.h"
 #include "base/PathWin32.h"
 
-namespace tavorin {
+namespace tavorin::base {
 
 bool FileExists(const std::string& path) { return win32::Classify(path) == win32::Kind::Regular; }
 
@@ -110,4 +110,4 @@ std::string WithTrailingSlash(const std::string& dir)
     return dir + "/";
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

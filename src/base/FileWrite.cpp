@@ -11,7 +11,7 @@
 
 #include "base/Error.h"
 
-namespace tavorin {
+namespace tavorin::base {
 
 namespace {
 
@@ -217,4 +217,4 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
     if (!SyncFile(fd)) ThrowFileError(kCannotWrite, path, errno);
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavorin {
+namespace tavorin::base {
 
 // Writes a new version of a file beside it and puts it in place with one
 // rename, so readers see the old file or the new one, never half of one.
@@ -47,4 +47,4 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 void AppendToExistingFile(const std::string& path, std::string_view bytes,
                           bool prependLineBreakIfNeeded);
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -13,7 +13,7 @@
 #include "base/FileWrite.h"
 #include "base/PathWin32.h"
 
-namespace tavorin {
+namespace tavorin::base {
 
 namespace {
 
@@ -299,4 +299,4 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
         ThrowFileError(kCannotWrite, path, win32::ErrnoFrom(::GetLastError()));
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

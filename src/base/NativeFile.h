@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavorin::native {
+namespace tavorin::base::native {
 
 // Opens for reading; -1 with errno set when it cannot (EISDIR for a
 // directory). nonBlocking: a FIFO must not hang the open; EndNonBlocking
@@ -29,4 +29,4 @@ bool Stat(const std::string& path, FileInfo& info);
 std::int64_t Read(int fd, void* buf, std::size_t n);
 void Close(int fd);
 
-}  // namespace tavorin::native
+}  // namespace tavorin::base::native

@@ -6,7 +6,7 @@
 
 #include "base/NativeFile.h"
 
-namespace tavorin::native {
+namespace tavorin::base::native {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::int64_t Read(int fd, void* buf, std::size_t n)
 
 void Close(int fd) { ::close(fd); }
 
-}  // namespace tavorin::native
+}  // namespace tavorin::base::native

@@ -8,7 +8,7 @@
 #include "base/NativeFile.h"
 #include "base/PathWin32.h"
 
-namespace tavorin::native {
+namespace tavorin::base::native {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::int64_t Read(int fd, void* buf, std::size_t n)
 
 void Close(int fd) { ::_close(fd); }
 
-}  // namespace tavorin::native
+}  // namespace tavorin::base::native

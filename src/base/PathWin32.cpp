@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace tavorin::win32 {
+namespace tavorin::base::win32 {
 
 bool Widen(std::string_view utf8, std::wstring& wide)
 {
@@ -112,4 +112,4 @@ Kind Classify(const std::string& path, std::int64_t* size)
     return kind;
 }
 
-}  // namespace tavorin::win32
+}  // namespace tavorin::base::win32

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavorin::win32 {
+namespace tavorin::base::win32 {
 
 // UTF-8 to UTF-16, so that Japanese names survive whatever the ANSI code page
 // is; false (errno EINVAL) for bytes that are not UTF-8.
@@ -34,5 +34,5 @@ enum class Kind { Missing, Regular, Directory, Other };
 // cannot be examined.
 Kind Classify(const std::string& path, std::int64_t* size = nullptr);
 
-}  // namespace tavorin::win32
+}  // namespace tavorin::base::win32
 #endif

@@ -10,7 +10,7 @@
 #include "base/StringList.h"
 #include "base/TextFile.h"
 
-namespace tavorin {
+namespace tavorin::base {
 
 namespace {
 
@@ -246,4 +246,4 @@ std::optional<int> ParseProfileInteger(const std::string& input)
     return static_cast<int>(v);
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace tavorin {
+namespace tavorin::base {
 
 // A profile (INI) file read and written with the semantics of the Windows
 // profile functions: case-insensitive section and key names; blanks around a
@@ -57,4 +57,4 @@ private:
 // The integer rule on a text, as ReadInteger applies it; nullopt when it fails.
 std::optional<int> ParseProfileInteger(const std::string& text);
 
-}  // namespace tavorin
+}  // namespace tavorin::base

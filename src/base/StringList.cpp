@@ -3,7 +3,7 @@
 #include "base/FileWrite.h"
 #include "base/TextFile.h"
 
-namespace tavorin {
+namespace tavorin::base {
 
 StringList SplitStringList(std::string_view text)
 {
@@ -42,4 +42,4 @@ void SaveStringList(const std::string& path, const StringList& items)
     WriteFileAtomic(path, JoinCrLf(items));
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavorin {
+namespace tavorin::base {
 
 using StringList = std::vector<std::string>;
 
@@ -20,4 +20,4 @@ StringList LoadStringList(const std::string& path);
 // Writes every item followed by CR LF, replacing the file atomically.
 void SaveStringList(const std::string& path, const StringList& items);
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -6,7 +6,7 @@
 #include "base/Error.h"
 #include "base/NativeFile.h"
 
-namespace tavorin {
+namespace tavorin::base {
 
 namespace {
 
@@ -150,4 +150,4 @@ std::string ReadWholeFile(const std::string& path)
     return out;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

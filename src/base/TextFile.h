@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavorin {
+namespace tavorin::base {
 
 // Reads a file line by line by the text-file rule: LF ends a line, a CR just
 // before it belongs to the line end, any other CR is dropped, 0x1A ends the
@@ -41,4 +41,4 @@ std::string CleanTextFileLine(std::string_view raw);
 // Reads a whole file into memory. Throws Error when it cannot.
 std::string ReadWholeFile(const std::string& path);
 
-}  // namespace tavorin
+}  // namespace tavorin::base

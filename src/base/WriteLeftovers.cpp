@@ -2,7 +2,7 @@
 
 #include "base/FileSystem.h"
 
-namespace tavorin {
+namespace tavorin::base {
 
 namespace {
 
@@ -48,4 +48,4 @@ void RemoveAtomicWriteLeftovers(const std::string& dir, bool recursive)
     }
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::base

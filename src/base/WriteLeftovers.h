@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavorin {
+namespace tavorin::base {
 
 // True for the name of the sibling that AtomicFileWriter writes before its
 // rename, ".NAME.tmp-PID-N-M" with decimal PID, N and M, and nothing else:
@@ -14,4 +14,4 @@ bool IsAtomicWriteLeftover(std::string_view name);
 // that directory. Never throws; a file that cannot go stays.
 void RemoveAtomicWriteLeftovers(const std::string& dir, bool recursive);
 
-}  // namespace tavorin
+}  // namespace tavorin::base

@@ -27,7 +27,7 @@ std::string EnvOrEmpty(const char* name)
 
 std::string BatchAppDir(const std::vector<std::string>& arguments)
 {
-    const std::optional<std::string> given = HomeOptionValue(arguments);
+    const std::optional<std::string> given = base::HomeOptionValue(arguments);
     std::optional<std::string> homeArg;
     std::string exeDir;
     if (given) {
@@ -46,13 +46,13 @@ std::string BatchAppDir(const std::vector<std::string>& arguments)
             home = pw->pw_dir;
     }
     const bool writable =
-        !exeDir.empty() && DirectoryExists(exeDir) && ::access(exeDir.c_str(), W_OK) == 0;
+        !exeDir.empty() && base::DirectoryExists(exeDir) && ::access(exeDir.c_str(), W_OK) == 0;
     const std::string dir =
-        ChooseAppDir(homeArg, exeDir, writable, EnvOrEmpty("XDG_DATA_HOME"), home);
+        base::ChooseAppDir(homeArg, exeDir, writable, EnvOrEmpty("XDG_DATA_HOME"), home);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (!DirectoryExists(dir))
-        ThrowFileError("ディレクトリを作成できません", dir, ec ? ec.value() : ENOTDIR);
+    if (!base::DirectoryExists(dir))
+        base::ThrowFileError("ディレクトリを作成できません", dir, ec ? ec.value() : ENOTDIR);
     return dir;
 }
 

@@ -26,7 +26,7 @@ inline Command ParseArguments(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") return {Mode::Help, {}, {}};
         if (arg == "--version") return {Mode::Version, {}, {}};
-        if (const HomeOption home = HomeOptionAt(args, i); home.length > 0) {
+        if (const base::HomeOption home = base::HomeOptionAt(args, i); home.length > 0) {
             if (!home.complete) return {Mode::Wrong, {}, arg};
             i += home.length - 1;
         } else if (arg == "scan" || arg == "text" || arg == "history") {

@@ -38,7 +38,7 @@ namespace {
 struct WarningSetup {
     bool on = false;
     std::string headerRule;
-    AnchorRule anchors = AnchorRule::Plain;
+    text::AnchorRule anchors = text::AnchorRule::Plain;
     std::vector<std::string> words;
 };
 
@@ -78,10 +78,10 @@ struct NotPlainText {};
 // streams; without a stream it keeps them for a file scanned on a worker.
 // With --warnings the summary needs the whole capture, so a file's lines are
 // kept until its scan is over and then written with their summaries.
-class OutputSink : public ScanSink {
+class OutputSink : public text::ScanSink {
 public:
     OutputSink(BlockWriter* out, bool utf8, const WarningSetup& warnings,
-               StringList* kept = nullptr, std::string buffer = std::string())
+               base::StringList* kept = nullptr, std::string buffer = std::string())
         : out_(out), utf8_(utf8), warnings_(warnings), kept_(kept), text_(std::move(buffer))
     {
         text_.clear();
@@ -144,20 +144,20 @@ public:
     void Summarize(const std::string& path)
     {
         if (pending_.empty()) return;
-        SummarizeBytes(ReadWholeFile(path));
+        SummarizeBytes(base::ReadWholeFile(path));
     }
 
     // The same for a capture already in memory (a converted thread file).
     void SummarizeBytes(std::string_view capture)
     {
         if (pending_.empty()) return;
-        std::vector<AnswerRow> rows;
+        std::vector<text::AnswerRow> rows;
         rows.reserve(pending_.size());
-        for (const std::string& line : pending_) rows.push_back(AnswerRowOf(line));
+        for (const std::string& line : pending_) rows.push_back(text::AnswerRowOf(line));
         // Only the label is printed: no row keeps its warning lines.
-        const std::vector<WarningSummary> summaries =
-            SummarizeWarnings(std::string(capture), warnings_.headerRule, warnings_.anchors,
-                              warnings_.words, rows, 0);
+        const std::vector<text::WarningSummary> summaries =
+            text::SummarizeWarnings(std::string(capture), warnings_.headerRule, warnings_.anchors,
+                                    warnings_.words, rows, 0);
         std::vector<std::string> lines;
         lines.swap(pending_);
         for (std::size_t i = 0; i < lines.size(); ++i) Write(lines[i], Label(summaries[i]));
@@ -182,18 +182,18 @@ public:
 
 private:
     // "※ウイルス(3)" in Shift_JIS, "⚠ウイルス(3)" in UTF-8.
-    std::string Label(const WarningSummary& summary) const
+    std::string Label(const text::WarningSummary& summary) const
     {
-        if (!summary.Warns() || !utf8_) return WarningLabelCp932(summary);
+        if (!summary.Warns() || !utf8_) return text::WarningLabelCp932(summary);
         std::string word;
-        AppendUtf8FromCp932(summary.firstWord, word);
-        return WarningLabel(kWarningMarkUtf8, word, summary.posts);
+        base::AppendUtf8FromCp932(summary.firstWord, word);
+        return text::WarningLabel(text::kWarningMarkUtf8, word, summary.posts);
     }
 
     void Write(const std::string& resultLine, std::string_view label)
     {
         if (utf8_) {
-            AppendUtf8FromCp932(resultLine, text_);
+            base::AppendUtf8FromCp932(resultLine, text_);
             if (warnings_.on) (text_ += ',') += label;  // label is UTF-8 already
             text_.push_back('\n');
         } else {
@@ -205,7 +205,8 @@ private:
         if (out_ && text_.size() >= kBlock && MayWrite()) {
             Hand();
             // Lines that cannot be written are not worth finding.
-            if (const std::string failure = out_->Failure(); !failure.empty()) throw Error(failure);
+            if (const std::string failure = out_->Failure(); !failure.empty())
+                throw base::Error(failure);
         }
     }
 
@@ -235,7 +236,7 @@ private:
     BlockWriter* out_;
     bool utf8_;
     const WarningSetup& warnings_;
-    StringList* kept_;  // the CP932 result lines, for the hash memory
+    base::StringList* kept_;  // the CP932 result lines, for the hash memory
     const HeadCheck* check_ = nullptr;
     std::size_t keptBefore_ = 0;
     static constexpr std::size_t kBlock = 256 << 10;  // written in pieces of this size
@@ -249,7 +250,7 @@ private:
 struct FileScan {
     std::string name;
     std::string output;
-    StringList lines;  // kept only when they are to be remembered
+    base::StringList lines;  // kept only when they are to be remembered
     std::string error;
     std::string warnings;  // lines for err, each ended
     bool hit = false;
@@ -262,7 +263,7 @@ bool ScannedWhole(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<std::uint64_t>(st.st_size) < ScanPlan::kSequentialBelow;
+           static_cast<std::uint64_t>(st.st_size) < text::ScanPlan::kSequentialBelow;
 }
 
 // The capture name of a file: its base name (UTF-8, as the file system here
@@ -272,7 +273,8 @@ bool ScannedWhole(const std::string& path)
 std::string CaptureNameOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
-    std::string name = Cp932FromUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
+    std::string name =
+        base::Cp932FromUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
     for (char& c : name)
         if (c == ',') c = '_';
     return name;
@@ -312,12 +314,13 @@ std::string HeadOf(const std::string& path)
 
 // A file that is not plain Shift_JIS text, converted to the text of a copied
 // thread and scanned; what the conversion passed over goes to warnings.
-bool ScanConverted(const ImportResult& imported, const std::string& name, const std::string& rule,
-                   OutputSink& sink, const ScanPlan& plan, std::string& warnings)
+bool ScanConverted(const import::ImportResult& imported, const std::string& name,
+                   const std::string& rule, OutputSink& sink, const text::ScanPlan& plan,
+                   std::string& warnings)
 {
     for (const std::string& warning : imported.warnings)
         warnings += "tavorin scan: " + warning + "\n";
-    const bool hit = ScanThreadBytes(imported.text, name, rule, sink, plan);
+    const bool hit = text::ScanThreadBytes(imported.text, name, rule, sink, plan);
     // The answers are those of the converted thread, as the window shows them.
     sink.SummarizeBytes(imported.text);
     return hit;
@@ -329,19 +332,19 @@ bool ScanConverted(const ImportResult& imported, const std::string& name, const 
 // the text of a copied thread, and what the conversion passed over goes to
 // warnings.
 bool ScanOneFile(const std::string& file, const std::string& name, const std::string& rule,
-                 OutputSink& sink, const ScanPlan& plan, std::string& warnings)
+                 OutputSink& sink, const text::ScanPlan& plan, std::string& warnings)
 {
     RefuseIfNotRegularFile(file);
-    WorkerPool& pool = WorkerPool::Shared();
+    text::WorkerPool& pool = text::WorkerPool::Shared();
     struct stat st {};
     const bool big = ::stat(file.c_str(), &st) == 0 &&
-                     static_cast<std::uint64_t>(st.st_size) >= ScanPlan::kSequentialBelow;
+                     static_cast<std::uint64_t>(st.st_size) >= text::ScanPlan::kSequentialBelow;
     if (big && plan.threads != 1 && pool.Threads() > 1) {
         // The head is checked beside the scan; the scan's lines wait for it.
         auto check = std::make_shared<HeadCheck>();
         pool.Submit([check, file] {
             try {
-                check->Set(IsPlainShiftJisText(HeadOf(file)), nullptr);
+                check->Set(import::IsPlainShiftJisText(HeadOf(file)), nullptr);
             } catch (...) {
                 check->Set(false, std::current_exception());
             }
@@ -350,7 +353,7 @@ bool ScanOneFile(const std::string& file, const std::string& name, const std::st
         bool hit = false;
         std::exception_ptr failure;
         try {
-            hit = ScanThreadFile(file, name, rule, sink, plan);
+            hit = text::ScanThreadFile(file, name, rule, sink, plan);
         } catch (const NotPlainText&) {
         } catch (...) {
             failure = std::current_exception();
@@ -369,12 +372,12 @@ bool ScanOneFile(const std::string& file, const std::string& name, const std::st
             return hit;
         }
         sink.Discard();
-    } else if (IsPlainShiftJisText(HeadOf(file))) {
-        const bool hit = ScanThreadFile(file, name, rule, sink, plan);
+    } else if (import::IsPlainShiftJisText(HeadOf(file))) {
+        const bool hit = text::ScanThreadFile(file, name, rule, sink, plan);
         sink.Summarize(file);
         return hit;
     }
-    return ScanConverted(ImportThreadFile(file, file), name, rule, sink, plan, warnings);
+    return ScanConverted(import::ImportThreadFile(file, file), name, rule, sink, plan, warnings);
 }
 
 // A small file on a worker, as ScanOneFile scans it on one thread, but its
@@ -394,11 +397,11 @@ bool ScanSmallFile(const std::string& file, const std::string& name, const std::
     // Whatever cannot be read so is scanned the usual way, which names the reason.
     if (closer.fd < 0 || ::fstat(closer.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         !ReadHead(closer.fd, head))
-        return ScanOneFile(file, name, rule, sink, ScanPlan::Sequential(), warnings);
-    if (!IsPlainShiftJisText(head))
-        return ScanConverted(ImportThreadFile(file, file), name, rule, sink, ScanPlan::Sequential(),
-                             warnings);
-    const bool hit = ScanOpenThreadFile(closer.fd, file, head, name, rule, sink);
+        return ScanOneFile(file, name, rule, sink, text::ScanPlan::Sequential(), warnings);
+    if (!import::IsPlainShiftJisText(head))
+        return ScanConverted(import::ImportThreadFile(file, file), name, rule, sink,
+                             text::ScanPlan::Sequential(), warnings);
+    const bool hit = text::ScanOpenThreadFile(closer.fd, file, head, name, rule, sink);
     sink.Summarize(file);
     return hit;
 }
@@ -409,7 +412,7 @@ void RefuseIfNotRegularFile(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        throw Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
+        throw base::Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
 }
 
 const char* BatchScanUsage()
@@ -478,7 +481,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         if (warnings.on) {
             // The words and the anchor rule of the window's answers pane.
             words = settings.warningWords;
-            if (settings.wideAnchors) warnings.anchors = AnchorRule::Wide;
+            if (settings.wideAnchors) warnings.anchors = text::AnchorRule::Wide;
         }
     } catch (const std::exception& e) {
         // As the window does: the files are still scanned, with the default rule.
@@ -488,18 +491,18 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     }
     if (warnings.on) {
         warnings.headerRule = rule;
-        warnings.words = WarningWords(words);
+        warnings.words = text::WarningWords(words);
     }
 
     // The memory is opened only when asked to remember while the switch is
     // on; without it the scan never touches the database. A failure is said
     // once and the scan goes on (its exit status is the scan's).
-    std::unique_ptr<HashMemory> memory;
+    std::unique_ptr<memory::HashMemory> memory;
     if (remember && !memoryOn) {
         err << "tavorin scan: ハッシュ履歴を記録する設定が切れているため、記録しません。\n";
     } else if (remember) {
         try {
-            memory = HashMemory::Open(appDir);
+            memory = memory::HashMemory::Open(appDir);
             if (!memory->MovedAside().empty())
                 err << "tavorin scan: " << memory->MovedAsideMessage() << "\n";
         } catch (const std::exception& e) {
@@ -507,7 +510,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
                 << "tavorin scan: ハッシュ履歴に記録せずに検索します。\n";
         }
     }
-    WorkerPool& pool = WorkerPool::Shared();
+    text::WorkerPool& pool = text::WorkerPool::Shared();
     // Eight files for each worker: a file whose worker the system holds back
     // a while (other programs run too) then stops no other worker. With four,
     // the workers of a busy machine waited a good part of the time for the
@@ -521,7 +524,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         writer.Drain();
         return err;
     };
-    auto record = [&](const std::string& name, const StringList& lines) {
+    auto record = [&](const std::string& name, const base::StringList& lines) {
         if (!memory || lines.empty()) return;
         try {
             memory->RecordScan(name, lines);
@@ -575,12 +578,13 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
             continue;
         }
         while (!inFlight.empty()) printFront();
-        StringList lines;
+        base::StringList lines;
         OutputSink sink(&writer, utf8, warnings, memory ? &lines : nullptr);
         std::string importNotes;
         try {
-            anyHit = ScanOneFile(file, CaptureNameOf(file), rule, sink, ScanPlan{}, importNotes) ||
-                     anyHit;
+            anyHit =
+                ScanOneFile(file, CaptureNameOf(file), rule, sink, text::ScanPlan{}, importNotes) ||
+                anyHit;
             sink.Flush();
             if (!importNotes.empty()) say() << importNotes;
             record(CaptureNameOf(file), lines);
@@ -604,7 +608,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     // series of runs never records into a big recent tier.
     if (memory) {
         try {
-            if (memory->RecentHashes() >= HashMemory::kBatchMergeStart) memory->MergeAll();
+            if (memory->RecentHashes() >= memory::HashMemory::kBatchMergeStart) memory->MergeAll();
         } catch (const std::exception& e) {
             err << "tavorin scan: " << e.what() << "\n";
         }

@@ -11,7 +11,10 @@ namespace tavorin::cli {
 
 namespace {
 
-std::string When(std::int64_t wall) { return wall > 0 ? FormatWallClock(wall) : std::string(); }
+std::string When(std::int64_t wall)
+{
+    return wall > 0 ? memory::FormatWallClock(wall) : std::string();
+}
 
 }  // namespace
 
@@ -46,7 +49,7 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
             return kHistoryFailed;
         } else {
             // A single dash word is an exclusion word, as in the keyword box.
-            words.push_back(Cp932FromUtf8(arg));
+            words.push_back(base::Cp932FromUtf8(arg));
         }
     }
     if (words.empty()) {
@@ -56,35 +59,36 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
     std::string rule;
     for (const std::string& w : words) rule += (rule.empty() ? "" : " ") + w;
 
-    HashMemory::Options options;
+    memory::HashMemory::Options options;
     options.create = false;
-    std::unique_ptr<HashMemory> memory;
+    std::unique_ptr<memory::HashMemory> memory;
     try {
-        if (!std::ifstream(appDir + HashMemory::kFileName)) {
+        if (!std::ifstream(appDir + memory::HashMemory::kFileName)) {
             err << "tavorin history: ハッシュ履歴はまだありません: " << appDir
-                << HashMemory::kFileName << "\n";
+                << memory::HashMemory::kFileName << "\n";
             return kHistoryNone;
         }
-        memory = HashMemory::Open(appDir, options);
+        memory = memory::HashMemory::Open(appDir, options);
     } catch (const std::exception& e) {
         err << "tavorin history: " << e.what() << "\n";
         return kHistoryFailed;
     }
 
-    const std::string appended = Cp932FromUtf8("追加済 ");
-    const std::string notAppended = Cp932FromUtf8("未追加");
+    const std::string appended = base::Cp932FromUtf8("追加済 ");
+    const std::string notAppended = base::Cp932FromUtf8("未追加");
     bool any = false;
     try {
-        HistoryQuery query = memory->Search(rule);
+        memory::HistoryQuery query = memory->Search(rule);
         while (!query.Done()) {
-            for (const HistoryRow& row : query.Next(1000)) {
+            for (const memory::HistoryRow& row : query.Next(1000)) {
                 any = true;
                 const std::string line =
                     row.hash + "," + row.name + "," + row.size + "," + row.trip + "," +
                     When(row.firstSeen) + "," + When(row.lastSeen) + "," +
-                    (row.appended > 0 ? appended + FormatWallClock(row.appended) : notAppended);
+                    (row.appended > 0 ? appended + memory::FormatWallClock(row.appended)
+                                      : notAppended);
                 if (utf8) {
-                    out << Utf8FromCp932(line) << '\n';
+                    out << base::Utf8FromCp932(line) << '\n';
                 } else {
                     out << line << "\r\n";
                 }

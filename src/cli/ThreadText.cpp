@@ -60,10 +60,10 @@ int RunThreadText(const std::string& appDir, const std::vector<std::string>& arg
         return kBatchFailed;
     }
     const std::string& file = files.front();
-    ImportResult imported;
+    import::ImportResult imported;
     try {
         RefuseIfNotRegularFile(file);
-        imported = ImportThreadFile(file, file);
+        imported = import::ImportThreadFile(file, file);
     } catch (const std::exception& e) {
         err << "tavorin text: " << e.what() << "\n";
         return kBatchFailed;
@@ -71,10 +71,10 @@ int RunThreadText(const std::string& appDir, const std::vector<std::string>& arg
     for (const std::string& warning : imported.warnings) err << "tavorin text: " << warning << "\n";
 
     // As the window writes its capture: up to a NUL, by the string-list rule.
-    const StringList lines =
-        SplitStringList(std::string_view(imported.text).substr(0, imported.text.find('\0')));
+    const base::StringList lines =
+        base::SplitStringList(std::string_view(imported.text).substr(0, imported.text.find('\0')));
     std::size_t posts = imported.postCount;
-    if (imported.format == ThreadFileFormat::Text) {
+    if (imported.format == import::ThreadFileFormat::Text) {
         std::string rule = Settings::kDefaultResName;
         try {
             rule = Settings(appDir, Settings::ReadOnly{}).postHeaderRule;
@@ -82,7 +82,7 @@ int RunThreadText(const std::string& appDir, const std::vector<std::string>& arg
             err << "tavorin text: " << e.what() << "\n"
                 << "tavorin text: 設定を読み込めないため、既定のレス判定で数えます。\n";
         }
-        const WordRule header(rule);
+        const text::WordRule header(rule);
         posts = static_cast<std::size_t>(std::count_if(
             lines.begin(), lines.end(),
             [&](const std::string& line) { return header.PostNumberOf(-1, line) >= 0; }));
@@ -90,11 +90,11 @@ int RunThreadText(const std::string& appDir, const std::vector<std::string>& arg
     std::string text;
     if (utf8) {
         for (const std::string& line : lines) {
-            AppendUtf8FromCp932(line, text);
+            base::AppendUtf8FromCp932(line, text);
             text.push_back('\n');
         }
     } else {
-        text = JoinCrLf(lines);
+        text = base::JoinCrLf(lines);
     }
     auto spares = std::make_shared<SpareBuffers>(0);
     std::string failure;

@@ -44,7 +44,7 @@ CastingNetPage::CastingNetPage(const CastingNetWidgets& widgets, QWidget* owner,
 
 void CastingNetPage::Make()
 {
-    CastingNetBoxes boxes;
+    text::CastingNetBoxes boxes;
     boxes.title = ToCp932(w_.title->currentText());
     boxes.prefix = ToCp932(w_.prefix->currentText());
     boxes.first = ToCp932(w_.first->text());
@@ -55,7 +55,7 @@ void CastingNetPage::Make()
     boxes.trip = ToCp932(w_.trip->currentText());
     boxes.deleteWhenDone = w_.deleteWhenDone->isChecked();
 
-    CorrectCastingNetNumbers(boxes);
+    text::CorrectCastingNetNumbers(boxes);
     SetBoxText(w_.first, boxes.first);
     SetBoxText(w_.last, boxes.last);
     SetBoxText(w_.minSize, boxes.minSize);
@@ -68,13 +68,13 @@ void CastingNetPage::Make()
     }
     // A comma would add fields to Winny's six-field line; refuse it before
     // anything changes, like the empty title.
-    if (const std::optional<CastingNetBox> box = BoxWithComma(boxes)) {
+    if (const std::optional<text::CastingNetBox> box = text::BoxWithComma(boxes)) {
         QWidget* const widgets[] = {w_.title,  w_.prefix,  w_.first,   w_.last,
                                     w_.suffix, w_.minSize, w_.maxSize, w_.trip};
         widgets[static_cast<int>(*box)]->setFocus();
         Dialogs().Message(
             owner_,
-            U(CastingNetBoxLabel(*box)) +
+            U(text::CastingNetBoxLabel(*box)) +
                 U("にカンマ「,」は入力できません。DownLoad.TXTでは項目の区切りになります"),
             platform::MsgIcon::Information);
         return;
@@ -86,7 +86,7 @@ void CastingNetPage::Make()
     AddUniqueItem(w_.title, boxes.title, true);
 
     // Throws for a range that is no integer or too large; the memo stays empty.
-    const StringList lines = BuildCastingNetLines(boxes);
+    const base::StringList lines = text::BuildCastingNetLines(boxes);
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     w_.memo->setPlainText(FromCp932(text));
@@ -94,7 +94,7 @@ void CastingNetPage::Make()
 
 void CastingNetPage::AddToDownloadList()
 {
-    StringList lines = SplitStringList(ToCp932(w_.memo->toPlainText()));
+    base::StringList lines = base::SplitStringList(ToCp932(w_.memo->toPlainText()));
     // The start-up hint is no condition: it must never reach Winny's list.
     const std::string hint = platform::Cp932FromUtf8(kCastingNetHint);
     for (std::string& line : lines)

@@ -22,37 +22,37 @@ std::string DownloadListFile::Path() const
     return p::NativePathFromCp932(settings_.downloadListPath);
 }
 
-void DownloadListFile::ReadHashes(StringList& hashes) const
+void DownloadListFile::ReadHashes(base::StringList& hashes) const
 {
-    ReadDownloadListHashes(Path(), hashes);
+    text::ReadDownloadListHashes(Path(), hashes);
 }
 
-void DownloadListFile::Append(const StringList& lines) const
+void DownloadListFile::Append(const base::StringList& lines) const
 {
-    AppendDownloadLines(Path(), lines);
+    text::AppendDownloadLines(Path(), lines);
     if (onAppended && !lines.empty()) onAppended(lines);
 }
 
 void DownloadListFile::AddRows(p::StringGrid& grid, int firstRow, int lastRow) const
 {
-    StringList hashSet;
+    base::StringList hashSet;
     ReadHashes(hashSet);
 
-    StringList lines;
+    base::StringList lines;
     std::vector<int> marked;
     for (int r = std::max(firstRow, 1); r <= lastRow && r < grid.RowCount(); ++r) {
-        const std::string_view hash = grid.Cell(kHashCol, r);
+        const std::string_view hash = grid.Cell(text::kHashCol, r);
         if (hash.empty()) continue;
-        lines.push_back(DownloadLineForRow(grid.Cell(kFileCol, r), hash));
+        lines.push_back(text::DownloadLineForRow(grid.Cell(text::kFileCol, r), hash));
         marked.push_back(r);
     }
-    LeaveOutKnownHashes(lines, hashSet);
+    text::LeaveOutKnownHashes(lines, hashSet);
     Append(lines);
 
     // Only now: a row says "added" when its hash really is in the file.
     const std::string added = p::Cp932FromUtf8(kAddedMark);
     for (int r : marked)
-        grid.SetCell(kCommentCol, r, std::string(grid.Cell(kCommentCol, r)) + added);
+        grid.SetCell(text::kCommentCol, r, std::string(grid.Cell(text::kCommentCol, r)) + added);
 }
 
 }  // namespace tavorin::download

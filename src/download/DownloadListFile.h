@@ -26,15 +26,15 @@ public:
 
     std::string Path() const;
     // The hash field of every line, in file order.
-    void ReadHashes(StringList& hashes) const;
-    void Append(const StringList& lines) const;
+    void ReadHashes(base::StringList& hashes) const;
+    void Append(const base::StringList& lines) const;
     // Appends the rows firstRow..lastRow of the Winny grid whose hashes the
     // list does not hold yet, then marks each of those rows "追加済".
     void AddRows(platform::StringGrid& grid, int firstRow, int lastRow) const;
 
     // Called with the lines after each append that succeeded (the hash
     // memory records them).
-    std::function<void(const StringList& lines)> onAppended;
+    std::function<void(const base::StringList& lines)> onAppended;
 
 private:
     const Settings& settings_;

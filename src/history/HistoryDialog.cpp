@@ -28,13 +28,13 @@ enum Col { kName, kSize, kTrip, kHash, kFirst, kLast, kAppended, kCols };
 
 QString When(std::int64_t wall)
 {
-    return wall == 0 ? QString() : QString::fromStdString(FormatWallClock(wall));
+    return wall == 0 ? QString() : QString::fromStdString(memory::FormatWallClock(wall));
 }
 
 }  // namespace
 
-HistoryDialog::HistoryDialog(HashMemory& memory, const download::DownloadListFile& downloadList,
-                             QWidget* parent)
+HistoryDialog::HistoryDialog(memory::HashMemory& memory,
+                             const download::DownloadListFile& downloadList, QWidget* parent)
     : QDialog(parent), memory_(memory), downloadList_(downloadList)
 {
     setObjectName(QStringLiteral("HistoryDialog"));
@@ -113,7 +113,7 @@ void HistoryDialog::search()
 void HistoryDialog::more()
 {
     if (!query_) return;
-    std::vector<HistoryRow> page;
+    std::vector<memory::HistoryRow> page;
     try {
         page = query_->Next(kPage);
     } catch (const std::exception& e) {
@@ -130,9 +130,9 @@ void HistoryDialog::more()
                              .arg(done ? QString() : QStringLiteral("（続きあり）")));
 }
 
-void HistoryDialog::Append(const std::vector<HistoryRow>& rows)
+void HistoryDialog::Append(const std::vector<memory::HistoryRow>& rows)
 {
-    for (const HistoryRow& row : rows) {
+    for (const memory::HistoryRow& row : rows) {
         const int r = table->rowCount();
         table->insertRow(r);
         const QString cells[kCols] = {p::FromCp932(row.name), p::FromCp932(row.size),
@@ -153,32 +153,32 @@ void HistoryDialog::addSelected()
         statusLabel->setText(QStringLiteral("追加する行を選んでください"));
         return;
     }
-    StringList lines;
+    base::StringList lines;
     std::vector<int> rowOfLine;
     int share = 0;
     for (int r : selected) {
-        const HistoryRow& row = rows_[static_cast<std::size_t>(r)];
+        const memory::HistoryRow& row = rows_[static_cast<std::size_t>(r)];
         // download.txt is Winny's: a Share hash has no place in it.
         if (row.kind != '1') {
             ++share;
             continue;
         }
-        lines.push_back(DownloadLineForRow(row.name, row.hash));
+        lines.push_back(text::DownloadLineForRow(row.name, row.hash));
         rowOfLine.push_back(r);
     }
     int added = 0;
     try {
-        StringList hashSet;
+        base::StringList hashSet;
         downloadList_.ReadHashes(hashSet);
         // Neither a hash in the file nor the same hash under a second name
         // of the selection gives a second line.
-        LeaveOutKnownHashes(lines, hashSet);
+        text::LeaveOutKnownHashes(lines, hashSet);
         downloadList_.Append(lines);
     } catch (const std::exception& e) {
         p::Dialogs().Message(this, QString::fromUtf8(e.what()), p::MsgIcon::Error);
         return;
     }
-    const QString now = When(WallClock(std::time(nullptr)));
+    const QString now = When(memory::WallClock(std::time(nullptr)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         ++added;

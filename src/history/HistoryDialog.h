@@ -26,7 +26,7 @@ public:
     // Rows are fetched this many at a time.
     static constexpr std::size_t kPage = 200;
 
-    HistoryDialog(HashMemory& memory, const download::DownloadListFile& downloadList,
+    HistoryDialog(memory::HashMemory& memory, const download::DownloadListFile& downloadList,
                   QWidget* parent);
     ~HistoryDialog() override;
 
@@ -44,12 +44,12 @@ public:
     void addSelected();
 
 private:
-    void Append(const std::vector<HistoryRow>& rows);
+    void Append(const std::vector<memory::HistoryRow>& rows);
 
-    HashMemory& memory_;
+    memory::HashMemory& memory_;
     const download::DownloadListFile& downloadList_;
-    std::optional<HistoryQuery> query_;
-    std::vector<HistoryRow> rows_;
+    std::optional<memory::HistoryQuery> query_;
+    std::vector<memory::HistoryRow> rows_;
 };
 
 }  // namespace tavorin::history

@@ -110,7 +110,7 @@ void MemoryNotes::WorkerLoop()
                 due = writer_->MergeStep();
             } else {
                 const bool opened = !writer_;
-                if (opened) writer_ = HashMemory::Open(dir_, WorkerOptions());
+                if (opened) writer_ = memory::HashMemory::Open(dir_, WorkerOptions());
                 delivery = queued.job(*writer_);
                 // A recording may fill the recent tier; one left from an
                 // earlier run is found when the connection opens.
@@ -139,9 +139,9 @@ void MemoryNotes::WorkerLoop()
     }
 }
 
-HashMemory::Options MemoryNotes::WorkerOptions() const
+memory::HashMemory::Options MemoryNotes::WorkerOptions() const
 {
-    HashMemory::Options options;
+    memory::HashMemory::Options options;
     options.mergeStart = mergeStart_;
     return options;
 }
@@ -193,12 +193,12 @@ void MemoryNotes::Fail(const std::string& utf8Message)
         p::MsgIcon::Error);
 }
 
-HashMemory* MemoryNotes::Memory()
+memory::HashMemory* MemoryNotes::Memory()
 {
     if (!Enabled()) return nullptr;
     if (!memory_) {
         try {
-            memory_ = HashMemory::Open(dir_);
+            memory_ = memory::HashMemory::Open(dir_);
         } catch (const std::exception& e) {
             Fail(e.what());
             return nullptr;
@@ -248,9 +248,10 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
         std::vector<Wanted> block;
         for (std::size_t i = from; i < to; ++i) {
             const int r = static_cast<int>(i) + 1;
-            const std::string_view hash = grid.Cell(kHashCol, r);
+            const std::string_view hash = grid.Cell(text::kHashCol, r);
             if (hash.empty()) continue;  // nothing to remember it by
-            const NoteKey key = KeyOf(grid.Cell(kFileCol, r), hash, grid.Cell(kCaptureCol, r));
+            const NoteKey key =
+                KeyOf(grid.Cell(text::kFileCol, r), hash, grid.Cell(text::kCaptureCol, r));
             const view::RowNote* note = nullptr;
             for (const std::vector<Placed>* in : placed)
                 if (i < in->size() && (*in)[i].key == key) {
@@ -264,10 +265,10 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
             if (note && current) continue;
             // The row as a result line with the fields the labels read:
             // file, hash and capture.
-            block.push_back({ResultLine({.file = grid.Cell(kFileCol, r),
-                                         .hash = hash,
-                                         .capture = grid.Cell(kCaptureCol, r),
-                                         .kind = HashKind(hash)}),
+            block.push_back({text::ResultLine({.file = grid.Cell(text::kFileCol, r),
+                                               .hash = hash,
+                                               .capture = grid.Cell(text::kCaptureCol, r),
+                                               .kind = text::HashKind(hash)}),
                              &grid, r});
         }
         std::lock_guard<std::mutex> lock(blocksMutex);
@@ -289,10 +290,10 @@ void MemoryNotes::Annotate(const p::StringGrid& grid, std::vector<view::RowNote>
         queue = !labelsQueued_ && !wanted_.empty();
         if (queue) labelsQueued_ = true;
     }
-    if (queue) Enqueue([this](HashMemory& memory) { return LabelJob(memory); }, true);
+    if (queue) Enqueue([this](memory::HashMemory& memory) { return LabelJob(memory); }, true);
 }
 
-MemoryNotes::Delivery MemoryNotes::LabelJob(HashMemory& memory)
+MemoryNotes::Delivery MemoryNotes::LabelJob(memory::HashMemory& memory)
 {
     std::vector<Wanted> wanted;
     std::uint64_t generation = 0;
@@ -306,10 +307,10 @@ MemoryNotes::Delivery MemoryNotes::LabelJob(HashMemory& memory)
     std::vector<std::string_view> lines;
     lines.reserve(wanted.size());
     for (const Wanted& w : wanted) lines.emplace_back(w.line);
-    std::vector<MemoryLabel> labels = memory.Labels(lines);
+    std::vector<memory::MemoryLabel> labels = memory.Labels(lines);
     auto batch = std::make_shared<NoteBatch>();
     batch->byKey.reserve(wanted.size());
-    ResultFields f;
+    text::ResultFields f;
     for (std::size_t i = 0; i < wanted.size() && i < labels.size(); ++i) {
         f.Split(wanted[i].line);
         const NoteKey key = KeyOf(f.file(), f.hash(), f.capture());
@@ -384,7 +385,7 @@ void MemoryNotes::Finish()
     }
 }
 
-void MemoryNotes::StartWrite(std::function<void(HashMemory&)> write)
+void MemoryNotes::StartWrite(std::function<void(memory::HashMemory&)> write)
 {
     // The main connection first: it makes the file or moves a damaged one
     // aside, and says so, before the worker opens its own.
@@ -393,7 +394,7 @@ void MemoryNotes::StartWrite(std::function<void(HashMemory&)> write)
         return;
     }
     Enqueue(
-        [this, write = std::move(write)](HashMemory& memory) -> Delivery {
+        [this, write = std::move(write)](memory::HashMemory& memory) -> Delivery {
             write(memory);
             return [this] {
                 ++generation_;
@@ -403,7 +404,7 @@ void MemoryNotes::StartWrite(std::function<void(HashMemory&)> write)
         false);
 }
 
-void MemoryNotes::RecordScan(const std::string& captureName, StringList lines)
+void MemoryNotes::RecordScan(const std::string& captureName, base::StringList lines)
 {
     const bool deferred = scanComing_;
     scanComing_ = false;
@@ -412,16 +413,17 @@ void MemoryNotes::RecordScan(const std::string& captureName, StringList lines)
         if (deferred && refresh_) refresh_();
         return;
     }
-    StartWrite([name = captureName, lines = std::move(lines)](HashMemory& memory) {
+    StartWrite([name = captureName, lines = std::move(lines)](memory::HashMemory& memory) {
         memory.RecordScan(name, lines);
     });
 }
 
-void MemoryNotes::RecordAppends(const StringList& downloadLines, std::time_t when)
+void MemoryNotes::RecordAppends(const base::StringList& downloadLines, std::time_t when)
 {
     if (!Enabled() || downloadLines.empty()) return;
-    StartWrite(
-        [downloadLines, when](HashMemory& memory) { memory.RecordAppends(downloadLines, when); });
+    StartWrite([downloadLines, when](memory::HashMemory& memory) {
+        memory.RecordAppends(downloadLines, when);
+    });
 }
 
 void MemoryNotes::SwitchChanged()
@@ -436,7 +438,7 @@ void MemoryNotes::SwitchChanged()
     failed_ = false;
 }
 
-std::optional<MemoryStats> MemoryNotes::Stats(std::string* error)
+std::optional<memory::MemoryStats> MemoryNotes::Stats(std::string* error)
 {
     MergePause pause(*this);
     Finish();
@@ -447,10 +449,10 @@ std::optional<MemoryStats> MemoryNotes::Stats(std::string* error)
             memory_->Checkpoint();
             return memory_->Stats();
         }
-        if (!FileExists(dir_ + HashMemory::kFileName)) return std::nullopt;
-        HashMemory::Options options;
+        if (!base::FileExists(dir_ + memory::HashMemory::kFileName)) return std::nullopt;
+        memory::HashMemory::Options options;
         options.create = false;
-        return HashMemory::Open(dir_, options)->Stats();
+        return memory::HashMemory::Open(dir_, options)->Stats();
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return std::nullopt;
@@ -472,10 +474,10 @@ bool MemoryNotes::Clear()
         batches_.clear();
         if (memory_) {
             memory_->Clear();
-        } else if (FileExists(dir_ + HashMemory::kFileName)) {
-            HashMemory::Options options;
+        } else if (base::FileExists(dir_ + memory::HashMemory::kFileName)) {
+            memory::HashMemory::Options options;
             options.create = false;
-            HashMemory::Open(dir_, options)->Clear();
+            memory::HashMemory::Open(dir_, options)->Clear();
         }
     } catch (const std::exception& e) {
         p::Dialogs().Message(parent_, QString::fromUtf8(e.what()), p::MsgIcon::Error);
@@ -488,7 +490,7 @@ bool MemoryNotes::Clear()
 QString MemoryNotes::StatusText()
 {
     std::string error;
-    const std::optional<MemoryStats> stats = Stats(&error);
+    const std::optional<memory::MemoryStats> stats = Stats(&error);
     if (!error.empty()) return QStringLiteral("履歴を読めません: ") + QString::fromUtf8(error);
     if (!stats) return QStringLiteral("履歴はまだありません");
     const QLocale c = QLocale::c();
@@ -499,7 +501,7 @@ QString MemoryNotes::StatusText()
 
 void MemoryNotes::AskAndClear(QWidget* parent)
 {
-    if (!FileExists(dir_ + HashMemory::kFileName)) return;
+    if (!base::FileExists(dir_ + memory::HashMemory::kFileName)) return;
     if (p::Dialogs().Ask(parent, QStringLiteral("ハッシュ履歴をすべて消去しますか？"), false) !=
         p::Answer::Yes)
         return;

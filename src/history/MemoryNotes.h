@@ -54,9 +54,9 @@ public:
     // Records the new result lines of one scan of the capture name. The
     // writing runs on the worker thread with its own connection, after what
     // was asked of it before; the 注意 column is refreshed when it is done.
-    void RecordScan(const std::string& captureName, StringList lines);
+    void RecordScan(const std::string& captureName, base::StringList lines);
     // Records lines that were appended to download.txt at the given time.
-    void RecordAppends(const StringList& downloadLines, std::time_t when);
+    void RecordAppends(const base::StringList& downloadLines, std::time_t when);
     // Waits until everything asked of the worker is done: the recordings
     // written, the notes worked out, their refreshes or messages delivered.
     void Finish();
@@ -66,11 +66,11 @@ public:
     void SwitchChanged();
     // The memory, opened at the first use; null while off or after a
     // failure (which has then been shown).
-    HashMemory* Memory();
+    memory::HashMemory* Memory();
 
     // The database's figures without creating it: nothing when there is no
     // file (or it cannot be read; error then holds why).
-    std::optional<MemoryStats> Stats(std::string* error = nullptr);
+    std::optional<memory::MemoryStats> Stats(std::string* error = nullptr);
     // Empties the memory; false when that failed (the message is shown).
     bool Clear();
     // The line of the settings dialog's 拡張 page: size and number of hashes,
@@ -100,13 +100,13 @@ private:
     // A job runs on the worker with its connection and returns what the
     // window does with its result; the window runs that on its own thread.
     using Delivery = std::function<void()>;
-    using Job = std::function<Delivery(HashMemory&)>;
+    using Job = std::function<Delivery(memory::HashMemory&)>;
 
     bool SwitchOn() const;
     void Fail(const std::string& utf8Message);
     void Deliver();
     // Queues a recording; its delivery refreshes the column.
-    void StartWrite(std::function<void(HashMemory&)> write);
+    void StartWrite(std::function<void(memory::HashMemory&)> write);
     void Enqueue(Job job, bool labels);
     void WorkerLoop();
     // Blocks until the worker has nothing queued and nothing running; the
@@ -116,8 +116,8 @@ private:
     // does with the worker's connection then is safe.
     class MergePause;
     void StopWorker();
-    HashMemory::Options WorkerOptions() const;
-    Delivery LabelJob(HashMemory& memory);
+    memory::HashMemory::Options WorkerOptions() const;
+    Delivery LabelJob(memory::HashMemory& memory);
     // Forgets the notes; the worker frees them, which takes a while for a
     // million rows.
     void DropNotes();
@@ -128,7 +128,7 @@ private:
     std::string dir_;
     std::function<void()> refresh_;
     QWidget* parent_;
-    std::unique_ptr<HashMemory> memory_;
+    std::unique_ptr<memory::HashMemory> memory_;
     bool failed_ = false;
     bool scanComing_ = false;
 
@@ -156,7 +156,7 @@ private:
 
     // The worker's own connection, used only on the worker (or while it is
     // idle); its labels cache holds what it recorded.
-    std::unique_ptr<HashMemory> writer_;
+    std::unique_ptr<memory::HashMemory> writer_;
     std::thread worker_;
     std::mutex mutex_;  // guards what follows
     std::condition_variable wake_;
@@ -172,7 +172,7 @@ private:
     bool mergeDue_ = false;
     bool checkpointDue_ = false;  // a recording's log is still to be copied
     int mergePauses_ = 0;
-    std::int64_t mergeStart_ = HashMemory::kMergeStart;
+    std::int64_t mergeStart_ = memory::HashMemory::kMergeStart;
     std::vector<Delivery> delivered_;
     // Notes no longer shown, for the worker to free.
     std::vector<std::shared_ptr<const NoteBatch>> trash_;

@@ -20,7 +20,7 @@
 #include "base/Cp932.h"
 #include "base/Error.h"
 
-namespace tavorin {
+namespace tavorin::import {
 namespace {
 
 // Enough of the file for the detector to decide; the rest only costs time.
@@ -38,7 +38,7 @@ Iconv OpenIconv(const char* to, const char* from)
 {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        throw Error(std::string("文字コードの変換を用意できません: ") + from + " -> " + to);
+        throw base::Error(std::string("文字コードの変換を用意できません: ") + from + " -> " + to);
     }
     return Iconv(cd);
 }
@@ -74,7 +74,7 @@ constexpr std::array<unsigned char, 256> MakeCp932Starts()
     for (int b = 0x80; b <= 0xFF; ++b) t[b] = kNoStart;  // 0x80, 0xA0, 0xFD-0xFF
     for (int b = 0xA1; b <= 0xDF; ++b) t[b] = kKana;
     for (int b = 0x81; b <= 0xFC; ++b)
-        if (IsLeadByte(static_cast<unsigned char>(b))) t[b] = kLead;
+        if (base::IsLeadByte(static_cast<unsigned char>(b))) t[b] = kLead;
     return t;
 }
 constexpr std::array<unsigned char, 256> kCp932Starts = MakeCp932Starts();
@@ -257,7 +257,7 @@ Utf8Count CountUtf8(const unsigned char* p, std::size_t n, Done done)
             ++i;
             continue;
         }
-        const std::size_t len = Utf8SequenceAt(p + i, n - i);
+        const std::size_t len = base::Utf8SequenceAt(p + i, n - i);
         if (len == 0) {
             ++count.broken;
             ++read;
@@ -572,7 +572,7 @@ Converted DecodeToUtf8(std::string_view bytes, TextEncoding encoding)
         // one UTF-16 unit, or one UTF-8 byte.
         std::size_t skip = 1;
         const auto b = static_cast<unsigned char>(in[0]);
-        if (encoding == TextEncoding::Cp932 && IsLeadByte(b) && inLeft >= 2 &&
+        if (encoding == TextEncoding::Cp932 && base::IsLeadByte(b) && inLeft >= 2 &&
             IsCp932Trail(static_cast<unsigned char>(in[1]))) {
             skip = 2;
         } else if (encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be) {
@@ -625,7 +625,7 @@ std::string Utf8ToCp932(std::string_view utf8)
             continue;
         }
         const auto* p = reinterpret_cast<const unsigned char*>(in);
-        std::size_t len = Utf8SequenceAt(p, inLeft);
+        std::size_t len = base::Utf8SequenceAt(p, inLeft);
         std::string instead = "?";
         if (len == 0) {
             len = 1;  // a broken byte
@@ -658,7 +658,7 @@ InvalidBytes CountInvalidCp932(std::string_view bytes)
         const unsigned char b = p[i];
         if (b == '\n') ++line;
         bool bad = false;
-        if (IsLeadByte(b)) {
+        if (base::IsLeadByte(b)) {
             if (i + 1 < n && IsCp932Trail(p[i + 1])) {
                 ++i;
             } else {
@@ -672,4 +672,4 @@ InvalidBytes CountInvalidCp932(std::string_view bytes)
     return invalid;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::import

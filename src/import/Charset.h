@@ -7,7 +7,7 @@
 
 // Which encoding a text file is in, and the conversions of imported text to
 // UTF-8 and from there to CP932, all through glibc's iconv.
-namespace tavorin {
+namespace tavorin::import {
 
 enum class TextEncoding { Cp932, Utf8, Utf16Le, Utf16Be };
 
@@ -58,4 +58,4 @@ std::string Utf8ToCp932(std::string_view utf8);
 // a trail byte, or a byte that begins no character), with the first's line.
 InvalidBytes CountInvalidCp932(std::string_view bytes);
 
-}  // namespace tavorin
+}  // namespace tavorin::import

@@ -8,7 +8,7 @@
 
 #include "import/HtmlThread.h"
 
-namespace tavorin {
+namespace tavorin::import {
 namespace {
 
 constexpr std::string_view kSeparator = "<>";
@@ -162,4 +162,4 @@ ImportedThread ParseDat(std::string_view utf8, std::string_view displayName)
     return thread;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::import

@@ -12,7 +12,7 @@
 
 #include "base/Error.h"
 
-namespace tavorin {
+namespace tavorin::import {
 namespace {
 
 constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
@@ -544,13 +544,13 @@ ThreadPage ParseThreadPage(std::string_view utf8, std::string_view displayName)
 {
     PrepareHtmlParser();
     if (utf8.size() > static_cast<std::size_t>(INT_MAX)) {
-        throw Error("スレッドファイルを読み込めません: " + std::string(displayName) +
-                    " (ページが大きすぎます)");
+        throw base::Error("スレッドファイルを読み込めません: " + std::string(displayName) +
+                          " (ページが大きすぎます)");
     }
     Ctxt ctxt(htmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size())));
     if (!ctxt || !ctxt->sax) {
-        throw Error("スレッドファイルを読み込めません: " + std::string(displayName) +
-                    " (HTML の読み取りを用意できません)");
+        throw base::Error("スレッドファイルを読み込めません: " + std::string(displayName) +
+                          " (HTML の読み取りを用意できません)");
     }
     // The parser's own handlers would build the tree; these read it instead.
     std::memset(ctxt->sax, 0, sizeof(htmlSAXHandler));
@@ -577,7 +577,7 @@ struct HtmlTextReader::Parser {
 
 HtmlTextReader::HtmlTextReader() : parser_(std::make_unique<Parser>())
 {
-    if (!parser_->ctxt) throw Error("HTML の読み取りを用意できません");
+    if (!parser_->ctxt) throw base::Error("HTML の読み取りを用意できません");
 }
 
 HtmlTextReader::~HtmlTextReader() = default;
@@ -598,4 +598,4 @@ std::string HtmlTextReader::Text(std::string_view utf8)
     return out;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::import

@@ -9,7 +9,7 @@
 // older markup (a <dt> with number, name, date and ID, then a <dd> with the
 // body) and the newer one (a post block holding number, name, date, ID and
 // message parts by their class names).
-namespace tavorin {
+namespace tavorin::import {
 
 enum class PageMarkup { None, DtDd, PostBlocks };
 
@@ -46,4 +46,4 @@ private:
     std::unique_ptr<Parser> parser_;
 };
 
-}  // namespace tavorin
+}  // namespace tavorin::import

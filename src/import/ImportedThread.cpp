@@ -1,6 +1,6 @@
 #include "import/ImportedThread.h"
 
-namespace tavorin {
+namespace tavorin::import {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string RenderThread(const ImportedThread& thread)
     return out;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::import

@@ -5,7 +5,7 @@
 
 // A thread read from a saved page or a .dat log, as plain UTF-8 text, and the
 // text a browser's copy of it gives.
-namespace tavorin {
+namespace tavorin::import {
 
 struct ImportedPost {
     int number = 0;
@@ -34,4 +34,4 @@ std::string CollapseBlanks(std::string_view text);
 // Drops the empty lines at the start and the end of a body.
 void TrimEmptyLines(std::vector<std::string>& lines);
 
-}  // namespace tavorin
+}  // namespace tavorin::import

@@ -13,15 +13,15 @@
 #include "import/DatThread.h"
 #include "import/HtmlThread.h"
 
-namespace tavorin {
+namespace tavorin::import {
 namespace {
 
 constexpr std::size_t kMaxPostWarnings = 20;
 
 [[noreturn]] void Refuse(std::string_view displayName, const std::string& reason)
 {
-    throw Error("スレッドファイルを読み込めません: " + std::string(displayName) + " (" + reason +
-                ")");
+    throw base::Error("スレッドファイルを読み込めません: " + std::string(displayName) + " (" +
+                      reason + ")");
 }
 
 std::string TooLarge()
@@ -245,4 +245,4 @@ ImportResult ImportThreadFile(const std::string& path, std::string_view displayN
     return ImportThreadBytes(bytes, displayName);
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::import

@@ -10,7 +10,7 @@
 // by the file's name. The result is what a capture file holds: the text a
 // browser's copy of the thread gives, in CP932, every line ended by CR LF.
 // The window's capture and the batch scan both go through here.
-namespace tavorin {
+namespace tavorin::import {
 
 enum class ThreadFileFormat { Text, PageDtDd, PagePostBlocks, Dat };
 
@@ -52,4 +52,4 @@ bool IsPlainShiftJisText(std::string_view head);
 // larger than kThreadFileMaxBytes (checked before reading).
 ImportResult ImportThreadFile(const std::string& path, std::string_view displayName);
 
-}  // namespace tavorin
+}  // namespace tavorin::import

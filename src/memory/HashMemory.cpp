@@ -26,7 +26,7 @@
 #include "text/ResultFields.h"
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::memory {
 
 namespace {
 
@@ -346,7 +346,7 @@ std::string HashMemory::MovedAsideMessage() const
 void HashMemory::OpenOrRecover()
 {
     if (!options_.create && !Exists(path_))
-        throw Error("ハッシュ履歴がありません: " + path_ + " (まだ記録されていません)");
+        throw base::Error("ハッシュ履歴がありません: " + path_ + " (まだ記録されていません)");
     try {
         PrepareSchema();
         return;
@@ -354,7 +354,7 @@ void HashMemory::OpenOrRecover()
         sqlite3_close_v2(db_);
         db_ = nullptr;
         // A reader that may not create (the history command) only says so.
-        if (!options_.create) throw Error(e.what());
+        if (!options_.create) throw base::Error(e.what());
     }
     // Kept, not deleted: the user may want it back. The log goes with it;
     // the shared-memory index is only a cache of the log and is dropped.
@@ -366,14 +366,14 @@ void HashMemory::OpenOrRecover()
     for (int n = 2; Exists(aside); ++n)
         aside = path_ + "." + compact + "-" + std::to_string(n) + ".broken";
     if (std::rename(path_.c_str(), aside.c_str()) != 0)
-        ThrowFileError("壊れたハッシュ履歴を移せません", path_, errno);
+        base::ThrowFileError("壊れたハッシュ履歴を移せません", path_, errno);
     if (Exists(path_ + "-wal")) std::rename((path_ + "-wal").c_str(), (aside + "-wal").c_str());
     ::unlink((path_ + "-shm").c_str());
     movedAside_ = aside;
     try {
         PrepareSchema();
     } catch (const sql::CorruptError& e) {
-        throw Error(e.what());
+        throw base::Error(e.what());
     }
 }
 
@@ -391,7 +391,7 @@ void HashMemory::PrepareSchema()
     // by the open below.
     struct stat st;
     if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        throw Error("ハッシュ履歴を使えません: " + path_ + " (通常のファイルではありません)");
+        throw base::Error("ハッシュ履歴を使えません: " + path_ + " (通常のファイルではありません)");
     const int flags =
         SQLITE_OPEN_READWRITE | (options_.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
@@ -453,11 +453,11 @@ void HashMemory::RecordScan(std::string_view captureName,
         resultLines.size(), cutParts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             std::vector<Sighting>& mine = cut[part];
             mine.reserve(end - begin);
-            ResultFields f;
+            text::ResultFields f;
             for (std::size_t i = begin; i < end; ++i) {
                 f.Split(resultLines[i]);
                 const std::string_view hash = f.hash();
-                if (!f.reaches(kWinnyFieldIndex) || hash.empty()) continue;
+                if (!f.reaches(text::kWinnyFieldIndex) || hash.empty()) continue;
                 mine.push_back(
                     {Prefix(hash), hash, f.file(), f.size(), f.trip(), f.isWinny() ? '1' : '2'});
             }
@@ -709,7 +709,7 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
     const std::int64_t wall = WallClock(when);
     std::vector<std::string> hashes;
     for (const std::string& line : downloadLines) {
-        std::string hash = DownloadLineHash(line);
+        std::string hash = text::DownloadLineHash(line);
         if (!hash.empty()) hashes.push_back(std::move(hash));
     }
     std::vector<std::string> written;  // the lines' spellings of hashes held in another case
@@ -748,7 +748,7 @@ void HashMemory::RecordAppends(const std::vector<std::string>& downloadLines, st
                 entry = memory::RecentEntry();
                 entry.inMain = read.Hash(hash, row, memory::TierReader::kMain);
                 if (!entry.inMain) {
-                    const char kind = HashKind(hash);
+                    const char kind = text::HashKind(hash);
                     row = memory::HashRow();
                     row.kind = kind == '1' ? 1 : kind == '2' ? 2 : 0;
                 }
@@ -856,4 +856,4 @@ void HashMemory::MergeAll()
     }
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::memory

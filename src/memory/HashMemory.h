@@ -9,7 +9,7 @@
 // hash range at a time. Every reader reads both tiers, so what a merge has
 // or has not moved yet never shows.
 //
-// Every failure throws tavorin::Error with a message in Japanese that the
+// Every failure throws tavorin::base::Error with a message in Japanese that the
 // caller shows as it stands; the caller then goes on without the memory (the
 // scan, the grids and download.txt never depend on it).
 #include <cstdint>
@@ -22,7 +22,7 @@
 
 struct sqlite3;
 
-namespace tavorin {
+namespace tavorin::memory {
 
 // One row's label for the grid's 注意 column, by priority: appended before,
 // seen under other names, seen in earlier captures.
@@ -60,9 +60,7 @@ struct MemoryStats {
 };
 
 class HistoryQuery;
-namespace memory {
 struct LabelCache;
-}
 
 class HashMemory {
 public:
@@ -226,4 +224,4 @@ std::string FormatWallClock(std::int64_t wall);
 // The date and time of a capture name "YYYYMMDDHHNNSS..." or -1.
 std::int64_t CaptureTime(std::string_view captureName);
 
-}  // namespace tavorin
+}  // namespace tavorin::memory

@@ -19,7 +19,7 @@
 #include "text/ResultFields.h"
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::memory {
 
 namespace {
 
@@ -129,11 +129,11 @@ std::vector<MemoryLabel> HashMemory::Labels(const std::vector<std::string_view>&
     const std::size_t workers = memory::PartsFor(lines.size(), 50000);
     auto inChunks = [&](const auto& work) { memory::InParts(lines.size(), workers, work); };
     inChunks([&](std::size_t, std::size_t begin, std::size_t end) {
-        ResultFields f;
+        text::ResultFields f;
         for (std::size_t r = begin; r < end; ++r) {
             f.Split(lines[r]);
             const std::string_view hash = f.hash();
-            if (!f.reaches(kHashCol) || hash.empty()) continue;
+            if (!f.reaches(text::kHashCol) || hash.empty()) continue;
             rows[r] = {hash, f.file(), f.capture(), cache_->Find(hash)};
         }
     });
@@ -482,7 +482,7 @@ struct HistoryQuery::State {
     std::unique_ptr<sql::Statement> snapshot;
     std::unique_ptr<TierMerge> rows;
     std::unique_ptr<memory::TierReader> hashes;
-    std::unique_ptr<WordRule> rule;  // null: by hash
+    std::unique_ptr<text::WordRule> rule;  // null: by hash
     std::string bound;
     bool any = false;  // a row was given
     std::string lastHash;
@@ -525,7 +525,7 @@ HistoryQuery::~HistoryQuery() = default;
 HistoryQuery HashMemory::Search(std::string_view text)
 {
     // Typed as in the keyword box: a full-width space parts words too.
-    const std::string rule = ReplaceAll(text, "\x81\x40", " ");
+    const std::string rule = text::ReplaceAll(text, "\x81\x40", " ");
     auto state = std::make_unique<HistoryQuery::State>();
     state->db = db_;
     state->path = path_;
@@ -562,7 +562,7 @@ HistoryQuery HashMemory::Search(std::string_view text)
             state->ranges.push_back({spelling, spelling + std::string(1, '\0'), true});
         state->within = std::make_unique<TierMerge>(db_, state->path, Span::Within);
     } else {
-        state->rule = std::make_unique<WordRule>(rule);
+        state->rule = std::make_unique<text::WordRule>(rule);
         state->rows = std::make_unique<TierMerge>(db_, state->path, Span::All);
         if (!rule.empty() && options_.fewNames > 0) {
             auto ranges = memory::MatchingRanges(db_, path_, rule, *state->rule, options_.fewNames);
@@ -678,4 +678,4 @@ MemoryStats HashMemory::Stats()
     return stats;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::memory

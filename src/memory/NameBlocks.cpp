@@ -101,7 +101,7 @@ std::vector<std::string_view> RequiredWords(std::string_view rule)
 {
     std::vector<std::string_view> words;
     while (true) {
-        const std::string_view word = PopWord(rule);
+        const std::string_view word = text::PopWord(rule);
         if (word.empty()) break;
         if (word.front() != '-') words.push_back(word);
     }
@@ -134,7 +134,7 @@ std::string_view Rarest(std::string_view sample, const std::vector<std::string_v
 
 struct Scan {
     std::vector<std::string_view> words;  // required by the rule
-    const WordRule* rule;
+    const text::WordRule* rule;
     std::size_t most;
     std::int64_t blocks;              // in the table
     std::atomic<std::size_t>* found;  // names the rule accepts
@@ -333,7 +333,7 @@ void AddNameBlocks(sqlite3* db, const std::string& path)
 
 std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::string& path,
                                                      std::string_view ruleText,
-                                                     const WordRule& rule, std::size_t most)
+                                                     const text::WordRule& rule, std::size_t most)
 {
     std::int64_t first = 0, last = -1;
     {
@@ -407,7 +407,7 @@ std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::str
         }
         for (std::thread& t : pool) t.join();
         for (const std::string& e : errors)
-            if (!e.empty()) throw Error(e);
+            if (!e.empty()) throw base::Error(e);
     }
     if (stop.load()) return std::nullopt;  // too many names, or a damaged block
 

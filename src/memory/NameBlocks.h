@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-namespace tavorin {
+namespace tavorin::text {
 class WordRule;
-}
+}  // namespace tavorin::text
 
 namespace tavorin::memory {
 
@@ -70,6 +70,6 @@ struct HashRange {
 // caller then reads every sighting.
 std::optional<std::vector<HashRange>> MatchingRanges(sqlite3* db, const std::string& path,
                                                      std::string_view ruleText,
-                                                     const WordRule& rule, std::size_t most);
+                                                     const text::WordRule& rule, std::size_t most);
 
 }  // namespace tavorin::memory

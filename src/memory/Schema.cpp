@@ -4,7 +4,7 @@
 #include "memory/RecentBlocks.h"
 #include "memory/Sqlite.h"
 
-namespace tavorin::schema {
+namespace tavorin::memory::schema {
 
 namespace {
 
@@ -145,8 +145,8 @@ void ToVersion4(sqlite3* db, const std::string& path)
 
 void ThrowNewer(const std::string& path, int version)
 {
-    throw Error("ハッシュ履歴は新しい版のTavorinのものです: " + path + " (版 " +
-                std::to_string(version) + "、変更せずに履歴なしで続けます)");
+    throw base::Error("ハッシュ履歴は新しい版のTavorinのものです: " + path + " (版 " +
+                      std::to_string(version) + "、変更せずに履歴なしで続けます)");
 }
 
 const std::vector<Migration>& Migrations()
@@ -202,4 +202,4 @@ void Migrate(sqlite3* db, const std::string& path, const std::vector<Migration>&
     }
 }
 
-}  // namespace tavorin::schema
+}  // namespace tavorin::memory::schema

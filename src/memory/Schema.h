@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tavorin::schema {
+namespace tavorin::memory::schema {
 
 using Migration = void (*)(sqlite3* db, const std::string& path);
 
@@ -35,4 +35,4 @@ void CreateVersion1(sqlite3* db, const std::string& path);
 // version newer than steps know.
 void Migrate(sqlite3* db, const std::string& path, const std::vector<Migration>& steps);
 
-}  // namespace tavorin::schema
+}  // namespace tavorin::memory::schema

@@ -1,6 +1,6 @@
 #include "memory/Sqlite.h"
 
-namespace tavorin::sql {
+namespace tavorin::memory::sql {
 
 std::string Message(sqlite3* db, int rc, const std::string& path)
 {
@@ -42,7 +42,7 @@ void Throw(sqlite3* db, int rc, const std::string& path)
     const std::string message = Message(db, rc, path);
     const int primary = rc & 0xff;
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) throw CorruptError(message);
-    throw Error(message);
+    throw base::Error(message);
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql, const std::string& path)
@@ -138,4 +138,4 @@ void Transaction::Commit()
     open_ = false;
 }
 
-}  // namespace tavorin::sql
+}  // namespace tavorin::memory::sql

@@ -10,11 +10,11 @@
 
 #include "base/Error.h"
 
-namespace tavorin::sql {
+namespace tavorin::memory::sql {
 
 // The database file is not a database, is truncated or damaged: the caller
 // may move it aside and start afresh.
-class CorruptError : public Error {
+class CorruptError : public base::Error {
 public:
     using Error::Error;
 };
@@ -86,4 +86,4 @@ private:
     bool open_ = true;
 };
 
-}  // namespace tavorin::sql
+}  // namespace tavorin::memory::sql

@@ -71,7 +71,7 @@ void InParts(std::size_t n, std::size_t parts, const Work& work)
     run(0);
     for (std::thread& t : pool) t.join();
     for (const std::string& e : errors)
-        if (!e.empty()) throw Error(e);
+        if (!e.empty()) throw base::Error(e);
 }
 
 // A hash's row, from whichever tier holds it.

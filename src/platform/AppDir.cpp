@@ -47,15 +47,15 @@ std::string ExecutableDir()
 
 bool IsWritableDir(const std::string& dir)
 {
-    return !dir.empty() && DirectoryExists(dir) && access(dir.c_str(), W_OK) == 0;
+    return !dir.empty() && base::DirectoryExists(dir) && access(dir.c_str(), W_OK) == 0;
 }
 
 void EnsureDirectory(const std::string& dir)
 {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (!DirectoryExists(dir)) {
-        ThrowFileError("ディレクトリを作成できません", dir, ec ? ec.value() : ENOTDIR);
+    if (!base::DirectoryExists(dir)) {
+        base::ThrowFileError("ディレクトリを作成できません", dir, ec ? ec.value() : ENOTDIR);
     }
 }
 
@@ -65,7 +65,7 @@ std::optional<QString> HomeArgument(const QStringList& arguments)
 {
     std::vector<std::string> args;
     for (const QString& arg : arguments) args.push_back(arg.toStdString());
-    const std::optional<std::string> dir = HomeOptionValue(args);
+    const std::optional<std::string> dir = base::HomeOptionValue(args);
     if (!dir) return std::nullopt;
     return QString::fromStdString(*dir);
 }
@@ -105,10 +105,10 @@ std::string Escaped(std::string_view bytes)
 
 void RefuseUnreadableHome(const std::vector<std::string>& rawArguments)
 {
-    for (const std::string& value : HomeOptionValues(rawArguments)) {
+    for (const std::string& value : base::HomeOptionValues(rawArguments)) {
         if (!IsUtf8(value))
-            throw Error(
-                std::string(kHomeOption) +
+            throw base::Error(
+                std::string(base::kHomeOption) +
                 " のフォルダ名を読めません (UTF-8 ではないバイトがあります): " + Escaped(value));
     }
 }
@@ -120,8 +120,8 @@ std::string ResolveAppDir(const QStringList& arguments)
         homeArg = NativePathFromQString(QDir::cleanPath(QDir(*given).absolutePath()));
     }
     const std::string exeDir = homeArg ? std::string() : ExecutableDir();
-    const std::string dir = ChooseAppDir(homeArg, exeDir, !homeArg && IsWritableDir(exeDir),
-                                         EnvOrEmpty("XDG_DATA_HOME"), UserHome());
+    const std::string dir = base::ChooseAppDir(homeArg, exeDir, !homeArg && IsWritableDir(exeDir),
+                                               EnvOrEmpty("XDG_DATA_HOME"), UserHome());
     EnsureDirectory(dir);
     return dir;
 }

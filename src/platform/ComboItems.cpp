@@ -42,7 +42,7 @@ namespace {
 // Each item read from a history keeps its bytes beside the shown text, which
 // cannot hold every byte sequence: what the user did not change is written
 // back exactly as it was read.
-void KeepItemBytes(QComboBox* box, const StringList& items)
+void KeepItemBytes(QComboBox* box, const base::StringList& items)
 {
     for (int i = 0; i < box->count(); ++i) {
         const std::string& bytes = items[static_cast<std::size_t>(i)];
@@ -62,7 +62,7 @@ std::string ItemBytesToSave(const QComboBox* box, int i)
 
 }  // namespace
 
-void ReplaceItems(QComboBox* box, const StringList& items)
+void ReplaceItems(QComboBox* box, const base::StringList& items)
 {
     const QString text = box->currentText();
     QStringList list;
@@ -74,9 +74,9 @@ void ReplaceItems(QComboBox* box, const StringList& items)
     box->setEditText(text);
 }
 
-StringList ItemsOf(const QComboBox* box)
+base::StringList ItemsOf(const QComboBox* box)
 {
-    StringList items;
+    base::StringList items;
     items.reserve(static_cast<std::size_t>(box->count()));
     for (int i = 0; i < box->count(); ++i) items.push_back(ItemBytesToSave(box, i));
     return items;

@@ -20,7 +20,7 @@ std::string ItemBytes(const QComboBox* box, int i);
 // bytes (its edit text stays as it was; Qt would put the first new item
 // there), and its items as lines: the kept bytes of an item the user did not
 // change, else its text converted.
-void ReplaceItems(QComboBox* box, const StringList& items);
-StringList ItemsOf(const QComboBox* box);
+void ReplaceItems(QComboBox* box, const base::StringList& items);
+base::StringList ItemsOf(const QComboBox* box);
 
 }  // namespace tavorin::platform

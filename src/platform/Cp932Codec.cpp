@@ -26,7 +26,7 @@ QString FromCp932(std::string_view bytes)
     // A grid cell at a time: the thread's buffer keeps its room.
     thread_local std::u16string units;
     units.clear();
-    AppendUtf16FromCp932(bytes, units);
+    base::AppendUtf16FromCp932(bytes, units);
     return QString(reinterpret_cast<const QChar*>(units.data()),
                    static_cast<qsizetype>(units.size()));
 }
@@ -37,8 +37,9 @@ std::string ToCp932(const QString& text)
         const QByteArray latin = text.toLatin1();
         return std::string(latin.constData(), static_cast<size_t>(latin.size()));
     }
-    return Cp932FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
-                                              static_cast<std::size_t>(text.size())));
+    return base::Cp932FromUtf16(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
+                            static_cast<std::size_t>(text.size())));
 }
 
 std::string NativePathFromCp932(std::string_view cp932Path)

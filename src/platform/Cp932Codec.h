@@ -16,7 +16,7 @@ std::string ToCp932(const QString& text);
 
 // A UTF-8 literal of the source as CP932 bytes, for comparing UI texts with
 // file data.
-using tavorin::Cp932FromUtf8;
+using tavorin::base::Cp932FromUtf8;
 
 // Paths: settings and data files hold CP932 text, while the file system here
 // speaks UTF-8. These turn one into the other.

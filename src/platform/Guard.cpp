@@ -13,7 +13,7 @@ QString TextOf(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const Error& e) {
+    } catch (const base::Error& e) {
         return QString::fromUtf8(e.what());
     } catch (const std::bad_alloc&) {
         return QStringLiteral("メモリが足りません。");

@@ -26,7 +26,7 @@ bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x8
 // lead byte with a trail byte after it is two bytes, anything else one.
 std::size_t CharLength(std::string_view bytes, std::size_t i)
 {
-    if (IsLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() &&
+    if (base::IsLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() &&
         IsTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
         return 2;
     }

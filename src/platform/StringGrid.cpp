@@ -94,7 +94,7 @@ public:
 
     void SetSource(const RowSource* source, std::vector<std::uint32_t> indexes)
     {
-        if (cols_ > kMostSourceCells) throw Error("内部エラー: 参照する行の列が多すぎます");
+        if (cols_ > kMostSourceCells) throw base::Error("内部エラー: 参照する行の列が多すぎます");
         BeginUpdate();
         std::vector<std::string>().swap(rows_);
         ForgetOwnCells();
@@ -239,11 +239,11 @@ public:
     void Permute(const std::vector<int>& order)
     {
         if (static_cast<int>(order.size()) != DataRows())
-            throw Error("内部エラー: 並べ替えの行数が表の行数と合いません");
+            throw base::Error("内部エラー: 並べ替えの行数が表の行数と合いません");
         std::vector<char> used(order.size(), 0);
         for (int old : order) {
             if (old < 1 || old > DataRows() || used[static_cast<std::size_t>(old - 1)])
-                throw Error("内部エラー: 並べ替えの行番号が正しくありません");
+                throw base::Error("内部エラー: 並べ替えの行番号が正しくありません");
             used[static_cast<std::size_t>(old - 1)] = 1;
         }
         BeginUpdate();
@@ -649,7 +649,7 @@ int StringGrid::Row() const
 void StringGrid::SetRow(int row)
 {
     if (row < 1 || row >= RowCount())
-        throw Error("グリッドの行番号が範囲外です: " + std::to_string(row));
+        throw base::Error("グリッドの行番号が範囲外です: " + std::to_string(row));
     if (row == Row()) return;
     const QModelIndex index = model_->index(row - 1, CurrentColumn());
     selectionModel()->setCurrentIndex(

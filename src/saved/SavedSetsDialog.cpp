@@ -56,9 +56,9 @@ std::string BaseName(const std::string& path)
 
 // The message for a name that must not become a set's directory; empty when
 // the name may be used.
-QString RefusalOf(tavorin::SetNameProblem problem)
+QString RefusalOf(tavorin::text::SetNameProblem problem)
 {
-    using tavorin::SetNameProblem;
+    using tavorin::text::SetNameProblem;
     switch (problem) {
         case SetNameProblem::None:
             return QString();
@@ -194,7 +194,7 @@ void SavedSetsDialog::fillSetList(QObject*)
     outcome = OutcomeNone;
     loadButton->setEnabled(false);
     deleteButton->setEnabled(false);
-    for (const std::string& name : tavorin::ListSavedSetNames(fileDir())) {
+    for (const std::string& name : tavorin::text::ListSavedSetNames(fileDir())) {
         setList->addItem(tavorin::platform::QStringFromNativePath(name));
         loadButton->setEnabled(true);
         deleteButton->setEnabled(true);
@@ -204,23 +204,23 @@ void SavedSetsDialog::fillSetList(QObject*)
 void SavedSetsDialog::saveClicked(QObject*)
 {
     const std::string name = tavorin::platform::NativePathFromQString(saveNameEdit->text());
-    const tavorin::SetNameProblem problem = tavorin::CheckSetName(name);
-    if (problem != tavorin::SetNameProblem::None) {
-        Dialogs().Message(
-            this, RefusalOf(problem),
-            problem == tavorin::SetNameProblem::Empty ? MsgIcon::Information : MsgIcon::Error);
+    const tavorin::text::SetNameProblem problem = tavorin::text::CheckSetName(name);
+    if (problem != tavorin::text::SetNameProblem::None) {
+        Dialogs().Message(this, RefusalOf(problem),
+                          problem == tavorin::text::SetNameProblem::Empty ? MsgIcon::Information
+                                                                          : MsgIcon::Error);
         return;
     }
     setDir = fileDir() + "/" + name;
     // A link put there by hand would carry the copies out of File.
     std::error_code ec;
-    if (std::filesystem::is_symlink(setDir, ec) || !tavorin::CreateDirectories(setDir)) {
+    if (std::filesystem::is_symlink(setDir, ec) || !tavorin::base::CreateDirectories(setDir)) {
         Dialogs().Message(this, QStringLiteral(u"保存に失敗しました"), MsgIcon::Error);
         return;
     }
     outcome = OutcomeSaved;
-    tavorin::StringList files;
-    tavorin::ListFilesRecursive(tempDir, files);
+    tavorin::base::StringList files;
+    tavorin::text::ListFilesRecursive(tempDir, files);
     for (const std::string& path : files) {
         const std::string f = BaseName(path);
         // A List.TXT in the capture directory came from a loaded set; the
@@ -228,8 +228,8 @@ void SavedSetsDialog::saveClicked(QObject*)
         // copy must not make a half-saved set look complete.
         if (f == "List.TXT") continue;
         try {
-            tavorin::CopyFileReplacing(tempDir + "/" + f, setDir + "/" + f);
-        } catch (const tavorin::Error&) {
+            tavorin::base::CopyFileReplacing(tempDir + "/" + f, setDir + "/" + f);
+        } catch (const tavorin::base::Error&) {
             outcome = OutcomeNone;
             Dialogs().Message(this, QStringLiteral(u"作業中にエラーが発生しました"),
                               MsgIcon::Error);
@@ -245,13 +245,13 @@ void SavedSetsDialog::loadClicked(QObject*)
     if (selected.isEmpty()) return;
     setDir = fileDir() + "/" + tavorin::platform::NativePathFromQString(selected.front()->text());
     outcome = OutcomeLoaded;
-    tavorin::StringList files;
-    tavorin::ListFilesRecursive(setDir, files);
+    tavorin::base::StringList files;
+    tavorin::text::ListFilesRecursive(setDir, files);
     for (const std::string& path : files) {
         const std::string f = BaseName(path);
         try {
-            tavorin::CopyFileReplacing(setDir + "/" + f, tempDir + "/" + f);
-        } catch (const tavorin::Error&) {
+            tavorin::base::CopyFileReplacing(setDir + "/" + f, tempDir + "/" + f);
+        } catch (const tavorin::base::Error&) {
             outcome = OutcomeNone;
             Dialogs().Message(this, QStringLiteral(u"作業中にエラーが発生しました"),
                               MsgIcon::Error);
@@ -287,17 +287,17 @@ void SavedSetsDialog::deleteSavedSet(const std::string& directory)
 {
     // Deleting the files and then failing on what is left would leave a
     // set without its List.TXT: look first, and delete nothing then.
-    const std::string left = tavorin::FirstEntryLeftBehind(directory);
+    const std::string left = tavorin::text::FirstEntryLeftBehind(directory);
     if (!left.empty()) {
-        throw tavorin::Error("保存した一覧を削除できません: " + directory + " (中に「" + left +
-                             "」があるため、何も削除していません)");
+        throw tavorin::base::Error("保存した一覧を削除できません: " + directory + " (中に「" +
+                                   left + "」があるため、何も削除していません)");
     }
-    tavorin::StringList files;
-    tavorin::ListFilesRecursive(directory, files);
-    for (const std::string& path : files) tavorin::DeleteFileNoThrow(path);
+    tavorin::base::StringList files;
+    tavorin::text::ListFilesRecursive(directory, files);
+    for (const std::string& path : files) tavorin::base::DeleteFileNoThrow(path);
     // What a save killed halfway left: the listing above passes dot files over.
-    tavorin::RemoveAtomicWriteLeftovers(directory, false);
-    if (!tavorin::RemoveDirectoryNoThrow(directory)) {
-        tavorin::ThrowFileError("フォルダを削除できません", directory, errno);
+    tavorin::base::RemoveAtomicWriteLeftovers(directory, false);
+    if (!tavorin::base::RemoveDirectoryNoThrow(directory)) {
+        tavorin::base::ThrowFileError("フォルダを削除できません", directory, errno);
     }
 }

@@ -39,8 +39,8 @@ std::vector<Key> KeysOf(Settings& s)
         {kMain, "DFileName", &s.downloadListPath, std::string()},
         {kMain, "ResName", &s.postHeaderRule, Settings::kDefaultResName},
     };
-    for (int i = 0; i < tavorin::kSetColumns; ++i) {
-        const tavorin::ResultColumn& column = tavorin::kResultColumns[i];
+    for (int i = 0; i < tavorin::text::kSetColumns; ++i) {
+        const tavorin::text::ResultColumn& column = tavorin::text::kResultColumns[i];
         keys.push_back({kWindow, column.widthKey, &s.gridWidth(i), column.defaultWidth});
     }
     const std::vector<Key> middle{
@@ -88,7 +88,7 @@ void SetDefault(const Key& key)
 // 5 stays 5 (off, as any value but 1) rather than turning into 0.
 using SwitchValues = std::map<std::string, int, std::less<>>;
 
-void Read(const tavorin::ProfileFile& ini, const Key& key, SwitchValues& switches)
+void Read(const tavorin::base::ProfileFile& ini, const Key& key, SwitchValues& switches)
 {
     std::visit(
         [&](auto* field) {
@@ -107,7 +107,7 @@ void Read(const tavorin::ProfileFile& ini, const Key& key, SwitchValues& switche
         key.field);
 }
 
-void Write(tavorin::ProfileFile& ini, const Key& key, const SwitchValues& switches)
+void Write(tavorin::base::ProfileFile& ini, const Key& key, const SwitchValues& switches)
 {
     std::visit(
         [&](auto* field) {
@@ -188,8 +188,8 @@ std::string Settings::iniPath() const { return appDir_ + kIniName; }
 
 int& Settings::gridWidth(int i)
 {
-    if (i < 0 || i >= tavorin::kSetColumns)
-        throw tavorin::Error("列の番号が範囲外です: " + std::to_string(i));
+    if (i < 0 || i >= tavorin::text::kSetColumns)
+        throw tavorin::base::Error("列の番号が範囲外です: " + std::to_string(i));
     return gridWidths[static_cast<std::size_t>(i)];
 }
 
@@ -198,18 +198,18 @@ std::string& Settings::trip(int i)
     std::string* fields[] = {&trip0, &trip1, &trip2, &trip3, &trip4,
                              &trip5, &trip6, &trip7, &trip8, &trip9};
     if (i < 0 || i >= kTripSlots)
-        throw tavorin::Error("登録トリップの番号が範囲外です: " + std::to_string(i));
+        throw tavorin::base::Error("登録トリップの番号が範囲外です: " + std::to_string(i));
     return *fields[i];
 }
 
 void Settings::load()
 {
     const std::string path = iniPath();
-    if (!readOnly_) tavorin::CreateFileIfMissing(path, kSkeleton);
-    readFrom(tavorin::ProfileFile(path));
+    if (!readOnly_) tavorin::text::CreateFileIfMissing(path, kSkeleton);
+    readFrom(tavorin::base::ProfileFile(path));
 }
 
-void Settings::readFrom(const tavorin::ProfileFile& ini)
+void Settings::readFrom(const tavorin::base::ProfileFile& ini)
 {
     for (const Key& key : KeysOf(*this)) Read(ini, key, switchValues_);
 }
@@ -224,10 +224,10 @@ bool Settings::extensionAtDefaults() const
 
 void Settings::save()
 {
-    if (readOnly_) throw tavorin::Error("設定は読み取り専用で開かれています: " + iniPath());
+    if (readOnly_) throw tavorin::base::Error("設定は読み取り専用で開かれています: " + iniPath());
     // Read the file as it is now, so lines we do not own survive, and a file
     // deleted meanwhile comes back with its sections in the order written.
-    tavorin::ProfileFile ini(iniPath());
+    tavorin::base::ProfileFile ini(iniPath());
     // A user who never touched the extensions keeps a file with exactly the
     // classic keys; once the section exists it is kept up to date.
     const bool extension = !extensionAtDefaults() || ini.HasSection(kExtensionSection);

@@ -10,9 +10,9 @@
 
 #include "text/ResultColumns.h"
 
-namespace tavorin {
+namespace tavorin::base {
 class ProfileFile;
-}
+}  // namespace tavorin::base
 
 class Settings {
 public:
@@ -29,7 +29,7 @@ public:
     // Every setting read as load() reads it, but the file is never created
     // (missing, every setting is at its default) nor written (save throws):
     // how the batch commands read the window's settings. Throws
-    // tavorin::Error when the file exists but cannot be read.
+    // tavorin::base::Error when the file exists but cannot be read.
     struct ReadOnly {};
     Settings(std::string appDir, ReadOnly);
 
@@ -37,14 +37,14 @@ public:
     // every setting; an absent or malformed value gives the default.
     void load();
     // Writes every setting and replaces the file in one atomic step, so a
-    // failure leaves the previous file whole. Throws tavorin::Error.
+    // failure leaves the previous file whole. Throws tavorin::base::Error.
     void save();
 
     std::string iniPath() const;
     // Whether every value of the section "Extension" is at its default.
     bool extensionAtDefaults() const;
 
-    // Index access to the column widths and trip0..9; throws tavorin::Error
+    // Index access to the column widths and trip0..9; throws tavorin::base::Error
     // for an index outside the range.
     int& gridWidth(int i);
     std::string& trip(int i);
@@ -54,7 +54,7 @@ public:
     std::string postHeaderRule;
     // The widths of the columns of kResultColumns, by column (their keys
     // and defaults are the table's).
-    std::array<int, tavorin::kSetColumns> gridWidths{};
+    std::array<int, tavorin::text::kSetColumns> gridWidths{};
     int postPaneHeight = 0;
     bool windowState = false;  // maximized
     bool colouring = false;
@@ -117,7 +117,7 @@ public:
 private:
     void resetToDefaults();
     // Every setting from the file as read; an absent value gives the default.
-    void readFrom(const tavorin::ProfileFile& ini);
+    void readFrom(const tavorin::base::ProfileFile& ini);
 
     std::string appDir_;
     bool readOnly_ = false;

@@ -27,6 +27,8 @@
 #include "text/TextFields.h"
 
 using namespace tavorin;
+using namespace tavorin::base;
+using namespace tavorin::text;
 using platform::Dialogs;
 using platform::FromCp932;
 using platform::ToCp932;

@@ -30,7 +30,7 @@ void TripMenu::Refresh()
 std::string TripMenu::TripOfItem(int tag) const
 {
     if (tag < 0 || tag >= Settings::kTripSlots) return std::string();
-    return NthWord(ToCp932(items_[static_cast<std::size_t>(tag)]->text()), 1);
+    return text::NthWord(ToCp932(items_[static_cast<std::size_t>(tag)]->text()), 1);
 }
 
 void TripMenu::SelectTrip(const std::string& trip)
@@ -66,7 +66,7 @@ void TripMenu::AddSelectedTrip()
         Dialogs().InputBox(owner_, QString::fromUtf8("Trip登録画面"),
                            QString::fromUtf8("コメントを付けることができます"), QString());
     // Saved with the other settings at close or by the settings dialog.
-    settings_.trip(slot) = trip + " " + ToCp932(comment) + std::string(kFullWidthSpace);
+    settings_.trip(slot) = trip + " " + ToCp932(comment) + std::string(text::kFullWidthSpace);
     Refresh();
 }
 

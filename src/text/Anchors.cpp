@@ -6,7 +6,7 @@
 
 #include "base/Cp932.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 
@@ -16,7 +16,10 @@ unsigned char At(std::string_view s, std::size_t i) { return static_cast<unsigne
 
 // The byte length of the character at i (2 for a lead byte, even when its
 // second byte is missing, as every walk of the program does).
-std::size_t CharLength(std::string_view s, std::size_t i) { return IsLeadByte(At(s, i)) ? 2 : 1; }
+std::size_t CharLength(std::string_view s, std::size_t i)
+{
+    return base::IsLeadByte(At(s, i)) ? 2 : 1;
+}
 
 bool IsPair(std::string_view s, std::size_t i, unsigned char lead, unsigned char trail)
 {
@@ -128,7 +131,7 @@ void ReadAnchors(std::string_view line, LineAnchors& out)
         while (i < n && data[i] != '>' && static_cast<unsigned char>(data[i]) != 0x81) ++i;
         if (i == n) break;
         std::size_t k = i;
-        while (k > boundary && IsLeadByte(At(line, k - 1))) --k;
+        while (k > boundary && base::IsLeadByte(At(line, k - 1))) --k;
         if ((i - k) % 2 != 0) {
             boundary = ++i;  // a second byte: the character ends here
             continue;
@@ -189,4 +192,4 @@ bool RefersTo(const LineAnchors& anchors, int number) noexcept
     });
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

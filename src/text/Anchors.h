@@ -7,7 +7,7 @@
 // "≫" in any mix, then a post number in half- or full-width digits, a range
 // ("12-15", with "-", "－", "−", "―" or "～") or a list of either (",", ", ",
 // "，" or "、" between the items), anywhere in a CP932 line.
-namespace tavorin {
+namespace tavorin::text {
 
 // Which anchors make a post an answer in the post viewer: the plain rule of
 // the program (">" or "＞" and half-width digits, nothing after a comma), or
@@ -58,4 +58,4 @@ std::vector<int> AnchorNumbers(std::string_view line);
 // True when some range of anchors covers number.
 bool RefersTo(const LineAnchors& anchors, int number) noexcept;
 
-}  // namespace tavorin
+}  // namespace tavorin::text

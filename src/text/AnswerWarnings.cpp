@@ -14,7 +14,7 @@
 #include "text/ResultFields.h"
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr std::array<unsigned char, 256> kClass = [] {
     std::array<unsigned char, 256> t{};
     for (int b = 0; b < 256; ++b) {
         if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) t[b] = 1;
-        if (IsLeadByte(static_cast<unsigned char>(b))) t[b] = 2;
+        if (base::IsLeadByte(static_cast<unsigned char>(b))) t[b] = 2;
     }
     return t;
 }();
@@ -472,7 +472,7 @@ void AnswerFinder::FindParts(std::string_view postNumber, std::string_view hash,
     int target = 0;
     try {
         target = PostNumberFromText(postNumber);
-    } catch (const Error&) {
+    } catch (const base::Error&) {
         return;
     }
     out.shows = true;
@@ -704,4 +704,4 @@ std::string WarningTooltip(const WarningSummary& summary)
     return out;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -20,7 +20,7 @@
 // The warning summary of result rows: which warning words occur in the posts
 // the answers pane would show for each row, found for all rows of one capture
 // in one pass over its index instead of one post extraction per row.
-namespace tavorin {
+namespace tavorin::text {
 
 // The cells of a row that the answers pane reads: its post number, hash and
 // capture file name (grid columns 0, 5 and 6), as views into its result line.
@@ -237,4 +237,4 @@ std::string WarningLabelCp932(const WarningSummary& summary);
 // keep; CP932.
 std::string WarningTooltip(const WarningSummary& summary);
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -7,7 +7,7 @@
 #include "base/Error.h"
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 
@@ -32,7 +32,7 @@ int RangeNumber(const std::string& text, CastingNetBox box)
     if (ok) return static_cast<int>(value);
     // Quote the text only when it is plain ASCII, so the message stays readable.
     const bool quotable = AllDigitsOrCommas(text) && text.size() <= 40;
-    throw Error(
+    throw base::Error(
         std::string(CastingNetBoxLabel(box)) + (quotable ? "「" + text + "」" : std::string()) +
         "を数値にできません。0～2147483647の数字だけで入力して下さい（カンマは使えません）");
 }
@@ -91,7 +91,7 @@ std::optional<CastingNetBox> BoxWithComma(const CastingNetBoxes& boxes)
     return std::nullopt;
 }
 
-StringList BuildCastingNetLines(const CastingNetBoxes& boxes)
+base::StringList BuildCastingNetLines(const CastingNetBoxes& boxes)
 {
     // Fields 2 to 6; the flag text also supplies the empty hash field.
     const std::string tail = "," + boxes.trip + "," + boxes.minSize + "," + boxes.maxSize +
@@ -107,17 +107,17 @@ StringList BuildCastingNetLines(const CastingNetBoxes& boxes)
     // the count nor loop for ever.
     const std::int64_t count = std::int64_t{b} - a + 1;
     if (count > kMaxCastingNetLines)
-        throw Error("一度に作成できるのは" + std::to_string(kMaxCastingNetLines) +
-                    "行までです（話数 " + std::to_string(a) + "～" + std::to_string(b) + " では " +
-                    std::to_string(count) + " 行になります）");
+        throw base::Error("一度に作成できるのは" + std::to_string(kMaxCastingNetLines) +
+                          "行までです（話数 " + std::to_string(a) + "～" + std::to_string(b) +
+                          " では " + std::to_string(count) + " 行になります）");
     const std::size_t head = boxes.title.size() + 1 + boxes.prefix.size();
     const std::size_t lineBytes =
         head + std::max<std::size_t>(width, 10) + boxes.suffix.size() + tail.size();
     if (lineBytes > kMaxCastingNetBytes / static_cast<std::size_t>(count))
-        throw Error(
+        throw base::Error(
             "作成する内容が大きすぎます（64MBまで）。話数の桁数か各欄の文字を減らして下さい");
 
-    StringList lines;
+    base::StringList lines;
     lines.reserve(static_cast<std::size_t>(count));
     for (std::int64_t n = a; n <= b; ++n)
         lines.push_back(boxes.title + " " + boxes.prefix + ZeroPadded(n, width) + boxes.suffix +
@@ -125,4 +125,4 @@ StringList BuildCastingNetLines(const CastingNetBoxes& boxes)
     return lines;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

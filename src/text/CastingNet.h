@@ -8,7 +8,7 @@
 
 #include "base/StringList.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 // The texts of the page's boxes, as typed (CP932).
 struct CastingNetBoxes {
@@ -44,8 +44,8 @@ std::optional<CastingNetBox> BoxWithComma(const CastingNetBoxes& boxes);
 
 // The lines of one build. With one range box empty, a single line carries the
 // title alone; a last episode below the first gives no line. Throws
-// tavorin::Error for a range number that is not a 32-bit integer and for a
+// tavorin::base::Error for a range number that is not a 32-bit integer and for a
 // build beyond the bounds above.
-StringList BuildCastingNetLines(const CastingNetBoxes& boxes);
+base::StringList BuildCastingNetLines(const CastingNetBoxes& boxes);
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -7,35 +7,36 @@
 #include "base/TextFile.h"
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::text {
 namespace {
 
 constexpr int kHashField = 5;
 
 // The reason from the layer below already names the path and the cause; the
 // user also needs to know which file of theirs it is.
-[[noreturn]] void ThrowListError(const char* what, const std::string& path, const Error& cause)
+[[noreturn]] void ThrowListError(const char* what, const std::string& path,
+                                 const base::Error& cause)
 {
     if (path.empty())
-        throw Error(std::string(what) +
-                    "\nダウンロードリスト（DownLoad.TXT）の場所が設定されていません。"
-                    "設定画面で指定してください。");
-    throw Error(std::string(what) + "\n" + cause.what());
+        throw base::Error(std::string(what) +
+                          "\nダウンロードリスト（DownLoad.TXT）の場所が設定されていません。"
+                          "設定画面で指定してください。");
+    throw base::Error(std::string(what) + "\n" + cause.what());
 }
 
 }  // namespace
 
 std::string DownloadLineHash(std::string_view line) { return NthField(line, kHashField); }
 
-void ReadDownloadListHashes(const std::string& path, StringList& hashes)
+void ReadDownloadListHashes(const std::string& path, base::StringList& hashes)
 {
-    StringList read;
+    base::StringList read;
     try {
-        if (path.empty()) throw Error(std::string());
-        TextFileReader reader(path);
+        if (path.empty()) throw base::Error(std::string());
+        base::TextFileReader reader(path);
         std::string line;
         while (reader.ReadLine(line)) read.push_back(DownloadLineHash(line));
-    } catch (const Error& e) {
+    } catch (const base::Error& e) {
         ThrowListError("ダウンロードリストを読み込めません。", path, e);
     }
     if (hashes.empty()) {
@@ -46,9 +47,9 @@ void ReadDownloadListHashes(const std::string& path, StringList& hashes)
     }
 }
 
-void DownloadListHashesOf(std::string_view bytes, StringList& hashes)
+void DownloadListHashesOf(std::string_view bytes, base::StringList& hashes)
 {
-    for (const std::string& line : SplitTextFileLines(bytes))
+    for (const std::string& line : base::SplitTextFileLines(bytes))
         hashes.push_back(DownloadLineHash(line));
 }
 
@@ -60,7 +61,7 @@ std::string DownloadLineForRow(std::string_view fileName, std::string_view hash)
     return line;
 }
 
-void LeaveOutKnownHashes(StringList& newLines, StringList& hashSet)
+void LeaveOutKnownHashes(base::StringList& newLines, base::StringList& hashSet)
 {
     std::unordered_set<std::string> known(hashSet.begin(), hashSet.end());
     for (std::string& line : newLines) {
@@ -74,7 +75,7 @@ void LeaveOutKnownHashes(StringList& newLines, StringList& hashSet)
     }
 }
 
-std::string JoinDownloadLines(const StringList& lines)
+std::string JoinDownloadLines(const base::StringList& lines)
 {
     std::string bytes;
     for (const std::string& line : lines) {
@@ -84,15 +85,15 @@ std::string JoinDownloadLines(const StringList& lines)
     return bytes;
 }
 
-void AppendDownloadLines(const std::string& path, const StringList& lines)
+void AppendDownloadLines(const std::string& path, const base::StringList& lines)
 {
     const std::string bytes = JoinDownloadLines(lines);
     try {
-        if (path.empty()) throw Error(std::string());
-        AppendToExistingFile(path, bytes, /*prependLineBreakIfNeeded=*/true);
-    } catch (const Error& e) {
+        if (path.empty()) throw base::Error(std::string());
+        base::AppendToExistingFile(path, bytes, /*prependLineBreakIfNeeded=*/true);
+    } catch (const base::Error& e) {
         ThrowListError("ダウンロードリストに追加できません。", path, e);
     }
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

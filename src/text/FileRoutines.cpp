@@ -3,19 +3,19 @@
 #include "base/FileSystem.h"
 #include "base/FileWrite.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 void CreateFileIfMissing(const std::string& path, const std::string& content)
 {
-    if (FileExists(path)) return;
-    WriteFileAtomic(path, content + "\r\n");
+    if (base::FileExists(path)) return;
+    base::WriteFileAtomic(path, content + "\r\n");
 }
 
-void ListFilesRecursive(const std::string& dir, StringList& list)
+void ListFilesRecursive(const std::string& dir, base::StringList& list)
 {
-    const std::string parent = WithTrailingSlash(dir);
+    const std::string parent = base::WithTrailingSlash(dir);
     if (parent.empty()) return;
-    for (const DirEntry& e : ListDirectory(parent)) {
+    for (const base::DirEntry& e : base::ListDirectory(parent)) {
         if (e.name.front() == '.') continue;
         if (e.isDirectory) {
             ListFilesRecursive(parent + e.name, list);
@@ -25,15 +25,15 @@ void ListFilesRecursive(const std::string& dir, StringList& list)
     }
 }
 
-void ListDirsRecursive(const std::string& dir, StringList& list, bool withParent)
+void ListDirsRecursive(const std::string& dir, base::StringList& list, bool withParent)
 {
-    const std::string parent = WithTrailingSlash(dir);
+    const std::string parent = base::WithTrailingSlash(dir);
     if (parent.empty()) return;
-    for (const DirEntry& e : ListDirectory(parent)) {
+    for (const base::DirEntry& e : base::ListDirectory(parent)) {
         if (e.name.front() == '.' || !e.isDirectory) continue;
         list.push_back(withParent ? e.name + "," + parent : parent + e.name);
         ListDirsRecursive(parent + e.name, list, withParent);
     }
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -3,7 +3,7 @@
 
 #include "base/StringList.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 // When no file exists at the path, writes the content (bytes unchanged) and a
 // CR LF as a new file; an existing file is left alone. Throws Error when the
@@ -16,11 +16,11 @@ void CreateFileIfMissing(const std::string& path, const std::string& content);
 // where the subdirectory is met. Names beginning with "." are passed over,
 // and so is everything below such a directory. A missing or unreadable
 // directory adds nothing.
-void ListFilesRecursive(const std::string& dir, StringList& list);
+void ListFilesRecursive(const std::string& dir, base::StringList& list);
 
 // Appends an entry for every directory under the directory, at any depth:
 // "NAME,PARENT/" with withParent set, else "PARENT/NAME". Same order and
 // leading-dot rule as ListFilesRecursive.
-void ListDirsRecursive(const std::string& dir, StringList& list, bool withParent);
+void ListDirsRecursive(const std::string& dir, base::StringList& list, bool withParent);
 
-}  // namespace tavorin
+}  // namespace tavorin::text

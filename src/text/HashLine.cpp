@@ -14,7 +14,7 @@
 #include "text/Simd.h"
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr std::array<bool, 256> MakeHexTable()
 constexpr std::array<bool, 256> kHex = MakeHexTable();
 
 bool Hex(char c) noexcept { return kHex[static_cast<unsigned char>(c)]; }
-bool Lead(char c) noexcept { return IsLeadByte(static_cast<unsigned char>(c)); }
+bool Lead(char c) noexcept { return base::IsLeadByte(static_cast<unsigned char>(c)); }
 
 // The byte at pos is a second byte when the lead bytes right before it form
 // a run of odd length.
@@ -605,7 +605,7 @@ bool AppendLongHashRecord(std::string& out, std::string_view line, std::string_v
     // token after it.
     std::size_t dot = line.size();
     while (dot > 0) {
-        const char* d = FindLastByte(line.data(), '.', dot);
+        const char* d = base::FindLastByte(line.data(), '.', dot);
         if (!d) {
             dot = 0;
             break;
@@ -753,4 +753,4 @@ std::string BuildHashRecord(std::string_view line, std::string_view hash)
     return record;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -6,7 +6,7 @@
 
 // Recognizes the lines of a thread that carry a file hash. A hash record is
 // "file name,trip,size,hash"; the empty record stands for a line without one.
-namespace tavorin {
+namespace tavorin::text {
 
 // The hash kind of a token: '0' no hash, '1' exactly 32 hexadecimal digits
 // (Winny), '2' longer than 32 bytes whose first 32 are hexadecimal (Share).
@@ -92,4 +92,4 @@ private:
     std::string long_;  // the record of a line too long for the marks
 };
 
-}  // namespace tavorin
+}  // namespace tavorin::text

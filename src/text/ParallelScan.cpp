@@ -20,7 +20,7 @@
 #include "base/NativeFile.h"
 #include "text/WorkerPool.h"
 
-namespace tavorin::parallel {
+namespace tavorin::text::parallel {
 
 namespace {
 
@@ -308,8 +308,8 @@ bool ScanFile(int fd, const std::string& path, const std::string& captureName,
     Pipeline pipeline(captureName, headerRule, sink, plan);
     // What is left of a regular file bounds a long line's buffer: it grows
     // to the line, not to twice of it.
-    native::FileInfo info;
-    const bool sized = native::Stat(fd, info) && info.isRegular && info.size >= 0;
+    base::native::FileInfo info;
+    const bool sized = base::native::Stat(fd, info) && info.isRegular && info.size >= 0;
     std::uint64_t consumed = 0;
     std::string previous;
     std::string carry;  // an unfinished line from the read before
@@ -323,7 +323,8 @@ bool ScanFile(int fd, const std::string& path, const std::string& captureName,
         std::size_t complete = 0;
         while (true) {
             while (have < capacity && !atEnd) {
-                const std::int64_t n = native::Read(fd, storage.get() + have, capacity - have);
+                const std::int64_t n =
+                    base::native::Read(fd, storage.get() + have, capacity - have);
                 if (n < 0) {
                     failure = errno;
                     break;
@@ -340,7 +341,7 @@ bool ScanFile(int fd, const std::string& path, const std::string& captureName,
             }
             complete = have;
             if (!atEnd) {
-                const char* lf = FindLastByte(storage.get(), '\n', have);
+                const char* lf = base::FindLastByte(storage.get(), '\n', have);
                 complete = lf ? static_cast<std::size_t>(lf - storage.get()) + 1 : 0;
             }
             if (complete > 0 || atEnd || failure != 0) break;
@@ -367,8 +368,8 @@ bool ScanFile(int fd, const std::string& path, const std::string& captureName,
         pipeline.Push(std::move(chunk));
     }
     const bool hit = pipeline.Finish();
-    if (failure != 0) ThrowFileError("ファイルを読み込めません", path, failure);
+    if (failure != 0) base::ThrowFileError("ファイルを読み込めません", path, failure);
     return hit;
 }
 
-}  // namespace tavorin::parallel
+}  // namespace tavorin::text::parallel

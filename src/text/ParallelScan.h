@@ -7,7 +7,7 @@
 
 #include "text/ThreadScan.h"
 
-namespace tavorin::parallel {
+namespace tavorin::text::parallel {
 
 // True when a capture of size bytes is worth cutting into chunks.
 bool UsesThreads(const ScanPlan& plan, std::uint64_t size);
@@ -20,4 +20,4 @@ bool ScanBytes(std::string_view bytes, const std::string& captureName,
 bool ScanFile(int fd, const std::string& path, const std::string& captureName,
               const std::string& headerRule, ScanSink& sink, const ScanPlan& plan);
 
-}  // namespace tavorin::parallel
+}  // namespace tavorin::text::parallel

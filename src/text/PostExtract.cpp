@@ -12,7 +12,7 @@
 #include "base/TextFile.h"
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 
@@ -41,21 +41,21 @@ int PostNumberFromText(std::string_view text)
         ++i;
     }
     if (i == text.size()) {
-        throw Error("レス番号が数値ではありません: '" + Printable(text) + "'");
+        throw base::Error("レス番号が数値ではありません: '" + Printable(text) + "'");
     }
     long long value = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') {
-            throw Error("レス番号が数値ではありません: '" + Printable(text) + "'");
+            throw base::Error("レス番号が数値ではありません: '" + Printable(text) + "'");
         }
         value = value * 10 + (text[i] - '0');
         if (value > static_cast<long long>(INT_MAX) + 1) {
-            throw Error("レス番号が大きすぎます: '" + Printable(text) + "'");
+            throw base::Error("レス番号が大きすぎます: '" + Printable(text) + "'");
         }
     }
     if (negative) value = -value;
     if (value > INT_MAX || value < INT_MIN) {
-        throw Error("レス番号が大きすぎます: '" + Printable(text) + "'");
+        throw base::Error("レス番号が大きすぎます: '" + Printable(text) + "'");
     }
     return static_cast<int>(value);
 }
@@ -221,7 +221,7 @@ void ExtractPosts(std::string_view postNumberText, std::string_view hash, const 
                   std::string_view headerRule, PostLists& lists, AnchorRule anchorRule)
 {
     PostExtractor extractor(postNumberText, std::string(hash), headerRule, lists, anchorRule);
-    TextFileReader reader(path);
+    base::TextFileReader reader(path);
     std::string line;
     while (reader.ReadLine(line)) extractor.Feed(line);
     extractor.Finish();
@@ -232,7 +232,7 @@ void ExtractPostsFromBytes(std::string_view postNumberText, std::string_view has
                            AnchorRule anchorRule)
 {
     PostExtractor extractor(postNumberText, std::string(hash), headerRule, lists, anchorRule);
-    for (const std::string& line : SplitTextFileLines(bytes)) extractor.Feed(line);
+    for (const std::string& line : base::SplitTextFileLines(bytes)) extractor.Feed(line);
     extractor.Finish();
 }
 
@@ -250,7 +250,7 @@ std::size_t FindAllOccurrences(std::string_view text, std::string_view word,
             table.push_back(i);
             i += len;
         } else {
-            i += IsLeadByte(static_cast<unsigned char>(data[i])) ? 2 : 1;
+            i += base::IsLeadByte(static_cast<unsigned char>(data[i])) ? 2 : 1;
         }
     }
     return table.size();
@@ -264,7 +264,7 @@ namespace {
 bool EndsOnCharacter(std::string_view word)
 {
     std::size_t i = 0;
-    while (i < word.size()) i += IsLeadByte(static_cast<unsigned char>(word[i])) ? 2 : 1;
+    while (i < word.size()) i += base::IsLeadByte(static_cast<unsigned char>(word[i])) ? 2 : 1;
     return i == word.size();
 }
 
@@ -308,7 +308,7 @@ std::vector<Occurrence> FindOccurrencesOfEach(std::string_view text,
         const std::size_t n = text.size();
         const char* data = text.data();
         for (std::size_t i = 0; i + keyLength <= n;
-             i += IsLeadByte(static_cast<unsigned char>(data[i])) ? 2 : 1) {
+             i += base::IsLeadByte(static_cast<unsigned char>(data[i])) ? 2 : 1) {
             const auto it = byKey.find(KeyAt(data + i, keyLength));
             if (it == byKey.end()) continue;
             for (std::uint32_t k : it->second) {
@@ -326,4 +326,4 @@ std::vector<Occurrence> FindOccurrencesOfEach(std::string_view text,
     return found;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -10,15 +10,15 @@
 
 // The posts of one hit, read again from its capture: the post that carries
 // the hash with the five after it, and every post that relates to it.
-namespace tavorin {
+namespace tavorin::text {
 
 // What ExtractPosts collects, each in reading order. A post's text is its
 // lines joined by CR LF, with runs of empty lines shortened to one.
 struct PostLists {
-    StringList selectedTexts;    // the selected post and up to five after it
-    StringList selectedHeaders;  // their header lines
-    StringList answerTexts;      // posts that mention the hash or answer
-    StringList answerHeaders;
+    base::StringList selectedTexts;    // the selected post and up to five after it
+    base::StringList selectedHeaders;  // their header lines
+    base::StringList answerTexts;      // posts that mention the hash or answer
+    base::StringList answerHeaders;
 };
 
 // What the plain rule's search of one line of a later post finds.
@@ -107,4 +107,4 @@ struct Occurrence {
 std::vector<Occurrence> FindOccurrencesOfEach(std::string_view text,
                                               const std::vector<std::string>& words);
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -4,7 +4,7 @@
 
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 WordRule::WordRule(std::string_view rule) : empty_(rule.empty())
 {
@@ -58,4 +58,4 @@ int PostNumberOf(int previous, std::string_view line, std::string_view headerRul
     return WordRule(headerRule).PostNumberOf(previous, line);
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

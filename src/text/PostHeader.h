@@ -6,7 +6,7 @@
 // Post header lines and post numbers. A word rule is words separated by
 // half-width spaces; a word beginning with "-" must not occur, every other
 // word must occur; the first empty word ends the rule.
-namespace tavorin {
+namespace tavorin::text {
 
 // True when the line passes the rule.
 bool MatchesWords(std::string_view line, std::string_view rule);
@@ -33,4 +33,4 @@ private:
     bool empty_;
 };
 
-}  // namespace tavorin
+}  // namespace tavorin::text

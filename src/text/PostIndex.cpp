@@ -5,7 +5,7 @@
 #include "base/Cp932.h"
 #include "text/PostHeader.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 
@@ -18,7 +18,8 @@ std::size_t CutAtCharacter(std::string_view text, std::size_t max)
 {
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t next = i + (IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1);
+        const std::size_t next =
+            i + (base::IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1);
         if (next > max) break;
         i = next;
     }
@@ -157,4 +158,4 @@ std::string AnchorTooltip(const PostIndex& index, std::span<const PostRange> ran
     return out;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -12,7 +12,7 @@
 // The posts of one capture, read once: where each post begins and ends, its
 // lines, and the anchors of every line, for the panes' tooltips and the
 // answers of every row at once.
-namespace tavorin {
+namespace tavorin::text {
 
 class PostIndex {
 public:
@@ -84,4 +84,4 @@ struct TooltipLimits {
 std::string AnchorTooltip(const PostIndex& index, std::span<const PostRange> ranges,
                           const TooltipLimits& limits = {});
 
-}  // namespace tavorin
+}  // namespace tavorin::text

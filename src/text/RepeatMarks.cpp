@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 
@@ -101,7 +101,7 @@ private:
 }  // namespace
 
 std::vector<std::string> ComputeRepeatMarks(const std::vector<MarkRow>& rows,
-                                            const StringList& downloadHashes,
+                                            const base::StringList& downloadHashes,
                                             const MarkTexts& texts)
 {
     std::vector<std::string> comments(rows.size());
@@ -138,7 +138,7 @@ std::vector<std::string> ComputeRepeatMarks(const std::vector<MarkRow>& rows,
 }
 
 std::vector<std::string> ComputeRepeatMarksPairwise(const std::vector<MarkRow>& rows,
-                                                    const StringList& downloadHashes,
+                                                    const base::StringList& downloadHashes,
                                                     const MarkTexts& texts)
 {
     std::vector<std::string> comments(rows.size());
@@ -217,7 +217,7 @@ void RepeatMarkCache::SetLines(std::size_t count, const RowOf& rowOf)
     textOfFirst_.assign(count, 0);
 }
 
-void RepeatMarkCache::SetDownloadHashes(const StringList& downloadHashes, const RowOf& rowOf)
+void RepeatMarkCache::SetDownloadHashes(const base::StringList& downloadHashes, const RowOf& rowOf)
 {
     auto hashOfEntry = [&](std::uint32_t i) { return std::string_view(downloadHashes[i]); };
     TextIndex inList(downloadHashes.size());
@@ -314,4 +314,4 @@ std::string_view RepeatMarkCache::CommentOf(std::uint32_t line) const
     return made_[text - 1];
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -13,7 +13,7 @@
 
 #include "base/StringList.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 struct MarkRow {
     std::string_view postNumber;  // grid column 0
@@ -28,14 +28,14 @@ struct MarkTexts {
 
 // One comment per row, in row order. Linear in rows plus download hashes.
 std::vector<std::string> ComputeRepeatMarks(const std::vector<MarkRow>& rows,
-                                            const StringList& downloadHashes,
+                                            const base::StringList& downloadHashes,
                                             const MarkTexts& texts);
 
 // The same marks by the literal pairwise comparison of every row with every
 // row above it and with every download hash in file order. Quadratic; kept
 // as the reference the indexed version is checked against.
 std::vector<std::string> ComputeRepeatMarksPairwise(const std::vector<MarkRow>& rows,
-                                                    const StringList& downloadHashes,
+                                                    const base::StringList& downloadHashes,
                                                     const MarkTexts& texts);
 
 // The same marks for rebuild after rebuild of one list of lines, from what
@@ -54,7 +54,7 @@ public:
     void SetLines(std::size_t count, const RowOf& rowOf);
     // Which numbered hashes the download list holds, until the next call or
     // SetLines; rowOf as given to SetLines.
-    void SetDownloadHashes(const StringList& downloadHashes, const RowOf& rowOf);
+    void SetDownloadHashes(const base::StringList& downloadHashes, const RowOf& rowOf);
     bool HasDownloadHashes() const noexcept { return hasDownload_; }
 
     // The marks of the rows, each given by its line (a line at most once),
@@ -105,4 +105,4 @@ private:
     mutable std::size_t blockFree_ = 0;
 };
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -2,7 +2,7 @@
 
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 std::string ResultLine(const ResultCells& c)
 {
@@ -37,4 +37,4 @@ std::string RowSummaryLine(std::string_view file, std::string_view trip, std::st
     return line;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

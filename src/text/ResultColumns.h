@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavorin {
+namespace tavorin::text {
 
 // Columns of both result grids, which are also the result line's fields.
 inline constexpr int kPostCol = 0;
@@ -97,4 +97,4 @@ std::string ResultLine(const ResultCells& cells);
 std::string RowSummaryLine(std::string_view file, std::string_view trip, std::string_view size,
                            std::string_view hash);
 
-}  // namespace tavorin
+}  // namespace tavorin::text

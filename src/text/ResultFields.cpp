@@ -2,7 +2,7 @@
 
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 void ResultFields::Split(std::string_view line)
 {
@@ -26,4 +26,4 @@ void ResultFields::Split(std::string_view line)
     }
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

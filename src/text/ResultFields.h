@@ -4,7 +4,7 @@
 
 #include "text/ResultColumns.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 // One pass over a result line gives both what NthField would answer for
 // fields 1 to 8 and the fields that cutting with PopField delivers while the
@@ -40,4 +40,4 @@ struct ResultFields {
     bool hasCell(int column) const { return cells > column; }
 };
 
-}  // namespace tavorin
+}  // namespace tavorin::text

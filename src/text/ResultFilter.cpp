@@ -7,7 +7,7 @@
 #include "text/ResultFields.h"
 #include "text/WorkerPool.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 // Lines per task: big enough that a task costs far more than its hand-over.
@@ -88,4 +88,4 @@ ResultFilter::Kept ResultFilter::Filter(std::string_view keyword, std::string_vi
     return kept;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

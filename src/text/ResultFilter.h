@@ -8,7 +8,7 @@
 // The filter of the result grids over result lines cut into fields once: a
 // filter after the scan only tests the lines and returns the indexes of the
 // kept ones, on the worker threads for a big list.
-namespace tavorin {
+namespace tavorin::text {
 
 class WorkerPool;
 
@@ -65,4 +65,4 @@ private:
     std::vector<Line> split_;
 };
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -3,7 +3,7 @@
 #include "base/FileSystem.h"
 #include "base/WriteLeftovers.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 
@@ -85,25 +85,25 @@ SetNameProblem CheckSetName(std::string_view name)
     return SetNameProblem::None;
 }
 
-StringList ListSavedSetNames(const std::string& fileDir)
+base::StringList ListSavedSetNames(const std::string& fileDir)
 {
-    StringList names;
-    const std::string parent = WithTrailingSlash(fileDir);
-    for (const DirEntry& e : ListDirectory(fileDir)) {
+    base::StringList names;
+    const std::string parent = base::WithTrailingSlash(fileDir);
+    for (const base::DirEntry& e : base::ListDirectory(fileDir)) {
         if (!e.isDirectory || e.name.front() == '.') continue;
-        if (FileExists(parent + e.name + "/List.TXT")) names.push_back(e.name);
+        if (base::FileExists(parent + e.name + "/List.TXT")) names.push_back(e.name);
     }
     return names;
 }
 
 std::string FirstEntryLeftBehind(const std::string& setDir)
 {
-    for (const DirEntry& e : ListDirectory(setDir)) {
+    for (const base::DirEntry& e : base::ListDirectory(setDir)) {
         // A half-written file of ours goes with the set.
-        if (!e.isDirectory && IsAtomicWriteLeftover(e.name)) continue;
+        if (!e.isDirectory && base::IsAtomicWriteLeftover(e.name)) continue;
         if (e.isDirectory || e.name.front() == '.') return e.name;
     }
     return std::string();
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

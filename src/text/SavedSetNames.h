@@ -7,7 +7,7 @@
 // Saved result sets live as directories directly under AppDir "File/". A set
 // name comes from the user and becomes one path component, so it is checked
 // here before it ever reaches the file system.
-namespace tavorin {
+namespace tavorin::text {
 
 enum class SetNameProblem {
     None,
@@ -32,7 +32,7 @@ SetNameProblem CheckSetName(std::string_view name);
 // holds a file "List.TXT", by its whole name, in the order the file system
 // returns them. Names beginning with "." are passed over; a missing fileDir
 // gives none.
-StringList ListSavedSetNames(const std::string& fileDir);
+base::StringList ListSavedSetNames(const std::string& fileDir);
 
 // The first entry of a set's directory that deleting its files would leave
 // behind (a subdirectory, or a file whose name begins with "." other than a
@@ -40,4 +40,4 @@ StringList ListSavedSetNames(const std::string& fileDir);
 // empty when the directory can be emptied and removed.
 std::string FirstEntryLeftBehind(const std::string& setDir);
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -6,7 +6,7 @@
 #define TAVORIN_AVX2 1
 #include <immintrin.h>
 
-namespace tavorin {
+namespace tavorin::text {
 
 inline bool HasAvx2() noexcept
 {
@@ -14,5 +14,5 @@ inline bool HasAvx2() noexcept
     return has;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text
 #endif

@@ -5,11 +5,11 @@
 
 #include "base/Cp932.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 
-bool Lead(char c) noexcept { return IsLeadByte(static_cast<unsigned char>(c)); }
+bool Lead(char c) noexcept { return base::IsLeadByte(static_cast<unsigned char>(c)); }
 
 // Cuts at the separator found at 1-based position p (0: none).
 std::string_view CutAt(std::string_view& line, std::size_t p) noexcept
@@ -135,4 +135,4 @@ bool HasDoubleByte(std::string_view text) noexcept
     return std::any_of(text.begin(), text.end(), Lead);
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -5,7 +5,7 @@
 
 // The small routines with which the program cuts, searches and rebuilds CP932
 // text. Positions are 1-based byte positions; no routine fails on any input.
-namespace tavorin {
+namespace tavorin::text {
 
 // The full-width space of CP932 (U+3000), which word rules take for a space.
 inline constexpr std::string_view kFullWidthSpace = "\x81\x40";
@@ -41,4 +41,4 @@ bool AllDigitsOrCommas(std::string_view text) noexcept;
 // True when some byte (second bytes included) lies in the CP932 lead-byte set.
 bool HasDoubleByte(std::string_view text) noexcept;
 
-}  // namespace tavorin
+}  // namespace tavorin::text

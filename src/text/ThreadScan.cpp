@@ -21,7 +21,7 @@
 #include "text/ResultColumns.h"
 #include "text/TextFields.h"
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 
@@ -148,7 +148,7 @@ struct FileHandle {
     int fd;
     ~FileHandle()
     {
-        if (fd >= 0) native::Close(fd);
+        if (fd >= 0) base::native::Close(fd);
     }
 };
 
@@ -171,7 +171,7 @@ bool ScanSequentially(int fd, const std::string& path, std::int64_t size, std::s
     std::size_t have = 0;  // bytes in buf not scanned yet: an unfinished line
     bool atEnd = false;
     auto read = [&](char* to, std::size_t room) -> std::int64_t {
-        if (head.empty()) return native::Read(fd, to, room);
+        if (head.empty()) return base::native::Read(fd, to, room);
         const std::size_t n = std::min(room, head.size());
         std::memcpy(to, head.data(), n);
         head.remove_prefix(n);
@@ -180,7 +180,7 @@ bool ScanSequentially(int fd, const std::string& path, std::int64_t size, std::s
     while (!atEnd) {
         if (have == buf.size()) buf.Grow(GrownSize(buf.size(), left));  // a line longer than buf
         const std::int64_t n = read(buf.data() + have, buf.size() - have);
-        if (n < 0) ThrowFileError("ファイルを読み込めません", path, errno);
+        if (n < 0) base::ThrowFileError("ファイルを読み込めません", path, errno);
         std::size_t got = static_cast<std::size_t>(n);
         if (left >= 0) left = std::max<std::int64_t>(0, left - n);
         if (got == 0) atEnd = true;
@@ -191,7 +191,7 @@ bool ScanSequentially(int fd, const std::string& path, std::int64_t size, std::s
         have += got;
         std::size_t complete = have;
         if (!atEnd) {
-            const char* lf = FindLastByte(buf.data(), '\n', have);
+            const char* lf = base::FindLastByte(buf.data(), '\n', have);
             complete = lf ? static_cast<std::size_t>(lf - buf.data()) + 1 : 0;
         }
         scanner.FeedText(std::string_view(buf.data(), complete), sink, atEnd);
@@ -370,12 +370,12 @@ bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,
 bool ScanThreadFile(const std::string& path, const std::string& captureName,
                     const std::string& headerRule, ScanSink& sink, const ScanPlan& plan)
 {
-    FileHandle file{native::OpenForReading(path, false)};
-    if (file.fd < 0) ThrowFileError("ファイルを開けません", path, errno);
-    native::FileInfo info;
-    const bool known = native::Stat(file.fd, info);
+    FileHandle file{base::native::OpenForReading(path, false)};
+    if (file.fd < 0) base::ThrowFileError("ファイルを開けません", path, errno);
+    base::native::FileInfo info;
+    const bool known = base::native::Stat(file.fd, info);
     if (known && info.isDirectory) {
-        ThrowFileError("ファイルを開けません", path, EISDIR);
+        base::ThrowFileError("ファイルを開けません", path, EISDIR);
     }
     // Only a regular file tells its size beforehand; a pipe is read as it comes.
     const bool regular = known && info.isRegular && info.size >= 0;
@@ -390,10 +390,10 @@ bool ScanOpenThreadFile(int fd, const std::string& path, std::string_view head,
                         const std::string& captureName, const std::string& headerRule,
                         ScanSink& sink)
 {
-    native::FileInfo info;
-    const bool regular = native::Stat(fd, info) && info.isRegular && info.size >= 0;
+    base::native::FileInfo info;
+    const bool regular = base::native::Stat(fd, info) && info.isRegular && info.size >= 0;
     return ScanSequentially(fd, path, regular ? info.size : -1, head, captureName, headerRule,
                             sink);
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

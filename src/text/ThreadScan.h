@@ -11,7 +11,7 @@
 // "post number,comment,file name,trip,size,hash,capture file name,hash kind"
 // with the post number written "%.3d" and the comment empty. The window, the
 // batch mode and the benchmarks all scan through this one implementation.
-namespace tavorin {
+namespace tavorin::text {
 
 // Callbacks of one scan. They always come on the thread that called the
 // scan, in the order of the lines, also when the scan runs on several threads.
@@ -145,4 +145,4 @@ bool ScanThreadBytes(std::string_view bytes, const std::string& captureName,
 // "%.3d" of a post number: 0 gives "000", 1000 gives "1000".
 std::string FormatPostNumber(int number);
 
-}  // namespace tavorin
+}  // namespace tavorin::text

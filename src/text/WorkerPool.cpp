@@ -16,7 +16,7 @@
 #include <exception>
 #include <utility>
 
-namespace tavorin {
+namespace tavorin::text {
 
 namespace {
 constexpr unsigned kMostThreads = 16;
@@ -119,4 +119,4 @@ WorkerPool& WorkerPool::Shared()
     return pool;
 }
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -8,7 +8,7 @@
 
 // A fixed set of worker threads taking tasks in the order given. Tasks must
 // not throw: they keep their own errors for whoever waits on them.
-namespace tavorin {
+namespace tavorin::text {
 
 class WorkerPool {
 public:
@@ -43,4 +43,4 @@ private:
     std::vector<std::jthread> workers_;
 };
 
-}  // namespace tavorin
+}  // namespace tavorin::text

@@ -26,9 +26,9 @@ constexpr int kGridMargin = 50;
 void FillFileColumn(StringGrid* grid, int available)
 {
     int sum = 0;
-    for (int i = 0; i < kSetColumns; ++i) sum += i == kFileCol ? 0 : grid->ColWidth(i);
-    if (grid->HasNoteColumn()) sum += std::max(0, grid->ColWidth(kNoteCol));
-    grid->SetColWidth(kFileCol, std::max(0, available - sum - kGridMargin));
+    for (int i = 0; i < text::kSetColumns; ++i) sum += i == text::kFileCol ? 0 : grid->ColWidth(i);
+    if (grid->HasNoteColumn()) sum += std::max(0, grid->ColWidth(text::kNoteCol));
+    grid->SetColWidth(text::kFileCol, std::max(0, available - sum - kGridMargin));
 }
 
 }  // namespace
@@ -37,35 +37,35 @@ void ResultView::LayOutColumns(int availableWidth)
 {
     StringGrid* const winny = w_.winny;
     StringGrid* const share = w_.share;
-    for (int i = 0; i < kSetColumns; ++i) winny->SetColWidth(i, settings_.gridWidth(i));
-    winny->SetColWidth(kCaptureCol, 0);
+    for (int i = 0; i < text::kSetColumns; ++i) winny->SetColWidth(i, settings_.gridWidth(i));
+    winny->SetColWidth(text::kCaptureCol, 0);
     if (winny->HasNoteColumn()) {
-        winny->SetColWidth(kNoteCol, settings_.noteWidth);
-        share->SetColWidth(kNoteCol, settings_.noteWidth);
+        winny->SetColWidth(text::kNoteCol, settings_.noteWidth);
+        share->SetColWidth(text::kNoteCol, settings_.noteWidth);
         w_.noteItem->setChecked(settings_.noteWidth != 0);
     }
-    if (settings_.gridWidth(kFileCol) == 0) FillFileColumn(winny, availableWidth);
-    for (int i = 0; i < kSetColumns; ++i)
+    if (settings_.gridWidth(text::kFileCol) == 0) FillFileColumn(winny, availableWidth);
+    for (int i = 0; i < text::kSetColumns; ++i)
         w_.columnItems[static_cast<std::size_t>(i)]->setChecked(winny->ColWidth(i) != 0);
 
     // The Share grid has no comments and longer hashes.
-    for (int i = 0; i < kGridColumns; ++i) share->SetColWidth(i, winny->ColWidth(i));
-    share->SetColWidth(kHashCol, kShare2HashWidth);
-    share->SetColWidth(kFileCol, 0);
-    share->SetColWidth(kCommentCol, 0);
+    for (int i = 0; i < text::kGridColumns; ++i) share->SetColWidth(i, winny->ColWidth(i));
+    share->SetColWidth(text::kHashCol, kShare2HashWidth);
+    share->SetColWidth(text::kFileCol, 0);
+    share->SetColWidth(text::kCommentCol, 0);
     FillFileColumn(share, availableWidth);
 }
 
 void ResultView::ColumnItemToggled(int tag)
 {
-    if (tag == kNoteCol) {
+    if (tag == text::kNoteCol) {
         settings_.noteWidth = w_.noteItem->isChecked() ? Settings::kDefaultNoteWidth : 0;
         return;
     }
-    if (tag < 0 || tag >= kSetColumns) return;
+    if (tag < 0 || tag >= text::kSetColumns) return;
     // The item has ticked or unticked itself before this runs.
     settings_.gridWidth(tag) = w_.columnItems[static_cast<std::size_t>(tag)]->isChecked()
-                                   ? kResultColumns[tag].shownWidth
+                                   ? text::kResultColumns[tag].shownWidth
                                    : 0;
 }
 

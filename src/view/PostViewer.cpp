@@ -41,7 +41,8 @@ std::string CapturePath(const std::string& tempDir, const std::string& name)
 {
     if (name.empty() || name.find('/') != std::string::npos ||
         name.find('\\') != std::string::npos || name == "." || name == "..") {
-        throw Error("キャプチャファイルの名前が正しくありません: " + p::NativePathFromCp932(name));
+        throw base::Error("キャプチャファイルの名前が正しくありません: " +
+                          p::NativePathFromCp932(name));
     }
     return tempDir + p::NativePathFromCp932(name);
 }
@@ -59,7 +60,7 @@ struct PostViewer::KeptIndex {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type written;
     std::string headerRule;
-    std::shared_ptr<const PostIndex> index;
+    std::shared_ptr<const text::PostIndex> index;
 };
 
 PostViewer::PostViewer(const PostViewerWidgets& widgets, const Settings& settings,
@@ -104,7 +105,8 @@ void PostViewer::Clear()
 void PostViewer::SettingsChanged()
 {
     if (!shown_ || !shownGrid_) return;
-    const AnchorRule rule = settings_.wideAnchors ? AnchorRule::Wide : AnchorRule::Plain;
+    const text::AnchorRule rule =
+        settings_.wideAnchors ? text::AnchorRule::Wide : text::AnchorRule::Plain;
     if (rule != shownRule_) Show(*shownGrid_);
 }
 
@@ -115,11 +117,11 @@ void PostViewer::Show(const p::StringGrid& grid)
     if (w_.panel->isHidden()) return;
 
     const int r = grid.Row();
-    const std::string number(grid.Cell(kPostCol, r));
+    const std::string number(grid.Cell(text::kPostCol, r));
     // "000": the hash stood before the first header line of its capture.
     if (number.empty() || number == "000") return;
-    const std::string fileName(grid.Cell(kFileCol, r));
-    const std::string hash(grid.Cell(kHashCol, r));
+    const std::string fileName(grid.Cell(text::kFileCol, r));
+    const std::string hash(grid.Cell(text::kHashCol, r));
 
     // The user sees only finished panes; they come back however this ends.
     w_.left->hide();
@@ -129,10 +131,11 @@ void PostViewer::Show(const p::StringGrid& grid)
         w_.right->setVisible(w_.right->LineCount() > 0);
     });
 
-    const AnchorRule rule = settings_.wideAnchors ? AnchorRule::Wide : AnchorRule::Plain;
-    auto shown = std::make_unique<ShownPosts>(
-        Read(number, hash, CapturePath(tempDir_, std::string(grid.Cell(kCaptureCol, r))), rule));
-    const PostLists& lists = shown->lists;
+    const text::AnchorRule rule =
+        settings_.wideAnchors ? text::AnchorRule::Wide : text::AnchorRule::Plain;
+    auto shown = std::make_unique<ShownPosts>(Read(
+        number, hash, CapturePath(tempDir_, std::string(grid.Cell(text::kCaptureCol, r))), rule));
+    const text::PostLists& lists = shown->lists;
     for (const std::string& text : lists.selectedTexts) w_.left->AddLines(text);
     for (const std::string& text : lists.answerTexts) w_.right->AddLines(text);
     shown->left.SetPaneText(w_.left->Text());
@@ -151,7 +154,7 @@ void PostViewer::Show(const p::StringGrid& grid)
         RichPane::ColoringScope rightColoring(w_.right);
         for (RichPane* pane : {w_.left, w_.right}) {
             std::string words = settings_.warningWords;
-            while (!words.empty()) HighlightWord(pane, PopWord(words), kWarningColor);
+            while (!words.empty()) HighlightWord(pane, text::PopWord(words), kWarningColor);
         }
         w_.left->ShowBothScrollBars();
         // A pane may hold thousands of posts of one hash: its headers are
@@ -168,7 +171,7 @@ void PostViewer::Show(const p::StringGrid& grid)
     w_.right->ScrollLines(-w_.right->LineCount());
 }
 
-std::shared_ptr<const PostIndex> PostViewer::IndexOf(const std::string& path)
+std::shared_ptr<const text::PostIndex> PostViewer::IndexOf(const std::string& path)
 {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -185,7 +188,8 @@ std::shared_ptr<const PostIndex> PostViewer::IndexOf(const std::string& path)
         keptIndexes_.erase(it);
     }
     // A file that cannot be examined is read as before, which says why.
-    auto index = std::make_shared<const PostIndex>(ReadWholeFile(path), settings_.postHeaderRule);
+    auto index = std::make_shared<const text::PostIndex>(base::ReadWholeFile(path),
+                                                         settings_.postHeaderRule);
     if (error) return index;
     keptIndexes_.push_back({path, size, written, settings_.postHeaderRule, index});
     std::size_t bytes = 0;
@@ -199,9 +203,9 @@ std::shared_ptr<const PostIndex> PostViewer::IndexOf(const std::string& path)
 }
 
 ShownPosts PostViewer::Read(const std::string& number, const std::string& hash,
-                            const std::string& path, AnchorRule rule)
+                            const std::string& path, text::AnchorRule rule)
 {
-    std::shared_ptr<const PostIndex> index;
+    std::shared_ptr<const text::PostIndex> index;
     if (lastRead_ && number == lastNumber_ && hash == lastHash_ && path == lastPath_ &&
         rule == lastRule_) {
         index = IndexOf(path);
@@ -218,7 +222,7 @@ ShownPosts PostViewer::Read(const std::string& number, const std::string& hash,
     return shown;
 }
 
-std::shared_ptr<const PostIndex> PostViewer::ShownIndex() const
+std::shared_ptr<const text::PostIndex> PostViewer::ShownIndex() const
 {
     return shown_ ? shown_->index : nullptr;
 }
@@ -238,12 +242,12 @@ RichPane::ByteTip PostViewer::TipAt(const RichPane* pane, std::size_t offset) co
     if (!source) return {};
     const std::string& text = pane->Text();
     const std::size_t line = source->LineOfByte(offset);
-    if (line == PostIndex::npos) return {};
+    if (line == text::PostIndex::npos) return {};
     RichPane::ByteTip tip;
-    if (const AnchorSpan* anchor = AnchorAtPaneByte(*shown_, *source, text, offset)) {
+    if (const text::AnchorSpan* anchor = AnchorAtPaneByte(*shown_, *source, text, offset)) {
         tip.offset = source->lineStart[line] + anchor->offset;
         tip.length = anchor->length;
-        tip.text = AnchorTooltip(*shown_->index, shown_->index->RangesOf(*anchor));
+        tip.text = text::AnchorTooltip(*shown_->index, shown_->index->RangesOf(*anchor));
         return tip;
     }
     const std::size_t start = source->lineStart[line];
@@ -262,11 +266,12 @@ RichPane::ByteTip PostViewer::HashTip(std::string_view hash) const
     if (!shownGrid_) return tip;
     const p::StringGrid& grid = *shownGrid_;
     for (int r = 1; r < grid.RowCount(); ++r) {
-        if (grid.Cell(kHashCol, r) != hash) continue;
-        const std::string_view trip = grid.Cell(kTripCol, r);
-        tip.text = p::Cp932FromUtf8("ファイル名：") + std::string(grid.Cell(kFileCol, r)) + "\r\n" +
-                   p::Cp932FromUtf8("サイズ：") + ReplaceAll(grid.Cell(kSizeCol, r), ".", ",") +
-                   "\r\n" + p::Cp932FromUtf8("トリップ：") +
+        if (grid.Cell(text::kHashCol, r) != hash) continue;
+        const std::string_view trip = grid.Cell(text::kTripCol, r);
+        tip.text = p::Cp932FromUtf8("ファイル名：") + std::string(grid.Cell(text::kFileCol, r)) +
+                   "\r\n" + p::Cp932FromUtf8("サイズ：") +
+                   text::ReplaceAll(grid.Cell(text::kSizeCol, r), ".", ",") + "\r\n" +
+                   p::Cp932FromUtf8("トリップ：") +
                    (trip.empty() ? p::Cp932FromUtf8("なし") : std::string(trip));
         break;
     }
@@ -277,21 +282,22 @@ bool PostViewer::FollowAnchor(const RichPane* pane, std::size_t offset)
 {
     const PaneSource* source = SourceOf(pane);
     if (!source) return false;
-    const AnchorSpan* anchor = AnchorAtPaneByte(*shown_, *source, pane->Text(), offset);
+    const text::AnchorSpan* anchor = AnchorAtPaneByte(*shown_, *source, pane->Text(), offset);
     if (!anchor) return false;
     const PaneSource* left = SourceOf(w_.left);
     if (!left) return true;
     const auto& posts = shown_->index->Posts();
     // The first range with a post in the left pane decides; within it the
     // lowest number.
-    for (const PostRange& range : shown_->index->RangesOf(*anchor)) {
-        std::size_t best = PostIndex::npos;
+    for (const text::PostRange& range : shown_->index->RangesOf(*anchor)) {
+        std::size_t best = text::PostIndex::npos;
         for (std::size_t k = 0; k < left->posts.size(); ++k) {
-            const PostIndex::Post& post = posts[left->posts[k]];
+            const text::PostIndex::Post& post = posts[left->posts[k]];
             if (!post.hasHeader || post.number < range.first || post.number > range.last) continue;
-            if (best == PostIndex::npos || post.number < posts[left->posts[best]].number) best = k;
+            if (best == text::PostIndex::npos || post.number < posts[left->posts[best]].number)
+                best = k;
         }
-        if (best != PostIndex::npos && best < left->postLine.size() &&
+        if (best != text::PostIndex::npos && best < left->postLine.size() &&
             left->postLine[best] < left->lineStart.size()) {
             w_.left->ScrollToByte(left->lineStart[left->postLine[best]]);
             return true;
@@ -302,10 +308,10 @@ bool PostViewer::FollowAnchor(const RichPane* pane, std::size_t offset)
 
 void PostViewer::HighlightHeaders(RichPane* pane, const std::vector<std::string>& headers)
 {
-    const std::vector<Occurrence> found = FindOccurrencesOfEach(pane->Text(), headers);
+    const std::vector<text::Occurrence> found = text::FindOccurrencesOfEach(pane->Text(), headers);
     if (!found.empty()) {
         RichPane::ColoringScope scope(pane);
-        for (const Occurrence& o : found) pane->ColorBytes(o.offset, o.length, kHeaderColor);
+        for (const text::Occurrence& o : found) pane->ColorBytes(o.offset, o.length, kHeaderColor);
     }
     if (std::any_of(headers.begin(), headers.end(),
                     [](const std::string& h) { return !h.empty(); }))
@@ -317,7 +323,7 @@ void PostViewer::HighlightWord(RichPane* pane, const std::string& word, const QC
     if (word.empty()) return;
     // Every occurrence is coloured, however many: the table grows with them.
     std::vector<std::size_t> offsets;
-    if (FindAllOccurrences(pane->Text(), word, offsets) > 0) {
+    if (text::FindAllOccurrences(pane->Text(), word, offsets) > 0) {
         RichPane::ColoringScope scope(pane);
         for (std::size_t offset : offsets) pane->ColorBytes(offset, word.size(), color);
     }

@@ -15,9 +15,9 @@ class QColor;
 class QFrame;
 class Settings;
 
-namespace tavorin {
+namespace tavorin::text {
 class PostIndex;
-}  // namespace tavorin
+}  // namespace tavorin::text
 
 namespace tavorin::platform {
 class StringGrid;
@@ -63,7 +63,7 @@ public:
     bool FollowAnchor(const platform::RichPane* pane, std::size_t offset);
     // The index of the capture the panes show (null when none); kept
     // between fills while the file stays.
-    std::shared_ptr<const PostIndex> ShownIndex() const;
+    std::shared_ptr<const text::PostIndex> ShownIndex() const;
     // Colours every occurrence of word (CP932) in the pane.
     static void HighlightWord(platform::RichPane* pane, const std::string& word,
                               const QColor& color);
@@ -84,9 +84,9 @@ private:
     // The posts of the row in the capture at path, from the kept index and
     // the kept fill where they still hold.
     ShownPosts Read(const std::string& number, const std::string& hash, const std::string& path,
-                    AnchorRule rule);
+                    text::AnchorRule rule);
     // The capture's index, kept while its file stays as it was.
-    std::shared_ptr<const PostIndex> IndexOf(const std::string& path);
+    std::shared_ptr<const text::PostIndex> IndexOf(const std::string& path);
 
     // The indexes of the last captures shown, newest last: a rebuild shows
     // the selected row again, and reading and dividing a big capture anew
@@ -96,7 +96,7 @@ private:
     // The last fill as read, for the same row shown again.
     std::shared_ptr<const ShownPosts> lastRead_;
     std::string lastNumber_, lastHash_, lastPath_;
-    AnchorRule lastRule_ = AnchorRule::Plain;
+    text::AnchorRule lastRule_ = text::AnchorRule::Plain;
 
     // The last fill: its capture and where the panes' lines come from; null
     // while the panes show nothing of a capture.
@@ -104,7 +104,7 @@ private:
     unsigned leftRevision_ = 0;
     unsigned rightRevision_ = 0;
     const platform::StringGrid* shownGrid_ = nullptr;  // the grid of the last fill
-    AnchorRule shownRule_ = AnchorRule::Plain;
+    text::AnchorRule shownRule_ = text::AnchorRule::Plain;
 };
 
 }  // namespace tavorin::view

@@ -41,7 +41,7 @@ using p::StringGrid;
 
 namespace {
 
-bool HoldsHits(const StringGrid* grid) { return !grid->Cell(kHashCol, 1).empty(); }
+bool HoldsHits(const StringGrid* grid) { return !grid->Cell(text::kHashCol, 1).empty(); }
 
 int HitCount(const StringGrid* grid) { return HoldsHits(grid) ? grid->RowCount() - 1 : 0; }
 
@@ -59,38 +59,38 @@ public:
     {
         // The cells of one row are mostly asked for one after another (the
         // marks read two of each row, a painted row all of them).
-        const ResultFields& fields = Cut(index);
+        const text::ResultFields& fields = Cut(index);
         const int n = std::min(fields.cells, max);
         std::copy_n(fields.field, n, cells);
         // A Winny row shows its mark in place of the line's own comment.
-        if (marks && n > kCommentCol) cells[kCommentCol] = marks->CommentOf(index);
+        if (marks && n > text::kCommentCol) cells[text::kCommentCol] = marks->CommentOf(index);
         return n;
     }
     std::string_view CellOf(std::uint32_t index, int col, int max) const override
     {
         // A mark is made when asked; reading the other cells makes none.
         // Only a line with a hash has a mark, and so more than two cells.
-        if (marks && col == kCommentCol && col < max) return marks->CommentOf(index);
-        const ResultFields& fields = Cut(index);
+        if (marks && col == text::kCommentCol && col < max) return marks->CommentOf(index);
+        const text::ResultFields& fields = Cut(index);
         return col < std::min(fields.cells, max) ? fields.field[col] : std::string_view();
     }
-    void SetList(const StringList* lines)
+    void SetList(const base::StringList* lines)
     {
         list = lines;
         list_ = ++lists_;
     }
-    const StringList* list = nullptr;
-    const RepeatMarkCache* marks = nullptr;
+    const base::StringList* list = nullptr;
+    const text::RepeatMarkCache* marks = nullptr;
 
 private:
     struct Last {
         std::uint64_t list = 0;
         std::uint32_t index = UINT32_MAX;
-        ResultFields fields;
+        text::ResultFields fields;
     };
     // Each thread keeps the row it cut last, so that note sources may read
     // rows side by side while the GUI thread waits for them.
-    const ResultFields& Cut(std::uint32_t index) const
+    const text::ResultFields& Cut(std::uint32_t index) const
     {
         thread_local Last last;
         if (last.list != list_ || last.index != index) {
@@ -147,19 +147,23 @@ ResultView::~ResultView()
 
 void ResultView::SetHeaders()
 {
-    for (int col = 0; col < kSetColumns; ++col)
-        w_.winny->SetCell(col, 0, p::Cp932FromUtf8(kResultColumns[col].header));
-    for (int col = 0; col < kSetColumns; ++col) w_.share->SetCell(col, 0, w_.winny->Cell(col, 0));
+    for (int col = 0; col < text::kSetColumns; ++col)
+        w_.winny->SetCell(col, 0, p::Cp932FromUtf8(text::kResultColumns[col].header));
+    for (int col = 0; col < text::kSetColumns; ++col)
+        w_.share->SetCell(col, 0, w_.winny->Cell(col, 0));
     // Share hashes carry no comments.
-    w_.share->SetCell(kCommentCol, 0, "");
+    w_.share->SetCell(text::kCommentCol, 0, "");
 }
 
-bool ResultView::Scan(StringList& results, const std::string& name, int lineCount)
+bool ResultView::Scan(base::StringList& results, const std::string& name, int lineCount)
 {
     // Results go straight into the list, so lines found before a read error
     // stay there, and each trip is offered once per scan.
-    struct Sink : ScanSink {
-        Sink(StringList& r, QComboBox* t, p::ProgressMeter& m) : results(r), tripBox(t), meter(m) {}
+    struct Sink : text::ScanSink {
+        Sink(base::StringList& r, QComboBox* t, p::ProgressMeter& m)
+            : results(r), tripBox(t), meter(m)
+        {
+        }
         void OnLine() override { meter.Step(); }
         void OnResult(const std::string& resultLine, std::string_view trip) override
         {
@@ -167,7 +171,7 @@ bool ResultView::Scan(StringList& results, const std::string& name, int lineCoun
             if (!trip.empty() && offered.emplace(trip).second)
                 p::AddUniqueItem(tripBox, std::string(trip), false);
         }
-        StringList& results;
+        base::StringList& results;
         QComboBox* tripBox;
         p::ProgressMeter& meter;
         std::unordered_set<std::string> offered;
@@ -176,10 +180,10 @@ bool ResultView::Scan(StringList& results, const std::string& name, int lineCoun
     Sink sink(results, w_.tripBox, meter_);
     meter_.Start(static_cast<std::size_t>(std::max(lineCount, 0)));
     // The post header rule may have changed in the settings since the last scan.
-    return ScanThreadFile(tempDir_ + name, name, settings_.postHeaderRule, sink);
+    return text::ScanThreadFile(tempDir_ + name, name, settings_.postHeaderRule, sink);
 }
 
-void ResultView::Show(StringList& results, const std::string& name, int lineCount)
+void ResultView::Show(base::StringList& results, const std::string& name, int lineCount)
 {
     if (results.empty() && lineCount == 0) return;
     // This rebuild is the one that counts, and the list may grow under it.
@@ -189,13 +193,13 @@ void ResultView::Show(StringList& results, const std::string& name, int lineCoun
         results,
         [&] {
             if (!name.empty() && !Scan(results, name, lineCount))
-                DeleteFileNoThrow(tempDir_ + name);
+                base::DeleteFileNoThrow(tempDir_ + name);
             return FilterNow(results);
         },
         false);
 }
 
-void ResultView::Rebuild(const StringList& results, const std::function<Filled()>& filter,
+void ResultView::Rebuild(const base::StringList& results, const std::function<Filled()>& filter,
                          bool live)
 {
     // The split is kept only for filtering as you type.
@@ -249,27 +253,28 @@ void ResultView::Rebuild(const StringList& results, const std::function<Filled()
     if (!settings_.clickActionShowsPosts()) posts_.Show(*w_.winny);
 }
 
-ResultView::Filled ResultView::FilterNow(const StringList& results)
+ResultView::Filled ResultView::FilterNow(const base::StringList& results)
 {
     const std::string keyword = p::ToCp932(w_.keywordBox->currentText());
     const std::string trip = p::ToCp932(w_.tripBox->currentText());
-    filter_ = std::make_unique<ResultFilter>(results);
+    filter_ = std::make_unique<text::ResultFilter>(results);
     ++filterSerial_;
     // The split stays for the rows and their marks; after the rebuild only
     // for filtering as you type.
     return RowsOf(*filter_, filter_->Filter(keyword, trip));
 }
 
-const ResultFilter& ResultView::SplitOf(const StringList& results)
+const text::ResultFilter& ResultView::SplitOf(const base::StringList& results)
 {
     if (!filter_ || &filter_->Lines() != &results || filter_->LineCount() != results.size()) {
-        filter_ = std::make_unique<ResultFilter>(results);
+        filter_ = std::make_unique<text::ResultFilter>(results);
         ++filterSerial_;
     }
     return *filter_;
 }
 
-ResultView::Filled ResultView::RowsOf(const ResultFilter& split, const ResultFilter::Kept& kept)
+ResultView::Filled ResultView::RowsOf(const text::ResultFilter& split,
+                                      const text::ResultFilter::Kept& kept)
 {
     Filled filled;
     for (const auto& [grid, lines] :
@@ -299,7 +304,7 @@ ResultView::Filled ResultView::RowsOf(const ResultFilter& split, const ResultFil
     return filled;
 }
 
-void ResultView::Fill(const StringList& results, Filled& filled)
+void ResultView::Fill(const base::StringList& results, Filled& filled)
 {
     lines_->SetList(&results);
     winnyLines_->SetList(&results);
@@ -307,7 +312,7 @@ void ResultView::Fill(const StringList& results, Filled& filled)
     meter_.Start(filled.winny.kept + filled.share.kept);
     for (std::size_t i = filled.winny.kept + filled.share.kept; i > 0; --i) meter_.Step();
     winnyRowLines_ = std::move(filled.winny.shown);
-    ResultFields fields;
+    text::ResultFields fields;
     for (const auto& [grid, source, rows] : {std::tuple{w_.winny, winnyLines_.get(), &filled.winny},
                                              std::tuple{w_.share, lines_.get(), &filled.share}}) {
         if (rows->kept == 0) continue;
@@ -342,7 +347,7 @@ void ResultView::StartLiveFilter()
         filter_.reset();
     // What 絞込み would filter by, without writing it into the box.
     std::string keyword =
-        ReplaceAll(p::ToCp932(w_.keywordBox->currentText()), kFullWidthSpace, " ");
+        text::ReplaceAll(p::ToCp932(w_.keywordBox->currentText()), text::kFullWidthSpace, " ");
     std::string trip = p::ToCp932(w_.tripBox->currentText());
     const std::uint64_t generation = ++liveGeneration_;
     liveRunning_ = true;
@@ -352,10 +357,10 @@ void ResultView::StartLiveFilter()
         bool failed = false;
         try {
             if (!filter_) {
-                filter_ = std::make_unique<ResultFilter>(*results_);
+                filter_ = std::make_unique<text::ResultFilter>(*results_);
                 ++filterSerial_;
             }
-            ResultFilter::Kept kept = filter_->Filter(keyword, trip, stop);
+            text::ResultFilter::Kept kept = filter_->Filter(keyword, trip, stop);
             if (!stop.stop_requested()) *filled = RowsOf(*filter_, kept);
         } catch (...) {
             // The GUI thread filters again itself and reports what fails there.
@@ -440,7 +445,7 @@ void ResultView::RefreshNotes()
     w_.noteItem->setVisible(on);
     w_.noteSortItem->setVisible(on);
     w_.noteItem->setChecked(on && settings_.noteWidth != 0);
-    const std::string header = on ? p::Cp932FromUtf8(kNoteHeader) : std::string();
+    const std::string header = on ? p::Cp932FromUtf8(text::kNoteHeader) : std::string();
     for (StringGrid* grid : {w_.winny, w_.share}) {
         grid->SetNoteColumn(on, header);
         if (!on) continue;
@@ -511,8 +516,8 @@ void ResultView::ApplyRowFilter()
 
 std::string ResultView::RowSummary(const StringGrid& grid, int row)
 {
-    return RowSummaryLine(grid.Cell(kFileCol, row), grid.Cell(kTripCol, row),
-                          grid.Cell(kSizeCol, row), grid.Cell(kHashCol, row));
+    return text::RowSummaryLine(grid.Cell(text::kFileCol, row), grid.Cell(text::kTripCol, row),
+                                grid.Cell(text::kSizeCol, row), grid.Cell(text::kHashCol, row));
 }
 
 }  // namespace tavorin::view

@@ -43,23 +43,23 @@ namespace tavorin::view {
 class PostViewer;
 
 struct ResultViewWidgets {
-    QTabWidget* pages;                              // mainTabs
-    QWidget* mainPage;                              // resultsPage
-    QTabWidget* gridPages;                          // gridTabs
-    QWidget* winnyPage;                             // winnyPage
-    QWidget* sharePage;                             // sharePage
-    platform::StringGrid* winny;                    // winnyGrid
-    platform::StringGrid* share;                    // shareGrid
-    QLineEdit* rowLine;                             // rowSummary, the selected row's summary
-    QComboBox* keywordBox;                          // keywordBox
-    QComboBox* tripBox;                             // tripBox
-    QPushButton* goButton;                          // searchButton
-    QPushButton* clearButton;                       // clearButton
-    QFrame* meterPanel;                             // meterPanel
-    QLabel* castingNetMessage;                      // netMessage, cleared with the view
-    std::array<QAction*, kSetColumns> columnItems;  // the items of 表示項目
-    QAction* noteItem;                              // actNoteColumn, the 注意 column
-    QAction* noteSortItem;                          // actSortNote
+    QTabWidget* pages;                                    // mainTabs
+    QWidget* mainPage;                                    // resultsPage
+    QTabWidget* gridPages;                                // gridTabs
+    QWidget* winnyPage;                                   // winnyPage
+    QWidget* sharePage;                                   // sharePage
+    platform::StringGrid* winny;                          // winnyGrid
+    platform::StringGrid* share;                          // shareGrid
+    QLineEdit* rowLine;                                   // rowSummary, the selected row's summary
+    QComboBox* keywordBox;                                // keywordBox
+    QComboBox* tripBox;                                   // tripBox
+    QPushButton* goButton;                                // searchButton
+    QPushButton* clearButton;                             // clearButton
+    QFrame* meterPanel;                                   // meterPanel
+    QLabel* castingNetMessage;                            // netMessage, cleared with the view
+    std::array<QAction*, text::kSetColumns> columnItems;  // the items of 表示項目
+    QAction* noteItem;                                    // actNoteColumn, the 注意 column
+    QAction* noteSortItem;                                // actSortNote
 };
 
 class NoteSource;
@@ -82,11 +82,11 @@ public:
     void Clear();
     // Scans the capture name (lineCount lines, in tempDir) into results and
     // offers each new trip in the trip box; false when it found no hash.
-    bool Scan(StringList& results, const std::string& name, int lineCount);
+    bool Scan(base::StringList& results, const std::string& name, int lineCount);
     // The whole 検索: the capture scanned when a name is given (a capture
     // without hits is deleted), then the grids rebuilt from results through
     // the filters, marked, the last row selected and its posts shown.
-    void Show(StringList& results, const std::string& name, int lineCount);
+    void Show(base::StringList& results, const std::string& name, int lineCount);
     // The comment column of the Winny grid: repeats and hashes already in the
     // download list.
     void MarkRepeatsAndAdded();
@@ -140,22 +140,22 @@ private:
         GridRows winny;
         GridRows share;
     };
-    static Filled RowsOf(const ResultFilter& split, const ResultFilter::Kept& kept);
+    static Filled RowsOf(const text::ResultFilter& split, const text::ResultFilter::Kept& kept);
     // Everything a rebuild shows, after the rows were chosen by filter (run
     // once the view is cleared). live: typing goes on in the filter boxes, so
     // the focus and the buttons are left where they are.
-    void Rebuild(const StringList& results, const std::function<Filled()>& filter, bool live);
-    void Fill(const StringList& results, Filled& filled);
+    void Rebuild(const base::StringList& results, const std::function<Filled()>& filter, bool live);
+    void Fill(const base::StringList& results, Filled& filled);
     // The split of results, made when the one at hand is of another list.
-    const ResultFilter& SplitOf(const StringList& results);
+    const text::ResultFilter& SplitOf(const base::StringList& results);
     // MarkRepeatsAndAdded for the rows Fill has just put in, from the marks'
     // cache.
-    void MarkFilledRows(const StringList& results);
+    void MarkFilledRows(const base::StringList& results);
     // The download list's hashes into the marks' cache when its bytes
     // changed; throws as ReadHashes does when it cannot be read.
     void UpdateDownloadHashes();
-    RepeatMarkCache::RowOf RowOfLine() const;
-    Filled FilterNow(const StringList& results);
+    text::RepeatMarkCache::RowOf RowOfLine() const;
+    Filled FilterNow(const base::StringList& results);
     void FilterEdited();
     void StartLiveFilter();
     void FinishLiveFilter(std::uint64_t generation, Filled& filled, bool failed);
@@ -180,8 +180,8 @@ private:
     // doors through which the list shown changes) cancel the job and drop or
     // rebuild it. While liveJob_ runs it alone touches filter_ and reads
     // *results_; the GUI thread joins it before touching either.
-    const StringList* results_ = nullptr;
-    std::unique_ptr<ResultFilter> filter_;
+    const base::StringList* results_ = nullptr;
+    std::unique_ptr<text::ResultFilter> filter_;
     // The grids' rows are indexes into the list of the last rebuild, read
     // through this. The rule: the list is changed only after ClearView (Clear,
     // or a rebuild, which starts with it), so no row points at a changed or
@@ -194,7 +194,7 @@ private:
     // between rebuilds: the numbered hashes belong to the split made as
     // filterSerial_ counted it, the download hashes to downloadBytes_. The
     // GUI thread alone touches them.
-    RepeatMarkCache marks_;
+    text::RepeatMarkCache marks_;
     std::uint64_t filterSerial_ = 0;
     std::uint64_t marksSerial_ = 0;
     std::string downloadBytes_;

@@ -16,7 +16,7 @@ template <class Work>
 void InBlocks(std::size_t count, Work work)
 {
     constexpr std::size_t kSequentialBelow = 20000;
-    WorkerPool& pool = WorkerPool::Shared();
+    text::WorkerPool& pool = text::WorkerPool::Shared();
     if (count < kSequentialBelow || pool.Threads() < 2) {
         work(std::size_t{0}, count);
         return;

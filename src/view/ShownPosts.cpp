@@ -12,15 +12,15 @@ namespace tavorin::view {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::size_t npos = PostIndex::npos;
+constexpr std::size_t npos = text::PostIndex::npos;
 
 // The index lines that a post's text shows, line by line: the text drops
 // only empty lines of the post (runs shortened to one), so each of its lines
 // is the next equal line of the post after at most some empty ones.
-void MapPostLines(const PostIndex& index, std::size_t post, std::string_view text,
+void MapPostLines(const text::PostIndex& index, std::size_t post, std::string_view text,
                   std::vector<std::size_t>& out)
 {
-    const PostIndex::Post& p = index.Posts()[post];
+    const text::PostIndex::Post& p = index.Posts()[post];
     std::size_t next = p.firstLine;
     const std::size_t end = p.firstLine + p.lineCount;
     std::size_t from = 0;
@@ -41,7 +41,7 @@ void MapPostLines(const PostIndex& index, std::size_t post, std::string_view tex
     }
 }
 
-void MapPane(const PostIndex& index, const StringList& texts, PaneSource& pane)
+void MapPane(const text::PostIndex& index, const base::StringList& texts, PaneSource& pane)
 {
     for (std::size_t k = 0; k < texts.size() && k < pane.posts.size(); ++k) {
         pane.postLine.push_back(pane.captureLine.size());
@@ -52,9 +52,9 @@ void MapPane(const PostIndex& index, const StringList& texts, PaneSource& pane)
 // Feeds the index's lines to the extraction; a post ends while the line
 // after it is fed (or at Finish), so the lists that grew then tell which
 // index post each new text is.
-void Extract(ShownPosts& shown, PostExtractor& extractor)
+void Extract(ShownPosts& shown, text::PostExtractor& extractor)
 {
-    const PostIndex& index = *shown.index;
+    const text::PostIndex& index = *shown.index;
     const auto record = [&](std::size_t post, std::size_t selected, std::size_t answers) {
         if (shown.lists.selectedTexts.size() > selected) shown.left.posts.push_back(post);
         if (shown.lists.answerTexts.size() > answers) shown.right.posts.push_back(post);
@@ -77,7 +77,7 @@ bool IsSeparatorAt(std::string_view line, std::size_t i, std::size_t& length)
 {
     length = 1;
     if (line[i] == ' ' || line[i] == ',') return true;
-    if (IsLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) {
+    if (base::IsLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) {
         length = 2;
         return line[i] == '\x81' && line[i + 1] == '\x40';  // full-width space
     }
@@ -113,37 +113,41 @@ std::size_t PaneSource::LineOfByte(std::size_t offset) const noexcept
 }
 
 ShownPosts ShownPostsFromIndex(std::string_view postNumberText, std::string_view hash,
-                               const std::function<std::shared_ptr<const PostIndex>()>& index,
-                               std::string_view headerRule, AnchorRule rule)
+                               const std::function<std::shared_ptr<const text::PostIndex>()>& index,
+                               std::string_view headerRule, text::AnchorRule rule)
 {
     ShownPosts shown;
     // The number is checked before the file is opened.
-    PostExtractor extractor(postNumberText, std::string(hash), headerRule, shown.lists, rule);
+    text::PostExtractor extractor(postNumberText, std::string(hash), headerRule, shown.lists, rule);
     shown.index = index();
     Extract(shown, extractor);
     return shown;
 }
 
 ShownPosts ShownPostsFromBytes(std::string_view postNumberText, std::string_view hash,
-                               std::string bytes, std::string_view headerRule, AnchorRule rule)
+                               std::string bytes, std::string_view headerRule,
+                               text::AnchorRule rule)
 {
     return ShownPostsFromIndex(
         postNumberText, hash,
-        [&] { return std::make_shared<const PostIndex>(std::move(bytes), headerRule); }, headerRule,
-        rule);
-}
-
-ShownPosts ReadShownPosts(std::string_view postNumberText, std::string_view hash,
-                          const std::string& path, std::string_view headerRule, AnchorRule rule)
-{
-    return ShownPostsFromIndex(
-        postNumberText, hash,
-        [&] { return std::make_shared<const PostIndex>(ReadWholeFile(path), headerRule); },
+        [&] { return std::make_shared<const text::PostIndex>(std::move(bytes), headerRule); },
         headerRule, rule);
 }
 
-const AnchorSpan* AnchorAtPaneByte(const ShownPosts& shown, const PaneSource& pane,
-                                   std::string_view paneText, std::size_t offset) noexcept
+ShownPosts ReadShownPosts(std::string_view postNumberText, std::string_view hash,
+                          const std::string& path, std::string_view headerRule,
+                          text::AnchorRule rule)
+{
+    return ShownPostsFromIndex(
+        postNumberText, hash,
+        [&] {
+            return std::make_shared<const text::PostIndex>(base::ReadWholeFile(path), headerRule);
+        },
+        headerRule, rule);
+}
+
+const text::AnchorSpan* AnchorAtPaneByte(const ShownPosts& shown, const PaneSource& pane,
+                                         std::string_view paneText, std::size_t offset) noexcept
 {
     if (!shown.index) return nullptr;
     const std::size_t line = pane.LineOfByte(offset);
@@ -151,7 +155,7 @@ const AnchorSpan* AnchorAtPaneByte(const ShownPosts& shown, const PaneSource& pa
     const std::size_t source = pane.captureLine[line];
     if (source == npos) return nullptr;
     const std::size_t inLine = offset - pane.lineStart[line];
-    const AnchorSpan* anchor = shown.index->AnchorAt(source, inLine);
+    const text::AnchorSpan* anchor = shown.index->AnchorAt(source, inLine);
     if (!anchor || anchor->offset + anchor->length > pane.lineBytes[line]) return nullptr;
     // Only an anchor the pane shows whole, as it stands in the capture.
     const std::string_view shownBytes =
@@ -176,7 +180,7 @@ std::string_view HashTokenAt(std::string_view line, std::size_t offset) noexcept
         i += length;
     }
     const std::string_view token = line.substr(start, std::min(i, line.size()) - start);
-    return HashKind(token) == '0' ? std::string_view() : token;
+    return text::HashKind(token) == '0' ? std::string_view() : token;
 }
 
 }  // namespace tavorin::view

@@ -36,8 +36,8 @@ struct PaneSource {
 
 struct ShownPosts {
     // Shared: the viewer keeps a capture's index while the file stays.
-    std::shared_ptr<const PostIndex> index;
-    PostLists lists;
+    std::shared_ptr<const text::PostIndex> index;
+    text::PostLists lists;
     PaneSource left;   // the selected post and the five after it
     PaneSource right;  // the answers
 };
@@ -47,22 +47,24 @@ struct ShownPosts {
 // capture's index. Throws Error as ExtractPosts does (a number that does not
 // convert before the file is opened).
 ShownPosts ReadShownPosts(std::string_view postNumberText, std::string_view hash,
-                          const std::string& path, std::string_view headerRule, AnchorRule rule);
+                          const std::string& path, std::string_view headerRule,
+                          text::AnchorRule rule);
 
 // The same over a capture's index, which index() gives (called once the
 // number has been checked).
 ShownPosts ShownPostsFromIndex(std::string_view postNumberText, std::string_view hash,
-                               const std::function<std::shared_ptr<const PostIndex>()>& index,
-                               std::string_view headerRule, AnchorRule rule);
+                               const std::function<std::shared_ptr<const text::PostIndex>()>& index,
+                               std::string_view headerRule, text::AnchorRule rule);
 
 // The same over capture bytes in memory.
 ShownPosts ShownPostsFromBytes(std::string_view postNumberText, std::string_view hash,
-                               std::string bytes, std::string_view headerRule, AnchorRule rule);
+                               std::string bytes, std::string_view headerRule,
+                               text::AnchorRule rule);
 
 // The anchor of the capture shown at byte offset of a pane's text, or nullptr
 // (also where the pane shows the line cut and the anchor is not all there).
-const AnchorSpan* AnchorAtPaneByte(const ShownPosts& shown, const PaneSource& pane,
-                                   std::string_view paneText, std::size_t offset) noexcept;
+const text::AnchorSpan* AnchorAtPaneByte(const ShownPosts& shown, const PaneSource& pane,
+                                         std::string_view paneText, std::size_t offset) noexcept;
 
 // The hash token of a line at byte offset: the space- or comma-separated
 // word holding it (a full-width space separates too) when it is a hash, as

@@ -56,9 +56,9 @@ WarningNotes::Cached* WarningNotes::IndexOf(const std::string& capture)
     cached.finder.reset();
     cached.index.reset();
     try {
-        cached.index = std::make_shared<const PostIndex>(ReadWholeFile(path.string()),
-                                                         settings_.postHeaderRule);
-    } catch (const Error&) {
+        cached.index = std::make_shared<const text::PostIndex>(base::ReadWholeFile(path.string()),
+                                                               settings_.postHeaderRule);
+    } catch (const base::Error&) {
         cache_.erase(capture);
         return nullptr;
     }
@@ -69,12 +69,12 @@ WarningNotes::Cached* WarningNotes::IndexOf(const std::string& capture)
     return &cached;
 }
 
-AnswerFinder& WarningNotes::FinderOf(Cached& cached, AnchorRule rule,
-                                     const std::vector<std::string>& words)
+text::AnswerFinder& WarningNotes::FinderOf(Cached& cached, text::AnchorRule rule,
+                                           const std::vector<std::string>& words)
 {
     if (!cached.finder || cached.rule != static_cast<int>(rule) || cached.words != words) {
         cached.finder.reset();
-        cached.finder = std::make_unique<AnswerFinder>(*cached.index, rule, words);
+        cached.finder = std::make_unique<text::AnswerFinder>(*cached.index, rule, words);
         cached.rule = static_cast<int>(rule);
         cached.words = words;
         ++finderBuilds_;
@@ -92,13 +92,13 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
     // reads meanwhile), and whether a row is of the capture of the row
     // before it in its block.
     const std::size_t count = notes.size();
-    std::vector<AnswerRow> all(count);
+    std::vector<text::AnswerRow> all(count);
     std::vector<char> sameCapture(count, 0);
     InBlocks(count, [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             const int r = static_cast<int>(i) + 1;
-            const std::string_view capture = grid.Cell(kCaptureCol, r);
-            all[i] = {grid.Cell(kPostCol, r), grid.Cell(kHashCol, r), capture};
+            const std::string_view capture = grid.Cell(text::kCaptureCol, r);
+            all[i] = {grid.Cell(text::kPostCol, r), grid.Cell(text::kHashCol, r), capture};
             sameCapture[i] = i > from && capture == all[i - 1].capture;
         }
     });
@@ -119,8 +119,9 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
         groups[group].rows.push_back(i);
     }
 
-    const std::vector<std::string> words = WarningWords(settings_.warningWords);
-    const AnchorRule rule = settings_.wideAnchors ? AnchorRule::Wide : AnchorRule::Plain;
+    const std::vector<std::string> words = text::WarningWords(settings_.warningWords);
+    const text::AnchorRule rule =
+        settings_.wideAnchors ? text::AnchorRule::Wide : text::AnchorRule::Plain;
     for (const Group& g : groups) {
         Cached* cached = IndexOf(g.capture);
         if (!cached) continue;
@@ -128,8 +129,8 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
         // a rebuild that only filters looks its rows up; after Prepare it
         // only reads, and many rows are summarised in blocks side by side,
         // each writing its own rows.
-        AnswerFinder& finder = FinderOf(*cached, rule, words);
-        std::vector<AnswerRow> mine;
+        text::AnswerFinder& finder = FinderOf(*cached, rule, words);
+        std::vector<text::AnswerRow> mine;
         if (groups.size() > 1) {
             mine.reserve(g.rows.size());
             for (std::size_t i : g.rows) mine.push_back(all[i]);
@@ -138,9 +139,10 @@ void WarningNotes::Annotate(const platform::StringGrid& grid, std::vector<RowNot
         InBlocks(g.rows.size(), [&](std::size_t from, std::size_t to) {
             for (std::size_t k = from; k < to; ++k) {
                 const std::size_t at = g.rows[k];
-                const WarningSummary summary = finder.Summary(all[at], kTipLines);
+                const text::WarningSummary summary = finder.Summary(all[at], kTipLines);
                 if (!summary.Warns()) continue;
-                notes[at] = RowNote{WarningLabelCp932(summary), WarningTooltip(summary)};
+                notes[at] =
+                    RowNote{text::WarningLabelCp932(summary), text::WarningTooltip(summary)};
                 warns[at] = 1;
             }
         });

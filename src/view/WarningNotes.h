@@ -13,11 +13,11 @@
 
 class Settings;
 
-namespace tavorin {
+namespace tavorin::text {
 class AnswerFinder;
 class PostIndex;
 enum class AnchorRule;
-}  // namespace tavorin
+}  // namespace tavorin::text
 
 namespace tavorin::view {
 
@@ -51,16 +51,17 @@ private:
         std::uintmax_t size = 0;
         std::filesystem::file_time_type written;
         std::string headerRule;
-        std::shared_ptr<const PostIndex> index;
+        std::shared_ptr<const text::PostIndex> index;
         // The finder over index, for the rule and words it was made with;
         // it goes before the index it refers to.
-        std::unique_ptr<AnswerFinder> finder;
+        std::unique_ptr<text::AnswerFinder> finder;
         int rule = -1;
         std::vector<std::string> words;
         int lastUse = 0;
     };
     Cached* IndexOf(const std::string& capture);
-    AnswerFinder& FinderOf(Cached& cached, AnchorRule rule, const std::vector<std::string>& words);
+    text::AnswerFinder& FinderOf(Cached& cached, text::AnchorRule rule,
+                                 const std::vector<std::string>& words);
 
     const Settings& settings_;
     std::string tempDir_;

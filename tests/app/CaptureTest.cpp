@@ -23,7 +23,7 @@ const std::string kHash = "0123456789abcdef0123456789ABCDEF";
 std::vector<std::string> TempFiles(const FormFixture& f)
 {
     std::vector<std::string> names;
-    for (const tavorin::DirEntry& e : tavorin::ListDirectory(f.home.Path("TEMP")))
+    for (const tavorin::base::DirEntry& e : tavorin::base::ListDirectory(f.home.Path("TEMP")))
         if (!e.isDirectory) names.push_back(e.name);
     return names;
 }
@@ -105,7 +105,7 @@ TEST_F(Capture, NoTextWritesNothing)
 TEST_F(Capture, CaptureThatCannotBeWrittenIsReported)
 {
     Start();
-    ASSERT_TRUE(tavorin::RemoveDirectoryNoThrow(f.home.Path("TEMP")));
+    ASSERT_TRUE(tavorin::base::RemoveDirectoryNoThrow(f.home.Path("TEMP")));
     WriteBytes(f.home.Path("TEMP"), "a file where the directory was");
     f.Search(QString::fromStdString("x.avi 1 " + kHash));
     ASSERT_EQ(f.dialogs.script.Messages().size(), 1);

@@ -54,7 +54,8 @@ protected:
     std::size_t Captures()
     {
         std::size_t n = 0;
-        for (const DirEntry& e : ListDirectory(f.home.Path("TEMP"))) n += e.isDirectory ? 0 : 1;
+        for (const base::DirEntry& e : base::ListDirectory(f.home.Path("TEMP")))
+            n += e.isDirectory ? 0 : 1;
         return n;
     }
     // Opens the files through ファイル → スレッドファイルを開く… and its dialog.
@@ -111,7 +112,7 @@ TEST_F(WindowFault, ClipboardWatchAndSearchTakeOneCopyOnce)
     Mouse(form.searchButton(), QEvent::MouseButtonRelease);
     WaitForLook(form);
     EXPECT_EQ(Captures(), 1u);
-    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid(), text::kHashCol), Strings{kH1});
 
     // The press before the activation, the release after it.
     platform::SetClipboardText(Q(OnePost(3, "b.avi", kH2)));
@@ -120,7 +121,7 @@ TEST_F(WindowFault, ClipboardWatchAndSearchTakeOneCopyOnce)
     Mouse(form.searchButton(), QEvent::MouseButtonRelease);
     WaitForLook(form);
     EXPECT_EQ(Captures(), 2u);
-    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kHashCol), (Strings{kH1, kH2}));
 
     // 検索 in the active window, then a dialog opened and closed.
     platform::SetClipboardText(Q(OnePost(4, "c.avi", kH3)));
@@ -135,7 +136,7 @@ TEST_F(WindowFault, ClipboardWatchAndSearchTakeOneCopyOnce)
     // On purpose, as always.
     form.pressSearch();
     EXPECT_EQ(Captures(), 4u);
-    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2, kH3, kH3}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kHashCol), (Strings{kH1, kH2, kH3, kH3}));
     platform::ClearClipboard();
 }
 
@@ -149,10 +150,10 @@ TEST_F(WindowFault, AnOpenedThreadFileIsRememberedInTheHashMemory)
     WriteBytes(file, Cp(OnePost(1, "opened.avi", kH2).c_str()));
     Open(form, {Q(file)});
     form.memoryNotes()->Finish();
-    ASSERT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH2});
+    ASSERT_EQ(Column(form.winnyGrid(), text::kHashCol), Strings{kH2});
     // Captures are named by the second; the later run's must be another.
     const QString firstCapture =
-        QString::fromStdString(std::string(form.winnyGrid()->Cell(kCaptureCol, 1)));
+        QString::fromStdString(std::string(form.winnyGrid()->Cell(text::kCaptureCol, 1)));
     while (QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss.TXT")) <=
            firstCapture)
         QTest::qWait(20);
@@ -160,7 +161,7 @@ TEST_F(WindowFault, AnOpenedThreadFileIsRememberedInTheHashMemory)
     Restart();
     Open(form, {Q(file)});
     form.memoryNotes()->Finish();
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), Strings{"既出1"});
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol), Strings{"既出1"});
 
     int found = -1;
     f.dialogs.script.modalActions.push_back([&](QDialog& d) {
@@ -221,7 +222,7 @@ TEST_F(WindowFault, AFifoToOpenIsRefusedByNameAndTheWindowGoesOn)
         Open(form, {Q(fifo), Q(file)});
     }
     EXPECT_LT(took.elapsed(), 4000);
-    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
+    EXPECT_EQ(Column(form.winnyGrid(), text::kHashCol), Strings{kH1});
     EXPECT_EQ(Messages(), QStringList{QString::fromUtf8("次のファイルは取り込めませんでした。\r\n"
                                                         "スレッドファイルを読み込めません: ") +
                                       Q(fifo) +
@@ -237,7 +238,7 @@ TEST_F(WindowFault, TheLiveFilterKeepsTheIndexOfTheShownCapture)
     Start("LiveFilter=1\r\n");
     f.Search(Q(Header(1) + "a.avi 100 " + kH1 + "\n" + Header(2) + "b.mkv 100 " + kH2 + "\n" +
                Header(3) + "c.avi 100 " + kH3 + "\n"));
-    const std::shared_ptr<const PostIndex> before = form.postViewer()->ShownIndex();
+    const std::shared_ptr<const text::PostIndex> before = form.postViewer()->ShownIndex();
     ASSERT_NE(before, nullptr);
 
     for (const char* keyword : {"a", "av"}) {
@@ -247,14 +248,14 @@ TEST_F(WindowFault, TheLiveFilterKeepsTheIndexOfTheShownCapture)
         waited.start();
         while (form.resultView()->LiveFilterPending() && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH3})) << keyword;
+        EXPECT_EQ(Column(form.winnyGrid(), text::kHashCol), (Strings{kH1, kH3})) << keyword;
         EXPECT_EQ(form.postViewer()->ShownIndex(), before) << keyword;
     }
     EXPECT_NE(form.postText().find("c.avi"), std::string::npos);
 
     // The capture written anew (as a hand edit would): its new text shows.
     const std::string capture =
-        f.home.Path("TEMP/") + std::string(form.winnyGrid()->Cell(kCaptureCol, 2));
+        f.home.Path("TEMP/") + std::string(form.winnyGrid()->Cell(text::kCaptureCol, 2));
     WriteBytes(capture, Cp((Header(1) + "a.avi 100 " + kH1 + "\n" + Header(3) + "changed.avi 100 " +
                             kH3 + "\n")
                                .c_str()));

@@ -57,7 +57,7 @@ std::vector<Strings> Rows(const StringGrid* grid)
     for (int r = 1; r < grid->RowCount(); ++r) {
         Strings cells;
         // The shown columns; the capture's own name differs by the clock.
-        for (int c = 0; c < std::min(grid->ColCount(), kSetColumns); ++c)
+        for (int c = 0; c < std::min(grid->ColCount(), text::kSetColumns); ++c)
             cells.push_back(platform::FromCp932(grid->Cell(c, r)).toStdString());
         rows.push_back(std::move(cells));
     }
@@ -78,7 +78,7 @@ WindowLook Look(WindowDriver& form)
 Strings Captures(const FormFixture& f)
 {
     Strings names;
-    for (const DirEntry& e : ListDirectory(f.home.Path("TEMP")))
+    for (const base::DirEntry& e : base::ListDirectory(f.home.Path("TEMP")))
         if (!e.isDirectory) names.push_back(e.name);
     return names;
 }
@@ -267,7 +267,8 @@ TEST_F(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
     };
     const Case cases[] = {
         {"empty.txt", [](const std::string& p) { WriteBytes(p, ""); }, "空のファイル", false},
-        {"folder.txt", [](const std::string& p) { CreateDirectories(p); }, "フォルダー", false},
+        {"folder.txt", [](const std::string& p) { base::CreateDirectories(p); }, "フォルダー",
+         false},
         {"missing.txt", [](const std::string&) {}, "スレッドファイルを読み込めません", false},
         {"binary.dat",
          [](const std::string& p) {

@@ -58,8 +58,8 @@ TEST_F(MemoryWindow, AnAddedRowShowsFetchedAfterItsLineLeftTheListAndARestart)
     Prepare(true);
     StartAsIs();
     Scan(form, ThreeWinnyOneShare());
-    ASSERT_EQ(form.winnyGrid()->NoteCol(), kNoteCol);
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"", "", ""}));
+    ASSERT_EQ(form.winnyGrid()->NoteCol(), text::kNoteCol);
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol), (Strings{"", "", ""}));
     AddRow(form, 1);
     ASSERT_NE(ReadBytes(list).find(kH1), std::string::npos);
     // Winny fetched it and took the line out.
@@ -69,14 +69,14 @@ TEST_F(MemoryWindow, AnAddedRowShowsFetchedAfterItsLineLeftTheListAndARestart)
     // The same hash kH2 under a new name, kH1 under its old one.
     Scan(form, Header(1) + "a.avi 100 " + kH1 + "\n" + "renamed.avi 200 " + kH2 + "\n");
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
-    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2}));
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"取得済 " + today, "別名1"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kHashCol), (Strings{kH1, kH2}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol), (Strings{"取得済 " + today, "別名1"}));
     // The hover names the other name.
     EXPECT_NE(platform::FromCp932(form.winnyGrid()->NoteTip(2))
                   .indexOf(QStringLiteral("作品 第01話.avi")),
               -1);
     // The row is not in download.txt any more, so the classic mark is not there.
-    EXPECT_EQ(Column(form.winnyGrid(), kCommentCol)[0], "");
+    EXPECT_EQ(Column(form.winnyGrid(), text::kCommentCol)[0], "");
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty())
         << f.dialogs.script.Messages().join(QStringLiteral("|")).toStdString();
 }
@@ -89,8 +89,8 @@ TEST_F(MemoryWindow, OurOwnAppendsAreRememberedOnceTheyAreWritten)
     form.press("addAllButton");
     form.memoryNotes()->Finish();
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings(3, "取得済 " + today)));
-    EXPECT_EQ(Column(form.shareGrid(), kNoteCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol), (Strings(3, "取得済 " + today)));
+    EXPECT_EQ(Column(form.shareGrid(), text::kNoteCol), (Strings{""}));
 }
 
 TEST_F(MemoryWindow, WithTheWarningsOnBothShareOneCell)
@@ -104,7 +104,7 @@ TEST_F(MemoryWindow, WithTheWarningsOnBothShareOneCell)
     AddRow(form, 2);
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
     // Side by side in one cell, the warnings first; the warning's tip stays.
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol),
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol),
               (Strings{"※ウイルス", "※ウイルス 取得済 " + today}));
     EXPECT_NE(platform::FromCp932(form.winnyGrid()->NoteTip(2))
                   .indexOf(QStringLiteral("2: >>1 ウイルス入り")),
@@ -117,13 +117,13 @@ TEST_F(MemoryWindow, WithTheSwitchOffNoDatabaseIsMadeAndTheWindowIsAsToday)
     StartAsIs();
     Scan(form, ThreeWinnyOneShare());
     AddRow(form, 1);
-    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), text::kGridColumns);
     EXPECT_FALSE(form.action("actNoteColumn")->isVisible());
-    EXPECT_EQ(Column(form.winnyGrid(), kCommentCol), (Strings{"追加済", "", ""}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kCommentCol), (Strings{"追加済", "", ""}));
     form.settingsChanged();
     f.Restart();
-    EXPECT_FALSE(FileExists(f.home.Path(kDb)));
-    EXPECT_FALSE(FileExists(f.home.Path(kDb + "-wal")));
+    EXPECT_FALSE(base::FileExists(f.home.Path(kDb)));
+    EXPECT_FALSE(base::FileExists(f.home.Path(kDb + "-wal")));
     EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
 }
 
@@ -134,23 +134,23 @@ TEST_F(MemoryWindow, TurningTheSwitchOnAndOffTakesEffectAtOnce)
     Scan(form, ThreeWinnyOneShare());
     form.settings->hashMemory = true;
     form.settingsChanged();
-    EXPECT_EQ(form.winnyGrid()->NoteCol(), kNoteCol);
+    EXPECT_EQ(form.winnyGrid()->NoteCol(), text::kNoteCol);
     Scan(form, Header(1) + "other.avi 100 " + kH1 + "\n");
-    EXPECT_TRUE(FileExists(f.home.Path(kDb)));
+    EXPECT_TRUE(base::FileExists(f.home.Path(kDb)));
     // Only the second scan was recorded: the first scan's row of kH1 has
     // the other name it was seen with since.
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"別名1", "", "", ""}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol), (Strings{"別名1", "", "", ""}));
 
     form.settings->hashMemory = false;
     form.settingsChanged();
-    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), text::kGridColumns);
     Scan(form, Header(1) + "third.avi 100 " + kH1 + "\n");
     // Nothing recorded while off: the row of "other.avi" has no other name.
     form.settings->hashMemory = true;
     form.settingsChanged();
     // The notes are worked out beside the window and fill in.
     form.memoryNotes()->Finish();
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"別名1", "", "", "", "別名1"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol), (Strings{"別名1", "", "", "", "別名1"}));
 }
 
 TEST_F(MemoryWindow, TheHistorySearchAddsTheSelectedHashesNotYetInTheList)
@@ -193,8 +193,8 @@ TEST_F(MemoryWindow, TheHistorySearchAddsTheSelectedHashesNotYetInTheList)
     EXPECT_EQ(messages[1], QStringLiteral("0件を追加しました、3件は登録済のため除きました"));
     // The grid says so too; the appends are remembered.
     const std::string today = QDate::currentDate().toString(QStringLiteral("MM/dd")).toStdString();
-    EXPECT_EQ(Column(form.winnyGrid(), kCommentCol), (Strings{"追加済", "追加済", "追加済"}));
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol),
+    EXPECT_EQ(Column(form.winnyGrid(), text::kCommentCol), (Strings{"追加済", "追加済", "追加済"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol),
               (Strings{"", "取得済 " + today, "取得済 " + today}));
 }
 
@@ -215,7 +215,7 @@ TEST_F(MemoryWindow, TheSettingsPageShowsTheMemoryAndClearsItAfterAsking)
     };
     // Nothing made just to be shown.
     look(false);
-    EXPECT_FALSE(FileExists(f.home.Path(kDb)));
+    EXPECT_FALSE(base::FileExists(f.home.Path(kDb)));
     EXPECT_EQ(labels.value(0), QStringLiteral("履歴はまだありません"));
 
     Scan(form, ThreeWinnyOneShare());
@@ -227,7 +227,7 @@ TEST_F(MemoryWindow, TheSettingsPageShowsTheMemoryAndClearsItAfterAsking)
     look(true);
     EXPECT_TRUE(labels.value(4).startsWith(QStringLiteral("0件のハッシュ、")))
         << labels.value(4).toStdString();
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"", "", ""}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol), (Strings{"", "", ""}));
 }
 
 // A database the window cannot use: its one message, and the search and the
@@ -242,7 +242,7 @@ struct Fault {
 void Garbage(const std::string& dir) { WriteBytes(dir + kDb, std::string(5000, 'x')); }
 void Newer(const std::string& dir)
 {
-    HashMemory::Open(dir).reset();
+    memory::HashMemory::Open(dir).reset();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir + kDb).c_str(), &db), SQLITE_OK);
     sqlite3_exec(db, "UPDATE schema_version SET version = 99; PRAGMA wal_checkpoint(TRUNCATE);",
@@ -253,7 +253,7 @@ void Newer(const std::string& dir)
 const Fault kFaults[] = {
     {"NotADatabase", Garbage, "壊れていた", true},
     {"NewerSchema", Newer, "新しい版", false},
-    {"ADirectoryInItsPlace", [](const std::string& dir) { CreateDirectories(dir + kDb); },
+    {"ADirectoryInItsPlace", [](const std::string& dir) { base::CreateDirectories(dir + kDb); },
      "開けません", false},
 };
 
@@ -272,15 +272,15 @@ TEST_P(MemoryFaultWindow, OneMessageAndTheWindowGoesOn)
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral("|")).toStdString();
     EXPECT_NE(messages[0].indexOf(QString::fromUtf8(fault.says)), -1) << messages[0].toStdString();
-    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2, kH3, kH4}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kHashCol), (Strings{kH1, kH2, kH3, kH4}));
     EXPECT_EQ(ReadBytes(list), Cp("作品 第01話.avi,,0,0,") + kH2 + ",1\r\n");
-    EXPECT_EQ(form.winnyGrid()->NoteCol() == kNoteCol, fault.goesOn);
+    EXPECT_EQ(form.winnyGrid()->NoteCol() == text::kNoteCol, fault.goesOn);
 }
 
 TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
 {
     Prepare(true);
-    HashMemory::Open(f.home.Dir()).reset();
+    memory::HashMemory::Open(f.home.Dir()).reset();
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(f.home.Path(kDb).c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -293,9 +293,9 @@ TEST_F(MemoryWindow, ADatabaseLockedByAnotherCopyIsSaidOnce)
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral("|")).toStdString();
     EXPECT_NE(messages[0].indexOf(QStringLiteral("使用中")), -1) << messages[0].toStdString();
-    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), (Strings{kH1, kH2, kH3}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kHashCol), (Strings{kH1, kH2, kH3}));
     EXPECT_NE(ReadBytes(list).find(kH1), std::string::npos);
-    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), text::kGridColumns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MemoryFaultWindow, ::testing::ValuesIn(kFaults),

@@ -36,7 +36,8 @@ const char* const kAllKeys[][2] = {
 
 std::string Ini(const FormFixture& f, const char* section, const char* key)
 {
-    return tavorin::ProfileFile(f.home.Path("Tavorin.INI")).ReadString(section, key, "<absent>");
+    return tavorin::base::ProfileFile(f.home.Path("Tavorin.INI"))
+        .ReadString(section, key, "<absent>");
 }
 
 QStringList Items(const QComboBox* box)
@@ -52,7 +53,7 @@ TEST_F(Startup, FirstStartInAnEmptyHome)
 {
     StartAsIs();
 
-    EXPECT_TRUE(tavorin::DirectoryExists(f.home.Path("TEMP")));
+    EXPECT_TRUE(tavorin::base::DirectoryExists(f.home.Path("TEMP")));
     EXPECT_EQ(ReadBytes(f.home.Path("Tavorin.INI")),
               "[Main]\r\n\r\n[Click]\r\n\r\n[Color]\r\n\r\n[Trip]\r\n\r\n[Window]\r\n");
     ASSERT_FALSE(f.dialogs.script.Messages().isEmpty());
@@ -69,7 +70,7 @@ TEST_F(Startup, FirstStartInAnEmptyHome)
 
     f.Close();
     for (const char* file : {"Search.TXT", "Toami1.TXT", "Toami2.TXT"}) {
-        EXPECT_TRUE(tavorin::FileExists(f.home.Path(file))) << file;
+        EXPECT_TRUE(tavorin::base::FileExists(f.home.Path(file))) << file;
         EXPECT_EQ(ReadBytes(f.home.Path(file)), "") << file;
     }
     for (const auto& [section, key] : kAllKeys)
@@ -88,13 +89,13 @@ TEST_F(Startup, NoMessageWhenTheDownloadListExists)
 TEST_F(Startup, PurgesFilesInTempAndKeepsItsDirectories)
 {
     f.home.PrepareDownloadList();
-    ASSERT_TRUE(tavorin::CreateDirectories(f.home.Path("TEMP/set/deeper")));
+    ASSERT_TRUE(tavorin::base::CreateDirectories(f.home.Path("TEMP/set/deeper")));
     for (const char* file : {"TEMP/20060305070809.TXT", "TEMP/set/List.TXT", "TEMP/set/deeper/x"})
         WriteBytes(f.home.Path(file), "old");
     f.Start();
     for (const char* file : {"TEMP/20060305070809.TXT", "TEMP/set/List.TXT", "TEMP/set/deeper/x"})
-        EXPECT_FALSE(tavorin::FileExists(f.home.Path(file))) << file;
-    EXPECT_TRUE(tavorin::DirectoryExists(f.home.Path("TEMP/set/deeper")));
+        EXPECT_FALSE(tavorin::base::FileExists(f.home.Path(file))) << file;
+    EXPECT_TRUE(tavorin::base::DirectoryExists(f.home.Path("TEMP/set/deeper")));
 }
 
 TEST_F(Startup, HistoriesComeBackInOrderWithEmptyLines)
@@ -211,7 +212,7 @@ TEST_F(Startup, UnreadableHistoryIsReportedAndNotOverwritten)
     ASSERT_EQ(::lstat(history.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the unreadable history was replaced";
     EXPECT_EQ(f.dialogs.script.Messages().size(), 1) << "nothing more to say at close";
-    EXPECT_TRUE(tavorin::FileExists(f.home.Path("Search.TXT")));
+    EXPECT_TRUE(tavorin::base::FileExists(f.home.Path("Search.TXT")));
 }
 
 TEST_F(Startup, HistoryThatCannotBeWrittenStillSavesTheSettings)
@@ -219,18 +220,18 @@ TEST_F(Startup, HistoryThatCannotBeWrittenStillSavesTheSettings)
     f.home.PrepareDownloadList();
     f.Start();
     // A directory where the history goes cannot be replaced by a file.
-    ASSERT_TRUE(tavorin::CreateDirectories(f.home.Path("Search.TXT")));
-    ASSERT_TRUE(tavorin::CreateDirectories(f.home.Path("Search.TXT/inside")));
+    ASSERT_TRUE(tavorin::base::CreateDirectories(f.home.Path("Search.TXT")));
+    ASSERT_TRUE(tavorin::base::CreateDirectories(f.home.Path("Search.TXT/inside")));
     f.Close();
     EXPECT_FALSE(f.dialogs.script.Messages().isEmpty());
-    EXPECT_TRUE(tavorin::FileExists(f.home.Path("Toami2.TXT")));
+    EXPECT_TRUE(tavorin::base::FileExists(f.home.Path("Toami2.TXT")));
     EXPECT_NE(Ini(f, "Window", "WindowState"), "<absent>");
 }
 
 TEST_F(Startup, SettingsThatCannotBeCreatedGiveDefaultsAndAMessage)
 {
     // A directory in the place of the settings file: no skeleton can be written.
-    ASSERT_TRUE(tavorin::CreateDirectories(f.home.Path("Tavorin.INI")));
+    ASSERT_TRUE(tavorin::base::CreateDirectories(f.home.Path("Tavorin.INI")));
     StartAsIs();
     ASSERT_NE(form.settings.get(), nullptr);
     EXPECT_EQ(form.settings->postHeaderRule, Settings::kDefaultResName);

@@ -26,13 +26,13 @@ TEST(Cp932Convert, ToUtf8ReplacesEachBrokenCharacterOnce)
         {"a\0b"s, "a\0b"s},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Utf8FromCp932(c.cp932), c.utf8) << c.cp932;
+        EXPECT_EQ(base::Utf8FromCp932(c.cp932), c.utf8) << c.cp932;
         std::string after = "<";
-        AppendUtf8FromCp932(c.cp932, after);
+        base::AppendUtf8FromCp932(c.cp932, after);
         EXPECT_EQ(after, "<" + c.utf8);
     }
     std::u16string units = u"<";
-    AppendUtf16FromCp932("\x8d\xec\x85\x40\xb1\x81"s, units);
+    base::AppendUtf16FromCp932("\x8d\xec\x85\x40\xb1\x81"s, units);
     EXPECT_EQ(units, u"<作\uFFFDｱ\uFFFD");
 }
 
@@ -50,8 +50,8 @@ TEST(Cp932Convert, FromUnicodeWritesOneQuestionMarkPerLostCharacter)
         {"\xe4\xbd"s, "??"s},       // cut off: each byte
         {"\xed\xa0\x80"s, "???"s},  // an encoded surrogate is no character
     };
-    for (const auto& c : cases) EXPECT_EQ(Cp932FromUtf8(c.utf8), c.cp932) << c.utf8;
-    EXPECT_EQ(Cp932FromUtf16(u"a\xD83D\xDE00\xD800x\xDC00"), "a??x?");
+    for (const auto& c : cases) EXPECT_EQ(base::Cp932FromUtf8(c.utf8), c.cp932) << c.utf8;
+    EXPECT_EQ(base::Cp932FromUtf16(u"a\xD83D\xDE00\xD800x\xDC00"), "a??x?");
 }
 
 }  // namespace

@@ -16,19 +16,19 @@ TEST(Cp932, SecondByteFollowsLeadByteRuns)
         bool second;
     } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}, {4, false},
                  {5, true},  {6, false}, {7, true}, {8, false}, {9, false}};
-    for (auto c : cases) EXPECT_EQ(IsSecondByteAt(text, c.pos), c.second) << c.pos;
+    for (auto c : cases) EXPECT_EQ(base::IsSecondByteAt(text, c.pos), c.second) << c.pos;
 }
 
 TEST(Cp932, LeadByteSet)
 {
-    EXPECT_FALSE(IsLeadByte(0x80));
-    EXPECT_TRUE(IsLeadByte(0x81));
-    EXPECT_TRUE(IsLeadByte(0x9F));
-    EXPECT_FALSE(IsLeadByte(0xA0));  // half-width katakana are single bytes
-    EXPECT_FALSE(IsLeadByte(0xDF));
-    EXPECT_TRUE(IsLeadByte(0xE0));
-    EXPECT_TRUE(IsLeadByte(0xFC));
-    EXPECT_FALSE(IsLeadByte(0xFD));
+    EXPECT_FALSE(base::IsLeadByte(0x80));
+    EXPECT_TRUE(base::IsLeadByte(0x81));
+    EXPECT_TRUE(base::IsLeadByte(0x9F));
+    EXPECT_FALSE(base::IsLeadByte(0xA0));  // half-width katakana are single bytes
+    EXPECT_FALSE(base::IsLeadByte(0xDF));
+    EXPECT_TRUE(base::IsLeadByte(0xE0));
+    EXPECT_TRUE(base::IsLeadByte(0xFC));
+    EXPECT_FALSE(base::IsLeadByte(0xFD));
 }
 
 }  // namespace

@@ -16,21 +16,21 @@ TEST(FileSystem, ExistsTellsFilesFromDirectories)
 {
     testing::TempDir dir;
     testing::WriteBytes(dir / "f", "x");
-    EXPECT_TRUE(FileExists(dir / "f"));
-    EXPECT_FALSE(FileExists(dir.Dir()));
-    EXPECT_FALSE(FileExists(dir / "none"));
-    EXPECT_TRUE(DirectoryExists(dir.Dir()));
-    EXPECT_FALSE(DirectoryExists(dir / "f"));
+    EXPECT_TRUE(base::FileExists(dir / "f"));
+    EXPECT_FALSE(base::FileExists(dir.Dir()));
+    EXPECT_FALSE(base::FileExists(dir / "none"));
+    EXPECT_TRUE(base::DirectoryExists(dir.Dir()));
+    EXPECT_FALSE(base::DirectoryExists(dir / "f"));
 }
 
 TEST(FileSystem, CreateDirectoriesMakesParents)
 {
     testing::TempDir dir;
-    EXPECT_TRUE(CreateDirectories(dir / "a/b/c"));
-    EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
-    EXPECT_TRUE(CreateDirectories(dir / "a/b/c"));
+    EXPECT_TRUE(base::CreateDirectories(dir / "a/b/c"));
+    EXPECT_TRUE(base::DirectoryExists(dir / "a/b/c"));
+    EXPECT_TRUE(base::CreateDirectories(dir / "a/b/c"));
     testing::WriteBytes(dir / "file", "x");
-    EXPECT_FALSE(CreateDirectories(dir / "file/sub"));
+    EXPECT_FALSE(base::CreateDirectories(dir / "file/sub"));
 }
 
 TEST(FileSystem, ListDirectoryMarksOnlyRealDirectories)
@@ -45,10 +45,10 @@ TEST(FileSystem, ListDirectoryMarksOnlyRealDirectories)
     expected["link"] = false;
 #endif
     std::map<std::string, bool> seen;
-    for (const auto& e : ListDirectory(dir.Dir())) seen[e.name] = e.isDirectory;
+    for (const auto& e : base::ListDirectory(dir.Dir())) seen[e.name] = e.isDirectory;
     EXPECT_EQ(seen, expected);
-    EXPECT_TRUE(ListDirectory(dir / "none").empty());
-    EXPECT_TRUE(ListDirectory("").empty());
+    EXPECT_TRUE(base::ListDirectory(dir / "none").empty());
+    EXPECT_TRUE(base::ListDirectory("").empty());
 }
 
 TEST(FileSystem, CopyReplacesTarget)
@@ -56,10 +56,10 @@ TEST(FileSystem, CopyReplacesTarget)
     testing::TempDir dir;
     testing::WriteBytes(dir / "src", std::string("a\0\r\n", 4));
     testing::WriteBytes(dir / "dst", "older and longer");
-    CopyFileReplacing(dir / "src", dir / "dst");
+    base::CopyFileReplacing(dir / "src", dir / "dst");
     EXPECT_EQ(testing::ReadBytes(dir / "dst"), std::string("a\0\r\n", 4));
-    EXPECT_THROW(CopyFileReplacing(dir / "none", dir / "dst2"), Error);
-    EXPECT_FALSE(FileExists(dir / "dst2"));
+    EXPECT_THROW(base::CopyFileReplacing(dir / "none", dir / "dst2"), base::Error);
+    EXPECT_FALSE(base::FileExists(dir / "dst2"));
 }
 
 TEST(FileSystem, DeleteAndRemoveNeverThrow)
@@ -67,18 +67,18 @@ TEST(FileSystem, DeleteAndRemoveNeverThrow)
     testing::TempDir dir;
     testing::WriteBytes(dir / "f", "x");
     testing::MakeDir(dir / "d");
-    EXPECT_TRUE(DeleteFileNoThrow(dir / "f"));
-    EXPECT_FALSE(DeleteFileNoThrow(dir / "f"));
-    EXPECT_FALSE(DeleteFileNoThrow(dir / "d"));
-    EXPECT_TRUE(RemoveDirectoryNoThrow(dir / "d"));
-    EXPECT_FALSE(RemoveDirectoryNoThrow(dir / "d"));
+    EXPECT_TRUE(base::DeleteFileNoThrow(dir / "f"));
+    EXPECT_FALSE(base::DeleteFileNoThrow(dir / "f"));
+    EXPECT_FALSE(base::DeleteFileNoThrow(dir / "d"));
+    EXPECT_TRUE(base::RemoveDirectoryNoThrow(dir / "d"));
+    EXPECT_FALSE(base::RemoveDirectoryNoThrow(dir / "d"));
 }
 
 TEST(FileSystem, TrailingSlash)
 {
-    EXPECT_EQ(WithTrailingSlash("/a"), "/a/");
-    EXPECT_EQ(WithTrailingSlash("/a/"), "/a/");
-    EXPECT_EQ(WithTrailingSlash(""), "");  // never the root
+    EXPECT_EQ(base::WithTrailingSlash("/a"), "/a/");
+    EXPECT_EQ(base::WithTrailingSlash("/a/"), "/a/");
+    EXPECT_EQ(base::WithTrailingSlash(""), "");  // never the root
 }
 
 }  // namespace

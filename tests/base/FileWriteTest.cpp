@@ -23,7 +23,7 @@ std::string ErrorOf(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const Error& e) {
+    } catch (const base::Error& e) {
         return e.what();
     }
     return "(no error)";
@@ -33,7 +33,7 @@ std::string ErrorOf(const std::function<void()>& f)
 std::vector<std::string> Names(const std::string& dir)
 {
     std::vector<std::string> names;
-    for (const auto& e : ListDirectory(dir)) names.push_back(e.name);
+    for (const auto& e : base::ListDirectory(dir)) names.push_back(e.name);
     return names;
 }
 
@@ -41,12 +41,12 @@ TEST(WriteFileAtomic, CreatesAndReplaces)
 {
     testing::TempDir dir;
     const std::string path = dir / "Tavorin.INI";
-    WriteFileAtomic(path, "one\r\n");
+    base::WriteFileAtomic(path, "one\r\n");
     EXPECT_EQ(testing::ReadBytes(path), "one\r\n");
 #ifndef _WIN32
     ::chmod(path.c_str(), 0640);
 #endif
-    WriteFileAtomic(path, "two");
+    base::WriteFileAtomic(path, "two");
     EXPECT_EQ(testing::ReadBytes(path), "two");
 #ifndef _WIN32
     struct stat st {};
@@ -71,7 +71,7 @@ TEST(WriteFileAtomic, FailedWriteLeavesOldFile)
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string msg = ErrorOf([&] { WriteFileAtomic(path, std::string(5000, 'x')); });
+    std::string msg = ErrorOf([&] { base::WriteFileAtomic(path, std::string(5000, 'x')); });
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -91,7 +91,7 @@ TEST(WriteFileAtomic, ReadOnlyDirectoryLeavesOldFile)
     const std::string path = dir / "List.TXT";
     testing::WriteBytes(path, "old");
     ::chmod(dir.Dir().c_str(), 0500);
-    EXPECT_THROW(WriteFileAtomic(path, "new"), Error);
+    EXPECT_THROW(base::WriteFileAtomic(path, "new"), base::Error);
     ::chmod(dir.Dir().c_str(), 0700);
     EXPECT_EQ(testing::ReadBytes(path), "old");
 #endif
@@ -101,8 +101,8 @@ TEST(WriteFileAtomic, DirectoryOfThatNameIsAnError)
 {
     testing::TempDir dir;
     testing::MakeDir(dir / "x");
-    EXPECT_THROW(WriteFileAtomic(dir / "x", "data"), Error);
-    EXPECT_TRUE(DirectoryExists(dir / "x"));
+    EXPECT_THROW(base::WriteFileAtomic(dir / "x", "data"), base::Error);
+    EXPECT_TRUE(base::DirectoryExists(dir / "x"));
     EXPECT_EQ(Names(dir.Dir()), std::vector<std::string>{"x"});
 }
 
@@ -114,7 +114,7 @@ TEST(WriteFileAtomic, LinkKeepsPointingAtItsFile)
     testing::TempDir dir;
     testing::WriteBytes(dir / "real.txt", "old");
     ASSERT_EQ(::symlink((dir / "real.txt").c_str(), (dir / "link.txt").c_str()), 0);
-    WriteFileAtomic(dir / "link.txt", "new");
+    base::WriteFileAtomic(dir / "link.txt", "new");
     EXPECT_EQ(testing::ReadBytes(dir / "real.txt"), "new");
     struct stat st {};
     ASSERT_EQ(::lstat((dir / "link.txt").c_str(), &st), 0);
@@ -131,7 +131,7 @@ TEST(WriteFileAtomic, FifoOrLinkToOneIsRefusedByNameAndLeftAlone)
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "link").c_str()), 0);
     for (const char* name : {"fifo", "link"}) {
-        const std::string message = ErrorOf([&] { WriteFileAtomic(dir / name, "data"); });
+        const std::string message = ErrorOf([&] { base::WriteFileAtomic(dir / name, "data"); });
         EXPECT_NE(message.find(dir / name), std::string::npos) << message;
     }
     struct stat st {};
@@ -152,7 +152,7 @@ TEST(WriteFileAtomic, ReadOnlyTargetIsRefused)
     const std::string path = dir / "List.TXT";
     testing::WriteBytes(path, "old");
     testing::SetReadOnly(path, true);
-    EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(path, "new"); }),
+    EXPECT_EQ(ErrorOf([&] { base::WriteFileAtomic(path, "new"); }),
               "ファイルに書き込めません: " + path + " (Permission denied)");
     testing::SetReadOnly(path, false);
     EXPECT_EQ(testing::ReadBytes(path), "old");
@@ -171,13 +171,13 @@ TEST(WindowsPaths, BackslashesAndDriveLetters)
     }
     ASSERT_EQ(native.substr(1, 2), ":\\") << native;
     const std::string sub = native + "sub";
-    ASSERT_TRUE(CreateDirectories(sub + "\\deeper"));
-    EXPECT_TRUE(DirectoryExists(sub + "\\deeper\\"));
-    WriteFileAtomic(sub + "\\Tavorin.INI", "one\r\n");
-    WriteFileAtomic(sub + "\\Tavorin.INI", "two\r\n");
-    EXPECT_TRUE(FileExists(sub + "\\Tavorin.INI"));
+    ASSERT_TRUE(base::CreateDirectories(sub + "\\deeper"));
+    EXPECT_TRUE(base::DirectoryExists(sub + "\\deeper\\"));
+    base::WriteFileAtomic(sub + "\\Tavorin.INI", "one\r\n");
+    base::WriteFileAtomic(sub + "\\Tavorin.INI", "two\r\n");
+    EXPECT_TRUE(base::FileExists(sub + "\\Tavorin.INI"));
     testing::WriteBytes(sub + "\\download.txt", "a,b");
-    AppendToExistingFile(sub + "\\download.txt", "c\r\n", true);
+    base::AppendToExistingFile(sub + "\\download.txt", "c\r\n", true);
     EXPECT_EQ(testing::ReadBytes(sub + "/download.txt"), "a,b\r\nc\r\n");
 
     // "C:" plus a name is the name in drive C's current directory; the
@@ -186,25 +186,25 @@ TEST(WindowsPaths, BackslashesAndDriveLetters)
     ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, old), 0u);
     ASSERT_TRUE(::SetCurrentDirectoryW(testing::FsPath(sub).c_str()));
     const std::string drive = native.substr(0, 2);
-    WriteFileAtomic(drive + "List.TXT", "three\r\n");
-    WriteFileAtomic(drive + "List.TXT", "four\r\n");
+    base::WriteFileAtomic(drive + "List.TXT", "three\r\n");
+    base::WriteFileAtomic(drive + "List.TXT", "four\r\n");
     ::SetCurrentDirectoryW(old);
     EXPECT_EQ(testing::ReadBytes(sub + "\\List.TXT"), "four\r\n");
 
     std::map<std::string, bool> seen;
-    for (const auto& e : ListDirectory(sub)) seen[e.name] = e.isDirectory;
+    for (const auto& e : base::ListDirectory(sub)) seen[e.name] = e.isDirectory;
     EXPECT_EQ(seen, (std::map<std::string, bool>{{"List.TXT", false},
                                                  {"Tavorin.INI", false},
                                                  {"deeper", true},
                                                  {"download.txt", false}}));
-    EXPECT_EQ(WithTrailingSlash(sub + "\\"), sub + "\\");
-    EXPECT_EQ(WithTrailingSlash(drive), drive);
-    EXPECT_EQ(WithTrailingSlash("\\\\server\\share"), "\\\\server\\share/");
+    EXPECT_EQ(base::WithTrailingSlash(sub + "\\"), sub + "\\");
+    EXPECT_EQ(base::WithTrailingSlash(drive), drive);
+    EXPECT_EQ(base::WithTrailingSlash("\\\\server\\share"), "\\\\server\\share/");
 }
 
 TEST(WindowsPaths, DeviceIsNoFileToReplace)
 {
-    EXPECT_EQ(ErrorOf([] { WriteFileAtomic("NUL", "x"); }),
+    EXPECT_EQ(ErrorOf([] { base::WriteFileAtomic("NUL", "x"); }),
               "ファイルに書き込めません: NUL (通常のファイルではありません)");
 }
 #endif
@@ -214,7 +214,7 @@ TEST(AtomicFileWriter, UncommittedWriterLeavesOldFile)
     testing::TempDir dir;
     testing::WriteBytes(dir / "a.txt", "old");
     {
-        AtomicFileWriter w(dir / "a.txt");
+        base::AtomicFileWriter w(dir / "a.txt");
         w.Write(std::string(3 << 20, 'n'));
     }
     EXPECT_EQ(testing::ReadBytes(dir / "a.txt"), "old");
@@ -238,7 +238,7 @@ TEST_P(AppendToExisting, KeepsEarlierBytes)
     testing::WriteBytes(path, c.before);
     const std::uint64_t before = testing::FileId(path);
     ASSERT_NE(before, 0u);
-    AppendToExistingFile(path, "k,,0,0,0123456789abcdef0123456789abcdef,0\r\n", c.prepend);
+    base::AppendToExistingFile(path, "k,,0,0,0123456789abcdef0123456789abcdef,0\r\n", c.prepend);
     std::string bytes = testing::ReadBytes(path);
     EXPECT_EQ(bytes.substr(0, c.before.size()), c.before);
     EXPECT_EQ(bytes, c.after);
@@ -260,15 +260,15 @@ TEST(AppendToExistingFile, MissingFileIsAnErrorAndNotCreated)
 {
     testing::TempDir dir;
     const std::string path = dir / "download.txt";
-    EXPECT_EQ(ErrorOf([&] { AppendToExistingFile(path, "x\r\n", true); }),
+    EXPECT_EQ(ErrorOf([&] { base::AppendToExistingFile(path, "x\r\n", true); }),
               "ファイルを開けません: " + path + " (No such file or directory)");
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(base::FileExists(path));
 }
 
 TEST(AppendToExistingFile, DirectoryIsAnError)
 {
     testing::TempDir dir;
-    std::string msg = ErrorOf([&] { AppendToExistingFile(dir.Dir(), "x\r\n", true); });
+    std::string msg = ErrorOf([&] { base::AppendToExistingFile(dir.Dir(), "x\r\n", true); });
     EXPECT_EQ(msg.rfind("ファイルを開けません: " + dir.Dir() + " (", 0), 0u) << msg;
 }
 
@@ -278,7 +278,7 @@ TEST(AppendToExistingFile, FullDeviceIsAnError)
     GTEST_SKIP() << "Windows has no device that is always full";
 #else
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(ErrorOf([] { AppendToExistingFile("/dev/full", "x\r\n", true); }),
+    EXPECT_EQ(ErrorOf([] { base::AppendToExistingFile("/dev/full", "x\r\n", true); }),
               "ファイルに書き込めません: /dev/full (No space left on device)");
 #endif
 }
@@ -300,7 +300,7 @@ TEST(RemoveAtomicWriteLeftovers, RemovesOnlyTheSiblingsOfAKilledWriter)
     for (const std::string& name : kept) testing::WriteBytes(dir / name, "ours");
     // A writer destroyed before Commit takes its own sibling with it.
     {
-        AtomicFileWriter writer(dir / "Busy.TXT");
+        base::AtomicFileWriter writer(dir / "Busy.TXT");
         writer.Write("x");
     }
     std::string native = dir.Dir();
@@ -309,10 +309,10 @@ TEST(RemoveAtomicWriteLeftovers, RemovesOnlyTheSiblingsOfAKilledWriter)
         if (c == '/') c = '\\';
     }
 #endif
-    RemoveAtomicWriteLeftovers(native, false);
+    base::RemoveAtomicWriteLeftovers(native, false);
     EXPECT_TRUE(testing::ReadBytes(dir / "sub/.Tavorin.INI.tmp-9-0-2") == "half")
         << "not recursive";
-    RemoveAtomicWriteLeftovers(native, true);
+    base::RemoveAtomicWriteLeftovers(native, true);
     std::vector<std::string> left = Names(dir.Dir());
     for (const std::string& name : Names(dir / "sub")) left.push_back("sub/" + name);
     std::sort(left.begin(), left.end());

@@ -26,7 +26,7 @@ TEST_P(ProfileRead, ReadsLikeTheWindowsFunctions)
     const ReadCase& c = GetParam();
     testing::TempDir dir;
     testing::WriteBytes(dir / "t.ini", c.file);
-    ProfileFile ini(dir / "t.ini");
+    base::ProfileFile ini(dir / "t.ini");
     EXPECT_EQ(ini.ReadString(c.section, c.key, kDefault), c.value);
 }
 
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProfileFile, MissingFileReadsAsEmpty)
 {
     testing::TempDir dir;
-    ProfileFile ini(dir / "none.ini");
+    base::ProfileFile ini(dir / "none.ini");
     EXPECT_EQ(ini.ReadString("Main", "DFileName", "d"), "d");
 }
 
@@ -79,7 +79,7 @@ TEST(ProfileFile, ValueReadIsAtMost2047Bytes)
     testing::WriteBytes(dir / "t.ini", "[S]\r\nlong=" + std::string(3000, 'a') +
                                            "\r\nexact=" + exact + "\r\nquoted=\"" +
                                            std::string(3000, 'q') + "\"\r\ndbcs=" + dbcs + "\r\n");
-    ProfileFile ini(dir / "t.ini");
+    base::ProfileFile ini(dir / "t.ini");
     EXPECT_EQ(ini.ReadString("S", "long", ""), std::string(2047, 'a'));
     EXPECT_EQ(ini.ReadString("S", "exact", ""), exact);
     EXPECT_EQ(ini.ReadString("S", "quoted", ""), std::string(2047, 'q'));
@@ -131,7 +131,7 @@ TEST(ProfileFile, IntegerRule)
         {"1e3", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ParseProfileInteger(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(base::ParseProfileInteger(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(ProfileFile, ReadIntegerFallsBackToDefault)
@@ -140,7 +140,7 @@ TEST(ProfileFile, ReadIntegerFallsBackToDefault)
     testing::WriteBytes(
         dir / "t.ini",
         "[Window]\r\nhex= 0x20\r\nbad=12abc\r\nempty=\r\nbig=4294967296\r\nneg=-5\r\n");
-    ProfileFile ini(dir / "t.ini");
+    base::ProfileFile ini(dir / "t.ini");
     EXPECT_EQ(ini.ReadInteger("Window", "hex", 100), 32);
     EXPECT_EQ(ini.ReadInteger("Window", "bad", 100), 100);
     EXPECT_EQ(ini.ReadInteger("Window", "empty", 100), 100);
@@ -168,11 +168,11 @@ TEST_P(ProfileWrite, WritesAndReadsBack)
     testing::TempDir dir;
     const std::string path = dir / "t.ini";
     if (!c.before.empty()) testing::WriteBytes(path, c.before);
-    ProfileFile ini(path);
+    base::ProfileFile ini(path);
     for (const auto& w : c.writes) ini.WriteString(w.section, w.key, w.value);
     ini.Save();
     EXPECT_EQ(testing::ReadBytes(path), c.after);
-    ProfileFile back(path);
+    base::ProfileFile back(path);
     for (const auto& w : c.writes) {
         std::string expected;
         for (char ch : w.value) {
@@ -227,19 +227,19 @@ TEST(ProfileFile, InjectionLeavesOtherKeys)
 {
     testing::TempDir dir;
     const std::string path = dir / "t.ini";
-    ProfileFile ini(path);
+    base::ProfileFile ini(path);
     ini.WriteString("Main", "DFileName", "keep");
     ini.WriteString("Trip", "FTrip0", "x\r\n[Main]\r\nDFileName=evil");
     ini.WriteString("Trip", "FTrip1", "y\r[Main]\rDFileName=evil");
     ini.Save();
-    ProfileFile back(path);
+    base::ProfileFile back(path);
     EXPECT_EQ(back.ReadString("Main", "DFileName", ""), "keep");
 }
 
 TEST(ProfileFile, WriteIntegerIsDecimal)
 {
     testing::TempDir dir;
-    ProfileFile ini(dir / "t.ini");
+    base::ProfileFile ini(dir / "t.ini");
     ini.WriteInteger("W", "a", -5);
     ini.WriteInteger("W", "b", INT_MIN);
     ini.Save();
@@ -251,7 +251,7 @@ TEST(ProfileFile, SaveRecreatesDeletedFile)
     testing::TempDir dir;
     const std::string path = dir / "t.ini";
     testing::WriteBytes(path, "[S]\r\nk=1\r\n");
-    ProfileFile ini(path);
+    base::ProfileFile ini(path);
     ::unlink(path.c_str());
     ini.WriteString("S", "k", "2");
     ini.Save();
@@ -266,16 +266,16 @@ TEST(ProfileFile, ReadOnlyFileIsNotReplaced)
     const std::string path = dir / "t.ini";
     testing::WriteBytes(path, "[S]\r\nk=1\r\n");
     testing::SetReadOnly(path, true);
-    ProfileFile ini(path);
+    base::ProfileFile ini(path);
     ini.WriteString("S", "k", "2");
-    EXPECT_THROW(ini.Save(), Error);
+    EXPECT_THROW(ini.Save(), base::Error);
     EXPECT_EQ(testing::ReadBytes(path), "[S]\r\nk=1\r\n");
 }
 
 TEST(ProfileFile, DirectoryOfThatNameCannotBeRead)
 {
     testing::TempDir dir;
-    EXPECT_THROW(ProfileFile ini(dir.Dir()), Error);
+    EXPECT_THROW(base::ProfileFile ini(dir.Dir()), base::Error);
 }
 
 }  // namespace

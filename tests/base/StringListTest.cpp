@@ -10,12 +10,15 @@ namespace {
 struct SplitCase {
     const char* name;
     std::string text;
-    StringList items;
+    base::StringList items;
 };
 
 class StringListRule : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(StringListRule, Splits) { EXPECT_EQ(SplitStringList(GetParam().text), GetParam().items); }
+TEST_P(StringListRule, Splits)
+{
+    EXPECT_EQ(base::SplitStringList(GetParam().text), GetParam().items);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringListRule,
                          ::testing::Values(SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
@@ -39,19 +42,19 @@ TEST(StringList, SaveWritesCrLfAndLoadsBack)
 {
     testing::TempDir dir;
     const std::string path = dir / "Search.TXT";
-    StringList items{"\x8c\x9f\x8d\xf5", "", "b"};
-    SaveStringList(path, items);
+    base::StringList items{"\x8c\x9f\x8d\xf5", "", "b"};
+    base::SaveStringList(path, items);
     EXPECT_EQ(testing::ReadBytes(path), "\x8c\x9f\x8d\xf5\r\n\r\nb\r\n");
-    EXPECT_EQ(LoadStringList(path), items);
+    EXPECT_EQ(base::LoadStringList(path), items);
 
-    SaveStringList(path, {});
+    base::SaveStringList(path, {});
     EXPECT_EQ(testing::ReadBytes(path), "");
 }
 
 TEST(StringList, LoadOfMissingFileThrows)
 {
     testing::TempDir dir;
-    EXPECT_THROW(LoadStringList(dir / "none.txt"), Error);
+    EXPECT_THROW(base::LoadStringList(dir / "none.txt"), base::Error);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using Lines = std::vector<std::string>;
 
 std::vector<std::string> ReadAllLines(const std::string& path)
 {
-    TextFileReader reader(path);
+    base::TextFileReader reader(path);
     Lines lines;
     std::string line;
     while (reader.ReadLine(line)) lines.push_back(line);
@@ -32,7 +32,7 @@ TEST_P(TextFileRule, ReaderAndSplitterAgree)
     testing::TempDir dir;
     testing::WriteBytes(dir / "t.txt", c.bytes);
     EXPECT_EQ(ReadAllLines(dir / "t.txt"), c.lines);
-    EXPECT_EQ(SplitTextFileLines(c.bytes), c.lines);
+    EXPECT_EQ(base::SplitTextFileLines(c.bytes), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,20 +84,20 @@ TEST(TextFileReader, MissingFileNamesPathAndReason)
     testing::TempDir dir;
     const std::string path = dir / "download.txt";
     try {
-        TextFileReader reader(path);
+        base::TextFileReader reader(path);
         FAIL() << "no error";
-    } catch (const Error& e) {
+    } catch (const base::Error& e) {
         EXPECT_EQ(std::string(e.what()),
                   "ファイルを開けません: " + path + " (No such file or directory)");
     }
-    EXPECT_THROW(ReadWholeFile(path), Error);
+    EXPECT_THROW(base::ReadWholeFile(path), base::Error);
 }
 
 TEST(TextFileReader, DirectoryIsAnError)
 {
     testing::TempDir dir;
-    EXPECT_THROW(TextFileReader reader(dir.Dir()), Error);
-    EXPECT_THROW(ReadWholeFile(dir.Dir()), Error);
+    EXPECT_THROW(base::TextFileReader reader(dir.Dir()), base::Error);
+    EXPECT_THROW(base::ReadWholeFile(dir.Dir()), base::Error);
 }
 
 TEST(TextFile, ReadWholeFileKeepsEveryByte)
@@ -105,14 +105,14 @@ TEST(TextFile, ReadWholeFileKeepsEveryByte)
     std::string bytes("a\r\n\x1A\rb\0", 7);
     testing::TempDir dir;
     testing::WriteBytes(dir / "t.bin", bytes);
-    EXPECT_EQ(ReadWholeFile(dir / "t.bin"), bytes);
+    EXPECT_EQ(base::ReadWholeFile(dir / "t.bin"), bytes);
 }
 
 // A view without data (the fuzzer's empty input) once reached memchr as a
 // null pointer; the sanitizer build catches a relapse.
 TEST(SplitTextFileLines, ViewWithoutDataGivesNoLines)
 {
-    EXPECT_TRUE(SplitTextFileLines(std::string_view()).empty());
+    EXPECT_TRUE(base::SplitTextFileLines(std::string_view()).empty());
 }
 
 // A setting can name a device or a FIFO; reading one must fail at once.
@@ -123,8 +123,8 @@ TEST(TextFileReader, OnlyRegularFilesAreRead)
 #else
     const std::string device = "/dev/zero";
 #endif
-    EXPECT_THROW(TextFileReader{device}, Error);
-    EXPECT_THROW(ReadWholeFile(device), Error);
+    EXPECT_THROW(base::TextFileReader{device}, base::Error);
+    EXPECT_THROW(base::ReadWholeFile(device), base::Error);
 }
 
 }  // namespace

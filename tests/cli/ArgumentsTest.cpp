@@ -37,10 +37,10 @@ TEST(Arguments, TheHomeOptionTakesItsDirectoryWhereverItIsWritten)
     }
     // Everywhere among the arguments, the last one winning; one without a
     // DIR is an error, never a fall back to another directory.
-    EXPECT_EQ(HomeOptionValue({"tavorin", "--home=a", "scan", "--home", "b"}), "b");
-    EXPECT_EQ(HomeOptionValue({"tavorin", "--homely", "x"}), std::nullopt);
-    EXPECT_THROW(HomeOptionValue({"tavorin", "--home", "", "--home", "b"}), Error);
-    EXPECT_EQ(HomeOptionValues({"tavorin", "--home", "a", "--home"}),
+    EXPECT_EQ(base::HomeOptionValue({"tavorin", "--home=a", "scan", "--home", "b"}), "b");
+    EXPECT_EQ(base::HomeOptionValue({"tavorin", "--homely", "x"}), std::nullopt);
+    EXPECT_THROW(base::HomeOptionValue({"tavorin", "--home", "", "--home", "b"}), base::Error);
+    EXPECT_EQ(base::HomeOptionValues({"tavorin", "--home", "a", "--home"}),
               (std::vector<std::string>{"a", ""}));
 }
 

@@ -117,7 +117,7 @@ TEST(BatchScan, ConvertsAsTheWindowsCodec)
         const ScanRun cp932 = Scan(home, {path});
         const ScanRun utf8 = Scan(home, {"--utf8", path});
         ASSERT_EQ(cp932.code, 0) << cp932.err;
-        const std::vector<std::string> lines = tavorin::SplitStringList(cp932.out);
+        const std::vector<std::string> lines = tavorin::base::SplitStringList(cp932.out);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("," + tavorin::platform::Cp932FromNativePath(c.fileName) + ",1"),
                   std::string::npos);
@@ -159,8 +159,8 @@ TEST(BatchScan, ABigFileInAnotherFormGivesItsConvertedLines)
         utf8 += std::to_string(post) + " 名前：名無し 投稿日：2005/01/01 ID:abc\n";
         utf8 += "[アニメ] 第" + std::to_string(post) + "話.avi 123 " + kHash + "\n\n";
     }
-    tavorin::CreateDirectories(home.Path("u"));
-    tavorin::CreateDirectories(home.Path("s"));
+    tavorin::base::CreateDirectories(home.Path("u"));
+    tavorin::base::CreateDirectories(home.Path("s"));
     WriteBytes(home.Path("u/t.txt"), utf8);
     WriteBytes(home.Path("s/t.txt"), tavorin::platform::Cp932FromUtf8(utf8));
     for (const char* form : {"", "--utf8"}) {
@@ -249,7 +249,7 @@ TEST(BatchScan, GivesTheWindowsLinesForTheSameCapture)
 
     const ScanRun run = Scan(f.home, {form.tempDir() + capture});
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(tavorin::SplitStringList(run.out), form.resultLines);
+    EXPECT_EQ(tavorin::base::SplitStringList(run.out), form.resultLines);
 }
 
 TEST(BatchScan, ManyFilesPrintInArgumentOrder)
@@ -315,7 +315,7 @@ TEST(BatchScan, ManyFilesOfEveryFormGiveWhatEachGivesAlone)
             WriteBytes(path, sources[i % sources.size()]);
             args.push_back(path);
         }
-        tavorin::CreateDirectories(home.Path("folder"));
+        tavorin::base::CreateDirectories(home.Path("folder"));
         args.insert(args.begin() + static_cast<std::ptrdiff_t>(first) + 5, home.Path("folder"));
         for (std::size_t i = first; i < args.size(); ++i) {
             std::vector<std::string> alone(args.begin(), args.begin() + first);
@@ -345,7 +345,7 @@ TEST(BatchScan, WarningsAddTheSummaryAsTheLastField)
                                kHash.substr(0, 31) + "1\r\n";
     WriteBytes(home.Path("t.txt"), thread);
     const ScanRun plain = Scan(home, {home.Path("t.txt")});
-    const std::vector<std::string> lines = tavorin::SplitStringList(plain.out);
+    const std::vector<std::string> lines = tavorin::base::SplitStringList(plain.out);
     ASSERT_EQ(lines.size(), 3u);
 
     const ScanRun sjis = Scan(home, {"--warnings", home.Path("t.txt")});
@@ -357,7 +357,7 @@ TEST(BatchScan, WarningsAddTheSummaryAsTheLastField)
     WriteBytes(home.Path("Tavorin.INI"), "[Extension]\r\nWarnSummary=0\r\n");
     const ScanRun utf8 = Scan(home, {"--utf8", "--warnings", home.Path("t.txt")});
     const ScanRun utf8Plain = Scan(home, {"--utf8", home.Path("t.txt")});
-    const std::vector<std::string> utf8Lines = tavorin::SplitStringList(utf8Plain.out);
+    const std::vector<std::string> utf8Lines = tavorin::base::SplitStringList(utf8Plain.out);
     ASSERT_EQ(utf8Lines.size(), 3u);
     EXPECT_EQ(utf8.out,
               utf8Lines[0] + ",⚠ウイルス\n" + utf8Lines[1] + ",⚠ウイルス\n" + utf8Lines[2] + ",\n");
@@ -408,8 +408,8 @@ TEST(BatchScan, RemembersOnlyWhenAskedAndTheSwitchIsOn)
     const std::string line = "012,,x.avi,,123," + kHash + ",thread.txt,1\r\n";
     const std::string db = home.Path("Tavorin.db");
     auto remembered = [&] {
-        auto memory = tavorin::HashMemory::Open(home.Dir());
-        tavorin::HistoryQuery q = memory->Search(kHash);
+        auto memory = tavorin::memory::HashMemory::Open(home.Dir());
+        tavorin::memory::HistoryQuery q = memory->Search(kHash);
         return q.Next(10).size();
     };
 
@@ -421,11 +421,11 @@ TEST(BatchScan, RemembersOnlyWhenAskedAndTheSwitchIsOn)
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, line);
     EXPECT_NE(run.err.find("記録しません"), std::string::npos) << run.err;
-    EXPECT_FALSE(tavorin::FileExists(db));
+    EXPECT_FALSE(tavorin::base::FileExists(db));
 
     WriteBytes(home.Path("Tavorin.INI"), "[Extension]\r\nHashMemory=1\r\n");
     run = Scan(home, {thread});
-    EXPECT_FALSE(tavorin::FileExists(db));
+    EXPECT_FALSE(tavorin::base::FileExists(db));
     run = Scan(home, {"--remember", thread});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, line);
@@ -433,10 +433,10 @@ TEST(BatchScan, RemembersOnlyWhenAskedAndTheSwitchIsOn)
     EXPECT_EQ(remembered(), 1u);
 
     // A database it cannot use: said, and the scan still prints its lines.
-    tavorin::DeleteFileNoThrow(db);
-    tavorin::DeleteFileNoThrow(db + "-wal");
-    tavorin::DeleteFileNoThrow(db + "-shm");
-    tavorin::CreateDirectories(db);
+    tavorin::base::DeleteFileNoThrow(db);
+    tavorin::base::DeleteFileNoThrow(db + "-wal");
+    tavorin::base::DeleteFileNoThrow(db + "-shm");
+    tavorin::base::CreateDirectories(db);
     run = Scan(home, {"--remember", thread});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, line);

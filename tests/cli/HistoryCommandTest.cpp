@@ -10,8 +10,8 @@
 #include "platform/Cp932Codec.h"
 #include "support/FormFixture.h"
 
-using tavorin::HashMemory;
 using tavorin::cli::RunHistoryCommand;
+using tavorin::memory::HashMemory;
 using tavorin::platform::Cp932FromUtf8;
 using tavorin::testing::TempHome;
 using tavorin::testing::WriteBytes;

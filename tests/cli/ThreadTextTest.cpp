@@ -29,7 +29,8 @@ TEST(ThreadText, WritesTheCaptureTheWindowsImportWrites)
         f.home.PrepareDownloadList();
         MainWindow& form = f.Start();
         form.importThreadFiles({QString::fromStdString(data + file)});
-        const std::vector<tavorin::DirEntry> captures = tavorin::ListDirectory(f.home.Path("TEMP"));
+        const std::vector<tavorin::base::DirEntry> captures =
+            tavorin::base::ListDirectory(f.home.Path("TEMP"));
         ASSERT_EQ(captures.size(), 1u);
         const std::string capture = tavorin::testing::ReadBytes(form.tempDir() + captures[0].name);
 
@@ -42,7 +43,7 @@ TEST(ThreadText, WritesTheCaptureTheWindowsImportWrites)
         std::ostringstream utf8;
         EXPECT_EQ(tavorin::cli::RunThreadText(f.home.Dir(), {"--utf8", data + file}, utf8, err), 0);
         std::string expected;
-        for (const std::string& line : tavorin::SplitStringList(capture))
+        for (const std::string& line : tavorin::base::SplitStringList(capture))
             expected += tavorin::platform::FromCp932(line).toStdString() + "\n";
         EXPECT_TRUE(utf8.str() == expected);
     }

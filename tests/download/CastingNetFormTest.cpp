@@ -202,7 +202,7 @@ TEST_F(CastingNetPage, MissingListIsReportedAndTheMessageLineStays)
     form.press("netAddButton");
     EXPECT_EQ(f.dialogs.script.Messages().size(), 1);
     EXPECT_EQ(form.find<QLabel>("netMessage")->text(), QString());
-    EXPECT_FALSE(tavorin::FileExists(list));  // never created
+    EXPECT_FALSE(tavorin::base::FileExists(list));  // never created
 }
 
 }  // namespace

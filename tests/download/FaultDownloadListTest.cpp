@@ -71,7 +71,7 @@ TEST_P(DownloadListFault, NothingIsLostAndTheMarksTellTheTruth)
     }
 
     // What the file held is still there, byte for byte, at its start.
-    StringList inFile;
+    base::StringList inFile;
     if (fs::is_regular_file(list)) {
         const std::string now = ReadBytes(list);
         EXPECT_EQ(now.substr(0, held.size()), held) << fault.name;
@@ -79,11 +79,11 @@ TEST_P(DownloadListFault, NothingIsLostAndTheMarksTellTheTruth)
         if (fault.reported) {
             EXPECT_EQ(now, held) << fault.name;
         }
-        ReadDownloadListHashes(list, inFile);
+        text::ReadDownloadListHashes(list, inFile);
     } else {
         EXPECT_FALSE(fs::exists(list) && regular) << "the list was replaced by something else";
-        for (const std::string& line : SplitTextFileLines(fault.before))
-            inFile.push_back(NthField(line, 5));
+        for (const std::string& line : base::SplitTextFileLines(fault.before))
+            inFile.push_back(text::NthField(line, 5));
     }
     // A row says 追加済 exactly when its hash is in Winny's file.
     const Strings comments = Column(form.winnyGrid(), 1);

@@ -26,13 +26,13 @@ protected:
     {
         settings.hashMemory = true;
         // kH1 seen as "a.avi" on day 1.
-        HashMemory::Open(home.Dir())->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
+        memory::HashMemory::Open(home.Dir())->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
     }
     void Show(const std::vector<std::string>& lines)
     {
         grid.SetRowCount(static_cast<int>(lines.size()) + 1);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            ResultFields f;
+            text::ResultFields f;
             f.Split(lines[i]);
             grid.SetRowCells(static_cast<int>(i) + 1, f.field, f.cells);
         }
@@ -48,7 +48,7 @@ protected:
 
     TempDir home;
     Settings settings;
-    platform::StringGrid grid{kGridColumns};
+    platform::StringGrid grid{text::kGridColumns};
     int refreshes = 0;
     std::vector<std::vector<std::string>> shown;  // what each refresh showed
     history::MemoryNotes notes{settings, home.Dir(),
@@ -107,7 +107,7 @@ TEST_F(MemoryNotesTest, TheWorkerMergesTheRecentTierWhileIdle)
     notes.Finish();
     const std::vector<std::string> before = shown.back();
     EXPECT_EQ(before, (std::vector<std::string>{Alias(1), Seen(1)}));
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     for (int wait = 0; memory->RecentHashes() > 0 && wait < 500; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(memory->RecentHashes(), 0);

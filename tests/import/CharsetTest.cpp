@@ -22,7 +22,7 @@ std::string Repeat(const std::string& piece, int times)
 struct EncodingCase {
     const char* what;
     std::string bytes;
-    TextEncoding encoding;
+    import::TextEncoding encoding;
     bool detectorAsked;
 };
 
@@ -63,7 +63,7 @@ bool ReadsOnlyAsCp932(const std::string& s)
             ++i;
             continue;
         }
-        const std::size_t len = Utf8SequenceAt(p + i, n - i);
+        const std::size_t len = base::Utf8SequenceAt(p + i, n - i);
         if (len == 0) {
             ++broken;
             ++i;
@@ -84,46 +84,51 @@ TEST(DetectEncoding, AsksTheDetectorOnlyWhenTheBytesLeaveItOpen)
     // "あい " in UTF-8: its bytes are CP932 pairs too.
     const std::string both = Repeat("\xE3\x81\x82\xE3\x81\x84 ", 20);
     const std::vector<EncodingCase> cases = {
-        {"a plain Shift_JIS thread", ReadBytes(dir + "thread-copied.txt"), TextEncoding::Cp932,
+        {"a plain Shift_JIS thread", ReadBytes(dir + "thread-copied.txt"),
+         import::TextEncoding::Cp932, false},
+        {"Shift_JIS with LF", ReadBytes(dir + "thread-sjis-lf.txt"), import::TextEncoding::Cp932,
          false},
-        {"Shift_JIS with LF", ReadBytes(dir + "thread-sjis-lf.txt"), TextEncoding::Cp932, false},
-        {"a .dat log in Shift_JIS", ReadBytes(dir + "thread.dat"), TextEncoding::Cp932, false},
-        {"Shift_JIS cut inside a character", sjisLines + kNamae.substr(0, 1), TextEncoding::Cp932,
+        {"a .dat log in Shift_JIS", ReadBytes(dir + "thread.dat"), import::TextEncoding::Cp932,
          false},
-        {"UTF-8", ReadBytes(dir + "thread-utf8.txt"), TextEncoding::Utf8, true},
+        {"Shift_JIS cut inside a character", sjisLines + kNamae.substr(0, 1),
+         import::TextEncoding::Cp932, false},
+        {"UTF-8", ReadBytes(dir + "thread-utf8.txt"), import::TextEncoding::Utf8, true},
         {"UTF-8 with a byte no CP932 has", Repeat("名前と投稿日\n", 5) + "\xFF\n",
-         TextEncoding::Utf8, true},
+         import::TextEncoding::Utf8, true},
         // One character cut short: its lead byte takes a space as CP932 trail.
-        {"UTF-8 with a broken character", both + "\xE3\x81 " + both, TextEncoding::Utf8, true},
-        {"high bytes valid in both", both, TextEncoding::Utf8, true},
-        {"Shift_JIS with a broken pair", sjisLines + "\x81\x20\r\n", TextEncoding::Cp932, true},
-        {"Shift_JIS with a byte it has no use for", sjisLines + "\xFD\r\n", TextEncoding::Cp932,
+        {"UTF-8 with a broken character", both + "\xE3\x81 " + both, import::TextEncoding::Utf8,
          true},
-        {"a short Shift_JIS text", kNamae + "\r\n", TextEncoding::Cp932, true},
-        {"a short UTF-8 text", "名前\n", TextEncoding::Utf8, true},
-        {"a few half-width kana", kKatakana10 + "\r\n", TextEncoding::Cp932, true},
+        {"high bytes valid in both", both, import::TextEncoding::Utf8, true},
+        {"Shift_JIS with a broken pair", sjisLines + "\x81\x20\r\n", import::TextEncoding::Cp932,
+         true},
+        {"Shift_JIS with a byte it has no use for", sjisLines + "\xFD\r\n",
+         import::TextEncoding::Cp932, true},
+        {"a short Shift_JIS text", kNamae + "\r\n", import::TextEncoding::Cp932, true},
+        {"a short UTF-8 text", "名前\n", import::TextEncoding::Utf8, true},
+        {"a few half-width kana", kKatakana10 + "\r\n", import::TextEncoding::Cp932, true},
         // ｱ..ｺ are UTF-8 continuation bytes without a lead: nothing but broken.
-        {"half-width kana only", Repeat(kKatakana10, 10) + "\r\n", TextEncoding::Cp932, false},
+        {"half-width kana only", Repeat(kKatakana10, 10) + "\r\n", import::TextEncoding::Cp932,
+         false},
         // ﾃﾞ: 0xC3 0xDE is no UTF-8 pair, but ﾞｰ (0xDE 0xB0) is one.
         {"half-width kana, some pairs well-formed UTF-8",
-         Repeat("\xC3\xDE\xB0\xC0\xCD\xDE\xB0\xBD ", 10), TextEncoding::Cp932, false},
+         Repeat("\xC3\xDE\xB0\xC0\xCD\xDE\xB0\xBD ", 10), import::TextEncoding::Cp932, false},
         // Characters over the edges of the pieces of 64 bytes looked at together.
         // 0x81 0x80 is ÷: its trail byte begins no character.
         {"a character over 64 bytes", std::string(63, 'a') + "\x81\x80" + sjisLines,
-         TextEncoding::Cp932, false},
+         import::TextEncoding::Cp932, false},
         {"a broken pair over 64 bytes", std::string(63, 'a') + "\x96\x20" + sjisLines,
-         TextEncoding::Cp932, true},
+         import::TextEncoding::Cp932, true},
         // 0x89 0x89 is one character: each second 0x89 leads nothing.
         {"lead bytes as trail bytes over 64 bytes", Repeat("\x89\x89", 50) + "\r\n",
-         TextEncoding::Cp932, false},
+         import::TextEncoding::Cp932, false},
         {"one lead byte more, before a space", Repeat("\x89\x89", 50) + "\x89 \r\n",
-         TextEncoding::Cp932, true},
-        {"ASCII", "abc\r\n", TextEncoding::Cp932, false},
+         import::TextEncoding::Cp932, true},
+        {"ASCII", "abc\r\n", import::TextEncoding::Cp932, false},
     };
     for (const EncodingCase& c : cases) {
-        const std::size_t before = DetectorRunsOnThisThread();
-        EXPECT_EQ(DetectEncoding(c.bytes).encoding, c.encoding) << c.what;
-        EXPECT_EQ(DetectorRunsOnThisThread() != before, c.detectorAsked) << c.what;
+        const std::size_t before = import::DetectorRunsOnThisThread();
+        EXPECT_EQ(import::DetectEncoding(c.bytes).encoding, c.encoding) << c.what;
+        EXPECT_EQ(import::DetectorRunsOnThisThread() != before, c.detectorAsked) << c.what;
     }
 }
 
@@ -147,25 +152,28 @@ TEST(DetectEncoding, TakesTheDeclaredCharsetTheBytesAgreeWithAndUtf16ByItsNuls)
     const std::string utf16le = ReadBytes(dir + "thread-utf16le.txt").substr(2);
     const std::string utf16be = ReadBytes(dir + "thread-utf16be.txt").substr(2);
     const std::vector<EncodingCase> cases = {
-        {"declared UTF-8, UTF-8 far on", page(metaUtf8, farText), TextEncoding::Utf8, false},
-        {"undeclared, UTF-8 far on", page("", farText), TextEncoding::Utf8, true},
-        {"declared Shift_JIS", page(metaSjis, sjis), TextEncoding::Cp932, false},
+        {"declared UTF-8, UTF-8 far on", page(metaUtf8, farText), import::TextEncoding::Utf8,
+         false},
+        {"undeclared, UTF-8 far on", page("", farText), import::TextEncoding::Utf8, true},
+        {"declared Shift_JIS", page(metaSjis, sjis), import::TextEncoding::Cp932, false},
         {"an XML declaration of Shift_JIS",
-         "<?xml version=\"1.0\" encoding='Shift_JIS'?>" + page("", sjis), TextEncoding::Cp932,
+         "<?xml version=\"1.0\" encoding='Shift_JIS'?>" + page("", sjis),
+         import::TextEncoding::Cp932, false},
+        {"declared UTF-8, Shift_JIS bytes", page(metaUtf8, sjis), import::TextEncoding::Cp932,
          false},
-        {"declared UTF-8, Shift_JIS bytes", page(metaUtf8, sjis), TextEncoding::Cp932, false},
-        {"declared Shift_JIS, UTF-8 bytes", page(metaSjis, utf8), TextEncoding::Utf8, true},
-        {"a charset named in a post only", page("", "charset=UTF-8 " + sjis), TextEncoding::Cp932,
-         false},
-        {"UTF-16LE without a byte order mark", utf16le, TextEncoding::Utf16Le, false},
-        {"UTF-16BE without a byte order mark", utf16be, TextEncoding::Utf16Be, false},
+        {"declared Shift_JIS, UTF-8 bytes", page(metaSjis, utf8), import::TextEncoding::Utf8, true},
+        {"a charset named in a post only", page("", "charset=UTF-8 " + sjis),
+         import::TextEncoding::Cp932, false},
+        {"UTF-16LE without a byte order mark", utf16le, import::TextEncoding::Utf16Le, false},
+        {"UTF-16BE without a byte order mark", utf16be, import::TextEncoding::Utf16Be, false},
         // NULs on both sides are a binary file's, not UTF-16's.
-        {"NULs on both sides", Repeat(std::string("a\0\0b", 4), 50), TextEncoding::Cp932, false},
+        {"NULs on both sides", Repeat(std::string("a\0\0b", 4), 50), import::TextEncoding::Cp932,
+         false},
     };
     for (const EncodingCase& c : cases) {
-        const std::size_t before = DetectorRunsOnThisThread();
-        EXPECT_EQ(DetectEncoding(c.bytes).encoding, c.encoding) << c.what;
-        EXPECT_EQ(DetectorRunsOnThisThread() != before, c.detectorAsked) << c.what;
+        const std::size_t before = import::DetectorRunsOnThisThread();
+        EXPECT_EQ(import::DetectEncoding(c.bytes).encoding, c.encoding) << c.what;
+        EXPECT_EQ(import::DetectorRunsOnThisThread() != before, c.detectorAsked) << c.what;
     }
 }
 
@@ -217,11 +225,11 @@ TEST(DetectEncoding, SparesTheDetectorExactlyByThePlainRule)
         const bool ascii = std::all_of(s.begin(), s.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         const bool spared = ascii || ReadsOnlyAsCp932(s);
-        const std::size_t before = DetectorRunsOnThisThread();
-        const TextEncoding got = DetectEncoding(s).encoding;
-        ASSERT_EQ(DetectorRunsOnThisThread() == before, spared) << "round " << round;
+        const std::size_t before = import::DetectorRunsOnThisThread();
+        const import::TextEncoding got = import::DetectEncoding(s).encoding;
+        ASSERT_EQ(import::DetectorRunsOnThisThread() == before, spared) << "round " << round;
         if (spared) {
-            ASSERT_EQ(got, TextEncoding::Cp932) << "round " << round;
+            ASSERT_EQ(got, import::TextEncoding::Cp932) << "round " << round;
         }
     }
 }

@@ -23,7 +23,7 @@ std::string Capture(const std::vector<std::string>& utf8Lines)
 {
     std::string text;
     for (const std::string& l : utf8Lines) text += l + "\r\n";
-    return Utf8ToCp932(text);
+    return import::Utf8ToCp932(text);
 }
 
 // A page whose first line is a megabyte of inline script, the posts after
@@ -60,7 +60,7 @@ TEST(FaultThreadFile, EachRealPageFaultGivesEveryPostAsItsDatDoes)
 {
     const std::string withBom = Fixture("thread-utf16le.txt");
     const std::string withBomBe = Fixture("thread-utf16be.txt");
-    const std::string utf16Text = ImportThreadBytes(withBom, "bom.txt").text;
+    const std::string utf16Text = import::ImportThreadBytes(withBom, "bom.txt").text;
     const std::vector<Fault> faults = {
         {"a UTF-8 page whose first line is a megabyte of script, declared", LongScriptPage(true),
          Capture(kLongScriptLines), "UTF-8", 2},
@@ -101,7 +101,7 @@ TEST(FaultThreadFile, EachRealPageFaultGivesEveryPostAsItsDatDoes)
                   "以上", ""}),
          "Shift_JIS", 3},
         {"the .dat of that mirror", Fixture("forms-mirror.dat"),
-         ImportThreadBytes(Fixture("forms-mirror.html"), "m.html").text, "Shift_JIS", 3},
+         import::ImportThreadBytes(Fixture("forms-mirror.html"), "m.html").text, "Shift_JIS", 3},
         {"stand-ins and characters Shift_JIS cannot hold", Fixture("forms-characters.html"),
          Capture({"文字", "", "1 名前：名無し 投稿日：d ID:x", "￣￣￣＼(^o^)／￣￣",
                   "～∥－￠￡￢―", "笑&#128518; &#8207;右 &#169; 2024", ""}),
@@ -111,10 +111,10 @@ TEST(FaultThreadFile, EachRealPageFaultGivesEveryPostAsItsDatDoes)
     for (const Fault& f : faults) {
         const std::string path = dir / "thread.html";
         testing::WriteBytes(path, f.bytes);
-        ImportResult r;
+        import::ImportResult r;
         try {
-            r = ImportThreadFile(path, "thread.html");
-        } catch (const Error& e) {
+            r = import::ImportThreadFile(path, "thread.html");
+        } catch (const base::Error& e) {
             ADD_FAILURE() << f.what << ": " << e.what();
             continue;
         }

@@ -17,7 +17,7 @@ using testing::kHeaderRule;
 const std::string kDir = TAVORIN_TEST_DATA "/import/";
 const std::string kCapture = "20050101123456.TXT";
 
-struct Collect : ScanSink {
+struct Collect : text::ScanSink {
     std::vector<std::string> results;
     void OnResult(const std::string& line, std::string_view) override { results.push_back(line); }
 };
@@ -25,16 +25,17 @@ struct Collect : ScanSink {
 std::vector<std::string> Scan(const std::string& capture)
 {
     Collect sink;
-    ScanThreadBytes(capture, kCapture, kHeaderRule, sink);
+    text::ScanThreadBytes(capture, kCapture, kHeaderRule, sink);
     return sink.results;
 }
 
-std::vector<PostLists> PostsOfEveryRow(const std::string& capture)
+std::vector<text::PostLists> PostsOfEveryRow(const std::string& capture)
 {
-    std::vector<PostLists> all;
+    std::vector<text::PostLists> all;
     for (const std::string& row : Scan(capture)) {
-        PostLists lists;
-        ExtractPostsFromBytes(NthField(row, 1), NthField(row, 6), capture, kHeaderRule, lists);
+        text::PostLists lists;
+        text::ExtractPostsFromBytes(text::NthField(row, 1), text::NthField(row, 6), capture,
+                                    kHeaderRule, lists);
         all.push_back(std::move(lists));
     }
     return all;
@@ -42,7 +43,7 @@ std::vector<PostLists> PostsOfEveryRow(const std::string& capture)
 
 struct Form {
     const char* file;
-    ThreadFileFormat format;
+    import::ThreadFileFormat format;
     const char* encoding;
     // Converted forms keep what Shift_JIS cannot hold as a reference, where
     // a copied (and so Shift_JIS) thread has the "?" of the clipboard.
@@ -71,14 +72,14 @@ TEST(ThreadFormsReference, CopiedThreadHasTheExpectedRows)
     };
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(NthField(rows[i], 1), expected[i][0]) << rows[i];
-        EXPECT_EQ(NthField(rows[i], 6), expected[i][1]) << rows[i];
-        EXPECT_EQ(NthField(rows[i], 8), expected[i][2]) << rows[i];
+        EXPECT_EQ(text::NthField(rows[i], 1), expected[i][0]) << rows[i];
+        EXPECT_EQ(text::NthField(rows[i], 6), expected[i][1]) << rows[i];
+        EXPECT_EQ(text::NthField(rows[i], 8), expected[i][2]) << rows[i];
     }
-    EXPECT_EQ(NthField(rows[1], 3),
+    EXPECT_EQ(text::NthField(rows[1], 3),
               testing::kSakuhinmei + " " + testing::kDai + "02" + testing::kWa + ".avi");
     // Post 3 answers post 1, and post 4 holds its hash inside a longer one.
-    const std::vector<PostLists> posts = PostsOfEveryRow(copied);
+    const std::vector<text::PostLists> posts = PostsOfEveryRow(copied);
     ASSERT_EQ(posts[0].answerHeaders.size(), 2u);
     EXPECT_EQ(posts[0].answerHeaders[0].substr(0, 2), "3 ");
     EXPECT_EQ(posts[0].answerHeaders[1].substr(0, 2), "4 ");
@@ -90,7 +91,7 @@ TEST_P(ThreadForms, GivesTheCopiedThread)
     const std::string read = testing::ReadBytes(kDir + "thread-copied.txt");
     const std::string copied = form.converted ? ConvertedCopy(read) : read;
     ASSERT_TRUE(!form.converted || copied != read);
-    const ImportResult result = ImportThreadFile(kDir + form.file, form.file);
+    const import::ImportResult result = import::ImportThreadFile(kDir + form.file, form.file);
     EXPECT_EQ(result.format, form.format);
     EXPECT_EQ(result.encoding, form.encoding);
     EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
@@ -98,8 +99,8 @@ TEST_P(ThreadForms, GivesTheCopiedThread)
     EXPECT_EQ(result.lineCount, 23u);
     EXPECT_EQ(Scan(result.text), Scan(copied));
 
-    const std::vector<PostLists> expected = PostsOfEveryRow(copied);
-    const std::vector<PostLists> got = PostsOfEveryRow(result.text);
+    const std::vector<text::PostLists> expected = PostsOfEveryRow(copied);
+    const std::vector<text::PostLists> got = PostsOfEveryRow(result.text);
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].selectedHeaders, expected[i].selectedHeaders) << "row " << i;
@@ -111,15 +112,16 @@ TEST_P(ThreadForms, GivesTheCopiedThread)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryForm, ThreadForms,
-    ::testing::Values(Form{"thread-copied.txt", ThreadFileFormat::Text, "Shift_JIS", false},
-                      Form{"thread-sjis-lf.txt", ThreadFileFormat::Text, "Shift_JIS", false},
-                      Form{"thread-utf8.txt", ThreadFileFormat::Text, "UTF-8", true},
-                      Form{"thread-utf8-bom.txt", ThreadFileFormat::Text, "UTF-8", true},
-                      Form{"thread-utf16le.txt", ThreadFileFormat::Text, "UTF-16", true},
-                      Form{"thread-utf16be.txt", ThreadFileFormat::Text, "UTF-16", true},
-                      Form{"thread-dtdd.html", ThreadFileFormat::PageDtDd, "Shift_JIS", true},
-                      Form{"thread-posts.html", ThreadFileFormat::PagePostBlocks, "UTF-8", true},
-                      Form{"thread.dat", ThreadFileFormat::Dat, "Shift_JIS", true}),
+    ::testing::Values(
+        Form{"thread-copied.txt", import::ThreadFileFormat::Text, "Shift_JIS", false},
+        Form{"thread-sjis-lf.txt", import::ThreadFileFormat::Text, "Shift_JIS", false},
+        Form{"thread-utf8.txt", import::ThreadFileFormat::Text, "UTF-8", true},
+        Form{"thread-utf8-bom.txt", import::ThreadFileFormat::Text, "UTF-8", true},
+        Form{"thread-utf16le.txt", import::ThreadFileFormat::Text, "UTF-16", true},
+        Form{"thread-utf16be.txt", import::ThreadFileFormat::Text, "UTF-16", true},
+        Form{"thread-dtdd.html", import::ThreadFileFormat::PageDtDd, "Shift_JIS", true},
+        Form{"thread-posts.html", import::ThreadFileFormat::PagePostBlocks, "UTF-8", true},
+        Form{"thread.dat", import::ThreadFileFormat::Dat, "Shift_JIS", true}),
     [](const auto& info) {
         std::string name = info.param.file;
         for (char& c : name) {

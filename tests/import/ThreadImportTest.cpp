@@ -23,14 +23,14 @@ std::string Capture(const std::vector<std::string>& utf8Lines)
 {
     std::string text;
     for (const std::string& l : utf8Lines) text += l + "\r\n";
-    return Utf8ToCp932(text);
+    return import::Utf8ToCp932(text);
 }
 
 std::string ErrorOf(std::string_view bytes, std::string_view name)
 {
     try {
-        ImportThreadBytes(bytes, name);
-    } catch (const Error& e) {
+        import::ImportThreadBytes(bytes, name);
+    } catch (const base::Error& e) {
         return e.what();
     }
     return "(no error)";
@@ -38,10 +38,10 @@ std::string ErrorOf(std::string_view bytes, std::string_view name)
 
 TEST(Utf8ToCp932, MapsAsWindowsAndKeepsWhatCp932LacksAsAReference)
 {
-    EXPECT_EQ(Utf8ToCp932("～①"), "\x81\x60\x87\x40");
-    EXPECT_EQ(Utf8ToCp932("名前"), testing::kNamae);
-    EXPECT_EQ(Utf8ToCp932("a\xC2\xA0"
-                          "b"),
+    EXPECT_EQ(import::Utf8ToCp932("～①"), "\x81\x60\x87\x40");
+    EXPECT_EQ(import::Utf8ToCp932("名前"), testing::kNamae);
+    EXPECT_EQ(import::Utf8ToCp932("a\xC2\xA0"
+                                  "b"),
               "a b");  // a no-break space is copied as a space
     const std::vector<std::pair<std::string, std::string>> cases = {
         // What Shift_JIS cannot hold, as the board's own logs keep it.
@@ -65,14 +65,14 @@ TEST(Utf8ToCp932, MapsAsWindowsAndKeepsWhatCp932LacksAsAReference)
         {"\xE2\x80\x94", "\x81\x5C"},                              // em dash
         {"~", "~"},
     };
-    for (const auto& [utf8, cp932] : cases) EXPECT_EQ(Utf8ToCp932(utf8), cp932) << utf8;
+    for (const auto& [utf8, cp932] : cases) EXPECT_EQ(import::Utf8ToCp932(utf8), cp932) << utf8;
 }
 
 struct DetectCase {
     const char* what;
     std::string bytes;
     const char* name;
-    ThreadFileFormat format;
+    import::ThreadFileFormat format;
     const char* encoding;
 };
 
@@ -85,37 +85,37 @@ TEST(ImportThreadBytes, TellsTheFormatByContent)
     std::string utf16Page = "\xFF\xFE"s;
     for (char c : "<html><body>" + dtdd) utf16Page += std::string{c, '\0'};
     const std::vector<DetectCase> cases = {
-        {"ASCII", "1 abc\r\n", "a.txt", ThreadFileFormat::Text, "Shift_JIS"},
+        {"ASCII", "1 abc\r\n", "a.txt", import::ThreadFileFormat::Text, "Shift_JIS"},
         {"Shift_JIS", testing::kNamae + "\r\n" + testing::kToukoubi + "\r\n", "a.txt",
-         ThreadFileFormat::Text, "Shift_JIS"},
-        {"half-width katakana", testing::kKatakana10 + "\r\n", "a.txt", ThreadFileFormat::Text,
-         "Shift_JIS"},
-        {"UTF-8", "名前\n投稿日\n", "a.txt", ThreadFileFormat::Text, "UTF-8"},
+         import::ThreadFileFormat::Text, "Shift_JIS"},
+        {"half-width katakana", testing::kKatakana10 + "\r\n", "a.txt",
+         import::ThreadFileFormat::Text, "Shift_JIS"},
+        {"UTF-8", "名前\n投稿日\n", "a.txt", import::ThreadFileFormat::Text, "UTF-8"},
         {"UTF-8 BOM",
          "\xEF\xBB\xBF"
          "abc",
-         "a.txt", ThreadFileFormat::Text, "UTF-8"},
+         "a.txt", import::ThreadFileFormat::Text, "UTF-8"},
         {"UTF-16LE BOM",
          "\xFF\xFE"
          "a\0b\0"s,
-         "a.txt", ThreadFileFormat::Text, "UTF-16"},
-        {"UTF-16BE BOM", "\xFE\xFF\0a\0b"s, "a.txt", ThreadFileFormat::Text, "UTF-16"},
+         "a.txt", import::ThreadFileFormat::Text, "UTF-16"},
+        {"UTF-16BE BOM", "\xFE\xFF\0a\0b"s, "a.txt", import::ThreadFileFormat::Text, "UTF-16"},
         {"page, capitals", "<HTML><BODY><DL><DT>1 ：<B>n</B>：d ID:x<DD> b </DL>", "a",
-         ThreadFileFormat::PageDtDd, "UTF-8"},
+         import::ThreadFileFormat::PageDtDd, "UTF-8"},
         {"page after a comment",
          "<!-- saved from url=(0022)http://example.com/ -->\n<html>" + posts, "a.htm",
-         ThreadFileFormat::PagePostBlocks, "Shift_JIS"},
-        {"page in UTF-16", utf16Page, "a.html", ThreadFileFormat::PageDtDd, "UTF-16"},
-        {"dat", "n<>m<>d ID:x<> b <>t\n", "a.txt", ThreadFileFormat::Dat, "Shift_JIS"},
-        {"a text named .dat", "1 abc\r\n", "a.dat", ThreadFileFormat::Text, "Shift_JIS"},
-        {"a dat named .html", "n<>m<>d ID:x<> b <>t\n", "a.html", ThreadFileFormat::Dat,
+         import::ThreadFileFormat::PagePostBlocks, "Shift_JIS"},
+        {"page in UTF-16", utf16Page, "a.html", import::ThreadFileFormat::PageDtDd, "UTF-16"},
+        {"dat", "n<>m<>d ID:x<> b <>t\n", "a.txt", import::ThreadFileFormat::Dat, "Shift_JIS"},
+        {"a text named .dat", "1 abc\r\n", "a.dat", import::ThreadFileFormat::Text, "Shift_JIS"},
+        {"a dat named .html", "n<>m<>d ID:x<> b <>t\n", "a.html", import::ThreadFileFormat::Dat,
          "Shift_JIS"},
         {"a text that quotes markup", "<<告知>>\n<html>は使えません\n", "a.txt",
-         ThreadFileFormat::Text, "UTF-8"},
-        {"a text with one <>", "a<>b\nc\n", "a.txt", ThreadFileFormat::Text, "Shift_JIS"},
+         import::ThreadFileFormat::Text, "UTF-8"},
+        {"a text with one <>", "a<>b\nc\n", "a.txt", import::ThreadFileFormat::Text, "Shift_JIS"},
     };
     for (const DetectCase& c : cases) {
-        const ImportResult r = ImportThreadBytes(c.bytes, c.name);
+        const import::ImportResult r = import::ImportThreadBytes(c.bytes, c.name);
         EXPECT_EQ(r.format, c.format) << c.what;
         EXPECT_EQ(r.encoding, c.encoding) << c.what;
     }
@@ -124,11 +124,11 @@ TEST(ImportThreadBytes, TellsTheFormatByContent)
 TEST(ImportThreadBytes, TextKeepsItsLinesAsACaptureDoes)
 {
     // The string-list rule: CR LF, lone CR and lone LF end lines; empty lines stay.
-    EXPECT_EQ(ImportThreadBytes("a\rb\n\nc\r\n", "a.txt").text, "a\r\nb\r\n\r\nc\r\n");
-    EXPECT_EQ(ImportThreadBytes("a", "a.txt").lineCount, 1u);
-    EXPECT_EQ(ImportThreadBytes("\xFF\xFE"
-                                "a\0\r\0\n\0b\0"s,
-                                "a.txt")
+    EXPECT_EQ(import::ImportThreadBytes("a\rb\n\nc\r\n", "a.txt").text, "a\r\nb\r\n\r\nc\r\n");
+    EXPECT_EQ(import::ImportThreadBytes("a", "a.txt").lineCount, 1u);
+    EXPECT_EQ(import::ImportThreadBytes("\xFF\xFE"
+                                        "a\0\r\0\n\0b\0"s,
+                                        "a.txt")
                   .text,
               "a\r\nb\r\n");
 }
@@ -157,7 +157,7 @@ TEST(ImportThreadBytes, RefusesWhatHoldsNoThread)
                   "スレッドファイルを読み込めません: x.html ("s + reason + ")")
             << bytes;
     }
-    EXPECT_EQ(ErrorOf(std::string(kThreadFileMaxBytes + 1, 'a'), "big.txt"),
+    EXPECT_EQ(ErrorOf(std::string(import::kThreadFileMaxBytes + 1, 'a'), "big.txt"),
               "スレッドファイルを読み込めません: big.txt (ファイルが大きすぎます。64 MB までです)");
 }
 
@@ -166,8 +166,8 @@ TEST(ImportThreadFile, RefusesFilesItCannotTake)
     testing::TempDir dir;
     auto errorOf = [](const std::string& path) {
         try {
-            ImportThreadFile(path, "名前.txt");
-        } catch (const Error& e) {
+            import::ImportThreadFile(path, "名前.txt");
+        } catch (const base::Error& e) {
             return std::string(e.what());
         }
         return std::string("(no error)");
@@ -181,7 +181,7 @@ TEST(ImportThreadFile, RefusesFilesItCannotTake)
     ASSERT_EQ(::truncate((dir / "big.txt").c_str(), off_t{200} << 20), 0);
     EXPECT_EQ(errorOf(dir / "big.txt"), prefix + "ファイルが大きすぎます。64 MB までです)");
     testing::WriteBytes(dir / "ok.txt", "1 abc\n");
-    EXPECT_EQ(ImportThreadFile(dir / "ok.txt", "ok.txt").text, "1 abc\r\n");
+    EXPECT_EQ(import::ImportThreadFile(dir / "ok.txt", "ok.txt").text, "1 abc\r\n");
     if (::geteuid() != 0) {
         ::chmod((dir / "ok.txt").c_str(), 0);
         EXPECT_EQ(errorOf(dir / "ok.txt"), prefix + "Permission denied)");
@@ -192,7 +192,7 @@ TEST(ImportThreadBytes, WarnsOfBytesNoCharacterAndGoesOn)
 {
     // UTF-8 with one damaged byte in line 3: the rest is read, the byte is "?".
     std::string utf8 = "名前と投稿日のある行です\nハッシュスレです\nこわれた\xFF行\n";
-    ImportResult r = ImportThreadBytes(utf8, "u.txt");
+    import::ImportResult r = import::ImportThreadBytes(utf8, "u.txt");
     EXPECT_EQ(r.encoding, "UTF-8");
     EXPECT_EQ(r.text, Capture({"名前と投稿日のある行です", "ハッシュスレです", "こわれた?行"}));
     ASSERT_EQ(r.warnings.size(), 1u);
@@ -203,7 +203,7 @@ TEST(ImportThreadBytes, WarnsOfBytesNoCharacterAndGoesOn)
     std::string sjis;
     for (int i = 0; i < 10; ++i) sjis += testing::kNamae + testing::kToukoubi;
     sjis += "\r\n\x81\x20" + testing::kNamae + "\xFD\r\n";
-    r = ImportThreadBytes(sjis, "s.txt");
+    r = import::ImportThreadBytes(sjis, "s.txt");
     EXPECT_EQ(r.text, sjis);
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_EQ(r.warnings[0],
@@ -236,7 +236,8 @@ TEST(ImportThreadBytes, PageBodyIsWhatABrowserCopies)
         std::vector<std::string> expected = {kHeader};
         expected.insert(expected.end(), lines.begin(), lines.end());
         expected.push_back("");
-        EXPECT_EQ(ImportThreadBytes(DtPage(kDt, body), "p.html").text, Capture(expected)) << body;
+        EXPECT_EQ(import::ImportThreadBytes(DtPage(kDt, body), "p.html").text, Capture(expected))
+            << body;
     }
 }
 
@@ -256,7 +257,8 @@ TEST(ImportThreadBytes, PageHeadersFollowTheDefaultRule)
          "7 名前：名無し 投稿日：d ID:u"},
     };
     for (const auto& [dt, header] : cases) {
-        EXPECT_EQ(ImportThreadBytes(DtPage(dt, " b "), "p.html").text, Capture({header, "b", ""}))
+        EXPECT_EQ(import::ImportThreadBytes(DtPage(dt, " b "), "p.html").text,
+                  Capture({header, "b", ""}))
             << dt;
     }
     const std::vector<std::pair<std::string, std::string>> blocks = {
@@ -273,7 +275,7 @@ TEST(ImportThreadBytes, PageHeadersFollowTheDefaultRule)
          "9 名前：n 投稿日：d ID:q"},
     };
     for (const auto& [block, header] : blocks) {
-        EXPECT_EQ(ImportThreadBytes("<!DOCTYPE html><html><body>" + block, "p.html").text,
+        EXPECT_EQ(import::ImportThreadBytes("<!DOCTYPE html><html><body>" + block, "p.html").text,
                   Capture({header, "m", ""}))
             << block;
     }
@@ -286,7 +288,7 @@ TEST(ImportThreadBytes, BrokenPostsOfAPageAreSkippedByLine)
         "<dt>1 ：<b>n</b>：d ID:x<dd> one <br><br>\n"
         "<dt><b>no number</b>：d ID:y<dd> lost <br><br>\n"
         "<dt>3 ：<b>n</b>：d ID:z<dd> three <br";  // cut off in the middle of a tag
-    const ImportResult r = ImportThreadBytes(page, "cut.html");
+    const import::ImportResult r = import::ImportThreadBytes(page, "cut.html");
     EXPECT_EQ(r.postCount, 2u);
     EXPECT_EQ(r.text, Capture({"1 名前：n 投稿日：d ID:x", "one", "", "3 名前：n 投稿日：d ID:z",
                                "three", ""}));
@@ -301,8 +303,8 @@ TEST(ImportThreadBytes, DatLinesBecomePosts)
         "n </b>◆T <b><><>d ID:x<> a <br>   b <br> <>タイトル &amp; 1\r\n"
         "n<>sage<>d ID:y<> <a href=\"../test/read.cgi/x/1/1\" target=\"_blank\">&gt;&gt;1</a> "
         "ok &#12354; <>not a title\r\n";
-    const ImportResult r = ImportThreadBytes(dat, "t.dat");
-    EXPECT_EQ(r.format, ThreadFileFormat::Dat);
+    const import::ImportResult r = import::ImportThreadBytes(dat, "t.dat");
+    EXPECT_EQ(r.format, import::ThreadFileFormat::Dat);
     EXPECT_EQ(r.postCount, 2u);
     EXPECT_TRUE(r.warnings.empty());
     // One blank of the board goes on each side of <br>; an indent stays.
@@ -313,7 +315,7 @@ TEST(ImportThreadBytes, DatLinesBecomePosts)
 TEST(ImportThreadBytes, DatLineWithTooFewFieldsIsSkippedAndNumbersStay)
 {
     const std::string dat = "a<>b<>c ID:x<> one <>T\nbroken line\n\nc<>d<>e ID:y<> four <>\n";
-    const ImportResult r = ImportThreadBytes(dat, "t.dat");
+    const import::ImportResult r = import::ImportThreadBytes(dat, "t.dat");
     EXPECT_EQ(r.text, Capture({"T", "", "1 名前：a [b] 投稿日：c ID:x", "one", "",
                                "4 名前：c [d] 投稿日：e ID:y", "four", ""}));
     EXPECT_EQ(r.warnings,
@@ -335,7 +337,7 @@ TEST(ImportThreadBytes, BigDatKeepsOrderAndLineNumbers)
         }
     }
     ASSERT_GT(dat.size(), 1u << 20);
-    const ImportResult r = ImportThreadBytes(dat, "big.dat");
+    const import::ImportResult r = import::ImportThreadBytes(dat, "big.dat");
     EXPECT_EQ(r.postCount, static_cast<std::size_t>(lines - 1));
     EXPECT_EQ(r.lineCount, static_cast<std::size_t>(lines - 1) * 4);
     ASSERT_EQ(r.warnings.size(), 1u);
@@ -357,14 +359,14 @@ TEST(ImportThreadBytes, FirstImportsOnManyThreadsAtOnce)
     // batch of files is read: each must give its own posts, and the sanitizer
     // build would see a set-up made twice as a leak.
     constexpr int kThreads = 8;
-    std::vector<ImportResult> results(kThreads);
+    std::vector<import::ImportResult> results(kThreads);
     std::latch start(kThreads);
     {
         std::vector<std::jthread> threads;
         for (int i = 0; i < kThreads; ++i) {
             threads.emplace_back([&, i] {
                 start.arrive_and_wait();
-                results[i] = ImportThreadBytes(
+                results[i] = import::ImportThreadBytes(
                     "n<>m<>d ID:x<> <b>bold " + std::to_string(i) + "</b> <>\n", "t.dat");
             });
         }
@@ -379,7 +381,7 @@ TEST(ImportThreadBytes, ManySkippedPostsAreCounted)
 {
     std::string dat;
     for (int i = 1; i <= 100; ++i) dat += i % 4 ? "n<>m<>d ID:x<> b <>\n" : "short<>line\n";
-    const ImportResult r = ImportThreadBytes(dat, "t.dat");
+    const import::ImportResult r = import::ImportThreadBytes(dat, "t.dat");
     EXPECT_EQ(r.postCount, 75u);
     ASSERT_EQ(r.warnings.size(), 21u);
     EXPECT_EQ(r.warnings[0], "t.dat: 4 行目は欄が足りないので飛ばしました（2 個、4 個以上が必要）");
@@ -403,13 +405,13 @@ TEST(ThreadImport, PlainShiftJisTextIsToldFromEveryOtherForm)
         {"thread.dat", false},
     };
     for (const Case& c : files)
-        EXPECT_EQ(IsPlainShiftJisText(testing::ReadBytes(dir + c.file)), c.plain) << c.file;
+        EXPECT_EQ(import::IsPlainShiftJisText(testing::ReadBytes(dir + c.file)), c.plain) << c.file;
     // What the import refuses is still a plain text to the batch scan, which
     // reads it as it always did.
-    EXPECT_TRUE(IsPlainShiftJisText(""));
+    EXPECT_TRUE(import::IsPlainShiftJisText(""));
     EXPECT_TRUE(
-        IsPlainShiftJisText("\x7f"
-                            "ELF\0\0\x01"s));
+        import::IsPlainShiftJisText("\x7f"
+                                    "ELF\0\0\x01"s));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ std::string HashOf(int copy)
 // Copy n's recording: a hash and a capture of its own.
 void OpenAndRecord(const std::string& dir, int copy)
 {
-    auto memory = HashMemory::Open(dir);
+    auto memory = memory::HashMemory::Open(dir);
     const std::string capture = "202601011200" + std::to_string(10 + copy) + ".TXT";
     memory->RecordScan(capture,
                        {ResultLine("copy" + std::to_string(copy) + ".avi", HashOf(copy), capture)});
@@ -38,11 +38,11 @@ void OpenAndRecord(const std::string& dir, int copy)
 // Every copy's recording is in the memory, once.
 void ExpectEveryRecording(const std::string& dir, int trial)
 {
-    auto memory = HashMemory::Open(dir);
+    auto memory = memory::HashMemory::Open(dir);
     EXPECT_TRUE(memory->MovedAside().empty()) << "trial " << trial;
     EXPECT_EQ(memory->Stats().hashes, kCopies) << "trial " << trial;
     for (int copy = 0; copy < kCopies; ++copy) {
-        const std::vector<HistoryRow> rows = SearchAll(*memory, HashOf(copy));
+        const std::vector<memory::HistoryRow> rows = SearchAll(*memory, HashOf(copy));
         ASSERT_EQ(rows.size(), 1u) << "trial " << trial << ", copy " << copy;
         EXPECT_EQ(rows[0].name, "copy" + std::to_string(copy) + ".avi");
     }

@@ -52,7 +52,7 @@ std::string DbPath(const std::string& dir) { return dir + "Tavorin.db"; }
 // A memory holding kH1 from the first day: what must survive.
 void Remember(const std::string& dir, int lines = 1)
 {
-    auto memory = HashMemory::Open(dir);
+    auto memory = memory::HashMemory::Open(dir);
     std::vector<std::string> scan = {ResultLine("kept.avi", kH1, kDay1)};
     for (int i = 1; i < lines; ++i) {
         char hash[33];
@@ -82,7 +82,7 @@ std::vector<std::string> NewScan()
     return lines;
 }
 
-std::size_t Found(HashMemory& memory, const std::string& hash)
+std::size_t Found(memory::HashMemory& memory, const std::string& hash)
 {
     return SearchAll(memory, hash).size();
 }
@@ -91,17 +91,18 @@ std::size_t Found(HashMemory& memory, const std::string& hash)
 // counts give them.
 void ExpectEachOnce(const std::string& dir, std::int64_t hashes, std::int64_t sightings)
 {
-    auto memory = HashMemory::Open(dir);
+    auto memory = memory::HashMemory::Open(dir);
     EXPECT_EQ(memory->Stats().hashes, hashes);
     EXPECT_EQ(memory->Stats().sightings, sightings);
     EXPECT_EQ(SearchAll(*memory, "").size(), static_cast<std::size_t>(sightings));
 }
 
 // The packed names the history search looks through first.
-std::string NameBlocks(HashMemory& memory)
+std::string NameBlocks(memory::HashMemory& memory)
 {
     std::string all;
-    sql::Statement st(memory.Handle(), "SELECT names FROM name_blocks ORDER BY id", memory.Path());
+    memory::sql::Statement st(memory.Handle(), "SELECT names FROM name_blocks ORDER BY id",
+                              memory.Path());
     while (st.Step()) all += st.Bytes(0);
     return all;
 }
@@ -149,7 +150,7 @@ const Fault kFaults[] = {
          sqlite3* db = nullptr;
          sqlite3_open(DbPath(dir).c_str(), &db);
          const std::string newer = "UPDATE schema_version SET version = " +
-                                   std::to_string(HashMemory::kSchemaVersion + 1) +
+                                   std::to_string(memory::HashMemory::kSchemaVersion + 1) +
                                    "; PRAGMA wal_checkpoint(TRUNCATE);";
          sqlite3_exec(db, newer.c_str(), nullptr, nullptr, nullptr);
          sqlite3_close(db);
@@ -243,9 +244,9 @@ const Fault kFaults[] = {
      [](const std::string& dir, const std::function<void()>&) {
          const pid_t child = ::fork();
          if (child == 0) {
-             HashMemory::Options options;
+             memory::HashMemory::Options options;
              options.midRecord = [] { ::_exit(7); };
-             auto memory = HashMemory::Open(dir, options);
+             auto memory = memory::HashMemory::Open(dir, options);
              // Names enough that some are packed and written before the middle.
              std::vector<std::string> lines = NewScan();
              for (int i = 0; i < 40000; ++i) {
@@ -271,7 +272,7 @@ const Fault kFaults[] = {
          // As `tavorin scan --remember` started four times at once and a
          // window: each makes the file and runs every migration step.
          const std::string failures = InProcessesAtOnce(5, [&](int copy) {
-             HashMemory::Open(dir)->RecordScan(
+             memory::HashMemory::Open(dir)->RecordScan(
                  kDay1, {ResultLine("kept" + std::to_string(copy) + ".avi", kH1, kDay1)});
          });
          EXPECT_EQ(failures, "") << "every copy records";
@@ -280,7 +281,7 @@ const Fault kFaults[] = {
      Outcome::Works, "", nullptr, 5},
     {"a hash asked for in the other case than remembered",
      [](const std::string& dir) {
-         auto memory = HashMemory::Open(dir);
+         auto memory = memory::HashMemory::Open(dir);
          memory->RecordScan(kDay1, {ResultLine("kept.avi", kH1, kDay1)});  // lower case
          return std::string();
      },
@@ -290,7 +291,7 @@ const Fault kFaults[] = {
          std::string upper = kH1, lower = kH2;
          for (char& c : upper) c = static_cast<char>(std::toupper(c));
          for (char& c : lower) c = static_cast<char>(std::tolower(c));
-         auto memory = HashMemory::Open(dir);
+         auto memory = memory::HashMemory::Open(dir);
          EXPECT_EQ(Found(*memory, upper), 1u);
          EXPECT_EQ(Found(*memory, lower), 1u);
          EXPECT_EQ(
@@ -307,7 +308,7 @@ const Fault kFaults[] = {
     {"the process dies in the middle of a merge step",
      [](const std::string& dir) {
          Remember(dir, 3000);
-         HashMemory::Open(dir)->MergeAll();
+         memory::HashMemory::Open(dir)->MergeAll();
          return std::string();
      },
      Outcome::Works, "",
@@ -315,10 +316,10 @@ const Fault kFaults[] = {
          record();
          const pid_t child = ::fork();
          if (child == 0) {
-             HashMemory::Options options;
+             memory::HashMemory::Options options;
              options.mergeStepHashes = 1000;
              options.midMerge = [] { ::_exit(7); };
-             HashMemory::Open(dir, options)->MergeStep();
+             memory::HashMemory::Open(dir, options)->MergeStep();
              ::_exit(0);  // not reached when the hook runs
          }
          int status = 0;
@@ -328,7 +329,7 @@ const Fault kFaults[] = {
          // The 3000 sightings remembered and the 3001 of the new scan, whose
          // hashes 0ab, 1ab ... bab were fillers' too.
          ExpectEachOnce(dir, 6001 - 12, 6001);
-         HashMemory::Open(dir)->MergeAll();
+         memory::HashMemory::Open(dir)->MergeAll();
          ExpectEachOnce(dir, 6001 - 12, 6001);
      },
      1},
@@ -354,13 +355,13 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
     const fs::path target = fs::is_symlink(path) ? fs::read_symlink(path, noTarget) : fs::path();
     const bool targetJournal = !target.empty() && fs::exists(target.string() + "-journal");
 
-    HashMemory::Options options;
+    memory::HashMemory::Options options;
     options.busyMilliseconds = 100;
-    std::unique_ptr<HashMemory> memory;
+    std::unique_ptr<memory::HashMemory> memory;
     std::string message;
     try {
-        memory = HashMemory::Open(dir, options);
-    } catch (const Error& e) {
+        memory = memory::HashMemory::Open(dir, options);
+    } catch (const base::Error& e) {
         message = e.what();
     }
     if (fault.outcome == Outcome::Refused) {
@@ -406,7 +407,7 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
         } else {
             record();
         }
-    } catch (const Error& e) {
+    } catch (const base::Error& e) {
         recordMessage = e.what();
     }
     if (fault.outcome == Outcome::WriteRefused) {
@@ -418,7 +419,7 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
 
     // Afresh, as the next start would see it.
     memory.reset();
-    auto again = HashMemory::Open(dir, options);
+    auto again = memory::HashMemory::Open(dir, options);
     EXPECT_TRUE(again->MovedAside().empty());
     const bool asBefore =
         fault.outcome == Outcome::WriteRefused || fault.outcome == Outcome::AsBefore;

@@ -25,18 +25,18 @@ TEST(HashMemory, KeepsTheBytesOfEveryFieldExactly)
         std::string("a\x81", 2) + std::string("\xff\xfe\x00z", 4) + "\x8d\xec\x95\x69";
     const std::string trip = std::string("\xa0\x80", 2);
     {
-        auto memory = HashMemory::Open(home.Dir());
+        auto memory = memory::HashMemory::Open(home.Dir());
         memory->RecordScan(kDay1, {ResultLine(odd, kH1, kDay1, trip, "1.5")});
     }
-    auto memory = HashMemory::Open(home.Dir());
-    const std::vector<HistoryRow> rows = SearchAll(*memory, kH1);
+    auto memory = memory::HashMemory::Open(home.Dir());
+    const std::vector<memory::HistoryRow> rows = SearchAll(*memory, kH1);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].name, odd);
     EXPECT_EQ(rows[0].trip, trip);
     EXPECT_EQ(rows[0].size, "1.5");
     EXPECT_EQ(rows[0].hash, kH1);
     EXPECT_EQ(rows[0].firstCapture, kDay1);
-    EXPECT_EQ(FormatWallClock(rows[0].firstSeen), "2026/01/01 12:00:00");
+    EXPECT_EQ(memory::FormatWallClock(rows[0].firstSeen), "2026/01/01 12:00:00");
     EXPECT_EQ(rows[0].kind, '1');
     EXPECT_EQ(rows[0].appended, 0);
 }
@@ -45,7 +45,7 @@ TEST(HashMemory, FileIsInWriteAheadLogMode)
 {
     TempDir home;
     {
-        HashMemory::Open(home.Dir());
+        memory::HashMemory::Open(home.Dir());
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((home / "Tavorin.db").c_str(), &db), SQLITE_OK);
@@ -60,12 +60,12 @@ TEST(HashMemory, FileIsInWriteAheadLogMode)
 TEST(HashMemory, WithoutCreateAMissingFileIsAnErrorAndNoneIsMade)
 {
     TempDir home;
-    HashMemory::Options options;
+    memory::HashMemory::Options options;
     options.create = false;
     try {
-        HashMemory::Open(home.Dir(), options);
+        memory::HashMemory::Open(home.Dir(), options);
         FAIL() << "opened a missing file";
-    } catch (const Error& e) {
+    } catch (const base::Error& e) {
         EXPECT_NE(std::string(e.what()).find(home / "Tavorin.db"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(home / "Tavorin.db"));
@@ -77,7 +77,7 @@ TEST(HashMemory, WithoutCreateAMissingFileIsAnErrorAndNoneIsMade)
 TEST(HashMemory, SeenCountsTheCapturesBeforeTheRowsOwn)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
     memory->RecordScan(kDay2, {ResultLine("a.avi", kH1, kDay2), ResultLine("b.avi", kH2, kDay2)});
     // The same capture recorded twice (a reloaded set) counts once.
@@ -113,7 +113,7 @@ TEST(HashMemory, SeenCountsTheCapturesBeforeTheRowsOwn)
 TEST(HashMemory, LabelsByPriorityFetchedThenAliasThenSeen)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1), ResultLine("x.avi", kH2, kDay1),
                                ResultLine("y.avi", kH3, kDay1)});
     // kH2 again under a second name, and with another size under the same.
@@ -123,7 +123,7 @@ TEST(HashMemory, LabelsByPriorityFetchedThenAliasThenSeen)
     memory->RecordAppends({"y.avi,,0,0," + kH3 + ",1"}, LocalTime(2026, 3, 4, 10, 0));
     memory->RecordAppends({"y.avi,,0,0," + kH3 + ",1"}, LocalTime(2026, 2, 1, 10, 0));
 
-    const std::vector<MemoryLabel> labels = memory->Labels(
+    const std::vector<memory::MemoryLabel> labels = memory->Labels(
         std::vector<std::string>{ResultLine("a.avi", kH1, kDay2), ResultLine("x.avi", kH2, kDay2),
                                  ResultLine("z.avi", kH2, kDay2), ResultLine("new.avi", kH2, kDay3),
                                  ResultLine("y.avi", kH3, kDay2)});
@@ -131,7 +131,7 @@ TEST(HashMemory, LabelsByPriorityFetchedThenAliasThenSeen)
               (std::vector<std::string>{Seen(1), Alias(1), Alias(1), Alias(2), Fetched("03/04")}));
     EXPECT_EQ(labels[1].hover, "z.avi  2026/01/02 12:00:00 - 2026/01/02 12:00:00");
     EXPECT_EQ(labels[2].hover, "x.avi  2026/01/01 12:00:00 - 2026/01/02 12:00:00");
-    EXPECT_EQ(labels[4].kind, MemoryLabel::Kind::Fetched);
+    EXPECT_EQ(labels[4].kind, memory::MemoryLabel::Kind::Fetched);
     EXPECT_TRUE(labels[0].hover.empty());
 }
 
@@ -139,33 +139,33 @@ TEST(HashMemory, AnAppendIsRememberedAfterTheLineLeftTheList)
 {
     TempDir home;
     {
-        auto memory = HashMemory::Open(home.Dir());
+        auto memory = memory::HashMemory::Open(home.Dir());
         memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
         // Casting-net lines have no hash and are passed over.
         memory->RecordAppends({"a.avi,,0,0," + kH1 + ",1", "title,,0,0,,1", ""},
                               LocalTime(2026, 12, 31, 23, 59));
     }
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     EXPECT_EQ(Texts(memory->Labels(std::vector<std::string>{ResultLine("a.avi", kH1, kDay3)})),
               (std::vector<std::string>{Fetched("12/31")}));
     EXPECT_EQ(memory->Stats().hashes, 1);
     // A hash appended that no scan had shown is found by the search too.
     memory->RecordAppends({"b.avi,,0,0," + kH2 + ",1"}, LocalTime(2026, 5, 6, 7, 8));
-    const std::vector<HistoryRow> rows = SearchAll(*memory, kH2);
+    const std::vector<memory::HistoryRow> rows = SearchAll(*memory, kH2);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].hash, kH2);
-    EXPECT_EQ(FormatWallClock(rows[0].appended), "2026/05/06 07:08:00");
+    EXPECT_EQ(memory::FormatWallClock(rows[0].appended), "2026/05/06 07:08:00");
     EXPECT_EQ(rows[0].firstSeen, 0);
 }
 
 TEST(HashMemory, FirstAndLastSeenFollowTheCapturesDates)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     memory->RecordScan(kDay2, {ResultLine("a.avi", kH1, kDay2)});
     memory->RecordScan(kDay3, {ResultLine("a.avi", kH1, kDay3)});
     memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});  // an old set loaded late
-    const std::vector<HistoryRow> rows = SearchAll(*memory, "a.avi");
+    const std::vector<memory::HistoryRow> rows = SearchAll(*memory, "a.avi");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].firstCapture, kDay1);
     EXPECT_EQ(rows[0].lastCapture, kDay3);
@@ -174,7 +174,7 @@ TEST(HashMemory, FirstAndLastSeenFollowTheCapturesDates)
 TEST(HashMemory, SearchByWordsOfTheKeywordRuleOrByHash)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     const std::string sakuhin = "\x8d\xec\x95\x69";  // 作品
     memory->RecordScan(
         kDay1, {ResultLine(sakuhin + " 01.avi", kH1, kDay1),
@@ -185,7 +185,7 @@ TEST(HashMemory, SearchByWordsOfTheKeywordRuleOrByHash)
 
     auto names = [&](const std::string& text) {
         std::vector<std::string> found;
-        for (const HistoryRow& r : SearchAll(*memory, text)) found.push_back(r.name);
+        for (const memory::HistoryRow& r : SearchAll(*memory, text)) found.push_back(r.name);
         std::sort(found.begin(), found.end());
         return found;
     };
@@ -207,11 +207,11 @@ TEST(HashMemory, SearchByWordsOfTheKeywordRuleOrByHash)
     EXPECT_EQ(names("nothing"), V({}));
     EXPECT_EQ(names("").size(), 5u);
     // The hash: its row, also when no name holds its text.
-    const std::vector<HistoryRow> byHash = SearchAll(*memory, kH2);
+    const std::vector<memory::HistoryRow> byHash = SearchAll(*memory, kH2);
     ASSERT_EQ(byHash.size(), 1u);
     EXPECT_EQ(byHash[0].name, sakuhin + " 02.avi");
     EXPECT_GT(byHash[0].appended, 0);
-    const std::vector<HistoryRow> share = SearchAll(*memory, kShare);
+    const std::vector<memory::HistoryRow> share = SearchAll(*memory, kShare);
     ASSERT_EQ(share.size(), 1u);
     EXPECT_EQ(share[0].kind, '2');
 }
@@ -233,7 +233,7 @@ TEST(HashMemory, HashesAreFoundWhateverTheCaseOfTheirLetters)
     const std::string upperH2 = kH2;  // upper case
     const std::string upperH3 = InCase(kH3, true);
     {
-        auto memory = HashMemory::Open(home.Dir());
+        auto memory = memory::HashMemory::Open(home.Dir());
         memory->RecordScan(
             kDay1, {ResultLine("a.avi", lowerH1, kDay1), ResultLine("b.avi", upperH2, kDay1),
                     ResultLine("c.avi", kH3, kDay1)});
@@ -249,7 +249,7 @@ TEST(HashMemory, HashesAreFoundWhateverTheCaseOfTheirLetters)
               "hashes WHERE hash = ?1",
               "INSERT INTO sightings SELECT ?2, ?3, size, trip, first_capture, last_capture FROM "
               "sightings WHERE hash = ?1"}) {
-            sql::Statement st(memory->Handle(), copy, memory->Path());
+            memory::sql::Statement st(memory->Handle(), copy, memory->Path());
             st.Bind(1, std::string_view(kH3));
             st.Bind(2, std::string_view(upperH3));
             if (std::string_view(copy).find("?3") != std::string_view::npos)
@@ -257,11 +257,11 @@ TEST(HashMemory, HashesAreFoundWhateverTheCaseOfTheirLetters)
             st.Step();
         }
     }
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     EXPECT_EQ(memory->Stats().hashes, 5);
     auto found = [&](const std::string& text) {
         std::vector<std::string> rows;
-        for (const HistoryRow& r : SearchAll(*memory, text))
+        for (const memory::HistoryRow& r : SearchAll(*memory, text))
             rows.push_back(r.hash + " " + r.name + (r.appended > 0 ? " appended" : ""));
         return rows;
     };
@@ -293,7 +293,7 @@ TEST(HashMemory, HashesAreFoundWhateverTheCaseOfTheirLetters)
 TEST(HashMemory, SearchStreamsPageByPage)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     std::vector<std::string> lines;
     for (int i = 0; i < 25; ++i) {
         char hash[33];
@@ -301,7 +301,7 @@ TEST(HashMemory, SearchStreamsPageByPage)
         lines.push_back(ResultLine("file" + std::to_string(i) + ".avi", hash, kDay1));
     }
     memory->RecordScan(kDay1, lines);
-    HistoryQuery q = memory->Search("file");
+    memory::HistoryQuery q = memory->Search("file");
     EXPECT_EQ(q.Next(10).size(), 10u);
     EXPECT_FALSE(q.Done());
     EXPECT_EQ(q.Next(10).size(), 10u);
@@ -313,10 +313,10 @@ TEST(HashMemory, SearchStreamsPageByPage)
 TEST(HashMemory, ClearEmptiesAndStatsCount)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1), ResultLine("b.avi", kH1, kDay1),
                                ResultLine("c.avi", kH2, kDay1), ResultLine("c.avi", kH2, kDay1)});
-    MemoryStats stats = memory->Stats();
+    memory::MemoryStats stats = memory->Stats();
     EXPECT_EQ(stats.hashes, 2);
     EXPECT_EQ(stats.sightings, 3);
     EXPECT_GT(stats.bytes, 0);
@@ -339,25 +339,25 @@ TEST(HashMemorySchema, AVersion1FileMigratesAndKeepsEveryRow)
     TempDir home;
     ASSERT_TRUE(WriteVersion1File(home / "Tavorin.db"));
 
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(memory->Handle(), "SELECT version FROM schema_version", -1, &st,
                                  nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), HashMemory::kSchemaVersion);
+    EXPECT_EQ(sqlite3_column_int(st, 0), memory::HashMemory::kSchemaVersion);
     sqlite3_finalize(st);
     EXPECT_EQ(memory->Stats().hashes, 2);
     EXPECT_EQ(memory->Stats().sightings, 2);
-    const std::vector<HistoryRow> rows = SearchAll(*memory, "avi");
+    const std::vector<memory::HistoryRow> rows = SearchAll(*memory, "avi");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].hash, kH1);
     EXPECT_EQ(rows[0].name, "a.avi");
-    EXPECT_EQ(FormatWallClock(rows[0].firstSeen), "2026/01/01 12:00:00");
+    EXPECT_EQ(memory::FormatWallClock(rows[0].firstSeen), "2026/01/01 12:00:00");
     EXPECT_EQ(rows[1].name, "b.avi");
-    const std::vector<HistoryRow> appended = SearchAll(*memory, kH2);
+    const std::vector<memory::HistoryRow> appended = SearchAll(*memory, kH2);
     ASSERT_EQ(appended.size(), 1u);
-    EXPECT_EQ(FormatWallClock(appended[0].appended), "2026/01/03 12:00:00");
+    EXPECT_EQ(memory::FormatWallClock(appended[0].appended), "2026/01/03 12:00:00");
     // No name signature written: the lookup reads the names instead.
     EXPECT_EQ(Texts(memory->Labels(std::vector<std::string>{ResultLine("a.avi", kH1, kDay2),
                                                             ResultLine("c.avi", kH1, kDay2),
@@ -375,35 +375,35 @@ TEST(HashMemorySchema, MigrationStepsRunInOrderAndStopWhole)
     const std::string path = home / "m.db";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    schema::CreateVersion1(db, path);
-    EXPECT_EQ(schema::VersionOf(db, path), 1);
+    memory::schema::CreateVersion1(db, path);
+    EXPECT_EQ(memory::schema::VersionOf(db, path), 1);
 
     static std::vector<int> ran;
     ran.clear();
-    const std::vector<schema::Migration> steps = {
+    const std::vector<memory::schema::Migration> steps = {
         [](sqlite3* d, const std::string& p) {
             ran.push_back(2);
-            sql::Exec(d, "ALTER TABLE captures ADD COLUMN note BLOB", p);
+            memory::sql::Exec(d, "ALTER TABLE captures ADD COLUMN note BLOB", p);
         },
         [](sqlite3* d, const std::string& p) {
             ran.push_back(3);
-            sql::Exec(d, "CREATE TABLE half(x)", p);
-            sql::Exec(d, "SELECT * FROM no_such_table", p);
+            memory::sql::Exec(d, "CREATE TABLE half(x)", p);
+            memory::sql::Exec(d, "SELECT * FROM no_such_table", p);
         },
     };
-    EXPECT_THROW(schema::Migrate(db, path, steps), Error);
+    EXPECT_THROW(memory::schema::Migrate(db, path, steps), base::Error);
     EXPECT_EQ(ran, (std::vector<int>{2, 3}));
-    EXPECT_EQ(schema::VersionOf(db, path), 2);
+    EXPECT_EQ(memory::schema::VersionOf(db, path), 2);
     sqlite3_stmt* st = nullptr;
     EXPECT_NE(sqlite3_prepare_v2(db, "SELECT * FROM half", -1, &st, nullptr), SQLITE_OK);
     sqlite3_finalize(st);
     // From the version reached, only the missing steps run.
     ran.clear();
-    EXPECT_THROW(schema::Migrate(db, path, steps), Error);
+    EXPECT_THROW(memory::schema::Migrate(db, path, steps), base::Error);
     EXPECT_EQ(ran, (std::vector<int>{3}));
     sqlite3_close(db);
-    EXPECT_TRUE(schema::Migrations().size() + 1 ==
-                static_cast<std::size_t>(HashMemory::kSchemaVersion));
+    EXPECT_TRUE(memory::schema::Migrations().size() + 1 ==
+                static_cast<std::size_t>(memory::HashMemory::kSchemaVersion));
 }
 
 }  // namespace
@@ -417,13 +417,13 @@ namespace {
 TEST(HashMemory, LabelsFollowWhatAnotherCopyRecords)
 {
     TempDir home;
-    auto window = HashMemory::Open(home.Dir());
+    auto window = memory::HashMemory::Open(home.Dir());
     window->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1)});
     const std::vector<std::string> rows = {ResultLine("a.avi", kH1, kDay2),
                                            ResultLine("b.avi", kH2, kDay2)};
     EXPECT_EQ(Texts(window->Labels(rows)), (std::vector<std::string>{Seen(1), ""}));
 
-    auto other = HashMemory::Open(home.Dir());
+    auto other = memory::HashMemory::Open(home.Dir());
     other->RecordAppends({"a.avi,,0,0," + kH1 + ",1"}, LocalTime(2026, 7, 8, 9, 0));
     other->RecordScan(kDay1, {ResultLine("b.avi", kH2, kDay1)});
     EXPECT_EQ(Texts(window->Labels(rows)), (std::vector<std::string>{Fetched("07/08"), Seen(1)}));
@@ -434,7 +434,7 @@ TEST(HashMemory, LabelsFollowWhatAnotherCopyRecords)
 TEST(HashMemory, ManyRowsGetTheLabelsOfFew)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1), ResultLine("x.avi", kH2, kDay1),
                                ResultLine("y.avi", kH3, kDay1)});
     memory->RecordScan(kDay2, {ResultLine("z.avi", kH2, kDay2)});
@@ -445,7 +445,7 @@ TEST(HashMemory, ManyRowsGetTheLabelsOfFew)
     const std::vector<std::string> want = {Seen(1), Alias(1), Fetched("03/04"), ""};
     std::vector<std::string> many;
     for (int i = 0; i < 40000; ++i) many.insert(many.end(), few.begin(), few.end());
-    const std::vector<MemoryLabel> labels = memory->Labels(many);
+    const std::vector<memory::MemoryLabel> labels = memory->Labels(many);
     ASSERT_EQ(labels.size(), many.size());
     for (std::size_t r = 0; r < labels.size(); ++r) {
         ASSERT_EQ(labels[r].text, want[r % 4]) << "row " << r;

@@ -19,26 +19,26 @@ namespace {
 using Row = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string,
                        char, std::int64_t>;
 
-std::vector<Row> Rows(HashMemory& memory, const std::string& text)
+std::vector<Row> Rows(memory::HashMemory& memory, const std::string& text)
 {
     std::vector<Row> rows;
-    for (const HistoryRow& r : SearchAll(memory, text))
+    for (const memory::HistoryRow& r : SearchAll(memory, text))
         rows.emplace_back(r.hash, r.name, r.size, r.trip, r.firstCapture, r.lastCapture, r.kind,
                           r.appended);
     return rows;
 }
 
 // A memory on the same file that always reads every sighting.
-std::unique_ptr<HashMemory> Streaming(const std::string& dir)
+std::unique_ptr<memory::HashMemory> Streaming(const std::string& dir)
 {
-    HashMemory::Options options;
+    memory::HashMemory::Options options;
     options.fewNames = 0;
-    return HashMemory::Open(dir, options);
+    return memory::HashMemory::Open(dir, options);
 }
 
-std::int64_t Count(HashMemory& memory, const char* sql)
+std::int64_t Count(memory::HashMemory& memory, const char* sql)
 {
-    sql::Statement st(memory.Handle(), sql, memory.Path());
+    memory::sql::Statement st(memory.Handle(), sql, memory.Path());
     st.Step();
     return st.Int(0);
 }
@@ -106,7 +106,7 @@ const std::string kHashes[] = {kH1,
 TEST(NameBlocks, SearchGivesTheRowsOfTheFullScan)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     std::mt19937 rng(20261231);
     const std::string days[] = {kDay2, kDay1, kDay3};
     for (const std::string& day : days) {
@@ -122,9 +122,9 @@ TEST(NameBlocks, SearchGivesTheRowsOfTheFullScan)
     }
     memory->RecordAppends({"x,,0,0," + kH2 + ",1"}, LocalTime(2026, 1, 5, 0, 0));
     auto full = Streaming(home.Dir());
-    HashMemory::Options few;
+    memory::HashMemory::Options few;
     few.fewNames = 3;  // most words fall back to the full scan
-    auto fallback = HashMemory::Open(home.Dir(), few);
+    auto fallback = memory::HashMemory::Open(home.Dir(), few);
 
     int found = 0, none = 0;
     for (int i = 0; i < 400; ++i) {
@@ -144,7 +144,7 @@ TEST(NameBlocks, SearchGivesTheRowsOfTheFullScan)
 TEST(NameBlocks, ManyBlocksAndAHugeName)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     std::vector<std::string> lines;
     for (int i = 0; i < 60000; ++i) {
         char hash[33];
@@ -174,11 +174,11 @@ TEST(NameBlocks, ManyBlocksAndAHugeName)
 TEST(NameBlocks, RecordingsAppendTheNewNamesOnly)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     auto blocks = [&] {
         std::string all;
-        sql::Statement st(memory->Handle(), "SELECT names FROM name_blocks ORDER BY id",
-                          memory->Path());
+        memory::sql::Statement st(memory->Handle(), "SELECT names FROM name_blocks ORDER BY id",
+                                  memory->Path());
         while (st.Step()) all += st.Bytes(0);
         return all;
     };
@@ -211,18 +211,19 @@ TEST(NameBlocks, AVersion1FileIsFilledFromItsSightings)
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        schema::CreateVersion1(db, path);
-        sql::Exec(db,
-                  "INSERT INTO captures VALUES(1, CAST('20260101120000.TXT' AS BLOB), 1767268800)",
-                  path);
+        memory::schema::CreateVersion1(db, path);
+        memory::sql::Exec(
+            db, "INSERT INTO captures VALUES(1, CAST('20260101120000.TXT' AS BLOB), 1767268800)",
+            path);
         {  // the statements end before the connection
-            sql::Statement put(db,
-                               "INSERT INTO sightings VALUES(?1, ?2, ?3, '', 1, 1) ON CONFLICT DO "
-                               "NOTHING",
-                               path);
-            sql::Statement hash(
+            memory::sql::Statement put(
+                db,
+                "INSERT INTO sightings VALUES(?1, ?2, ?3, '', 1, 1) ON CONFLICT DO "
+                "NOTHING",
+                path);
+            memory::sql::Statement hash(
                 db, "INSERT OR IGNORE INTO hashes VALUES(?1, 1, 1, NULL, x'01000000', NULL)", path);
-            sql::Exec(db, "BEGIN", path);
+            memory::sql::Exec(db, "BEGIN", path);
             std::mt19937 rng(5);
             for (int i = 0; i < 3000; ++i) {
                 const std::string h =
@@ -239,11 +240,12 @@ TEST(NameBlocks, AVersion1FileIsFilledFromItsSightings)
                 put.Reset();
             }
         }
-        sql::Exec(db, "COMMIT", path);
+        memory::sql::Exec(db, "COMMIT", path);
         sqlite3_close(db);
     }
-    auto memory = HashMemory::Open(home.Dir());
-    EXPECT_EQ(schema::VersionOf(memory->Handle(), path), HashMemory::kSchemaVersion);
+    auto memory = memory::HashMemory::Open(home.Dir());
+    EXPECT_EQ(memory::schema::VersionOf(memory->Handle(), path),
+              memory::HashMemory::kSchemaVersion);
     EXPECT_GT(Count(*memory, "SELECT count(*) FROM name_blocks"), 0);
     auto full = Streaming(home.Dir());
     std::mt19937 rng(6);
@@ -262,9 +264,9 @@ TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
     const std::string path = home / "Tavorin.db";
     std::mt19937 rng(7);
     std::vector<Row> before;
-    MemoryStats counts;
+    memory::MemoryStats counts;
     {
-        auto memory = HashMemory::Open(home.Dir());
+        auto memory = memory::HashMemory::Open(home.Dir());
         for (const std::string& day : {kDay1, kDay2}) {
             std::vector<std::string> lines;
             for (int i = 0; i < 200; ++i)
@@ -279,9 +281,10 @@ TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
         // The file as the version before the packed names kept it: the
         // recent tier in tables of rows, here the upper half of the hashes,
         // of which main still holds the lower half too.
-        sql::Exec(memory->Handle(), "DROP TABLE name_blocks; DROP TABLE recent_blocks;", path);
-        schema::Migrations()[0](memory->Handle(), path);  // that version's recent tables
-        sql::Exec(memory->Handle(), R"sql(
+        memory::sql::Exec(memory->Handle(), "DROP TABLE name_blocks; DROP TABLE recent_blocks;",
+                          path);
+        memory::schema::Migrations()[0](memory->Handle(), path);  // that version's recent tables
+        memory::sql::Exec(memory->Handle(), R"sql(
             CREATE TEMP TABLE cut AS
                 SELECT hash FROM hashes ORDER BY hash LIMIT 1 OFFSET (SELECT count(*) / 2 FROM hashes);
             CREATE TEMP TABLE gone AS
@@ -293,13 +296,14 @@ TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
             DELETE FROM sightings WHERE hash >= (SELECT hash FROM gone);
             UPDATE schema_version SET version = 2;
         )sql",
-                  path);
+                          path);
         ASSERT_GT(Count(*memory, "SELECT count(*) FROM recent_sightings"), 0);
         ASSERT_GT(Count(*memory, "SELECT count(*) FROM sightings"), 0);
     }
     ASSERT_FALSE(before.empty());
-    auto memory = HashMemory::Open(home.Dir());
-    EXPECT_EQ(schema::VersionOf(memory->Handle(), path), HashMemory::kSchemaVersion);
+    auto memory = memory::HashMemory::Open(home.Dir());
+    EXPECT_EQ(memory::schema::VersionOf(memory->Handle(), path),
+              memory::HashMemory::kSchemaVersion);
     auto full = Streaming(home.Dir());
     // Every row of both tiers is still there, found alike with and without
     // the packed names.
@@ -318,12 +322,12 @@ TEST(NameBlocks, AFileWithBothTiersIsFilledFromBoth)
 TEST(NameBlocks, ADamagedBlockFallsBackToTheFullScan)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1), ResultLine("b.avi", kH2, kDay1)});
     for (const char* damage :
          {"UPDATE name_blocks SET names = x'ff'", "UPDATE name_blocks SET names = x'0f'",
           "UPDATE name_blocks SET names = substr(names, 1, 20)"}) {
-        sql::Exec(memory->Handle(), damage, memory->Path());
+        memory::sql::Exec(memory->Handle(), damage, memory->Path());
         EXPECT_EQ(Rows(*memory, "b.avi").size(), 1u) << damage;
     }
 }

@@ -56,7 +56,7 @@ std::vector<Op> RandomOps(std::mt19937& rng)
 
 // Everything the memory gives: labels of every name, hash and capture, the
 // search rows by words and by hash, the counts.
-std::vector<std::string> Everything(HashMemory& memory)
+std::vector<std::string> Everything(memory::HashMemory& memory)
 {
     std::vector<std::string> lines;
     for (const std::string& hash : kHashes)
@@ -64,9 +64,9 @@ std::vector<std::string> Everything(HashMemory& memory)
             for (const std::string& capture : kAskedCaptures)
                 lines.push_back(ResultLine(name, hash, capture));
     std::vector<std::string> out;
-    for (const MemoryLabel& l : memory.Labels(lines)) out.push_back(l.text + "|" + l.hover);
+    for (const memory::MemoryLabel& l : memory.Labels(lines)) out.push_back(l.text + "|" + l.hover);
     auto rows = [&](const std::string& text) {
-        for (const HistoryRow& r : SearchAll(memory, text))
+        for (const memory::HistoryRow& r : SearchAll(memory, text))
             out.push_back(text + ">" + r.hash + "|" + r.name + "|" + r.size + "|" + r.trip + "|" +
                           r.kind + "|" + r.firstCapture + "|" + r.lastCapture + "|" +
                           std::to_string(r.appended));
@@ -78,12 +78,12 @@ std::vector<std::string> Everything(HashMemory& memory)
     rows("zip");
     rows("nowhere");
     for (const std::string& hash : kHashes) rows(hash);
-    const MemoryStats stats = memory.Stats();
+    const memory::MemoryStats stats = memory.Stats();
     out.push_back(std::to_string(stats.hashes) + " hashes, " + std::to_string(stats.sightings));
     return out;
 }
 
-void Apply(HashMemory& memory, const Op& op, std::time_t& clock)
+void Apply(memory::HashMemory& memory, const Op& op, std::time_t& clock)
 {
     if (op.append) {
         memory.RecordAppends(op.lines, clock += 3600);
@@ -98,18 +98,18 @@ TEST(HashMemoryTiers, MergesAtAnyPointChangeNothingThatShows)
         std::mt19937 rng(seed);
         const std::vector<Op> ops = RandomOps(rng);
         TempDir unmerged, stepped, merged, streamed;
-        HashMemory::Options small;
+        memory::HashMemory::Options small;
         small.mergeStepHashes = 1 + rng() % 3;
         // Blocks of one entry up to a few: entries move between blocks as
         // they grow, and merges end inside a block.
         small.recentBlockBytes = 1 + rng() % 300;
         // Its searches read every sighting, never the packed names.
-        HashMemory::Options stream = small;
+        memory::HashMemory::Options stream = small;
         stream.fewNames = 0;
-        auto a = HashMemory::Open(unmerged.Dir());
-        auto b = HashMemory::Open(stepped.Dir(), small);
-        auto c = HashMemory::Open(merged.Dir());
-        auto d = HashMemory::Open(streamed.Dir(), stream);
+        auto a = memory::HashMemory::Open(unmerged.Dir());
+        auto b = memory::HashMemory::Open(stepped.Dir(), small);
+        auto c = memory::HashMemory::Open(merged.Dir());
+        auto d = memory::HashMemory::Open(streamed.Dir(), stream);
         std::time_t ta = LocalTime(2026, 2, 1, 0, 0), tb = ta, tc = ta, td = ta;
         for (const Op& op : ops) {
             Apply(*a, op, ta);
@@ -126,16 +126,16 @@ TEST(HashMemoryTiers, MergesAtAnyPointChangeNothingThatShows)
         EXPECT_EQ(c->RecentHashes(), 0);
         // Afresh, without the labels' cache of the connection that wrote.
         b.reset();
-        EXPECT_EQ(Everything(*HashMemory::Open(stepped.Dir())), want) << "seed " << seed;
+        EXPECT_EQ(Everything(*memory::HashMemory::Open(stepped.Dir())), want) << "seed " << seed;
     }
 }
 
 TEST(HashMemoryTiers, AMergeStepMovesOneHashRangeAndSaysWhatIsLeft)
 {
     TempDir home;
-    HashMemory::Options options;
+    memory::HashMemory::Options options;
     options.mergeStepHashes = 2;
-    auto memory = HashMemory::Open(home.Dir(), options);
+    auto memory = memory::HashMemory::Open(home.Dir(), options);
     memory->RecordScan(kDay1, {ResultLine("a.avi", kH1, kDay1), ResultLine("b.avi", kH2, kDay1),
                                ResultLine("c.avi", kH3, kDay1)});
     EXPECT_FALSE(memory->MergeDue());
@@ -155,7 +155,7 @@ TEST(HashMemoryTiers, AMergeStepMovesOneHashRangeAndSaysWhatIsLeft)
 TEST(HashMemoryTiers, ASearchUnderWaySeesEveryRowOnceWhileAMergeMovesThem)
 {
     TempDir home;
-    auto memory = HashMemory::Open(home.Dir());
+    auto memory = memory::HashMemory::Open(home.Dir());
     std::vector<std::string> lines;
     for (int i = 0; i < 30; ++i) {
         char hash[33];
@@ -165,13 +165,13 @@ TEST(HashMemoryTiers, ASearchUnderWaySeesEveryRowOnceWhileAMergeMovesThem)
     memory->RecordScan(kDay1, std::vector<std::string>(lines.begin(), lines.begin() + 12));
     memory->MergeAll();
     memory->RecordScan(kDay1, std::vector<std::string>(lines.begin() + 12, lines.end()));
-    HistoryQuery query = memory->Search("file");
-    std::vector<HistoryRow> rows = query.Next(5);
-    HashMemory::Options options;
+    memory::HistoryQuery query = memory->Search("file");
+    std::vector<memory::HistoryRow> rows = query.Next(5);
+    memory::HashMemory::Options options;
     options.mergeStepHashes = 4;
-    HashMemory::Open(home.Dir(), options)->MergeAll();
+    memory::HashMemory::Open(home.Dir(), options)->MergeAll();
     while (!query.Done())
-        for (HistoryRow& r : query.Next(3)) rows.push_back(std::move(r));
+        for (memory::HistoryRow& r : query.Next(3)) rows.push_back(std::move(r));
     ASSERT_EQ(rows.size(), 30u);
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_LT(rows[i - 1].hash, rows[i].hash);
 }
@@ -187,16 +187,16 @@ TEST(HashMemoryTiers, ADamagedRecentBlockIsSaidAsDamage)
                                "UPDATE recent_blocks SET data = data || data"}) {
         TempDir home;
         {
-            auto memory = HashMemory::Open(home.Dir());
+            auto memory = memory::HashMemory::Open(home.Dir());
             memory->RecordScan(kDay1,
                                {ResultLine("a.avi", kH1, kDay1), ResultLine("b.avi", kH2, kDay1)});
-            sql::Exec(memory->Handle(), damage, memory->Path());
+            memory::sql::Exec(memory->Handle(), damage, memory->Path());
         }
-        auto memory = HashMemory::Open(home.Dir());
+        auto memory = memory::HashMemory::Open(home.Dir());
         auto says = [&](const std::function<void()>& run) {
             try {
                 run();
-            } catch (const Error& e) {
+            } catch (const base::Error& e) {
                 return std::string(e.what()).find("データベースが壊れています") !=
                        std::string::npos;
             }

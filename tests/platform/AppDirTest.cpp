@@ -26,8 +26,8 @@ TEST(AppDir, HomeArgument)
     EXPECT_EQ(HomeArgument(Args({"tavorin", "--home=/a", "--home", "/b"})), QStringLiteral("/b"));
     EXPECT_EQ(HomeArgument(Args({"tavorin", "--homely", "/h"})), std::nullopt);
     EXPECT_EQ(HomeArgument(Args({"tavorin"})), std::nullopt);
-    EXPECT_THROW(HomeArgument(Args({"tavorin", "--home"})), Error);
-    EXPECT_THROW(HomeArgument(Args({"tavorin", "--home="})), Error);
+    EXPECT_THROW(HomeArgument(Args({"tavorin", "--home"})), base::Error);
+    EXPECT_THROW(HomeArgument(Args({"tavorin", "--home="})), base::Error);
 }
 
 TEST(AppDir, ChoosesHomeThenWritableExeDirThenXdgData)
@@ -50,7 +50,7 @@ TEST(AppDir, ChoosesHomeThenWritableExeDirThenXdgData)
         {std::nullopt, "", true, "", "/home/u/.local/share/Tavorin/"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ChooseAppDir(c.homeArg, c.exeDir, c.writable, c.xdg, "/home/u"), c.chosen)
+        EXPECT_EQ(base::ChooseAppDir(c.homeArg, c.exeDir, c.writable, c.xdg, "/home/u"), c.chosen)
             << c.exeDir << " " << c.xdg;
     }
 }
@@ -60,14 +60,14 @@ TEST(AppDir, HomeIsCreatedWithParentsAndMadeAbsolute)
     testing::TempDir tmp;
     const std::string wanted = tmp / "a/b/home";
     EXPECT_EQ(ResolveAppDir(Args({"tavorin", "--home", wanted.c_str()})), wanted + "/");
-    EXPECT_TRUE(DirectoryExists(wanted));
+    EXPECT_TRUE(base::DirectoryExists(wanted));
 
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromUtf8(tmp.Dir().c_str())));
     const std::string relative = ResolveAppDir(Args({"tavorin", "--home=rel"}));
     QDir::setCurrent(before);
     EXPECT_EQ(relative, tmp / "rel/");
-    EXPECT_TRUE(DirectoryExists(tmp / "rel"));
+    EXPECT_TRUE(base::DirectoryExists(tmp / "rel"));
 }
 
 TEST(AppDir, HomeThatIsAFileIsReported)
@@ -75,7 +75,7 @@ TEST(AppDir, HomeThatIsAFileIsReported)
     testing::TempDir tmp;
     const std::string file = tmp / "plain";
     std::ofstream(file) << "x";
-    EXPECT_THROW(ResolveAppDir(Args({"tavorin", "--home", file.c_str()})), Error);
+    EXPECT_THROW(ResolveAppDir(Args({"tavorin", "--home", file.c_str()})), base::Error);
 }
 
 TEST(AppDir, HomeWhoseBytesAreNotUtf8IsRefused)
@@ -99,7 +99,7 @@ TEST(AppDir, HomeWhoseBytesAreNotUtf8IsRefused)
         try {
             RefuseUnreadableHome(c.args);
             ADD_FAILURE() << "accepted " << c.args.back();
-        } catch (const Error& e) {
+        } catch (const base::Error& e) {
             const std::string what = e.what();
             EXPECT_TRUE(what.starts_with("--home のフォルダ名を読めません")) << what;
             EXPECT_TRUE(what.ends_with(std::string(": ") + c.refused)) << what;

@@ -117,10 +117,10 @@ TEST(Cp932Codec, TheQtFreeConversionMatchesQtsDecoding)
         "\x8d\xec\x95\x69"s,
     };
     for (const std::string& c : cases) {
-        EXPECT_EQ(tavorin::Cp932FromUtf8(c),
+        EXPECT_EQ(tavorin::base::Cp932FromUtf8(c),
                   ToCp932(QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()))))
             << c;
-        EXPECT_EQ(tavorin::Utf8FromCp932(c), FromCp932(c).toStdString()) << c;
+        EXPECT_EQ(tavorin::base::Utf8FromCp932(c), FromCp932(c).toStdString()) << c;
     }
 }
 

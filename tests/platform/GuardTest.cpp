@@ -17,7 +17,7 @@ TEST(Guard, ShowsTheCaughtErrorInAnErrorBox)
         std::function<void()> body;
         QString shown;
     } cases[] = {
-        {[] { throw Error("ファイルを開けません: /tmp/x.TXT (No such file or directory)"); },
+        {[] { throw base::Error("ファイルを開けません: /tmp/x.TXT (No such file or directory)"); },
          QStringLiteral("ファイルを開けません: /tmp/x.TXT (No such file or directory)")},
         {[] { throw std::runtime_error("boom"); }, QStringLiteral("boom")},
         {[] { throw std::bad_alloc(); }, QStringLiteral("メモリが足りません。")},
@@ -52,7 +52,7 @@ TEST(Guard, NothingEscapesEvenWhenTheMessageBoxFails)
     ThrowingDialogs broken;
     SetDialogs(&broken);
     bool result = true;
-    EXPECT_NO_THROW(result = Guarded(nullptr, [] { throw Error("x"); }));
+    EXPECT_NO_THROW(result = Guarded(nullptr, [] { throw base::Error("x"); }));
     SetDialogs(nullptr);
     EXPECT_FALSE(result);
 }

@@ -54,7 +54,7 @@ TEST_F(SavedSetFault, ListWithOddFieldCountsLoadsWhatItHoldsAndSavesItBackUnchan
         ",CAP.TXT,1,x,y,z,w\r\n"
         "abc,,c.avi,,1," +
         kH2 + ",CAP.TXT,1\r\n";  // 'abc'
-    ASSERT_TRUE(CreateDirectories(SetDir("odd")));
+    ASSERT_TRUE(base::CreateDirectories(SetDir("odd")));
     WriteBytes(SetDir("odd/List.TXT"), list);
     WriteBytes(SetDir("odd/CAP.TXT"), capture);
 
@@ -87,7 +87,7 @@ TEST_F(SavedSetFault, ListWithOddFieldCountsLoadsWhatItHoldsAndSavesItBackUnchan
 
 TEST_F(SavedSetFault, HalfWrittenFileOfAKilledSaveGoesWithTheSet)
 {
-    ASSERT_TRUE(CreateDirectories(SetDir("set")));
+    ASSERT_TRUE(base::CreateDirectories(SetDir("set")));
     WriteBytes(SetDir("set/List.TXT"), "001,,a.avi,,1," + kH1 + ",C.TXT,1\r\n");
     WriteBytes(SetDir("set/C.TXT"), "capture");
     WriteBytes(SetDir("set/.List.TXT.tmp-4242-0-0"), "001,,a.a");
@@ -111,7 +111,7 @@ class SetDirectoryFault : public SavedSetFault, public ::testing::WithParamInter
 TEST_P(SetDirectoryFault, DeleteRefusesAndDeletesNothing)
 {
     const LeftBehind& row = GetParam();
-    ASSERT_TRUE(CreateDirectories(SetDir("set")));
+    ASSERT_TRUE(base::CreateDirectories(SetDir("set")));
     WriteBytes(SetDir("set/List.TXT"), "001,,a.avi,,1," + kH1 + ",C.TXT,1\r\n");
     WriteBytes(SetDir("set/C.TXT"), "capture");
     row.add(SetDir("set"));

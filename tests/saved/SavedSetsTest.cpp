@@ -94,10 +94,10 @@ protected:
         });
     }
     // The capture that the first result line names.
-    std::string NthFieldOfFirstResult() { return NthField(form.resultLines().at(0), 7); }
+    std::string NthFieldOfFirstResult() { return text::NthField(form.resultLines().at(0), 7); }
     void MakeSet(const std::string& name, const std::string& list)
     {
-        ASSERT_TRUE(CreateDirectories(FileDir() + name));
+        ASSERT_TRUE(base::CreateDirectories(FileDir() + name));
         WriteBytes(FileDir() + name + "/List.TXT", list);
     }
 };
@@ -120,7 +120,7 @@ TEST_F(SavedSets, EmptyResultListDisablesSavingButNotLoading)
     EXPECT_FALSE(delEnabled);
     EXPECT_EQ(listed, 0);
 
-    ASSERT_TRUE(CreateDirectories(FileDir() + "nolist"));  // a directory without List.TXT
+    ASSERT_TRUE(base::CreateDirectories(FileDir() + "nolist"));  // a directory without List.TXT
     MakeSet("old", "");
     RunDialog(look);
     EXPECT_FALSE(saveEnabled);
@@ -134,8 +134,8 @@ TEST_F(SavedSets, SavingCopiesTheCapturesAndWritesTheList)
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
     ASSERT_EQ(form.resultLines().size(), 1u);
     WriteBytes(form.tempDir() + "20060101000000.TXT", "second capture\r\n");
-    StringList captures;
-    for (const auto& e : ListDirectory(form.tempDir())) captures.push_back(e.name);
+    base::StringList captures;
+    for (const auto& e : base::ListDirectory(form.tempDir())) captures.push_back(e.name);
     ASSERT_EQ(captures.size(), 2u);
 
     bool closed = false;
@@ -148,7 +148,7 @@ TEST_F(SavedSets, SavingCopiesTheCapturesAndWritesTheList)
     for (const std::string& c : captures) {
         EXPECT_EQ(ReadBytes(FileDir() + "abc/" + c), ReadBytes(form.tempDir() + c)) << c;
     }
-    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form.resultLines()));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), base::JoinCrLf(form.resultLines()));
     EXPECT_TRUE(
         HasMessage(f.dialogs.script, QStringLiteral(u"保存しました"), MsgIcon::Information));
 }
@@ -161,7 +161,7 @@ TEST_F(SavedSets, EnterInTheNameBoxSaves)
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(d.saveNameEdit, &press);
     });
-    EXPECT_TRUE(FileExists(FileDir() + "viaEnter/List.TXT"));
+    EXPECT_TRUE(base::FileExists(FileDir() + "viaEnter/List.TXT"));
 }
 
 TEST_F(SavedSets, SavingOverASetMerges)
@@ -175,7 +175,7 @@ TEST_F(SavedSets, SavingOverASetMerges)
     SaveAs(QStringLiteral("abc"));
     EXPECT_EQ(ReadBytes(FileDir() + "abc/19990101000000.TXT"), "older capture\r\n");
     EXPECT_EQ(ReadBytes(FileDir() + "abc/" + capture), ReadBytes(form.tempDir() + capture));
-    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), JoinCrLf(form.resultLines()));
+    EXPECT_EQ(ReadBytes(FileDir() + "abc/List.TXT"), base::JoinCrLf(form.resultLines()));
 }
 
 TEST_F(SavedSets, RefusedNamesCreateNothing)
@@ -231,8 +231,8 @@ TEST_F(SavedSets, RefusedNamesCreateNothing)
 TEST_F(SavedSets, ALinkUnderFileIsNotFollowed)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
-    ASSERT_TRUE(CreateDirectories(f.home.Path("outside")));
-    ASSERT_TRUE(CreateDirectories(FileDir()));
+    ASSERT_TRUE(base::CreateDirectories(f.home.Path("outside")));
+    ASSERT_TRUE(base::CreateDirectories(FileDir()));
     fs::create_directory_symlink(f.home.Path("outside"), FileDir() + "link");
     SaveAs(QStringLiteral("link"));
     EXPECT_TRUE(
@@ -244,7 +244,7 @@ TEST_F(SavedSets, ACopyThatFailsKeepsTheDialogOpenAndWritesNoList)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
     // Only files of the capture directory itself are copied, by base name.
-    ASSERT_TRUE(CreateDirectories(form.tempDir() + "sub"));
+    ASSERT_TRUE(base::CreateDirectories(form.tempDir() + "sub"));
     WriteBytes(form.tempDir() + "sub/inner.TXT", "x\r\n");
 
     bool stayedOpen = false;
@@ -256,18 +256,19 @@ TEST_F(SavedSets, ACopyThatFailsKeepsTheDialogOpenAndWritesNoList)
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(HasMessage(f.dialogs.script, QStringLiteral(u"作業中にエラーが発生しました"),
                            MsgIcon::Error));
-    EXPECT_FALSE(FileExists(FileDir() + "abc/List.TXT"));
+    EXPECT_FALSE(base::FileExists(FileDir() + "abc/List.TXT"));
 }
 
 TEST_F(SavedSets, LoadingReplacesTheListAndShowsItsPosts)
 {
     f.Search(Thread(QStringLiteral("saved.avi"), kHashA));
-    const StringList saved = form.resultLines();
+    const base::StringList saved = form.resultLines();
     SaveAs(QStringLiteral("set1"));
 
     // Another run: the captures are gone, other results are on screen.
     form.press("clearButton");
-    for (const auto& e : ListDirectory(form.tempDir())) DeleteFileNoThrow(form.tempDir() + e.name);
+    for (const auto& e : base::ListDirectory(form.tempDir()))
+        base::DeleteFileNoThrow(form.tempDir() + e.name);
     f.Search(Thread(QStringLiteral("other.avi"), kHashB));
     ASSERT_EQ(form.resultLines().size(), 1u);
     form.setKeyword(QStringLiteral("avi"));
@@ -320,7 +321,7 @@ TEST_F(SavedSets, OddListLinesLoadAsTheyAre)
         kHashA.toStdString() + ",20060101000000.TXT,1\r\n";
     MakeSet("odd", odd);
     Load(QStringLiteral("odd"));
-    EXPECT_EQ(JoinCrLf(form.resultLines()), odd);
+    EXPECT_EQ(base::JoinCrLf(form.resultLines()), odd);
     // The last row is selected and its posts asked for: its post number
     // does not convert, which is said after the load itself.
     const QStringList messages = f.dialogs.script.Messages();
@@ -337,14 +338,14 @@ TEST_F(SavedSets, AListThatCannotBeReadKeepsTheResults)
 {
     MakeSet("broken", "001,,x.avi,,1," + kHashA.toStdString() + ",none.TXT,1\r\n");
     f.Search(Thread(QStringLiteral("current.avi"), kHashB));
-    const StringList before = form.resultLines();
+    const base::StringList before = form.resultLines();
     const std::string list = FileDir() + "broken/List.TXT";
     RunDialog([&](SavedSetsDialog& d) {
         Select(d, QStringLiteral("broken"));
         d.loadButton->click();
         // Gone between the copy and the read: a directory now has its name.
-        DeleteFileNoThrow(list);
-        CreateDirectories(list);
+        base::DeleteFileNoThrow(list);
+        base::CreateDirectories(list);
     });
     EXPECT_EQ(form.resultLines(), before);
     EXPECT_EQ(form.winnyGrid()->Cell(2, 1), "current.avi");
@@ -387,7 +388,7 @@ TEST_F(SavedSets, DeletingAsksByNameAndRemovesTheSet)
 TEST_F(SavedSets, ASubdirectoryInASetStopsTheDeleteWithNothingLost)
 {
     MakeSet("abc", "line\r\n");
-    ASSERT_TRUE(CreateDirectories(FileDir() + "abc/sub"));
+    ASSERT_TRUE(base::CreateDirectories(FileDir() + "abc/sub"));
     WriteBytes(FileDir() + "abc/sub/mine.txt", "keep me\r\n");
 
     QStringList listed;

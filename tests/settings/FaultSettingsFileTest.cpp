@@ -64,7 +64,7 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
     EXPECT_EQ(form.settings->gridWidth(0), fault.gridWidth0);
     EXPECT_LE(form.settings->warningWords.size(), 2047u);
     EXPECT_FALSE(
-        IsSecondByteAt(form.settings->warningWords + " ", form.settings->warningWords.size()))
+        base::IsSecondByteAt(form.settings->warningWords + " ", form.settings->warningWords.size()))
         << "a value cut inside a double-byte character";
 
     // The window works all the same.
@@ -95,10 +95,10 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
     // Or the new one, whole: it reads back as the window left it, with every
     // line it does not own still in it.
     ASSERT_FALSE(fault.roomLeft) << "a failed save changed the file";
-    const ProfileFile saved(ini);
+    const base::ProfileFile saved(ini);
     EXPECT_EQ(saved.ReadString("Main", "DFileName", "<absent>"), form.settings->downloadListPath);
     EXPECT_EQ(saved.ReadInteger("Window", "GridWidth0", -1), fault.gridWidth0);
-    for (const std::string& line : SplitStringList(before)) {
+    for (const std::string& line : base::SplitStringList(before)) {
         if (line.find('=') != std::string::npos || line.empty()) continue;
         EXPECT_NE(after.find(line), std::string::npos) << "lost: " << line.substr(0, 60);
     }

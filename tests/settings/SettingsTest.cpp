@@ -232,21 +232,22 @@ TEST(Settings, HandEditedExtensionValues)
     // changed is written as 1 or 0.
     ini.clipboardWatch = true;
     ini.save();
-    const tavorin::ProfileFile saved(home / "Tavorin.INI");
+    const tavorin::base::ProfileFile saved(home / "Tavorin.INI");
     EXPECT_EQ(saved.ReadString("Extension", "WarnSummary", ""), "5");
     EXPECT_EQ(saved.ReadString("Extension", "LiveFilter", ""), "1");
     EXPECT_EQ(saved.ReadString("Extension", "ClipboardWatch", ""), "1");
     ini.warnSummary = true;
     ini.save();
-    EXPECT_EQ(tavorin::ProfileFile(home / "Tavorin.INI").ReadString("Extension", "WarnSummary", ""),
-              "1");
+    EXPECT_EQ(
+        tavorin::base::ProfileFile(home / "Tavorin.INI").ReadString("Extension", "WarnSummary", ""),
+        "1");
 }
 
 TEST(Settings, UnwritableSkeletonThrows)
 {
     TempDir home;
     ASSERT_TRUE(tavorin::testing::MakeDir(home / "Tavorin.INI"));
-    EXPECT_THROW(Settings ini(home.Dir()), tavorin::Error);
+    EXPECT_THROW(Settings ini(home.Dir()), tavorin::base::Error);
 }
 
 // The batch commands read the window's settings without ever writing them.
@@ -272,20 +273,20 @@ TEST(Settings, ReadOnlyReadsWhatLoadReadsAndNeverWrites)
     EXPECT_EQ(readOnly.hashMemory, 1);
     EXPECT_EQ(readOnly.wideAnchors, 1);
     readOnly.postHeaderRule = "changed";
-    EXPECT_THROW(readOnly.save(), tavorin::Error);
+    EXPECT_THROW(readOnly.save(), tavorin::base::Error);
     EXPECT_EQ(ReadBytes(home / "Tavorin.INI"), file);
 
     TempDir other;
     ASSERT_TRUE(tavorin::testing::MakeDir(other / "Tavorin.INI"));
-    EXPECT_THROW(Settings(other.Dir(), Settings::ReadOnly{}), tavorin::Error);
+    EXPECT_THROW(Settings(other.Dir(), Settings::ReadOnly{}), tavorin::base::Error);
 }
 
 TEST(Settings, IndexOutsideRangeThrows)
 {
     TempDir home;
     Settings ini(home.Dir());
-    EXPECT_THROW(ini.trip(10), tavorin::Error);
-    EXPECT_THROW(ini.gridWidth(-1), tavorin::Error);
+    EXPECT_THROW(ini.trip(10), tavorin::base::Error);
+    EXPECT_THROW(ini.gridWidth(-1), tavorin::base::Error);
 }
 
 }  // namespace

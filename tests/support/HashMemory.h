@@ -37,20 +37,21 @@ inline std::string Fetched(const char* mmdd)
 inline std::string Alias(int n) { return "\x95\xca\x96\xbc" + std::to_string(n); }
 inline std::string Seen(int n) { return "\x8a\xf9\x8f\x6f" + std::to_string(n); }
 
-inline std::vector<std::string> Texts(const std::vector<MemoryLabel>& labels)
+inline std::vector<std::string> Texts(const std::vector<memory::MemoryLabel>& labels)
 {
     std::vector<std::string> texts;
-    for (const MemoryLabel& l : labels) texts.push_back(l.text);
+    for (const memory::MemoryLabel& l : labels) texts.push_back(l.text);
     return texts;
 }
 
 // Every row a search gives, fetched a few at a time.
-inline std::vector<HistoryRow> SearchAll(HashMemory& memory, const std::string& text)
+inline std::vector<memory::HistoryRow> SearchAll(memory::HashMemory& memory,
+                                                 const std::string& text)
 {
-    std::vector<HistoryRow> rows;
-    HistoryQuery q = memory.Search(text);
+    std::vector<memory::HistoryRow> rows;
+    memory::HistoryQuery q = memory.Search(text);
     while (!q.Done()) {
-        for (HistoryRow& r : q.Next(2)) rows.push_back(std::move(r));
+        for (memory::HistoryRow& r : q.Next(2)) rows.push_back(std::move(r));
     }
     return rows;
 }

@@ -123,7 +123,7 @@ public:
     const SettingsHandle settings;
     // After changing the settings as the dialog does.
     void settingsChanged() { window().settingsChanged(); }
-    tavorin::StringList& resultLines() const { return window().resultLines; }
+    tavorin::base::StringList& resultLines() const { return window().resultLines; }
     std::string tempDir() const { return window().tempDir(); }
     // Set while the grids are rebuilt (a test sets it to hold the layout).
     bool& updating() const;

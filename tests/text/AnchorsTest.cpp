@@ -71,7 +71,7 @@ TEST(AnchorNumbers, RealLookingLines)
         {"ウイルス>>7", {7}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AnchorNumbers(Sj(c.line)), c.numbers) << c.line;
+        EXPECT_EQ(text::AnchorNumbers(Sj(c.line)), c.numbers) << c.line;
     }
 }
 
@@ -82,47 +82,48 @@ TEST(AnchorNumbers, WalksCharacters)
 {
     // 0x81 0x3E is no character of CP932, but a lead byte still takes the
     // next byte, as every search of the program does: no mark there.
-    EXPECT_EQ(AnchorNumbers(std::string("\x81>12")), (std::vector<int>{}));
+    EXPECT_EQ(text::AnchorNumbers(std::string("\x81>12")), (std::vector<int>{}));
     // "＞" only on a character boundary: 0x82 0x81 is "ａ", then 0x84 0x31.
-    EXPECT_EQ(AnchorNumbers(std::string("\x82\x81\x84"
-                                        "12")),
+    EXPECT_EQ(text::AnchorNumbers(std::string("\x82\x81\x84"
+                                              "12")),
               (std::vector<int>{}));
     // The second byte of a full-width digit is no half-width digit.
-    EXPECT_EQ(AnchorNumbers(Sj(">>１") + "\x82"), (std::vector<int>{1}));
+    EXPECT_EQ(text::AnchorNumbers(Sj(">>１") + "\x82"), (std::vector<int>{1}));
     // A lone lead byte at the end of the line.
-    EXPECT_EQ(AnchorNumbers(std::string(">>12\x82")), (std::vector<int>{12}));
-    EXPECT_EQ(AnchorNumbers(std::string(">\x82")), (std::vector<int>{}));
+    EXPECT_EQ(text::AnchorNumbers(std::string(">>12\x82")), (std::vector<int>{12}));
+    EXPECT_EQ(text::AnchorNumbers(std::string(">\x82")), (std::vector<int>{}));
     // Pairs from the start: "ａ", then "＞" and a digit.
-    EXPECT_EQ(AnchorNumbers(std::string("\x82\x81\x81\x84"
-                                        "5")),
+    EXPECT_EQ(text::AnchorNumbers(std::string("\x82\x81\x81\x84"
+                                              "5")),
               (std::vector<int>{5}));
     // The same bytes one later pair differently: 0x84 0x81, then 0x84 0x35.
-    EXPECT_EQ(AnchorNumbers(std::string("\x82\x81\x84\x81\x84"
-                                        "5")),
+    EXPECT_EQ(text::AnchorNumbers(std::string("\x82\x81\x84\x81\x84"
+                                              "5")),
               (std::vector<int>{}));
 }
 
 TEST(ReadAnchors, SpansCoverMarksAndNumbers)
 {
     const std::string line = Sj("1,000円 >>12 と ＞＞１３－１５、２０ >>>7 >>15-12!");
-    LineAnchors anchors;
-    ReadAnchors(line, anchors);
+    text::LineAnchors anchors;
+    text::ReadAnchors(line, anchors);
     ASSERT_EQ(anchors.anchors.size(), 4u);
     std::vector<std::string> texts;
-    for (const AnchorSpan& a : anchors.anchors) texts.push_back(line.substr(a.offset, a.length));
+    for (const text::AnchorSpan& a : anchors.anchors)
+        texts.push_back(line.substr(a.offset, a.length));
     EXPECT_EQ(texts,
               (std::vector<std::string>{">>12", Sj("＞＞１３－１５、２０"), ">>7", ">>15-12"}));
-    const AnchorSpan& second = anchors.anchors[1];
+    const text::AnchorSpan& second = anchors.anchors[1];
     ASSERT_EQ(second.rangeCount, 2u);
     EXPECT_EQ(anchors.ranges[second.firstRange].first, 13);
     EXPECT_EQ(anchors.ranges[second.firstRange].last, 15);
     EXPECT_EQ(anchors.ranges[second.firstRange + 1].first, 20);
     EXPECT_EQ(anchors.ranges[anchors.anchors[3].firstRange].last, 15);
-    EXPECT_TRUE(RefersTo(anchors, 14));
-    EXPECT_FALSE(RefersTo(anchors, 16));
+    EXPECT_TRUE(text::RefersTo(anchors, 14));
+    EXPECT_FALSE(text::RefersTo(anchors, 16));
 
     // Appends: a second line's ranges follow the first's.
-    ReadAnchors(">>99", anchors);
+    text::ReadAnchors(">>99", anchors);
     ASSERT_EQ(anchors.anchors.size(), 5u);
     EXPECT_EQ(anchors.anchors[4].offset, 0u);
     EXPECT_EQ(anchors.ranges[anchors.anchors[4].firstRange].first, 99);

@@ -39,22 +39,23 @@ std::string Capture(const std::vector<Post>& posts)
     return bytes;
 }
 
-std::vector<int> AnswerNumbers(const PostIndex& index, AnchorRule rule, const std::string& number,
-                               const std::string& hash = H)
+std::vector<int> AnswerNumbers(const text::PostIndex& index, text::AnchorRule rule,
+                               const std::string& number, const std::string& hash = H)
 {
-    AnswerFinder finder(index, rule, {});
+    text::AnswerFinder finder(index, rule, {});
     std::vector<int> out;
     for (std::size_t p : finder.Answers(number, hash)) out.push_back(index.Posts()[p].number);
     return out;
 }
 
-std::vector<int> ExtractedNumbers(const std::string& bytes, AnchorRule rule,
+std::vector<int> ExtractedNumbers(const std::string& bytes, text::AnchorRule rule,
                                   const std::string& number, const std::string& hash = H)
 {
-    PostLists lists;
-    ExtractPostsFromBytes(number, hash, bytes, kHeaderRule, lists, rule);
+    text::PostLists lists;
+    text::ExtractPostsFromBytes(number, hash, bytes, kHeaderRule, lists, rule);
     std::vector<int> out;
-    for (const std::string& h : lists.answerHeaders) out.push_back(PostNumberOf(0, h, kHeaderRule));
+    for (const std::string& h : lists.answerHeaders)
+        out.push_back(text::PostNumberOf(0, h, kHeaderRule));
     return out;
 }
 
@@ -66,14 +67,15 @@ const std::vector<Post> kWideThread = {
 TEST(WideAnchorRule, AnswersPaneOfPostTwelve)
 {
     const std::string bytes = Capture(kWideThread);
-    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Wide, "012"), (std::vector<int>{30, 31, 32}));
+    EXPECT_EQ(ExtractedNumbers(bytes, text::AnchorRule::Wide, "012"),
+              (std::vector<int>{30, 31, 32}));
     // Off, the plain rule: full-width digits, ranges and a comma before the
     // anchor are no answers.
-    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Plain, "012"), (std::vector<int>{}));
+    EXPECT_EQ(ExtractedNumbers(bytes, text::AnchorRule::Plain, "012"), (std::vector<int>{}));
 
-    const PostIndex index(bytes, kHeaderRule);
-    EXPECT_EQ(AnswerNumbers(index, AnchorRule::Wide, "012"), (std::vector<int>{30, 31, 32}));
-    EXPECT_EQ(AnswerNumbers(index, AnchorRule::Plain, "012"), (std::vector<int>{}));
+    const text::PostIndex index(bytes, kHeaderRule);
+    EXPECT_EQ(AnswerNumbers(index, text::AnchorRule::Wide, "012"), (std::vector<int>{30, 31, 32}));
+    EXPECT_EQ(AnswerNumbers(index, text::AnchorRule::Plain, "012"), (std::vector<int>{}));
 }
 
 TEST(WideAnchorRule, OffIsTheViewersPlainExtraction)
@@ -83,17 +85,18 @@ TEST(WideAnchorRule, OffIsTheViewersPlainExtraction)
         {1, {"x.avi 1 " + H}}, {2, {">>1 thx", ">>1"}}, {3, {">>2,>>1"}}, {4, {"1,000円 >>1"}},
         {5, {"＞1"}},          {6, {">>10 >>1"}},       {7, {H, ">>6"}},  {8, {">>7"}}};
     const std::string bytes = Capture(posts);
-    PostLists plain, byDefault;
-    ExtractPostsFromBytes("1", H, bytes, kHeaderRule, plain, AnchorRule::Plain);
-    ExtractPostsFromBytes("1", H, bytes, kHeaderRule, byDefault);
+    text::PostLists plain, byDefault;
+    text::ExtractPostsFromBytes("1", H, bytes, kHeaderRule, plain, text::AnchorRule::Plain);
+    text::ExtractPostsFromBytes("1", H, bytes, kHeaderRule, byDefault);
     EXPECT_EQ(plain.answerTexts, byDefault.answerTexts);
     EXPECT_EQ(plain.answerHeaders, byDefault.answerHeaders);
     // The plain rule's letter: in ">>2,>>1" and ">>10 >>1" the first ">1"
     // found is rejected and the rest of the line is lost with it.
-    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Plain, "1"), (std::vector<int>{2, 5, 7}));
+    EXPECT_EQ(ExtractedNumbers(bytes, text::AnchorRule::Plain, "1"), (std::vector<int>{2, 5, 7}));
     // Wide: every anchor counts. Neither rule takes 8: it answers 7, which
     // relates by the hash only and so joins no list.
-    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Wide, "1"), (std::vector<int>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(ExtractedNumbers(bytes, text::AnchorRule::Wide, "1"),
+              (std::vector<int>{2, 3, 4, 5, 6, 7}));
 }
 
 TEST(WideAnchorRule, OtherRulesStay)
@@ -105,10 +108,11 @@ TEST(WideAnchorRule, OtherRulesStay)
                                      {15, {"again " + H}}, {12, {">>13"}},
                                      {16, {">>15"}},       {17, {">>16,14"}}};
     const std::string bytes = Capture(posts);
-    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Wide, "12"),
+    EXPECT_EQ(ExtractedNumbers(bytes, text::AnchorRule::Wide, "12"),
               (std::vector<int>{5, 13, 14, 15, 17}));
-    const PostIndex index(bytes, kHeaderRule);
-    EXPECT_EQ(AnswerNumbers(index, AnchorRule::Wide, "12"), (std::vector<int>{5, 13, 14, 15, 17}));
+    const text::PostIndex index(bytes, kHeaderRule);
+    EXPECT_EQ(AnswerNumbers(index, text::AnchorRule::Wide, "12"),
+              (std::vector<int>{5, 13, 14, 15, 17}));
 }
 
 // The index's answers are the extraction's, quirks of the plain rule
@@ -130,15 +134,15 @@ TEST(AnswerFinder, AgreesWithTheViewerOnThePlainRulesQuirks)
         {23, {">>22"}},
     };
     const std::string bytes = Capture(posts);
-    const PostIndex index(bytes, kHeaderRule);
+    const text::PostIndex index(bytes, kHeaderRule);
     for (const std::string& hash : {H, std::string("ab"), std::string()}) {
-        for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
+        for (text::AnchorRule rule : {text::AnchorRule::Plain, text::AnchorRule::Wide}) {
             EXPECT_EQ(AnswerNumbers(index, rule, "12", hash),
                       ExtractedNumbers(bytes, rule, "12", hash))
-                << hash << " " << (rule == AnchorRule::Wide);
+                << hash << " " << (rule == text::AnchorRule::Wide);
         }
     }
-    EXPECT_EQ(ExtractedNumbers(bytes, AnchorRule::Plain, "12"),
+    EXPECT_EQ(ExtractedNumbers(bytes, text::AnchorRule::Plain, "12"),
               (std::vector<int>{13, 15}));  // 16: 12 is tried first, rejected
 }
 
@@ -161,7 +165,7 @@ TEST(WarningSummary, OnlyTheAnsweredRowWarns)
         }
         const std::string bytes = Capture(posts);
         std::vector<std::string> rowLines;
-        struct Collect : ScanSink {
+        struct Collect : text::ScanSink {
             std::vector<std::string>& out;
             explicit Collect(std::vector<std::string>& o) : out(o) {}
             void OnResult(const std::string& line, std::string_view) override
@@ -169,19 +173,19 @@ TEST(WarningSummary, OnlyTheAnsweredRowWarns)
                 out.push_back(line);
             }
         } sink(rowLines);
-        ThreadScanner scanner("20060101000000.TXT", kHeaderRule);
+        text::ThreadScanner scanner("20060101000000.TXT", kHeaderRule);
         scanner.FeedText(bytes, sink);
         ASSERT_EQ(rowLines.size(), 12u);
-        std::vector<AnswerRow> rows;
-        for (const std::string& l : rowLines) rows.push_back(AnswerRowOf(l));
+        std::vector<text::AnswerRow> rows;
+        for (const std::string& l : rowLines) rows.push_back(text::AnswerRowOf(l));
         EXPECT_EQ(rows[3].postNumber, "040");
         EXPECT_EQ(rows[3].capture, "20060101000000.TXT");
 
-        const PostIndex index(bytes, kHeaderRule);
-        const auto words = WarningWords(Sj("捏造  偽 ウイルス"));
+        const text::PostIndex index(bytes, kHeaderRule);
+        const auto words = text::WarningWords(Sj("捏造  偽 ウイルス"));
         ASSERT_EQ(words.size(), 3u);
-        for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
-            const auto summaries = SummarizeWarnings(index, rule, words, rows);
+        for (text::AnchorRule rule : {text::AnchorRule::Plain, text::AnchorRule::Wide}) {
+            const auto summaries = text::SummarizeWarnings(index, rule, words, rows);
             ASSERT_EQ(summaries.size(), rows.size());
             // Full-width "＞＞" with half-width digits is an anchor for both rules.
             for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -191,8 +195,8 @@ TEST(WarningSummary, OnlyTheAnsweredRowWarns)
             EXPECT_EQ(summaries[3].posts, 1);
             ASSERT_EQ(summaries[3].lines.size(), 1u);
             EXPECT_EQ(summaries[3].lines[0].post, 117);
-            EXPECT_EQ(WarningLabelCp932(summaries[3]), Sj("※ウイルス"));
-            EXPECT_EQ(WarningTooltip(summaries[3]), "117: " + Sj(anchor + " ウイルス入り"));
+            EXPECT_EQ(text::WarningLabelCp932(summaries[3]), Sj("※ウイルス"));
+            EXPECT_EQ(text::WarningTooltip(summaries[3]), "117: " + Sj(anchor + " ウイルス入り"));
         }
     }
 }
@@ -209,22 +213,22 @@ TEST(WarningSummary, FirstWordCountAndHeaders)
     // A warning word in a header line (the name field).
     bytes.replace(bytes.find(Header(3)), Header(3).size(),
                   "3 " + kNamae + kColon + Sj("偽") + " " + kToukoubi + kColon + "x ID:b");
-    const PostIndex index(bytes, kHeaderRule);
-    const auto words = WarningWords(Sj("ウイルス 捏造 偽"));
-    const auto s = SummarizeWarnings(index, AnchorRule::Plain, words, {{"001", H, ""}});
+    const text::PostIndex index(bytes, kHeaderRule);
+    const auto words = text::WarningWords(Sj("ウイルス 捏造 偽"));
+    const auto s = text::SummarizeWarnings(index, text::AnchorRule::Plain, words, {{"001", H, ""}});
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].firstWord, Sj("偽"));
     EXPECT_EQ(s[0].posts, 3);
     ASSERT_EQ(s[0].lines.size(), 4u);
     EXPECT_EQ(s[0].lines[2].post, 3);
-    EXPECT_EQ(WarningLabel(kWarningMarkUtf8, "X", s[0].posts), "\xE2\x9A\xA0X(3)");
-    EXPECT_EQ(WarningLabelCp932(s[0]), Sj("※偽(3)"));
-    EXPECT_EQ(WarningLabel(kWarningMarkCp932, "X", 0), "");
+    EXPECT_EQ(text::WarningLabel(text::kWarningMarkUtf8, "X", s[0].posts), "\xE2\x9A\xA0X(3)");
+    EXPECT_EQ(text::WarningLabelCp932(s[0]), Sj("※偽(3)"));
+    EXPECT_EQ(text::WarningLabel(text::kWarningMarkCp932, "X", 0), "");
 
     // Rows the viewer shows nothing for.
-    const auto none = SummarizeWarnings(index, AnchorRule::Wide, words,
-                                        {{"000", H, ""}, {"", H, ""}, {"x1", H, ""}});
-    for (const WarningSummary& w : none) EXPECT_FALSE(w.Warns());
+    const auto none = text::SummarizeWarnings(index, text::AnchorRule::Wide, words,
+                                              {{"000", H, ""}, {"", H, ""}, {"x1", H, ""}});
+    for (const text::WarningSummary& w : none) EXPECT_FALSE(w.Warns());
 }
 
 // Every post of a long thread shows one hash: each row's answers are nearly
@@ -241,23 +245,23 @@ TEST(WarningSummary, ThirtyThousandPostsOfOneHash)
     post(30001, ">>7 " + Sj("ウイルス入り") + "\r\n");  // answers row 7 only
     post(30002, ">>30001 " + warning + "\r\n");         // and so does this answer to it
     post(30003, ">>9 f.avi " + H + "\r\n");             // hash and anchor in one line
-    const PostIndex index(bytes, kHeaderRule);
-    const auto words = WarningWords(Sj("ウイルス 偽"));
+    const text::PostIndex index(bytes, kHeaderRule);
+    const auto words = text::WarningWords(Sj("ウイルス 偽"));
     std::vector<std::string> numbers;
     // A row for every post: as many rows as places of the hash, so that every
     // hash of the capture is indexed, not only the rows'.
     for (int n = 1; n <= 30003; ++n) numbers.push_back(std::to_string(n));
-    std::vector<AnswerRow> rows;
+    std::vector<text::AnswerRow> rows;
     for (const std::string& n : numbers) rows.push_back({n, H, ""});
 
-    for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
-        AnswerFinder finder(index, rule, words);
+    for (text::AnchorRule rule : {text::AnchorRule::Plain, text::AnchorRule::Wide}) {
+        text::AnswerFinder finder(index, rule, words);
         const auto summaries = finder.Summaries(rows, 20);
         // Work done: the later posts each row decides one by one, not every
         // post that holds the hash.
         EXPECT_LT(finder.QueuedPosts(), 3 * rows.size());
         for (int n : {1, 7, 500, 12345, 30000}) {
-            const WarningSummary& s = summaries[static_cast<std::size_t>(n - 1)];
+            const text::WarningSummary& s = summaries[static_cast<std::size_t>(n - 1)];
             const int own = n % 1000 == 500;
             const int chain = n == 7 ? 2 : 0;
             EXPECT_EQ(s.posts, 30 - own + chain) << n;
@@ -265,7 +269,7 @@ TEST(WarningSummary, ThirtyThousandPostsOfOneHash)
             ASSERT_EQ(s.lines.size(), 20u) << n;
             EXPECT_EQ(s.lines[0].post, n == 500 ? 1500 : 500) << n;
             EXPECT_EQ(s.firstWord, Sj("偽")) << n;
-            const std::string tip = WarningTooltip(s);
+            const std::string tip = text::WarningTooltip(s);
             EXPECT_TRUE(
                 tip.ends_with("\r\n" + Sj("…他") + std::to_string(s.lineCount - 20) + Sj("件")))
                 << n;
@@ -286,25 +290,25 @@ TEST(WarningSummary, RowsOfSeveralCapturesEachUseTheirOwn)
     const std::vector<std::string> lines = {"001,,a.avi,,1," + H + ",A.TXT,1",
                                             "001,,b.avi,,1," + H + ",B.TXT,1",
                                             "001,,a.avi,,1," + H + ",A.TXT,1"};
-    const std::vector<CaptureRows> groups = GroupByCapture(lines);
+    const std::vector<text::CaptureRows> groups = text::GroupByCapture(lines);
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].capture, "A.TXT");
     EXPECT_EQ(groups[0].lines, (std::vector<std::size_t>{0, 2}));
     EXPECT_EQ(groups[1].lines, (std::vector<std::size_t>{1}));
-    const auto words = WarningWords(Sj("偽"));
-    for (const CaptureRows& g : groups) {
-        std::vector<AnswerRow> rows;
-        for (std::size_t i : g.lines) rows.push_back(AnswerRowOf(lines[i]));
-        const auto s = SummarizeWarnings(g.capture == "A.TXT" ? a : b, kHeaderRule,
-                                         AnchorRule::Plain, words, rows);
-        for (const WarningSummary& w : s) EXPECT_EQ(w.Warns(), g.capture == "A.TXT");
+    const auto words = text::WarningWords(Sj("偽"));
+    for (const text::CaptureRows& g : groups) {
+        std::vector<text::AnswerRow> rows;
+        for (std::size_t i : g.lines) rows.push_back(text::AnswerRowOf(lines[i]));
+        const auto s = text::SummarizeWarnings(g.capture == "A.TXT" ? a : b, kHeaderRule,
+                                               text::AnchorRule::Plain, words, rows);
+        for (const text::WarningSummary& w : s) EXPECT_EQ(w.Warns(), g.capture == "A.TXT");
     }
 }
 
 TEST(WarningWords, CutAtHalfWidthSpaces)
 {
-    EXPECT_EQ(WarningWords(" a  b c "), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(WarningWords(""), (std::vector<std::string>{}));
+    EXPECT_EQ(text::WarningWords(" a  b c "), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(text::WarningWords(""), (std::vector<std::string>{}));
 }
 
 TEST(PostIndex, PostsRangesAndTooltips)
@@ -312,35 +316,35 @@ TEST(PostIndex, PostsRangesAndTooltips)
     std::string bytes = "before\r\n" + Header(1) + "\r\nline a\r\n\r\n\r\nline b\r\n" + Header(2) +
                         "\r\n>>1\r\n" + Header(1) + "\r\nagain\n" + Header(3) + "\r\n" +
                         std::string(30, 'x') + Sj("偽") + "tail\r\n";
-    const PostIndex index(bytes, kHeaderRule);
+    const text::PostIndex index(bytes, kHeaderRule);
     ASSERT_EQ(index.Posts().size(), 5u);
     EXPECT_FALSE(index.Posts()[0].hasHeader);
     EXPECT_EQ(index.Posts()[0].lineCount, 1u);
     EXPECT_EQ(index.FindPost(1), 1u);  // the first post 1
     EXPECT_EQ(index.FindPost(2), 2u);
-    EXPECT_EQ(index.FindPost(9), PostIndex::npos);
-    const PostIndex::Post& p1 = index.Posts()[1];
+    EXPECT_EQ(index.FindPost(9), text::PostIndex::npos);
+    const text::PostIndex::Post& p1 = index.Posts()[1];
     EXPECT_EQ(bytes.substr(p1.offset, p1.length), Header(1) + "\r\nline a\r\n\r\n\r\nline b");
     EXPECT_EQ(index.PostText(1), Header(1) + "\r\nline a\r\n\r\nline b");
     const std::size_t anchorLine = index.Posts()[2].firstLine + 1;
     ASSERT_NE(index.AnchorAt(anchorLine, 2), nullptr);
     EXPECT_EQ(index.AnchorAt(anchorLine, 3), nullptr);
 
-    const PostRange one[] = {{1, 1}};
-    EXPECT_EQ(AnchorTooltip(index, one), index.PostText(1));
-    const PostRange several[] = {{3, 3}, {1, 2}, {9, 9}};
-    TooltipLimits limits;
+    const text::PostRange one[] = {{1, 1}};
+    EXPECT_EQ(text::AnchorTooltip(index, one), index.PostText(1));
+    const text::PostRange several[] = {{3, 3}, {1, 2}, {9, 9}};
+    text::TooltipLimits limits;
     limits.maxBytes = Header(3).size() + 2 + 31;  // cuts inside "偽": before it
-    EXPECT_EQ(AnchorTooltip(index, several, limits),
+    EXPECT_EQ(text::AnchorTooltip(index, several, limits),
               Header(3) + "\r\n" + std::string(30, 'x') + Sj("…") + "\r\n\r\n" + Header(1) +
                   "\r\nline a\r\n\r\nline b\r\n\r\n" + Header(2) + "\r\n>>1");
     limits = {};
     limits.maxPosts = 1;
     limits.maxLines = 2;
-    const PostRange first[] = {{1, 3}};
-    EXPECT_EQ(AnchorTooltip(index, first, limits), Header(1) + "\r\nline a" + Sj("…"));
-    const PostRange missing[] = {{7, 8}};
-    EXPECT_EQ(AnchorTooltip(index, missing), "");
+    const text::PostRange first[] = {{1, 3}};
+    EXPECT_EQ(text::AnchorTooltip(index, first, limits), Header(1) + "\r\nline a" + Sj("…"));
+    const text::PostRange missing[] = {{7, 8}};
+    EXPECT_EQ(text::AnchorTooltip(index, missing), "");
 }
 
 // The generator writes ">>N" and "＞＞N" only; turn its replies into the other
@@ -404,7 +408,7 @@ TEST(WarningSummary, EqualsThePostViewerOnGeneratedThreads)
         if (seed % 2 == 0) bytes = WriteRepliesOtherwise(bytes);
 
         std::vector<std::string> rowLines;
-        struct Collect : ScanSink {
+        struct Collect : text::ScanSink {
             std::vector<std::string>& out;
             explicit Collect(std::vector<std::string>& o) : out(o) {}
             void OnResult(const std::string& line, std::string_view) override
@@ -412,10 +416,10 @@ TEST(WarningSummary, EqualsThePostViewerOnGeneratedThreads)
                 out.push_back(line);
             }
         } sink(rowLines);
-        ThreadScanner scanner("x.TXT", kHeaderRule);
+        text::ThreadScanner scanner("x.TXT", kHeaderRule);
         scanner.FeedText(bytes, sink);
-        std::vector<AnswerRow> rows;
-        for (const std::string& l : rowLines) rows.push_back(AnswerRowOf(l));
+        std::vector<text::AnswerRow> rows;
+        for (const std::string& l : rowLines) rows.push_back(text::AnswerRowOf(l));
         // Rows that reach the edges: a post number that names no post, one
         // of a reply, and a hash the thread never shows.
         rows.push_back({"99999", rows[0].hash, "x.TXT"});
@@ -423,14 +427,14 @@ TEST(WarningSummary, EqualsThePostViewerOnGeneratedThreads)
         rows.push_back({"3", "ffff", "x.TXT"});
         ASSERT_GT(rows.size(), 50u);
 
-        const PostIndex index(bytes, kHeaderRule);
-        const auto words = WarningWords(Sj("捏造 破損 ウイルス 偽 乙"));
+        const text::PostIndex index(bytes, kHeaderRule);
+        const auto words = text::WarningWords(Sj("捏造 破損 ウイルス 偽 乙"));
         std::size_t answered[2] = {0, 0};
-        for (AnchorRule rule : {AnchorRule::Plain, AnchorRule::Wide}) {
-            AnswerFinder finder(index, rule, words);
+        for (text::AnchorRule rule : {text::AnchorRule::Plain, text::AnchorRule::Wide}) {
+            text::AnswerFinder finder(index, rule, words);
             const auto summaries = finder.Summaries(rows);
-            for (const AnswerRow& row : rows)
-                answered[rule == AnchorRule::Wide] +=
+            for (const text::AnswerRow& row : rows)
+                answered[rule == text::AnchorRule::Wide] +=
                     finder.Answers(row.postNumber, row.hash).size();
             int warned = 0;
             for (std::size_t r = 0; r < rows.size(); ++r) {

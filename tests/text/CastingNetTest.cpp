@@ -10,9 +10,9 @@ namespace {
 const std::string kDai = "\x91\xe6";  // 第
 const std::string kWa = "\x98\x62";   // 話
 
-CastingNetBoxes Boxes(std::string first, std::string last)
+text::CastingNetBoxes Boxes(std::string first, std::string last)
 {
-    CastingNetBoxes b;
+    text::CastingNetBoxes b;
     b.title = "ABC";
     b.first = std::move(first);
     b.last = std::move(last);
@@ -24,9 +24,9 @@ CastingNetBoxes Boxes(std::string first, std::string last)
 
 TEST(CastingNet, TwelveEpisodesWithPrefixAndSuffix)
 {
-    CastingNetBoxes b = Boxes("1", "12");
+    text::CastingNetBoxes b = Boxes("1", "12");
     b.prefix = kDai;
-    const StringList lines = BuildCastingNetLines(b);
+    const base::StringList lines = text::BuildCastingNetLines(b);
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines.front(), "ABC " + kDai + "01" + kWa + ",,0,0,,1");
     EXPECT_EQ(lines[6], "ABC " + kDai + "07" + kWa + ",,0,0,,1");
@@ -38,7 +38,7 @@ TEST(CastingNet, WidthComesFromTheLastBoxAsTyped)
     struct Case {
         const char* first;
         const char* last;
-        StringList numbers;
+        base::StringList numbers;
     };
     const Case cases[] = {
         {"8", "010", {"008", "009", "010"}},
@@ -51,35 +51,36 @@ TEST(CastingNet, WidthComesFromTheLastBoxAsTyped)
         {"2147483646", "2147483647", {"2147483646", "2147483647"}},
     };
     for (const Case& c : cases) {
-        CastingNetBoxes b = Boxes(c.first, c.last);
+        text::CastingNetBoxes b = Boxes(c.first, c.last);
         b.suffix.clear();
-        StringList expected;
+        base::StringList expected;
         for (const std::string& n : c.numbers) expected.push_back("ABC " + n + ",,0,0,,1");
-        EXPECT_EQ(BuildCastingNetLines(b), expected) << c.first << " - " << c.last;
+        EXPECT_EQ(text::BuildCastingNetLines(b), expected) << c.first << " - " << c.last;
     }
-    CastingNetBoxes wide = Boxes("100", "101");
+    text::CastingNetBoxes wide = Boxes("100", "101");
     wide.last = "0101";
     wide.first = "99";
     wide.suffix.clear();
-    EXPECT_EQ(BuildCastingNetLines(wide).front(), "ABC 0099,,0,0,,1");
+    EXPECT_EQ(text::BuildCastingNetLines(wide).front(), "ABC 0099,,0,0,,1");
 }
 
 TEST(CastingNet, OneRangeBoxGivesTheTitleAlone)
 {
     for (const auto& [first, last] : {std::pair{"3", ""}, std::pair{"", "3"}, std::pair{"", ""}}) {
-        EXPECT_EQ(BuildCastingNetLines(Boxes(first, last)), StringList{"ABC,,0,0,,1"});
+        EXPECT_EQ(text::BuildCastingNetLines(Boxes(first, last)), base::StringList{"ABC,,0,0,,1"});
     }
 }
 
 TEST(CastingNet, TripSizesAndClearedFlag)
 {
-    CastingNetBoxes b = Boxes("1", "2");
+    text::CastingNetBoxes b = Boxes("1", "2");
     b.trip = "TripAbcdef";
     b.minSize = "100";
     b.maxSize = "700";
     b.deleteWhenDone = false;
-    EXPECT_EQ(BuildCastingNetLines(b), (StringList{"ABC 1" + kWa + ",TripAbcdef,100,700,,0",
-                                                   "ABC 2" + kWa + ",TripAbcdef,100,700,,0"}));
+    EXPECT_EQ(text::BuildCastingNetLines(b),
+              (base::StringList{"ABC 1" + kWa + ",TripAbcdef,100,700,,0",
+                                "ABC 2" + kWa + ",TripAbcdef,100,700,,0"}));
 }
 
 TEST(CastingNet, CorrectionsOfTheNumberBoxes)
@@ -94,9 +95,9 @@ TEST(CastingNet, CorrectionsOfTheNumberBoxes)
         {"1,0", "1,0", "1,0"}, {"-1", "", "0"}, {"\x82\x50", "", "0"},  // full-width 1
     };
     for (const Case& c : cases) {
-        CastingNetBoxes b;
+        text::CastingNetBoxes b;
         b.first = b.last = b.minSize = b.maxSize = c.typed;
-        CorrectCastingNetNumbers(b);
+        text::CorrectCastingNetNumbers(b);
         EXPECT_EQ(b.first, c.range) << c.typed;
         EXPECT_EQ(b.last, c.range) << c.typed;
         EXPECT_EQ(b.minSize, c.size) << c.typed;
@@ -106,22 +107,22 @@ TEST(CastingNet, CorrectionsOfTheNumberBoxes)
 
 TEST(CastingNet, CommaIsFoundInTheBoxesThatBecomeFields)
 {
-    EXPECT_EQ(BoxWithComma(Boxes("1", "2")), std::nullopt);
-    const std::pair<std::string CastingNetBoxes::*, CastingNetBox> boxes[] = {
-        {&CastingNetBoxes::title, CastingNetBox::Title},
-        {&CastingNetBoxes::prefix, CastingNetBox::Prefix},
-        {&CastingNetBoxes::suffix, CastingNetBox::Suffix},
-        {&CastingNetBoxes::minSize, CastingNetBox::MinSize},
-        {&CastingNetBoxes::maxSize, CastingNetBox::MaxSize},
-        {&CastingNetBoxes::trip, CastingNetBox::Trip},
+    EXPECT_EQ(text::BoxWithComma(Boxes("1", "2")), std::nullopt);
+    const std::pair<std::string text::CastingNetBoxes::*, text::CastingNetBox> boxes[] = {
+        {&text::CastingNetBoxes::title, text::CastingNetBox::Title},
+        {&text::CastingNetBoxes::prefix, text::CastingNetBox::Prefix},
+        {&text::CastingNetBoxes::suffix, text::CastingNetBox::Suffix},
+        {&text::CastingNetBoxes::minSize, text::CastingNetBox::MinSize},
+        {&text::CastingNetBoxes::maxSize, text::CastingNetBox::MaxSize},
+        {&text::CastingNetBoxes::trip, text::CastingNetBox::Trip},
     };
     for (const auto& [member, box] : boxes) {
-        CastingNetBoxes b = Boxes("1", "2");
+        text::CastingNetBoxes b = Boxes("1", "2");
         b.*member += ",x";
-        EXPECT_EQ(BoxWithComma(b), box) << CastingNetBoxLabel(box);
+        EXPECT_EQ(text::BoxWithComma(b), box) << text::CastingNetBoxLabel(box);
     }
     // A comma in a range box is the conversion's business, not this check's.
-    EXPECT_EQ(BoxWithComma(Boxes("1,0", "2")), std::nullopt);
+    EXPECT_EQ(text::BoxWithComma(Boxes("1,0", "2")), std::nullopt);
 }
 
 TEST(CastingNet, RangeNumbersThatAreNoIntegerAreRefused)
@@ -130,9 +131,9 @@ TEST(CastingNet, RangeNumbersThatAreNoIntegerAreRefused)
          {std::pair{"1,0", "12"}, std::pair{"1", "2147483648"},
           std::pair{"99999999999999999999", "1"}, std::pair{"1", ","}}) {
         try {
-            BuildCastingNetLines(Boxes(first, last));
+            text::BuildCastingNetLines(Boxes(first, last));
             ADD_FAILURE() << first << " - " << last;
-        } catch (const Error& e) {
+        } catch (const base::Error& e) {
             EXPECT_NE(std::string(e.what()).find("0～2147483647"), std::string::npos) << e.what();
         }
     }
@@ -140,13 +141,15 @@ TEST(CastingNet, RangeNumbersThatAreNoIntegerAreRefused)
 
 TEST(CastingNet, HugeRangesAreRefusedBeyondTheBound)
 {
-    EXPECT_EQ(BuildCastingNetLines(Boxes("1", "10000")).size(), 10000u);
-    EXPECT_THROW(BuildCastingNetLines(Boxes("1", "10001")), Error);
-    EXPECT_THROW(BuildCastingNetLines(Boxes("1", "2000000000")), Error);
-    EXPECT_THROW(BuildCastingNetLines(Boxes("0", "2147483647")), Error);
+    EXPECT_EQ(text::BuildCastingNetLines(Boxes("1", "10000")).size(), 10000u);
+    EXPECT_THROW(text::BuildCastingNetLines(Boxes("1", "10001")), base::Error);
+    EXPECT_THROW(text::BuildCastingNetLines(Boxes("1", "2000000000")), base::Error);
+    EXPECT_THROW(text::BuildCastingNetLines(Boxes("0", "2147483647")), base::Error);
     // A width of thousands of digits over many lines would eat gigabytes.
-    EXPECT_THROW(BuildCastingNetLines(Boxes("1", std::string(19995, '0') + "09000")), Error);
-    EXPECT_EQ(BuildCastingNetLines(Boxes("1", std::string(995, '0') + "09000")).size(), 9000u);
+    EXPECT_THROW(text::BuildCastingNetLines(Boxes("1", std::string(19995, '0') + "09000")),
+                 base::Error);
+    EXPECT_EQ(text::BuildCastingNetLines(Boxes("1", std::string(995, '0') + "09000")).size(),
+              9000u);
 }
 
 }  // namespace

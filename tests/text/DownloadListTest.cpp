@@ -14,7 +14,7 @@ TEST(ReadDownloadListHashes, FifthFieldOfEveryLineByTheTextFileRule)
 {
     struct Case {
         std::string file;
-        StringList hashes;
+        base::StringList hashes;
     } cases[] = {
         {"a.avi,,0,0," + kH1 + ",1\r\n", {kH1}},
         {"", {}},
@@ -30,12 +30,12 @@ TEST(ReadDownloadListHashes, FifthFieldOfEveryLineByTheTextFileRule)
     for (const Case& c : cases) {
         testing::TempDir dir;
         testing::WriteBytes(dir / "download.txt", c.file);
-        StringList hashes;
-        ReadDownloadListHashes(dir / "download.txt", hashes);
+        base::StringList hashes;
+        text::ReadDownloadListHashes(dir / "download.txt", hashes);
         EXPECT_EQ(hashes, c.hashes) << c.file;
         // The bytes read once give the same hashes as the file read line by line.
-        StringList ofBytes;
-        DownloadListHashesOf(c.file, ofBytes);
+        base::StringList ofBytes;
+        text::DownloadListHashesOf(c.file, ofBytes);
         EXPECT_EQ(ofBytes, c.hashes) << c.file;
     }
 }
@@ -44,37 +44,38 @@ TEST(ReadDownloadListHashes, AppendsToWhatTheListHolds)
 {
     testing::TempDir dir;
     testing::WriteBytes(dir / "download.txt", "a,,0,0," + kH1 + ",1\r\n");
-    StringList hashes{"old"};
-    ReadDownloadListHashes(dir / "download.txt", hashes);
-    EXPECT_EQ(hashes, (StringList{"old", kH1}));
+    base::StringList hashes{"old"};
+    text::ReadDownloadListHashes(dir / "download.txt", hashes);
+    EXPECT_EQ(hashes, (base::StringList{"old", kH1}));
 }
 
 TEST(ReadDownloadListHashes, MissingFileIsReportedByPathAndLeavesTheListAlone)
 {
     testing::TempDir dir;
-    StringList hashes{"kept"};
+    base::StringList hashes{"kept"};
     try {
-        ReadDownloadListHashes(dir / "download.txt", hashes);
+        text::ReadDownloadListHashes(dir / "download.txt", hashes);
         FAIL() << "no error";
-    } catch (const Error& e) {
+    } catch (const base::Error& e) {
         const std::string message = e.what();
         EXPECT_NE(message.find("ダウンロードリスト"), std::string::npos) << message;
         EXPECT_NE(message.find(dir / "download.txt"), std::string::npos) << message;
     }
-    EXPECT_EQ(hashes, StringList{"kept"});
-    EXPECT_THROW(ReadDownloadListHashes("", hashes), Error);
+    EXPECT_EQ(hashes, base::StringList{"kept"});
+    EXPECT_THROW(text::ReadDownloadListHashes("", hashes), base::Error);
 }
 
 TEST(LeaveOutKnownHashes, FileAndBatchHashesGiveNoSecondLine)
 {
-    StringList lines{DownloadLineForRow("a.avi", kH1), DownloadLineForRow("b.avi", kH2),
-                     DownloadLineForRow("c.avi", kH1),
-                     DownloadLineForRow("d.avi", "0123456789ABCDEF0123456789ABCDEF")};
-    StringList set{"", kH2};
-    LeaveOutKnownHashes(lines, set);
-    EXPECT_EQ(lines, (StringList{"a.avi,,0,0," + kH1 + ",1", "", "",
-                                 "d.avi,,0,0,0123456789ABCDEF0123456789ABCDEF,1"}));
-    EXPECT_EQ(set, (StringList{"", kH2, kH1, "0123456789ABCDEF0123456789ABCDEF"}));
+    base::StringList lines{text::DownloadLineForRow("a.avi", kH1),
+                           text::DownloadLineForRow("b.avi", kH2),
+                           text::DownloadLineForRow("c.avi", kH1),
+                           text::DownloadLineForRow("d.avi", "0123456789ABCDEF0123456789ABCDEF")};
+    base::StringList set{"", kH2};
+    text::LeaveOutKnownHashes(lines, set);
+    EXPECT_EQ(lines, (base::StringList{"a.avi,,0,0," + kH1 + ",1", "", "",
+                                       "d.avi,,0,0,0123456789ABCDEF0123456789ABCDEF,1"}));
+    EXPECT_EQ(set, (base::StringList{"", kH2, kH1, "0123456789ABCDEF0123456789ABCDEF"}));
 }
 
 // Winny's file: whatever was in it stays a byte-exact prefix, and the file
@@ -84,7 +85,7 @@ TEST(AppendDownloadLines, OldFileStaysAPrefixAndLinesEndWithCrLf)
     const std::string line = "a.avi,,0,0," + kH1 + ",1";
     struct Case {
         std::string old;
-        StringList lines;
+        base::StringList lines;
         std::string expected;
     } cases[] = {
         {"", {line}, line + "\r\n"},
@@ -103,7 +104,7 @@ TEST(AppendDownloadLines, OldFileStaysAPrefixAndLinesEndWithCrLf)
         testing::WriteBytes(path, c.old);
         const std::uint64_t before = testing::FileId(path);
         ASSERT_NE(before, 0u);
-        AppendDownloadLines(path, c.lines);
+        text::AppendDownloadLines(path, c.lines);
         const std::string now = testing::ReadBytes(path);
         EXPECT_EQ(now, c.expected) << c.old;
         EXPECT_EQ(now.substr(0, c.old.size()), c.old);
@@ -115,11 +116,11 @@ TEST(AppendDownloadLines, MissingFileIsReportedAndNotCreated)
 {
     testing::TempDir dir;
     const std::string path = dir / "download.txt";
-    for (const StringList& lines : {StringList{"a,,0,0,H,1"}, StringList{}}) {
+    for (const base::StringList& lines : {base::StringList{"a,,0,0,H,1"}, base::StringList{}}) {
         try {
-            AppendDownloadLines(path, lines);
+            text::AppendDownloadLines(path, lines);
             ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
+        } catch (const base::Error& e) {
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
         EXPECT_FALSE(std::filesystem::exists(testing::FsPath(path)));

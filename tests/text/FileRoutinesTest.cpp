@@ -20,7 +20,7 @@ TEST(CreateFileIfMissing, WritesContentAndCrLf)
 {
     testing::TempDir dir;
     const std::string content = "[Main]\r\n\r\n[Window]";
-    CreateFileIfMissing(dir / "Tavorin.INI", content);
+    text::CreateFileIfMissing(dir / "Tavorin.INI", content);
     EXPECT_EQ(testing::ReadBytes(dir / "Tavorin.INI"), content + "\r\n");
 }
 
@@ -29,7 +29,7 @@ TEST(CreateFileIfMissing, ExistingFileUntouched)
     testing::TempDir dir;
     const std::string old("any\0bytes\r", 10);
     testing::WriteBytes(dir / "f", old);
-    CreateFileIfMissing(dir / "f", "new");
+    text::CreateFileIfMissing(dir / "f", "new");
     EXPECT_EQ(testing::ReadBytes(dir / "f"), old);
 }
 
@@ -37,23 +37,23 @@ TEST(CreateFileIfMissing, DirectoryOfThatNameIsAnError)
 {
     testing::TempDir dir;
     MakeDir(dir / "Tavorin.INI");
-    EXPECT_THROW(CreateFileIfMissing(dir / "Tavorin.INI", "x"), Error);
-    EXPECT_TRUE(DirectoryExists(dir / "Tavorin.INI"));
+    EXPECT_THROW(text::CreateFileIfMissing(dir / "Tavorin.INI", "x"), base::Error);
+    EXPECT_TRUE(base::DirectoryExists(dir / "Tavorin.INI"));
 }
 
 TEST(CreateFileIfMissing, MissingFolderIsAnError)
 {
     testing::TempDir dir;
-    EXPECT_THROW(CreateFileIfMissing(dir / "none/f", "x"), Error);
+    EXPECT_THROW(text::CreateFileIfMissing(dir / "none/f", "x"), base::Error);
 }
 
 TEST(ListFilesRecursive, MissingDirectoryAddsNothing)
 {
     testing::TempDir dir;
-    StringList list{"kept"};
-    ListFilesRecursive(dir / "none", list);
-    ListFilesRecursive("", list);
-    EXPECT_EQ(list, StringList{"kept"});
+    base::StringList list{"kept"};
+    text::ListFilesRecursive(dir / "none", list);
+    text::ListFilesRecursive("", list);
+    EXPECT_EQ(list, base::StringList{"kept"});
 }
 
 TEST(ListFilesRecursive, FilesAtAnyDepthInDirectoryOrder)
@@ -69,19 +69,19 @@ TEST(ListFilesRecursive, FilesAtAnyDepthInDirectoryOrder)
     testing::WriteBytes(d + "/.dot/c.txt", "");
 
     // The expected order follows the order the file system returns.
-    StringList expected;
-    for (const auto& e : ListDirectory(d)) {
+    base::StringList expected;
+    for (const auto& e : base::ListDirectory(d)) {
         if (e.name == "a.txt") expected.push_back(d + "/a.txt");
         if (e.name == "sub") expected.push_back(d + "/sub/b.txt");
     }
-    StringList list{"kept"};
-    ListFilesRecursive(d, list);
+    base::StringList list{"kept"};
+    text::ListFilesRecursive(d, list);
     expected.insert(expected.begin(), "kept");
     EXPECT_EQ(list, expected);
 
-    StringList withSlash;
-    ListFilesRecursive(d + "/", withSlash);
-    EXPECT_EQ(withSlash, StringList(expected.begin() + 1, expected.end()));
+    base::StringList withSlash;
+    text::ListFilesRecursive(d + "/", withSlash);
+    EXPECT_EQ(withSlash, base::StringList(expected.begin() + 1, expected.end()));
 }
 
 TEST(ListFilesRecursive, LinkedDirectoryIsNotEntered)
@@ -95,9 +95,9 @@ TEST(ListFilesRecursive, LinkedDirectoryIsNotEntered)
     testing::WriteBytes(dir / "outside/precious.txt", "");
     MakeDir(dir / "TEMP");
     ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "TEMP/link").c_str()), 0);
-    StringList list;
-    ListFilesRecursive(dir / "TEMP", list);
-    EXPECT_EQ(list, StringList{dir / "TEMP/link"});
+    base::StringList list;
+    text::ListFilesRecursive(dir / "TEMP", list);
+    EXPECT_EQ(list, base::StringList{dir / "TEMP/link"});
 #endif
 }
 
@@ -106,7 +106,7 @@ TEST(ListFilesRecursive, LinkedDirectoryIsNotEntered)
 // code page is.
 TEST(JapaneseNames, CaptureIsWrittenListedScannedAndDeleted)
 {
-    struct Sink : ScanSink {
+    struct Sink : text::ScanSink {
         std::vector<std::string> results;
         void OnResult(const std::string& line, std::string_view) override
         {
@@ -116,28 +116,28 @@ TEST(JapaneseNames, CaptureIsWrittenListedScannedAndDeleted)
     testing::TempDir dir;
     const std::string home = dir / "ハッシュ検索";  // "hash search"
     const std::string temp = home + "/TEMP";
-    ASSERT_TRUE(CreateDirectories(temp));
+    ASSERT_TRUE(base::CreateDirectories(temp));
     const std::string capture = temp + "/取得20050101123456.TXT";
     const std::string hash = "0123456789abcdef0123456789abcdef";
-    WriteFileAtomic(capture, "1 \x96\xbc\x91\x4f\r\na.avi " + hash + "\r\n");
-    WriteFileAtomic(capture, "1 \x96\xbc\x91\x4f\r\nb.avi " + hash + "\r\n");  // over itself
+    base::WriteFileAtomic(capture, "1 \x96\xbc\x91\x4f\r\na.avi " + hash + "\r\n");
+    base::WriteFileAtomic(capture, "1 \x96\xbc\x91\x4f\r\nb.avi " + hash + "\r\n");  // over itself
 
-    StringList list;
-    ListFilesRecursive(temp, list);
-    EXPECT_EQ(list, StringList{capture});
-    EXPECT_TRUE(FileExists(capture));
+    base::StringList list;
+    text::ListFilesRecursive(temp, list);
+    EXPECT_EQ(list, base::StringList{capture});
+    EXPECT_TRUE(base::FileExists(capture));
     std::string line;
     {
-        TextFileReader reader(capture);
+        base::TextFileReader reader(capture);
         ASSERT_TRUE(reader.ReadLine(line));
     }
     EXPECT_EQ(line, "1 \x96\xbc\x91\x4f");  // CP932 inside, as ever
     Sink sink;
-    EXPECT_TRUE(ScanThreadFile(capture, "20050101123456.TXT", "", sink));
+    EXPECT_TRUE(text::ScanThreadFile(capture, "20050101123456.TXT", "", sink));
     ASSERT_EQ(sink.results.size(), 1u);
     EXPECT_NE(sink.results[0].find("b.avi"), std::string::npos) << sink.results[0];
-    EXPECT_TRUE(DeleteFileNoThrow(capture));
-    EXPECT_FALSE(FileExists(capture));
+    EXPECT_TRUE(base::DeleteFileNoThrow(capture));
+    EXPECT_FALSE(base::FileExists(capture));
 }
 
 TEST(ListDirsRecursive, WithAndWithoutParent)
@@ -151,16 +151,16 @@ TEST(ListDirsRecursive, WithAndWithoutParent)
     MakeDir(d + "/.dot");
     MakeDir(d + "/.dot/y");
 
-    StringList with;
-    ListDirsRecursive(d, with, true);
-    EXPECT_EQ(with, (StringList{"abc," + d + "/", "x," + d + "/abc/"}));
+    base::StringList with;
+    text::ListDirsRecursive(d, with, true);
+    EXPECT_EQ(with, (base::StringList{"abc," + d + "/", "x," + d + "/abc/"}));
 
-    StringList without;
-    ListDirsRecursive(d + "/", without, false);
-    EXPECT_EQ(without, (StringList{d + "/abc", d + "/abc/x"}));
+    base::StringList without;
+    text::ListDirsRecursive(d + "/", without, false);
+    EXPECT_EQ(without, (base::StringList{d + "/abc", d + "/abc/x"}));
 
-    StringList none;
-    ListDirsRecursive(dir / "none", none, true);
+    base::StringList none;
+    text::ListDirsRecursive(dir / "none", none, true);
     EXPECT_TRUE(none.empty());
 }
 

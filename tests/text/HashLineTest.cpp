@@ -28,7 +28,7 @@ TEST(HashKind, ThirtyTwoHexDigitsAtTheStart)
         {"0123456789abcdef0123456789abcdeg0", '0'},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HashKind(c.token), c.kind) << c.token;
+        EXPECT_EQ(text::HashKind(c.token), c.kind) << c.token;
     }
 }
 
@@ -79,7 +79,7 @@ TEST(FindHashRecord, RecordsOfTheRecognizer)
         {"a\x82,b.avi 5 " + H, "a\x82,b.avi,,5," + H, '1'},
     };
     for (const Case& c : cases) {
-        HashRecord r = FindHashRecord(c.line);
+        text::HashRecord r = text::FindHashRecord(c.line);
         EXPECT_EQ(r.record, c.record) << c.line;
         EXPECT_EQ(r.kind, c.kind) << c.line;
     }
@@ -89,12 +89,13 @@ TEST(BuildHashRecord, WorksOnTheLineAsGiven)
 {
     // The joined lines of the scan: a later hash on the line wins, and a raw
     // full-width space keeps a word whole.
-    EXPECT_EQ(BuildHashRecord("file.avi 123 " + H1 + " " + H2, H2), "file.avi,,123," + H2);
-    EXPECT_EQ(BuildHashRecord(kSakuhinmei + ".avi 123,456" + kZenkakuSpace + H, H),
+    EXPECT_EQ(text::BuildHashRecord("file.avi 123 " + H1 + " " + H2, H2), "file.avi,,123," + H2);
+    EXPECT_EQ(text::BuildHashRecord(kSakuhinmei + ".avi 123,456" + kZenkakuSpace + H, H),
               kSakuhinmei + ".avi,,," + H);
-    EXPECT_EQ(BuildHashRecord(" abcdefghij 123 " + H, H), ",abcdefghij,123," + H);
+    EXPECT_EQ(text::BuildHashRecord(" abcdefghij 123 " + H, H), ",abcdefghij,123," + H);
     // Ten tabs would make a trip, but words of control bytes are passed over.
-    EXPECT_EQ(BuildHashRecord("x.rar 5 " + std::string(10, '\t') + " " + H, H), "x.rar,,5," + H);
+    EXPECT_EQ(text::BuildHashRecord("x.rar 5 " + std::string(10, '\t') + " " + H, H),
+              "x.rar,,5," + H);
 }
 
 // The separators of a line are found 64 bytes at a time, and a byte's place
@@ -122,19 +123,19 @@ TEST(FindHashRecord, SeparatorsAfterLeadBytesAtEveryPlace)
     for (const std::string& line : lines) {
         std::string kind;
         const std::string record = plain::FindHashRecord(line, kind);
-        const HashRecord found = FindHashRecord(line);
+        const text::HashRecord found = text::FindHashRecord(line);
         ASSERT_EQ(found.record, record) << line;
         ASSERT_EQ(std::string(1, found.kind), kind) << line;
-        ASSERT_EQ(BuildHashRecord(line, H), plain::BuildHashRecord(line, H)) << line;
+        ASSERT_EQ(text::BuildHashRecord(line, H), plain::BuildHashRecord(line, H)) << line;
     }
 }
 
 TEST(MayHoldHash, RulesOutOnlyLinesWithoutHashRun)
 {
-    EXPECT_FALSE(MayHoldHash(""));
-    EXPECT_FALSE(MayHoldHash(H.substr(1) + " " + H.substr(1)));
-    EXPECT_TRUE(MayHoldHash("x" + H));
-    EXPECT_TRUE(MayHoldHash(std::string(100, 'a') + "z"));
+    EXPECT_FALSE(text::MayHoldHash(""));
+    EXPECT_FALSE(text::MayHoldHash(H.substr(1) + " " + H.substr(1)));
+    EXPECT_TRUE(text::MayHoldHash("x" + H));
+    EXPECT_TRUE(text::MayHoldHash(std::string(100, 'a') + "z"));
 
     // Runs of every length about 32, beginning anywhere, short runs before
     // and after: the ends of a run are found sixteen bytes at a time.
@@ -142,7 +143,8 @@ TEST(MayHoldHash, RulesOutOnlyLinesWithoutHashRun)
         for (std::size_t length = 28; length < 52; ++length) {
             const std::string line = std::string(before % 3, 'x') + std::string(before, 'A') + "g" +
                                      std::string(length, 'f') + "z" + H.substr(0, 20);
-            EXPECT_EQ(MayHoldHash(line), length >= 32 || before >= 32) << before << " " << length;
+            EXPECT_EQ(text::MayHoldHash(line), length >= 32 || before >= 32)
+                << before << " " << length;
         }
     }
 }

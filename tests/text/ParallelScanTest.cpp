@@ -26,7 +26,7 @@ using namespace testing;
 const std::string kCapture = "20050101123456.TXT";
 
 // Every call in order: "L" for a line, the result line and its trip for a hit.
-struct RecordSink : ScanSink {
+struct RecordSink : text::ScanSink {
     std::vector<std::string> calls;
     std::thread::id caller = std::this_thread::get_id();
     bool foreignThread = false;
@@ -48,17 +48,17 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-WorkerPool& TestPool()
+text::WorkerPool& TestPool()
 {
     // Three workers even on a machine of one core, so the chunks really run
     // side by side and out of order.
-    static WorkerPool pool(3);
+    static text::WorkerPool pool(3);
     return pool;
 }
 
-ScanPlan Chunked(std::size_t chunkBytes)
+text::ScanPlan Chunked(std::size_t chunkBytes)
 {
-    ScanPlan plan;
+    text::ScanPlan plan;
     plan.pool = &TestPool();
     plan.threads = 3;
     plan.chunkBytes = chunkBytes;
@@ -66,12 +66,12 @@ ScanPlan Chunked(std::size_t chunkBytes)
     return plan;
 }
 
-Outcome ScanBytes(std::string_view bytes, const ScanPlan& plan,
+Outcome ScanBytes(std::string_view bytes, const text::ScanPlan& plan,
                   const std::string& rule = kHeaderRule)
 {
     RecordSink sink;
     Outcome out;
-    out.hit = ScanThreadBytes(bytes, kCapture, rule, sink, plan);
+    out.hit = text::ScanThreadBytes(bytes, kCapture, rule, sink, plan);
     EXPECT_FALSE(sink.foreignThread) << "a sink call from a worker thread";
     out.calls = std::move(sink.calls);
     return out;
@@ -87,13 +87,13 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    Outcome ScanFile(const std::string& bytes, const ScanPlan& plan)
+    Outcome ScanFile(const std::string& bytes, const text::ScanPlan& plan)
     {
         const std::string path = (dir_ / "capture.TXT").string();
         std::ofstream(path, std::ios::binary) << bytes;
         RecordSink sink;
         Outcome out;
-        out.hit = ScanThreadFile(path, kCapture, kHeaderRule, sink, plan);
+        out.hit = text::ScanThreadFile(path, kCapture, kHeaderRule, sink, plan);
         EXPECT_FALSE(sink.foreignThread) << "a sink call from a worker thread";
         out.calls = std::move(sink.calls);
         return out;
@@ -102,8 +102,8 @@ protected:
     // Bytes and file, every chunk size in sizes, against the scan on one thread.
     void ExpectSameEverywhere(const std::string& bytes, const std::vector<std::size_t>& sizes)
     {
-        const Outcome expected = ScanBytes(bytes, ScanPlan::Sequential());
-        ASSERT_EQ(ScanFile(bytes, ScanPlan::Sequential()), expected);
+        const Outcome expected = ScanBytes(bytes, text::ScanPlan::Sequential());
+        ASSERT_EQ(ScanFile(bytes, text::ScanPlan::Sequential()), expected);
         for (std::size_t size : sizes) {
             ASSERT_EQ(ScanBytes(bytes, Chunked(size)), expected) << "chunks of " << size;
             ASSERT_EQ(ScanFile(bytes, Chunked(size)), expected) << "file, chunks of " << size;
@@ -153,7 +153,7 @@ std::vector<std::size_t> EverySizeUpTo(std::size_t n)
 TEST_F(ParallelScanTest, ChunksEndingAtEveryByteGiveTheSequentialCalls)
 {
     const std::string thread = AwkwardThread();
-    const Outcome expected = ScanBytes(thread, ScanPlan::Sequential());
+    const Outcome expected = ScanBytes(thread, text::ScanPlan::Sequential());
     ASSERT_TRUE(expected.hit);
     ExpectSameEverywhere(thread, EverySizeUpTo(thread.size() + 1));
 }
@@ -195,7 +195,7 @@ TEST_F(ParallelScanTest, FuzzCorpusGivesTheSequentialCalls)
         const std::size_t sep = input.find('\xff');
         const std::string rule = sep == std::string::npos ? input : input.substr(0, sep);
         const std::string text = sep == std::string::npos ? "" : input.substr(sep + 1);
-        const Outcome expected = ScanBytes(text, ScanPlan::Sequential(), rule);
+        const Outcome expected = ScanBytes(text, text::ScanPlan::Sequential(), rule);
         for (std::size_t size = 1; size <= text.size() + 1; ++size) {
             ASSERT_EQ(ScanBytes(text, Chunked(size), rule), expected)
                 << entry.path() << ", chunks of " << size;
@@ -209,30 +209,30 @@ TEST_F(ParallelScanTest, DefaultPlanCutsBigCapturesAndAgrees)
 {
     // Above the threshold the default plan uses the machine's pool.
     std::string big;
-    for (int post = 1; big.size() < 3 * ScanPlan::kSequentialBelow; ++post) {
+    for (int post = 1; big.size() < 3 * text::ScanPlan::kSequentialBelow; ++post) {
         big += Header(std::to_string(post)) + "\r\n";
         big += kDai + std::to_string(post) + kWa + ".avi\r\n" + H + "\r\n";
     }
-    const Outcome expected = ScanBytes(big, ScanPlan::Sequential());
-    EXPECT_EQ(ScanBytes(big, ScanPlan{}), expected);
-    EXPECT_EQ(ScanFile(big, ScanPlan{}), expected);
+    const Outcome expected = ScanBytes(big, text::ScanPlan::Sequential());
+    EXPECT_EQ(ScanBytes(big, text::ScanPlan{}), expected);
+    EXPECT_EQ(ScanFile(big, text::ScanPlan{}), expected);
 }
 
 TEST(WorkerPool, RunsEveryTaskBeforeItIsDestroyed)
 {
     std::atomic<int> ran = 0;
     {
-        WorkerPool pool(4);
+        text::WorkerPool pool(4);
         for (int i = 0; i < 1000; ++i) pool.Submit([&ran] { ++ran; });
     }
     EXPECT_EQ(ran.load(), 1000);
-    EXPECT_GE(WorkerPool::MachineThreads(), 1u);
-    EXPECT_LE(WorkerPool::MachineThreads(), 16u);
+    EXPECT_GE(text::WorkerPool::MachineThreads(), 1u);
+    EXPECT_LE(text::WorkerPool::MachineThreads(), 16u);
 }
 
 TEST(WorkerPool, RunEachRunsEveryIndexOnceAndGivesBackAnError)
 {
-    WorkerPool pool(4);
+    text::WorkerPool pool(4);
     std::vector<std::atomic<int>> ran(500);
     pool.RunEach(ran.size(), [&](std::size_t i) { ++ran[i]; });
     for (const std::atomic<int>& r : ran) ASSERT_EQ(r.load(), 1);

@@ -48,10 +48,10 @@ std::string Text(const Post& p)
     return text;
 }
 
-PostLists Extract(const std::string& number, const std::string& bytes)
+text::PostLists Extract(const std::string& number, const std::string& bytes)
 {
-    PostLists lists;
-    ExtractPostsFromBytes(number, H, bytes, kHeaderRule, lists);
+    text::PostLists lists;
+    text::ExtractPostsFromBytes(number, H, bytes, kHeaderRule, lists);
     return lists;
 }
 
@@ -68,11 +68,11 @@ TEST(ExtractPosts, AnswersAndAnswersToAnswers)
                                      {2, {">>1 thanks"}},
                                      {3, {">>2 you are welcome"}},
                                      {4, {"unrelated"}}};
-    const PostLists lists = Extract("001", Capture(posts));
+    const text::PostLists lists = Extract("001", Capture(posts));
     EXPECT_EQ(lists.selectedTexts,
-              (StringList{Text(posts[0]), Text(posts[1]), Text(posts[2]), Text(posts[3])}));
+              (base::StringList{Text(posts[0]), Text(posts[1]), Text(posts[2]), Text(posts[3])}));
     EXPECT_EQ(lists.selectedHeaders, HeadersOf({1, 2, 3, 4}));
-    EXPECT_EQ(lists.answerTexts, (StringList{Text(posts[1]), Text(posts[2])}));
+    EXPECT_EQ(lists.answerTexts, (base::StringList{Text(posts[1]), Text(posts[2])}));
     EXPECT_EQ(lists.answerHeaders, HeadersOf({2, 3}));
 }
 
@@ -95,8 +95,8 @@ TEST(ExtractPosts, ReplyAnchorsToPostTwelve)
     };
     for (const Case& c : cases) {
         const std::vector<Post> posts = {{11, {"x"}}, {12, {"a " + H}}, {13, {c.line}}};
-        const PostLists lists = Extract("012", Capture(posts));
-        EXPECT_EQ(lists.answerHeaders, c.answers ? HeadersOf({13}) : StringList{}) << c.line;
+        const text::PostLists lists = Extract("012", Capture(posts));
+        EXPECT_EQ(lists.answerHeaders, c.answers ? HeadersOf({13}) : base::StringList{}) << c.line;
     }
 }
 
@@ -113,7 +113,7 @@ TEST(ExtractPosts, HashBeforeAndAfterTheSelectedPost)
         {8, {">>7 " + kThanks}},  // answers an answer
         {9, {">>6"}},             // answers a post outside the list
     };
-    const PostLists lists = Extract("4", Capture(posts));
+    const text::PostLists lists = Extract("4", Capture(posts));
     EXPECT_EQ(lists.answerHeaders, HeadersOf({1, 3, 5, 7, 8}));
     EXPECT_EQ(lists.selectedHeaders, HeadersOf({4, 5, 6, 7, 8, 9}));
 }
@@ -129,8 +129,8 @@ TEST(ExtractPosts, AtMostSixPostsOnTheLeft)
 TEST(ExtractPosts, LastLineWithoutLineEndIsRead)
 {
     std::string bytes = Capture({{1, {H}}, {2, {"x"}}}) + Header(3) + "\r\n>>1";
-    const PostLists lists = Extract("1", bytes);
-    EXPECT_EQ(lists.answerTexts, (StringList{Header(3) + "\r\n>>1"}));
+    const text::PostLists lists = Extract("1", bytes);
+    EXPECT_EQ(lists.answerTexts, (base::StringList{Header(3) + "\r\n>>1"}));
 }
 
 TEST(ExtractPosts, RunsOfEmptyLinesShowAsOne)
@@ -139,16 +139,16 @@ TEST(ExtractPosts, RunsOfEmptyLinesShowAsOne)
     // stays in post 2, and post 3's is dropped as part of the same run.
     const std::string bytes =
         Capture({{1, {H, "", "", "", "b"}}, {2, {"c", "", ""}}, {3, {"", "d", "", "e"}}});
-    const PostLists lists = Extract("1", bytes);
+    const text::PostLists lists = Extract("1", bytes);
     EXPECT_EQ(lists.selectedTexts,
-              (StringList{Header(1) + "\r\n" + H + "\r\n\r\nb", Header(2) + "\r\nc\r\n",
-                          Header(3) + "\r\nd\r\n\r\ne"}));
+              (base::StringList{Header(1) + "\r\n" + H + "\r\n\r\nb", Header(2) + "\r\nc\r\n",
+                                Header(3) + "\r\nd\r\n\r\ne"}));
 }
 
 TEST(ExtractPosts, SelectedPostMissingFromTheFile)
 {
     // The end of the file in the first pass takes the last post.
-    const PostLists lists = Extract("9", Capture({{1, {H}}, {2, {"x"}}, {3, {"y"}}}));
+    const text::PostLists lists = Extract("9", Capture({{1, {H}}, {2, {"x"}}, {3, {"y"}}}));
     EXPECT_EQ(lists.selectedHeaders, HeadersOf({3}));
     EXPECT_EQ(lists.answerHeaders, HeadersOf({1}));
 }
@@ -156,33 +156,33 @@ TEST(ExtractPosts, SelectedPostMissingFromTheFile)
 TEST(ExtractPosts, LinesBeforeTheFirstHeaderFormPostZero)
 {
     const std::string bytes = "intro " + H + "\r\n" + Capture({{1, {"a"}}, {2, {"b"}}});
-    const PostLists lists = Extract("1", bytes);
-    EXPECT_EQ(lists.answerTexts, (StringList{"intro " + H}));
-    EXPECT_EQ(lists.answerHeaders, (StringList{""}));
+    const text::PostLists lists = Extract("1", bytes);
+    EXPECT_EQ(lists.answerTexts, (base::StringList{"intro " + H}));
+    EXPECT_EQ(lists.answerHeaders, (base::StringList{""}));
 }
 
 TEST(ExtractPosts, FailuresAreErrorsNamingTheCause)
 {
     TempDir dir;
-    PostLists lists;
+    text::PostLists lists;
     try {
-        ExtractPosts("1x", H, dir / "missing.TXT", kHeaderRule, lists);
+        text::ExtractPosts("1x", H, dir / "missing.TXT", kHeaderRule, lists);
         FAIL() << "no error";
-    } catch (const Error& e) {
+    } catch (const base::Error& e) {
         EXPECT_NE(std::string(e.what()).find("'1x'"), std::string::npos) << e.what();
     }
     try {
-        ExtractPosts("001", H, dir / "missing.TXT", kHeaderRule, lists);
+        text::ExtractPosts("001", H, dir / "missing.TXT", kHeaderRule, lists);
         FAIL() << "no error";
-    } catch (const Error& e) {
+    } catch (const base::Error& e) {
         EXPECT_NE(std::string(e.what()).find("missing.TXT"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(PostNumberFromText(""), Error);
-    EXPECT_THROW(PostNumberFromText("99999999999"), Error);
-    EXPECT_EQ(PostNumberFromText("012"), 12);
+    EXPECT_THROW(text::PostNumberFromText(""), base::Error);
+    EXPECT_THROW(text::PostNumberFromText("99999999999"), base::Error);
+    EXPECT_EQ(text::PostNumberFromText("012"), 12);
 
     WriteBytes(dir / "c.TXT", Capture({{1, {H}}, {2, {">>1"}}}));
-    ExtractPosts("001", H, dir / "c.TXT", kHeaderRule, lists);
+    text::ExtractPosts("001", H, dir / "c.TXT", kHeaderRule, lists);
     EXPECT_EQ(lists.answerHeaders, HeadersOf({2}));
 }
 
@@ -203,7 +203,7 @@ TEST(FindAllOccurrences, OffsetsOfEveryOccurrence)
     };
     std::vector<std::size_t> table{99};
     for (const Case& c : cases) {
-        EXPECT_EQ(FindAllOccurrences(c.text, c.word, table), c.offsets.size()) << c.text;
+        EXPECT_EQ(text::FindAllOccurrences(c.text, c.word, table), c.offsets.size()) << c.text;
         EXPECT_EQ(table, c.offsets) << c.text;
     }
 }
@@ -213,7 +213,7 @@ TEST(FindAllOccurrences, TableGrowsPastTwoThousand)
     std::string text;
     for (int i = 0; i < 2500; ++i) text += kKatakana10.substr(0, 1) + kNamae;
     std::vector<std::size_t> table;
-    ASSERT_EQ(FindAllOccurrences(text, kNamae, table), 2500u);
+    ASSERT_EQ(text::FindAllOccurrences(text, kNamae, table), 2500u);
     EXPECT_EQ(table.back(), 2499u * 5 + 1);
 }
 
@@ -224,7 +224,7 @@ std::vector<std::pair<std::size_t, std::size_t>> OneByOne(std::string_view text,
     std::vector<std::pair<std::size_t, std::size_t>> all;
     std::vector<std::size_t> table;
     for (const std::string& word : words) {
-        FindAllOccurrences(text, word, table);
+        text::FindAllOccurrences(text, word, table);
         for (std::size_t offset : table) all.emplace_back(offset, word.size());
     }
     std::sort(all.begin(), all.end());
@@ -236,7 +236,7 @@ std::vector<std::pair<std::size_t, std::size_t>> InOnePass(std::string_view text
 {
     std::vector<std::pair<std::size_t, std::size_t>> all;
     std::size_t last = 0;
-    for (const Occurrence& o : FindOccurrencesOfEach(text, words)) {
+    for (const text::Occurrence& o : text::FindOccurrencesOfEach(text, words)) {
         EXPECT_GE(o.offset, last);  // sorted by offset
         last = o.offset;
         all.emplace_back(o.offset, o.length);
@@ -282,7 +282,7 @@ TEST(FindOccurrencesOfEach, ThousandsOfHeadersInOnePane)
         text += Header(n) + "\r\n" + kThanks + "\r\n\r\n";
     }
     headers.push_back(Header(12));  // a header shown twice is coloured twice
-    const std::vector<Occurrence> found = FindOccurrencesOfEach(text, headers);
+    const std::vector<text::Occurrence> found = text::FindOccurrencesOfEach(text, headers);
     EXPECT_EQ(InOnePass(text, headers), OneByOne(text, headers));
     // "1 名前…" is found in "11 名前…" too, as each header's own search finds it.
     ASSERT_FALSE(found.empty());

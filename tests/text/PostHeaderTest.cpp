@@ -32,9 +32,9 @@ TEST(MatchesWords, RequiredAndExclusionWords)
         {kNamae, "x" + kNamae, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MatchesWords(c.line, c.rule), c.passes)
+        EXPECT_EQ(text::MatchesWords(c.line, c.rule), c.passes)
             << "rule '" << c.rule << "' line '" << c.line << "'";
-        EXPECT_EQ(WordRule(c.rule).Matches(c.line), c.passes) << c.rule;
+        EXPECT_EQ(text::WordRule(c.rule).Matches(c.line), c.passes) << c.rule;
     }
 }
 
@@ -62,11 +62,11 @@ TEST(PostNumberOf, NumberAtTheStartOfHeaderLines)
         {"12", 5},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PostNumberOf(5, c.line, kHeaderRule), c.number) << c.line;
+        EXPECT_EQ(text::PostNumberOf(5, c.line, kHeaderRule), c.number) << c.line;
     }
     // The rule comes from the caller, so another rule applies at once.
-    EXPECT_EQ(PostNumberOf(5, "12 Name:", "Name:"), 12);
-    EXPECT_EQ(PostNumberOf(5, "12 abc", ""), 12);
+    EXPECT_EQ(text::PostNumberOf(5, "12 Name:", "Name:"), 12);
+    EXPECT_EQ(text::PostNumberOf(5, "12 abc", ""), 12);
 }
 
 }  // namespace

@@ -101,18 +101,19 @@ private:
 void CheckRoutines(RandomText& r, const std::string& line)
 {
     std::string sub = r.SubOf(line);
-    ASSERT_EQ(AnsiPos(sub, line), plain::AnsiPos(sub, line)) << line << " / " << sub;
-    ASSERT_EQ(ReplaceAll(line, sub, "#"), plain::ReplaceAll(line, sub, "#")) << line;
+    ASSERT_EQ(text::AnsiPos(sub, line), plain::AnsiPos(sub, line)) << line << " / " << sub;
+    ASSERT_EQ(text::ReplaceAll(line, sub, "#"), plain::ReplaceAll(line, sub, "#")) << line;
     std::string scratch;
-    ASSERT_EQ(std::string(ConvertFullWidthSpaces(line, scratch)),
+    ASSERT_EQ(std::string(text::ConvertFullWidthSpaces(line, scratch)),
               plain::ReplaceAll(line, kZenkakuSpace, " "))
         << line;
     int n = static_cast<int>(r.Below(6));
-    ASSERT_EQ(NthField(line, n), plain::NthField(line, n)) << line;
-    ASSERT_EQ(NthWord(line, n), plain::NthWord(line, n)) << line;
+    ASSERT_EQ(text::NthField(line, n), plain::NthField(line, n)) << line;
+    ASSERT_EQ(text::NthWord(line, n), plain::NthWord(line, n)) << line;
     using Pop = std::string (*)(std::string&);
-    const std::pair<Pop, Pop> pops[] = {
-        {PopField, plain::PopField}, {PopWord, plain::PopWord}, {PopToken, plain::PopToken}};
+    const std::pair<Pop, Pop> pops[] = {{text::PopField, plain::PopField},
+                                        {text::PopWord, plain::PopWord},
+                                        {text::PopToken, plain::PopToken}};
     for (auto [fast, slow] : pops) {
         std::string a = line;
         std::string b = line;
@@ -121,25 +122,26 @@ void CheckRoutines(RandomText& r, const std::string& line)
             ASSERT_EQ(a, b) << line;
         }
     }
-    ASSERT_EQ(AllDigitsOrCommas(line), plain::AllDigitsOrCommas(line));
-    ASSERT_EQ(HasDoubleByte(line), plain::HasDoubleByte(line));
+    ASSERT_EQ(text::AllDigitsOrCommas(line), plain::AllDigitsOrCommas(line));
+    ASSERT_EQ(text::HasDoubleByte(line), plain::HasDoubleByte(line));
 
     std::string kind;
     std::string record = plain::FindHashRecord(line, kind);
-    HashRecord found = FindHashRecord(line);
+    text::HashRecord found = text::FindHashRecord(line);
     ASSERT_EQ(found.record, record) << line;
     ASSERT_EQ(std::string(1, found.kind), kind) << line;
     if (record.empty()) {
         ASSERT_EQ(found.kind, '0');
     }
     std::string hash = r.Below(2) ? r.SubOf(line) : H;
-    ASSERT_EQ(BuildHashRecord(line, hash), plain::BuildHashRecord(line, hash)) << line;
+    ASSERT_EQ(text::BuildHashRecord(line, hash), plain::BuildHashRecord(line, hash)) << line;
 
     std::string rule = r.Text(4);
-    ASSERT_EQ(MatchesWords(line, rule), plain::MatchesWords(line, rule)) << line << " / " << rule;
-    ASSERT_EQ(PostNumberOf(3, line, kHeaderRule), plain::PostNumberOf(3, line, kHeaderRule))
+    ASSERT_EQ(text::MatchesWords(line, rule), plain::MatchesWords(line, rule))
+        << line << " / " << rule;
+    ASSERT_EQ(text::PostNumberOf(3, line, kHeaderRule), plain::PostNumberOf(3, line, kHeaderRule))
         << line;
-    ASSERT_EQ(PostNumberOf(3, line, rule), plain::PostNumberOf(3, line, rule)) << line;
+    ASSERT_EQ(text::PostNumberOf(3, line, rule), plain::PostNumberOf(3, line, rule)) << line;
 }
 
 TEST(Property, RoutinesAgreeWithTheRules)
@@ -152,7 +154,7 @@ TEST(Property, RoutinesAgreeWithTheRules)
     }
 }
 
-struct CollectSink : ScanSink {
+struct CollectSink : text::ScanSink {
     std::vector<std::string> results;
     std::vector<std::string> trips;
     void OnResult(const std::string& resultLine, std::string_view trip) override
@@ -177,8 +179,9 @@ TEST(Property, ScanAgreesWithTheRules)
             bytes += r.Text(5);
         }
         CollectSink fast;
-        bool hit = ScanThreadBytes(bytes, "C.TXT", kHeaderRule, fast);
-        plain::ScanOutput slow = plain::ScanLines(SplitTextFileLines(bytes), "C.TXT", kHeaderRule);
+        bool hit = text::ScanThreadBytes(bytes, "C.TXT", kHeaderRule, fast);
+        plain::ScanOutput slow =
+            plain::ScanLines(base::SplitTextFileLines(bytes), "C.TXT", kHeaderRule);
         ASSERT_EQ(hit, slow.hit) << bytes;
         ASSERT_EQ(fast.results, slow.results) << bytes;
         ASSERT_EQ(fast.trips, slow.trips) << bytes;

@@ -9,7 +9,7 @@ namespace tavorin {
 namespace {
 
 // Readable stand-ins for the CP932 mark texts; the routine only appends them.
-const MarkTexts kTexts{"<rep>", "<add>"};
+const text::MarkTexts kTexts{"<rep>", "<add>"};
 const std::string kH1 = "0123456789abcdef0123456789abcdef";
 const std::string kH2 = "0123456789ABCDEF0123456789ABCDEF";
 const std::string kH3 = "ffffffffffffffffffffffffffffffff";
@@ -18,8 +18,8 @@ const std::string kH1Blank = kH1 + " ";
 
 struct Case {
     const char* name;
-    std::vector<MarkRow> rows;
-    StringList download;
+    std::vector<text::MarkRow> rows;
+    base::StringList download;
     std::vector<std::string> comments;
 };
 
@@ -55,8 +55,9 @@ TEST(ComputeRepeatMarks, MarksOfTheRules)
         {"nothing is trimmed", {{"001", kH1}, {"002", kH1Blank}}, {" " + kH1}, {"", ""}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ComputeRepeatMarks(c.rows, c.download, kTexts), c.comments) << c.name;
-        EXPECT_EQ(ComputeRepeatMarksPairwise(c.rows, c.download, kTexts), c.comments) << c.name;
+        EXPECT_EQ(text::ComputeRepeatMarks(c.rows, c.download, kTexts), c.comments) << c.name;
+        EXPECT_EQ(text::ComputeRepeatMarksPairwise(c.rows, c.download, kTexts), c.comments)
+            << c.name;
     }
 }
 
@@ -67,16 +68,16 @@ TEST(ComputeRepeatMarks, SameAsPairwiseOnRandomRows)
     const std::vector<std::string> pool{"", "a", "A", "ab", "b", "abc", "c", "Ab", " a"};
     for (int round = 0; round < 200; ++round) {
         std::vector<std::string> posts;
-        std::vector<MarkRow> rows;
+        std::vector<text::MarkRow> rows;
         const int n = static_cast<int>(rng() % 40);
         posts.reserve(n);
         for (int i = 0; i < n; ++i) posts.push_back(std::to_string(rng() % 1000));
         for (int i = 0; i < n; ++i) rows.push_back({posts[i], pool[rng() % pool.size()]});
-        StringList download;
+        base::StringList download;
         for (int i = static_cast<int>(rng() % 6); i > 0; --i)
             download.push_back(pool[rng() % pool.size()]);
-        ASSERT_EQ(ComputeRepeatMarks(rows, download, kTexts),
-                  ComputeRepeatMarksPairwise(rows, download, kTexts));
+        ASSERT_EQ(text::ComputeRepeatMarks(rows, download, kTexts),
+                  text::ComputeRepeatMarksPairwise(rows, download, kTexts));
     }
 }
 
@@ -88,14 +89,14 @@ TEST(RepeatMarkCache, SameAsFreshMarksAcrossFiltersListChangesAndScans)
     const std::vector<std::string> pool{"", "a", "A", "ab", "b", "abc", "c", "Ab", " a", kH1, kH2};
     std::vector<std::string> posts;
     std::vector<std::string> hashes;
-    auto rowOf = [&](std::uint32_t i) { return MarkRow{posts[i], hashes[i]}; };
-    StringList download;
+    auto rowOf = [&](std::uint32_t i) { return text::MarkRow{posts[i], hashes[i]}; };
+    base::StringList download;
     auto newList = [&] {
         download.clear();
         for (int i = static_cast<int>(rng() % 6); i > 0; --i)
             download.push_back(pool[rng() % pool.size()]);
     };
-    RepeatMarkCache cache;
+    text::RepeatMarkCache cache;
     auto newScan = [&] {
         const int n = 1 + static_cast<int>(rng() % 60);
         posts.clear();
@@ -125,9 +126,9 @@ TEST(RepeatMarkCache, SameAsFreshMarksAcrossFiltersListChangesAndScans)
         if (rng() % 4 == 0) std::shuffle(shown.begin(), shown.end(), rng);
         cache.Mark(shown, rowOf, kTexts);
 
-        std::vector<MarkRow> rows;
+        std::vector<text::MarkRow> rows;
         for (const std::uint32_t i : shown) rows.push_back(rowOf(i));
-        const std::vector<std::string> fresh = ComputeRepeatMarks(rows, download, kTexts);
+        const std::vector<std::string> fresh = text::ComputeRepeatMarks(rows, download, kTexts);
         // Asked for in any order, and twice: the texts are made on first use.
         std::vector<std::size_t> order(shown.size());
         for (std::size_t r = 0; r < order.size(); ++r) order[r] = r;

@@ -16,14 +16,14 @@ namespace {
 // more or fewer than eight fields).
 void ExpectSameAsTheRoutines(const std::string& line)
 {
-    ResultFields fields;
+    text::ResultFields fields;
     fields.Split(line);
-    for (int n = 0; n <= ResultFields::kMaxField; ++n)
-        ASSERT_EQ(fields.Nth(n), NthField(line, n)) << "n=" << n << " line=" << line;
+    for (int n = 0; n <= text::ResultFields::kMaxField; ++n)
+        ASSERT_EQ(fields.Nth(n), text::NthField(line, n)) << "n=" << n << " line=" << line;
     std::vector<std::string> popped;
     std::string rest = line;
-    while (static_cast<int>(popped.size()) < ResultFields::kMaxCells && !rest.empty())
-        popped.push_back(PopField(rest));
+    while (static_cast<int>(popped.size()) < text::ResultFields::kMaxCells && !rest.empty())
+        popped.push_back(text::PopField(rest));
     ASSERT_EQ(fields.cells, static_cast<int>(popped.size())) << line;
     for (int i = 0; i < fields.cells; ++i) ASSERT_EQ(fields.field[i], popped[i]) << line;
 }
@@ -58,10 +58,10 @@ TEST(ResultFields, NamesReadWhatTheWriterWrote)
         {"", "", "", "", "", "", "", '1', ",,,,,,,1"},
     };
     for (const Case& c : cases) {
-        const std::string line =
-            ResultLine({c.post, c.comment, c.file, c.trip, c.size, c.hash, c.capture, c.kind});
+        const std::string line = text::ResultLine(
+            {c.post, c.comment, c.file, c.trip, c.size, c.hash, c.capture, c.kind});
         ASSERT_EQ(line, c.line);
-        ResultFields f;
+        text::ResultFields f;
         f.Split(line);
         EXPECT_EQ(f.post(), c.post);
         EXPECT_EQ(f.comment(), c.comment);
@@ -71,7 +71,7 @@ TEST(ResultFields, NamesReadWhatTheWriterWrote)
         EXPECT_EQ(f.hash(), c.hash);
         EXPECT_EQ(f.capture(), c.capture);
         EXPECT_EQ(f.isWinny(), c.kind == '1') << line;
-        EXPECT_TRUE(f.reaches(kWinnyFieldIndex)) << line;
+        EXPECT_TRUE(f.reaches(text::kWinnyFieldIndex)) << line;
     }
 }
 

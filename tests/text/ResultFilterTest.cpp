@@ -20,12 +20,12 @@ namespace {
 using namespace testing;
 
 // The grids' loop: the keyword as a word rule, then the trip, then the kind.
-ResultFilter::Kept TodaysFilter(const std::vector<std::string>& lines, const std::string& keyword,
-                                const std::string& trip)
+text::ResultFilter::Kept TodaysFilter(const std::vector<std::string>& lines,
+                                      const std::string& keyword, const std::string& trip)
 {
-    ResultFilter::Kept kept;
-    const WordRule rule(keyword);
-    ResultFields fields;
+    text::ResultFilter::Kept kept;
+    const text::WordRule rule(keyword);
+    text::ResultFields fields;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!keyword.empty() && !rule.Matches(lines[i])) continue;
         fields.Split(lines[i]);
@@ -37,7 +37,7 @@ ResultFilter::Kept TodaysFilter(const std::vector<std::string>& lines, const std
 
 std::vector<std::string> GeneratedResults()
 {
-    struct Keep : ScanSink {
+    struct Keep : text::ScanSink {
         std::vector<std::string> lines;
         void OnResult(const std::string& line, std::string_view) override { lines.push_back(line); }
     } keep;
@@ -45,8 +45,8 @@ std::vector<std::string> GeneratedResults()
         bench::ThreadShape shape;
         shape.bytes = 600 << 10;
         shape.seed = seed;
-        ScanThreadBytes(testing::GeneratedThread(shape),
-                        "2005010112345" + std::to_string(seed) + ".TXT", kHeaderRule, keep);
+        text::ScanThreadBytes(testing::GeneratedThread(shape),
+                              "2005010112345" + std::to_string(seed) + ".TXT", kHeaderRule, keep);
     }
     // Lines the scan does not make but a saved set or a hand-edited list may
     // hold: too few fields, empty, a double-byte character over a comma.
@@ -63,7 +63,7 @@ TEST(ResultFilter, KeepsWhatTheGridsKeep)
     ASSERT_GT(lines.size(), 1000u);
     // A trip that occurs, taken from the lines themselves.
     std::string someTrip;
-    ResultFields fields;
+    text::ResultFields fields;
     for (const std::string& line : lines) {
         fields.Split(line);
         if (!fields.trip().empty()) {
@@ -73,18 +73,18 @@ TEST(ResultFilter, KeepsWhatTheGridsKeep)
     }
     ASSERT_FALSE(someTrip.empty());
 
-    WorkerPool pool(3);
-    const ResultFilter onThreads(lines, &pool, 0);
-    const ResultFilter alone(lines, &pool, lines.size() + 1);
+    text::WorkerPool pool(3);
+    const text::ResultFilter onThreads(lines, &pool, 0);
+    const text::ResultFilter alone(lines, &pool, lines.size() + 1);
     const std::string keywords[] = {"",      "avi",  "avi -" + kDai + "01", "-zip", kDiamond,
                                     "mpg 1", " avi", "no-such-word",        ","};
     const std::string trips[] = {"", someTrip, "trip", "no-such-trip"};
     int kept = 0;
     for (const std::string& keyword : keywords) {
         for (const std::string& trip : trips) {
-            const ResultFilter::Kept expected = TodaysFilter(lines, keyword, trip);
-            for (const ResultFilter* filter : {&onThreads, &alone}) {
-                const ResultFilter::Kept got = filter->Filter(keyword, trip);
+            const text::ResultFilter::Kept expected = TodaysFilter(lines, keyword, trip);
+            for (const text::ResultFilter* filter : {&onThreads, &alone}) {
+                const text::ResultFilter::Kept got = filter->Filter(keyword, trip);
                 EXPECT_EQ(got.winny, expected.winny) << keyword << " / " << trip;
                 EXPECT_EQ(got.share, expected.share) << keyword << " / " << trip;
             }
@@ -97,19 +97,19 @@ TEST(ResultFilter, KeepsWhatTheGridsKeep)
 TEST(ResultFilter, AStopRequestedEndsTheFilteringAndAnUnrequestedOneChangesNothing)
 {
     const std::vector<std::string> lines = GeneratedResults();
-    WorkerPool pool(3);
-    const ResultFilter filter(lines, &pool, 0);
-    const ResultFilter::Kept all = filter.Filter("", "");
+    text::WorkerPool pool(3);
+    const text::ResultFilter filter(lines, &pool, 0);
+    const text::ResultFilter::Kept all = filter.Filter("", "");
     ASSERT_FALSE(all.winny.empty());
 
     std::stop_source unused;
-    const ResultFilter::Kept same = filter.Filter("", "", unused.get_token());
+    const text::ResultFilter::Kept same = filter.Filter("", "", unused.get_token());
     EXPECT_EQ(same.winny, all.winny);
     EXPECT_EQ(same.share, all.share);
 
     std::stop_source stopped;
     stopped.request_stop();
-    const ResultFilter::Kept cut = filter.Filter("", "", stopped.get_token());
+    const text::ResultFilter::Kept cut = filter.Filter("", "", stopped.get_token());
     EXPECT_TRUE(cut.winny.empty());
     EXPECT_TRUE(cut.share.empty());
 }

@@ -12,58 +12,58 @@ TEST(CheckSetName, RefusesNamesThatLeaveTheDirectoryOrHide)
 {
     struct Case {
         std::string name;
-        SetNameProblem expected;
+        text::SetNameProblem expected;
     };
     const Case cases[] = {
-        {"abc", SetNameProblem::None},
-        {"作品 第1話", SetNameProblem::None},
-        {"a,b", SetNameProblem::None},   // a comma is an ordinary character
-        {"a.b", SetNameProblem::None},   // a dot inside the name is fine
-        {" ..x", SetNameProblem::None},  // used unchanged: a literal name
-        {"", SetNameProblem::Empty},
-        {"   ", SetNameProblem::Empty},
-        {"\xE3\x80\x80", SetNameProblem::Empty},  // full-width space only
-        {"\t", SetNameProblem::Empty},
-        {"a\\b", SetNameProblem::Backslash},
-        {"a/b", SetNameProblem::Slash},
-        {"../x", SetNameProblem::Slash},
-        {"/etc", SetNameProblem::Slash},
-        {".", SetNameProblem::DotName},
-        {"..", SetNameProblem::DotName},
-        {".hidden", SetNameProblem::LeadingDot},
-        {"a\nb", SetNameProblem::ControlChar},
-        {"abc\n", SetNameProblem::ControlChar},  // trimmed only for the emptiness test
-        {"a\x7F", SetNameProblem::ControlChar},
-        {"a\xC2\x85", SetNameProblem::ControlChar},  // U+0085 NEL
-        {"\xC2\xA0x", SetNameProblem::None},         // U+00A0 is no control character
+        {"abc", text::SetNameProblem::None},
+        {"作品 第1話", text::SetNameProblem::None},
+        {"a,b", text::SetNameProblem::None},   // a comma is an ordinary character
+        {"a.b", text::SetNameProblem::None},   // a dot inside the name is fine
+        {" ..x", text::SetNameProblem::None},  // used unchanged: a literal name
+        {"", text::SetNameProblem::Empty},
+        {"   ", text::SetNameProblem::Empty},
+        {"\xE3\x80\x80", text::SetNameProblem::Empty},  // full-width space only
+        {"\t", text::SetNameProblem::Empty},
+        {"a\\b", text::SetNameProblem::Backslash},
+        {"a/b", text::SetNameProblem::Slash},
+        {"../x", text::SetNameProblem::Slash},
+        {"/etc", text::SetNameProblem::Slash},
+        {".", text::SetNameProblem::DotName},
+        {"..", text::SetNameProblem::DotName},
+        {".hidden", text::SetNameProblem::LeadingDot},
+        {"a\nb", text::SetNameProblem::ControlChar},
+        {"abc\n", text::SetNameProblem::ControlChar},  // trimmed only for the emptiness test
+        {"a\x7F", text::SetNameProblem::ControlChar},
+        {"a\xC2\x85", text::SetNameProblem::ControlChar},  // U+0085 NEL
+        {"\xC2\xA0x", text::SetNameProblem::None},         // U+00A0 is no control character
         // names Windows cannot hold, refused everywhere
-        {"a<b", SetNameProblem::WindowsChar},
-        {"a>b", SetNameProblem::WindowsChar},
-        {"C:x", SetNameProblem::WindowsChar},
-        {"\"q\"", SetNameProblem::WindowsChar},
-        {"a|b", SetNameProblem::WindowsChar},
-        {"why?", SetNameProblem::WindowsChar},
-        {"*", SetNameProblem::WindowsChar},
-        {"CON", SetNameProblem::DeviceName},
-        {"nul", SetNameProblem::DeviceName},
-        {"Aux.txt", SetNameProblem::DeviceName},
-        {"PRN .x", SetNameProblem::DeviceName},
-        {"COM1", SetNameProblem::DeviceName},
-        {"lpt9.tar.gz", SetNameProblem::DeviceName},
-        {"COM\xC2\xB9", SetNameProblem::DeviceName},  // COM with a superscript one
-        {"CONOUT$", SetNameProblem::DeviceName},
-        {"CONSOLE", SetNameProblem::None},
-        {"COM10", SetNameProblem::None},
-        {"LPT", SetNameProblem::None},
-        {"nul1", SetNameProblem::None},
-        {"x.CON", SetNameProblem::None},
-        {"abc.", SetNameProblem::TrailingDotOrSpace},
-        {"abc ", SetNameProblem::TrailingDotOrSpace},
-        {" .. ", SetNameProblem::TrailingDotOrSpace},
-        {"abc\xE3\x80\x80", SetNameProblem::None},  // a full-width space Windows keeps
+        {"a<b", text::SetNameProblem::WindowsChar},
+        {"a>b", text::SetNameProblem::WindowsChar},
+        {"C:x", text::SetNameProblem::WindowsChar},
+        {"\"q\"", text::SetNameProblem::WindowsChar},
+        {"a|b", text::SetNameProblem::WindowsChar},
+        {"why?", text::SetNameProblem::WindowsChar},
+        {"*", text::SetNameProblem::WindowsChar},
+        {"CON", text::SetNameProblem::DeviceName},
+        {"nul", text::SetNameProblem::DeviceName},
+        {"Aux.txt", text::SetNameProblem::DeviceName},
+        {"PRN .x", text::SetNameProblem::DeviceName},
+        {"COM1", text::SetNameProblem::DeviceName},
+        {"lpt9.tar.gz", text::SetNameProblem::DeviceName},
+        {"COM\xC2\xB9", text::SetNameProblem::DeviceName},  // COM with a superscript one
+        {"CONOUT$", text::SetNameProblem::DeviceName},
+        {"CONSOLE", text::SetNameProblem::None},
+        {"COM10", text::SetNameProblem::None},
+        {"LPT", text::SetNameProblem::None},
+        {"nul1", text::SetNameProblem::None},
+        {"x.CON", text::SetNameProblem::None},
+        {"abc.", text::SetNameProblem::TrailingDotOrSpace},
+        {"abc ", text::SetNameProblem::TrailingDotOrSpace},
+        {" .. ", text::SetNameProblem::TrailingDotOrSpace},
+        {"abc\xE3\x80\x80", text::SetNameProblem::None},  // a full-width space Windows keeps
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CheckSetName(c.name), c.expected) << "name: " << c.name;
+        EXPECT_EQ(text::CheckSetName(c.name), c.expected) << "name: " << c.name;
     }
 }
 
@@ -81,10 +81,10 @@ TEST(ListSavedSetNames, OnlyDirectoriesDirectlyBelowThatHoldListTxt)
     testing::WriteBytes(file + "/.hidden/List.TXT", "");
     testing::WriteBytes(file + "/loose.TXT", "");
 
-    StringList names = ListSavedSetNames(file);
+    base::StringList names = text::ListSavedSetNames(file);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (StringList{"a,b", "abc"}));
-    EXPECT_TRUE(ListSavedSetNames(tmp / "missing").empty());
+    EXPECT_EQ(names, (base::StringList{"a,b", "abc"}));
+    EXPECT_TRUE(text::ListSavedSetNames(tmp / "missing").empty());
 }
 
 TEST(FirstEntryLeftBehind, NamesASubdirectoryOrADotFile)
@@ -92,14 +92,14 @@ TEST(FirstEntryLeftBehind, NamesASubdirectoryOrADotFile)
     testing::TempDir tmp;
     testing::WriteBytes(tmp / "List.TXT", "");
     testing::WriteBytes(tmp / "20240101000000.TXT", "");
-    EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), "");
+    EXPECT_EQ(text::FirstEntryLeftBehind(tmp.Dir()), "");
 
     ASSERT_TRUE(testing::MakeDir(tmp / "sub"));
-    EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), "sub");
+    EXPECT_EQ(text::FirstEntryLeftBehind(tmp.Dir()), "sub");
     std::filesystem::remove(testing::FsPath(tmp / "sub"));
 
     testing::WriteBytes(tmp / ".keep", "");
-    EXPECT_EQ(FirstEntryLeftBehind(tmp.Dir()), ".keep");
+    EXPECT_EQ(text::FirstEntryLeftBehind(tmp.Dir()), ".keep");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(AnsiPos, FindsFirstOccurrenceNotOnSecondByte)
         {std::string("a\0b", 3), std::string("xa\0b", 4), 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AnsiPos(c.sub, c.text), c.pos) << c.sub << " in " << c.text;
+        EXPECT_EQ(text::AnsiPos(c.sub, c.text), c.pos) << c.sub << " in " << c.text;
     }
 }
 
@@ -54,7 +54,7 @@ TEST(ReplaceAll, ReplacesWithoutRescanning)
         {"x" + kZenkakuSpace + "y" + kZenkakuSpace, kZenkakuSpace, " ", "x y "},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReplaceAll(c.text, c.find, c.repl), c.result) << c.text;
+        EXPECT_EQ(text::ReplaceAll(c.text, c.find, c.repl), c.result) << c.text;
     }
 }
 
@@ -71,7 +71,7 @@ TEST(NthField, GivesLastFieldBeyondTheEnd)
         {"\x82,x,y", 2, "y"},  // the first comma is a second byte
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NthField(c.line, c.n), c.field) << c.line << " n=" << c.n;
+        EXPECT_EQ(text::NthField(c.line, c.n), c.field) << c.line << " n=" << c.n;
     }
 }
 
@@ -90,7 +90,7 @@ TEST(NthWord, SplitsAtSpacesAfterFullWidthOnes)
         {kZenkakuA + "@", 2, kZenkakuA + "@"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NthWord(c.line, c.n), c.word) << c.line << " n=" << c.n;
+        EXPECT_EQ(text::NthWord(c.line, c.n), c.word) << c.line << " n=" << c.n;
     }
 }
 
@@ -101,19 +101,19 @@ TEST(Pop, CutsFirstPieceAndItsSeparator)
         Pop pop;
         std::string line, head, rest;
     } cases[] = {
-        {PopField, "abc", "abc", ""},
-        {PopField, ",x", "", "x"},
-        {PopField, "x,", "x", ""},
-        {PopField, "", "", ""},
-        {PopField, "a b,c", "a b", "c"},
-        {PopWord, "a b,c", "a", "b,c"},
-        {PopWord, "  a", "", " a"},
-        {PopToken, "a b,c", "a", "b,c"},
-        {PopToken, "a,b c", "a", "b c"},
-        {PopToken, " a", "", "a"},
-        {PopToken, "abc", "abc", ""},
-        {PopToken, "ab" + kZenkakuSpace + "c", "ab" + kZenkakuSpace + "c", ""},
-        {PopToken, "\x82 a,b", "\x82 a", "b"},  // that space is a second byte
+        {text::PopField, "abc", "abc", ""},
+        {text::PopField, ",x", "", "x"},
+        {text::PopField, "x,", "x", ""},
+        {text::PopField, "", "", ""},
+        {text::PopField, "a b,c", "a b", "c"},
+        {text::PopWord, "a b,c", "a", "b,c"},
+        {text::PopWord, "  a", "", " a"},
+        {text::PopToken, "a b,c", "a", "b,c"},
+        {text::PopToken, "a,b c", "a", "b c"},
+        {text::PopToken, " a", "", "a"},
+        {text::PopToken, "abc", "abc", ""},
+        {text::PopToken, "ab" + kZenkakuSpace + "c", "ab" + kZenkakuSpace + "c", ""},
+        {text::PopToken, "\x82 a,b", "\x82 a", "b"},  // that space is a second byte
     };
     for (const Case& c : cases) {
         std::string line = c.line;
@@ -124,19 +124,19 @@ TEST(Pop, CutsFirstPieceAndItsSeparator)
 
 TEST(CharacterTests, DigitsCommasAndLeadBytes)
 {
-    EXPECT_FALSE(AllDigitsOrCommas(""));
-    EXPECT_TRUE(AllDigitsOrCommas(","));
-    EXPECT_TRUE(AllDigitsOrCommas(",,,"));
-    EXPECT_TRUE(AllDigitsOrCommas("123,456"));
-    EXPECT_FALSE(AllDigitsOrCommas("1 000"));
-    EXPECT_FALSE(AllDigitsOrCommas("-1"));
-    EXPECT_FALSE(AllDigitsOrCommas(kZenkaku12));
-    EXPECT_FALSE(IsDigitOrComma('.'));
-    EXPECT_FALSE(IsDigitOrComma(' '));
-    EXPECT_FALSE(HasDoubleByte(kKatakana10));
-    EXPECT_FALSE(HasDoubleByte(""));
-    EXPECT_TRUE(HasDoubleByte(kDiamond));
-    EXPECT_TRUE(HasDoubleByte("a\xfc"));
+    EXPECT_FALSE(text::AllDigitsOrCommas(""));
+    EXPECT_TRUE(text::AllDigitsOrCommas(","));
+    EXPECT_TRUE(text::AllDigitsOrCommas(",,,"));
+    EXPECT_TRUE(text::AllDigitsOrCommas("123,456"));
+    EXPECT_FALSE(text::AllDigitsOrCommas("1 000"));
+    EXPECT_FALSE(text::AllDigitsOrCommas("-1"));
+    EXPECT_FALSE(text::AllDigitsOrCommas(kZenkaku12));
+    EXPECT_FALSE(text::IsDigitOrComma('.'));
+    EXPECT_FALSE(text::IsDigitOrComma(' '));
+    EXPECT_FALSE(text::HasDoubleByte(kKatakana10));
+    EXPECT_FALSE(text::HasDoubleByte(""));
+    EXPECT_TRUE(text::HasDoubleByte(kDiamond));
+    EXPECT_TRUE(text::HasDoubleByte("a\xfc"));
 }
 
 }  // namespace

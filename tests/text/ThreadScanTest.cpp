@@ -21,7 +21,7 @@ using namespace tavorin::testing;
 
 const std::string kCapture = "20050101123456.TXT";
 
-struct CollectSink : ScanSink {
+struct CollectSink : text::ScanSink {
     std::vector<std::string> results;
     std::vector<std::string> trips;
     int lines = 0;
@@ -44,7 +44,7 @@ std::string CrLf(const std::vector<std::string>& lines)
 CollectSink Scan(const std::string& bytes, bool* hit = nullptr)
 {
     CollectSink sink;
-    bool h = ScanThreadBytes(bytes, kCapture, kHeaderRule, sink);
+    bool h = text::ScanThreadBytes(bytes, kCapture, kHeaderRule, sink);
     if (hit) *hit = h;
     return sink;
 }
@@ -146,7 +146,7 @@ TEST(ThreadScan, TripsInOrderOfTheLines)
     struct NoTrips : CollectSink {
         bool WantsTrips() const override { return false; }
     } noTrips;
-    ScanThreadBytes(text, kCapture, kHeaderRule, noTrips);
+    text::ScanThreadBytes(text, kCapture, kHeaderRule, noTrips);
     EXPECT_EQ(noTrips.results, sink.results);
     EXPECT_EQ(noTrips.trips, std::vector<std::string>(4));
 }
@@ -195,8 +195,8 @@ TEST(ThreadScan, FeedingLinesOneByOneGivesTheSame)
     const std::string text = CrLf({"a.avi", "1 " + H, Header("2"), "b.avi 3 " + H1, "", "4 " + H2});
     CollectSink whole = Scan(text);
     CollectSink fed;
-    ThreadScanner scanner(kCapture, kHeaderRule);
-    for (const std::string& line : SplitTextFileLines(text)) scanner.Feed(line, fed);
+    text::ThreadScanner scanner(kCapture, kHeaderRule);
+    for (const std::string& line : base::SplitTextFileLines(text)) scanner.Feed(line, fed);
     EXPECT_TRUE(scanner.Hit());
     EXPECT_EQ(fed.results, whole.results);
     EXPECT_EQ(fed.lines, whole.lines);
@@ -230,10 +230,11 @@ TEST_F(ScanFileTest, ChunkedReadingEqualsTheRuleOverTheWholeFile)
     std::string path = Write("big.TXT", bytes);
 
     CollectSink fromFile;
-    bool hit = ScanThreadFile(path, kCapture, kHeaderRule, fromFile);
-    plain::ScanOutput expected = plain::ScanLines(SplitTextFileLines(bytes), kCapture, kHeaderRule);
+    bool hit = text::ScanThreadFile(path, kCapture, kHeaderRule, fromFile);
+    plain::ScanOutput expected =
+        plain::ScanLines(base::SplitTextFileLines(bytes), kCapture, kHeaderRule);
     EXPECT_EQ(hit, expected.hit);
-    EXPECT_EQ(fromFile.lines, static_cast<int>(SplitTextFileLines(bytes).size()));
+    EXPECT_EQ(fromFile.lines, static_cast<int>(base::SplitTextFileLines(bytes).size()));
     EXPECT_EQ(fromFile.results, expected.results);
     EXPECT_EQ(fromFile.trips, expected.trips);
 }
@@ -265,16 +266,17 @@ TEST_F(ScanFileTest, GoesOnFromAHeadAlreadyRead)
         const std::string path = Write("head.TXT", *c.file);
         const std::string rule = c.file->substr(0, c.file->find('\x1A'));
         const plain::ScanOutput expected =
-            plain::ScanLines(SplitTextFileLines(rule), kCapture, kHeaderRule);
-        const int fd = native::OpenForReading(path, false);
+            plain::ScanLines(base::SplitTextFileLines(rule), kCapture, kHeaderRule);
+        const int fd = base::native::OpenForReading(path, false);
         ASSERT_GE(fd, 0);
         std::string head(c.head, '\0');
-        ASSERT_EQ(native::Read(fd, head.data(), head.size()),
+        ASSERT_EQ(base::native::Read(fd, head.data(), head.size()),
                   static_cast<std::int64_t>(std::min(c.head, c.file->size())));
         head.resize(std::min(c.head, c.file->size()));
         CollectSink sink;
-        EXPECT_EQ(ScanOpenThreadFile(fd, path, head, kCapture, kHeaderRule, sink), expected.hit);
-        native::Close(fd);
+        EXPECT_EQ(text::ScanOpenThreadFile(fd, path, head, kCapture, kHeaderRule, sink),
+                  expected.hit);
+        base::native::Close(fd);
         EXPECT_EQ(sink.results, expected.results) << c.head;
         EXPECT_EQ(sink.trips, expected.trips) << c.head;
     }
@@ -284,12 +286,13 @@ TEST_F(ScanFileTest, EndOfFileByteAndMissingFile)
 {
     std::string path = Write("eof.TXT", "a.avi " + H + "\r\n\x1A" + "b.avi " + H1 + "\r\n");
     CollectSink sink;
-    EXPECT_TRUE(ScanThreadFile(path, kCapture, kHeaderRule, sink));
+    EXPECT_TRUE(text::ScanThreadFile(path, kCapture, kHeaderRule, sink));
     EXPECT_EQ(sink.results, (std::vector<std::string>{Result("000", "a.avi,,," + H)}));
 
     CollectSink none;
-    EXPECT_THROW(ScanThreadFile(dir_ / "missing.TXT", kCapture, kHeaderRule, none), Error);
-    EXPECT_THROW(ScanThreadFile(dir_.Dir(), kCapture, kHeaderRule, none), Error);
+    EXPECT_THROW(text::ScanThreadFile(dir_ / "missing.TXT", kCapture, kHeaderRule, none),
+                 base::Error);
+    EXPECT_THROW(text::ScanThreadFile(dir_.Dir(), kCapture, kHeaderRule, none), base::Error);
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ public:
     {
         ++calls;
         for (int r = 1; r < grid.RowCount(); ++r)
-            notes[static_cast<std::size_t>(r - 1)] = {"n" + std::string(grid.Cell(kFileCol, r)),
-                                                      "tip"};
+            notes[static_cast<std::size_t>(r - 1)] = {
+                "n" + std::string(grid.Cell(text::kFileCol, r)), "tip"};
     }
     int calls = 0;
 };
@@ -122,8 +122,9 @@ TEST_F(LiveFilter, TypingShowsAfterTheLastKeyWhatTheFilterButtonShows)
     ASSERT_TRUE(Settled());
 
     const Shown live = Snapshot(form);
-    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
-    EXPECT_EQ(Column(form.shareGrid(), kFileCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kFileCol),
+              (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
+    EXPECT_EQ(Column(form.shareGrid(), text::kFileCol), (Strings{""}));
     EXPECT_EQ(live.winnyCaption, "検索結果  2件");
     EXPECT_EQ(live.shareCaption, "Share？ 0件");
     EXPECT_EQ(live.winnyRow, 2);
@@ -148,9 +149,9 @@ TEST_F(LiveFilter, MarksAndCaptionsAreThoseOfTheFilterButton)
     ASSERT_TRUE(Settled());
     const Shown live = Snapshot(form);
     // The hash already in the list and the repeat are marked as 絞込み marks them.
-    EXPECT_FALSE(form.winnyGrid()->Cell(kCommentCol, 1).empty());
-    EXPECT_FALSE(form.winnyGrid()->Cell(kCommentCol, 2).empty() &&
-                 form.winnyGrid()->Cell(kCommentCol, 3).empty());
+    EXPECT_FALSE(form.winnyGrid()->Cell(text::kCommentCol, 1).empty());
+    EXPECT_FALSE(form.winnyGrid()->Cell(text::kCommentCol, 2).empty() &&
+                 form.winnyGrid()->Cell(text::kCommentCol, 3).empty());
     form.pressFilter();
     EXPECT_EQ(Snapshot(form), live);
 }
@@ -160,14 +161,15 @@ TEST_F(LiveFilter, MarksFollowTheDownloadListBetweenKeys)
     TurnOn();
     Type(KeywordLine(), "avi");
     ASSERT_TRUE(Settled());
-    ASSERT_EQ(Column(form.winnyGrid(), kCommentCol), (Strings{"追加済", "", "001で既出"}));
+    ASSERT_EQ(Column(form.winnyGrid(), text::kCommentCol), (Strings{"追加済", "", "001で既出"}));
     // Winny took the first hash out and added the second, in a file of the
     // same size.
     WriteBytes(downloadList, "a.avi,,0,0," + kH2 + ",1\r\n");
     Type(KeywordLine(), " ");
     ASSERT_TRUE(Settled());
     const Shown live = Snapshot(form);
-    EXPECT_EQ(Column(form.winnyGrid(), kCommentCol), (Strings{"", "追加済", "001で既出追加済"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kCommentCol),
+              (Strings{"", "追加済", "001で既出追加済"}));
     form.pressFilter();
     EXPECT_EQ(Snapshot(form), live);
 }
@@ -177,7 +179,7 @@ TEST_F(LiveFilter, TheTripBoxFiltersToo)
     TurnOn();
     Type(form.tripBox()->lineEdit(), "abcdefghij");
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kFileCol), (Strings{"作品 第03話.mkv"}));
     const Shown live = Snapshot(form);
     form.pressFilter();
     EXPECT_EQ(Snapshot(form), live);
@@ -188,7 +190,8 @@ TEST_F(LiveFilter, AFullWidthSpaceSeparatesWordsAsTheButtonMakesIt)
     TurnOn();
     Type(KeywordLine(), "第02話　avi");
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kFileCol),
+              (Strings{"作品 第02話.avi", "作品 第02話.avi"}));
     // The box keeps what was typed until the button or Enter.
     EXPECT_EQ(KeywordLine()->text(), QStringLiteral("第02話　avi"));
 }
@@ -198,10 +201,10 @@ TEST_F(LiveFilter, EnterFiltersAtOnceAndEntersTheHistory)
     TurnOn();
     Type(KeywordLine(), "mkv");
     QTest::keyClick(form.keywordBox(), Qt::Key_Return);
-    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kFileCol), (Strings{"作品 第03話.mkv"}));
     EXPECT_EQ(Items(form.keywordBox()), (Strings{"mkv"}));
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{"作品 第03話.mkv"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kFileCol), (Strings{"作品 第03話.mkv"}));
 }
 
 TEST_F(LiveFilter, ClearingBeforeThePauseLeavesTheGridsEmpty)
@@ -211,12 +214,12 @@ TEST_F(LiveFilter, ClearingBeforeThePauseLeavesTheGridsEmpty)
     form.press("clearButton");
     EXPECT_FALSE(form.resultView()->LiveFilterPending());
     QTest::qWait(2 * view::ResultView::kLiveDelayMs);
-    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kFileCol), (Strings{""}));
     EXPECT_EQ(Caption(form, form.winnyPage()), "検索結果");
     // Typing over an empty list rebuilds nothing.
     Type(KeywordLine(), "x");
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Column(form.winnyGrid(), kFileCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kFileCol), (Strings{""}));
 }
 
 TEST_F(LiveFilter, OffTypingChangesNothing)

@@ -26,7 +26,7 @@ public:
     {
         ++calls;
         for (int r = 1; r < grid.RowCount(); ++r) {
-            const std::string hash(grid.Cell(kHashCol, r));
+            const std::string hash(grid.Cell(text::kHashCol, r));
             view::RowNote& note = notes[static_cast<std::size_t>(r - 1)];
             note.text =
                 (alerts_ && hash == kH2 ? "\x81\xa6" : "") + tag_ + hash.substr(hash.size() - 1);
@@ -59,8 +59,8 @@ protected:
 TEST_F(NoteColumn, AbsentWhileNoFeatureIsOn)
 {
     SearchThread();
-    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
-    EXPECT_EQ(form.shareGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), text::kGridColumns);
+    EXPECT_EQ(form.shareGrid()->ColCount(), text::kGridColumns);
     EXPECT_EQ(form.winnyGrid()->RowCells(1).size(), 7u);
     EXPECT_FALSE(form.action("actNoteColumn")->isVisible());
     EXPECT_FALSE(form.action("actSortNote")->isVisible());
@@ -71,21 +71,22 @@ TEST_F(NoteColumn, FilledFromEveryEnabledSourceAfterEachRebuild)
 {
     first.on = true;
     SearchThread();
-    ASSERT_EQ(form.winnyGrid()->NoteCol(), kNoteCol);
-    EXPECT_EQ(platform::FromCp932(form.winnyGrid()->Cell(kNoteCol, 0)), QStringLiteral("注意"));
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"af", "※a1", "a2"}));
-    EXPECT_EQ(Column(form.shareGrid(), kNoteCol), (Strings{"a3"}));
+    ASSERT_EQ(form.winnyGrid()->NoteCol(), text::kNoteCol);
+    EXPECT_EQ(platform::FromCp932(form.winnyGrid()->Cell(text::kNoteCol, 0)),
+              QStringLiteral("注意"));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol), (Strings{"af", "※a1", "a2"}));
+    EXPECT_EQ(Column(form.shareGrid(), text::kNoteCol), (Strings{"a3"}));
     EXPECT_TRUE(form.action("actNoteColumn")->isVisible());
     EXPECT_TRUE(form.action("actSortNote")->isVisible());
 
     // A second feature adds its part beside the first one's, tips below.
     second.on = true;
     form.window().applyFilter(form.filterButton());
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"af bf", "※a1 b1", "a2 b2"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol), (Strings{"af bf", "※a1 b1", "a2 b2"}));
     EXPECT_EQ(std::string(form.winnyGrid()->NoteTip(1)), "a tip\r\n\r\nb tip");
 
     // The alert shows with a warning sign, red while colouring is on.
-    const QModelIndex alert = form.winnyGrid()->model()->index(1, kNoteCol);
+    const QModelIndex alert = form.winnyGrid()->model()->index(1, text::kNoteCol);
     EXPECT_EQ(form.winnyGrid()->model()->data(alert).toString(), QString::fromUtf8("⚠a1 b1"));
     EXPECT_EQ(form.winnyGrid()->model()->data(alert, Qt::ForegroundRole).value<QColor>(),
               QColor(Qt::red));
@@ -96,7 +97,7 @@ TEST_F(NoteColumn, FilledFromEveryEnabledSourceAfterEachRebuild)
     // Both off again: the column goes, and the rows are as they were.
     first.on = second.on = false;
     form.settingsChanged();
-    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), text::kGridColumns);
     EXPECT_FALSE(form.action("actNoteColumn")->isVisible());
 }
 
@@ -105,24 +106,24 @@ TEST_F(NoteColumn, ShownHiddenAndSortedLikeTheOthers)
     first.on = true;
     SearchThread();
     form.window().layOutPanels(&form.window());
-    EXPECT_EQ(form.winnyGrid()->ColWidth(kNoteCol), Settings::kDefaultNoteWidth);
-    EXPECT_EQ(form.shareGrid()->ColWidth(kNoteCol), Settings::kDefaultNoteWidth);
+    EXPECT_EQ(form.winnyGrid()->ColWidth(text::kNoteCol), Settings::kDefaultNoteWidth);
+    EXPECT_EQ(form.shareGrid()->ColWidth(text::kNoteCol), Settings::kDefaultNoteWidth);
     EXPECT_TRUE(form.action("actNoteColumn")->isChecked());
-    const int fileWidth = form.winnyGrid()->ColWidth(kFileCol);
+    const int fileWidth = form.winnyGrid()->ColWidth(text::kFileCol);
 
     form.trigger("actNoteColumn");  // unticks itself, then the handler runs
     EXPECT_EQ(form.settings->noteWidth, 0);
-    EXPECT_EQ(form.winnyGrid()->ColWidth(kNoteCol), 0);
-    EXPECT_TRUE(form.winnyGrid()->isColumnHidden(kNoteCol));
-    EXPECT_EQ(form.winnyGrid()->ColWidth(kFileCol), fileWidth + Settings::kDefaultNoteWidth);
+    EXPECT_EQ(form.winnyGrid()->ColWidth(text::kNoteCol), 0);
+    EXPECT_TRUE(form.winnyGrid()->isColumnHidden(text::kNoteCol));
+    EXPECT_EQ(form.winnyGrid()->ColWidth(text::kFileCol), fileWidth + Settings::kDefaultNoteWidth);
     form.trigger("actNoteColumn");
     EXPECT_EQ(form.settings->noteWidth, Settings::kDefaultNoteWidth);
-    EXPECT_FALSE(form.winnyGrid()->isColumnHidden(kNoteCol));
+    EXPECT_FALSE(form.winnyGrid()->isColumnHidden(text::kNoteCol));
 
     form.trigger("actSortNote");
     // "※a1" sorts by its collation key; the notes move with their rows.
-    const Strings notes = Column(form.winnyGrid(), kNoteCol);
-    const Strings hashes = Column(form.winnyGrid(), kHashCol);
+    const Strings notes = Column(form.winnyGrid(), text::kNoteCol);
+    const Strings hashes = Column(form.winnyGrid(), text::kHashCol);
     for (std::size_t i = 0; i < notes.size(); ++i)
         EXPECT_EQ(notes[i].back(), hashes[i].back()) << i;
     EXPECT_EQ(notes, (Strings{"a2", "af", "※a1"}));

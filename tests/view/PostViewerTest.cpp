@@ -141,7 +141,7 @@ TEST_F(ShowPosts, MissingCaptureLeavesTheLeftPaneEmptyAndShown)
     f.Search(Q(FourPosts()));
     ASSERT_TRUE(QDir().remove(QString::fromStdString(form.tempDir()) +
                               platform::FromCp932(form.winnyGrid()->Cell(6, 1))));
-    EXPECT_THROW(form.window().showPosts(form.winnyGrid()), Error);
+    EXPECT_THROW(form.window().showPosts(form.winnyGrid()), base::Error);
     EXPECT_EQ(form.postPane()->Text(), "");
     EXPECT_FALSE(form.postPane()->isHidden());
     EXPECT_TRUE(form.answerPane()->isHidden());
@@ -155,7 +155,7 @@ TEST_F(ShowPosts, PostNumberThatDoesNotConvert)
     Start();
     f.Search(Q(FourPosts()));
     form.winnyGrid()->SetCell(0, 1, "1a");
-    EXPECT_THROW(form.window().showPosts(form.winnyGrid()), Error);
+    EXPECT_THROW(form.window().showPosts(form.winnyGrid()), base::Error);
     EXPECT_FALSE(form.postPane()->isHidden());
     EXPECT_TRUE(form.answerPane()->isHidden());
 }

@@ -93,7 +93,7 @@ TEST_F(ShowResults, UnreadableCaptureRestoresTheWindowAndReportsTheError)
 {
     Start();
     f.Search(Q(ThreeWinnyOneShare()));
-    EXPECT_THROW(form.window().showResults("20990101000000.TXT", 10), Error);
+    EXPECT_THROW(form.window().showResults("20990101000000.TXT", 10), base::Error);
     ExpectRestored(form);
     // The grids stay as the clear left them; the results stay in the list.
     EXPECT_EQ(Caption(form, form.winnyPage()), "検索結果");

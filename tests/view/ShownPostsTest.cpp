@@ -26,7 +26,7 @@ std::string HardCapture()
            "\x1a" + Header(7) + ">>1\n";
 }
 
-std::vector<std::string> Lines(const StringList& texts)
+std::vector<std::string> Lines(const base::StringList& texts)
 {
     std::vector<std::string> lines;
     for (const std::string& text : texts) {
@@ -42,17 +42,17 @@ std::vector<std::string> Lines(const StringList& texts)
 }
 
 void ExpectLinesFromTheCapture(const ShownPosts& shown, const view::PaneSource& pane,
-                               const StringList& texts, const StringList& headers)
+                               const base::StringList& texts, const base::StringList& headers)
 {
     ASSERT_EQ(pane.posts.size(), texts.size());
     const std::vector<std::string> lines = Lines(texts);
     ASSERT_EQ(pane.captureLine.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ASSERT_NE(pane.captureLine[i], PostIndex::npos) << i;
+        ASSERT_NE(pane.captureLine[i], text::PostIndex::npos) << i;
         EXPECT_EQ(shown.index->Line(pane.captureLine[i]), lines[i]) << i;
     }
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        const PostIndex::Post& post = shown.index->Posts()[pane.posts[k]];
+        const text::PostIndex::Post& post = shown.index->Posts()[pane.posts[k]];
         EXPECT_EQ(post.hasHeader ? std::string(shown.index->Line(post.firstLine)) : "", headers[k]);
         EXPECT_EQ(pane.captureLine[pane.postLine[k]], post.firstLine);
     }
@@ -62,11 +62,12 @@ TEST(ShownPosts, SameListsAsTheExtractionAndEveryLineFromTheCapture)
 {
     const std::string capture = HardCapture();
     const std::string rule = Cp("名前： 投稿日：");
-    for (const AnchorRule anchorRule : {AnchorRule::Plain, AnchorRule::Wide}) {
+    for (const text::AnchorRule anchorRule : {text::AnchorRule::Plain, text::AnchorRule::Wide}) {
         for (const char* number : {"001", "2", "3", "4", "5", "6", "7", "99"}) {
-            SCOPED_TRACE(std::string(number) + (anchorRule == AnchorRule::Wide ? " wide" : ""));
-            PostLists expected;
-            ExtractPostsFromBytes(number, kH1, capture, rule, expected, anchorRule);
+            SCOPED_TRACE(std::string(number) +
+                         (anchorRule == text::AnchorRule::Wide ? " wide" : ""));
+            text::PostLists expected;
+            text::ExtractPostsFromBytes(number, kH1, capture, rule, expected, anchorRule);
             // Every number of the capture has its post and answers.
             if (std::string(number) != "99") {
                 EXPECT_FALSE(expected.selectedTexts.empty());
@@ -89,14 +90,16 @@ TEST(ShownPosts, SameListsAsTheExtractionAndEveryLineFromTheCapture)
 TEST(ShownPosts, NumberThatDoesNotConvertThrowsBeforeTheFileIsRead)
 {
     EXPECT_THROW(
-        view::ReadShownPosts("1a", kH1, "/nonexistent/capture.txt", "x", AnchorRule::Plain), Error);
+        view::ReadShownPosts("1a", kH1, "/nonexistent/capture.txt", "x", text::AnchorRule::Plain),
+        base::Error);
     try {
-        view::ReadShownPosts("1a", kH1, "/nonexistent/capture.txt", "x", AnchorRule::Plain);
-    } catch (const Error& e) {
+        view::ReadShownPosts("1a", kH1, "/nonexistent/capture.txt", "x", text::AnchorRule::Plain);
+    } catch (const base::Error& e) {
         EXPECT_NE(std::string(e.what()).find("1a"), std::string::npos);
     }
-    EXPECT_THROW(view::ReadShownPosts("1", kH1, "/nonexistent/capture.txt", "x", AnchorRule::Plain),
-                 Error);
+    EXPECT_THROW(
+        view::ReadShownPosts("1", kH1, "/nonexistent/capture.txt", "x", text::AnchorRule::Plain),
+        base::Error);
 }
 
 TEST(ShownPosts, AnchorOfAPaneLineCutShortIsNotRead)
@@ -107,7 +110,7 @@ TEST(ShownPosts, AnchorOfAPaneLineCutShortIsNotRead)
                                     std::string(100, 'x') + " >>1\n")
                                        .c_str());
     ShownPosts shown =
-        view::ShownPostsFromBytes("1", kH1, capture, Cp("名前："), AnchorRule::Plain);
+        view::ShownPostsFromBytes("1", kH1, capture, Cp("名前："), text::AnchorRule::Plain);
     std::string pane;
     for (const std::string& text : shown.lists.selectedTexts)
         pane += (pane.empty() ? "" : "\r\n") + text;

@@ -50,7 +50,7 @@ std::string Thread(const std::string& answer117)
 int RowOfPost(const StringGrid* grid, const std::string& number)
 {
     for (int r = 1; r < grid->RowCount(); ++r)
-        if (grid->Cell(kPostCol, r) == number) return r;
+        if (grid->Cell(text::kPostCol, r) == number) return r;
     return -1;
 }
 
@@ -67,10 +67,10 @@ protected:
     {
         std::vector<std::pair<std::string, std::string>> notes;
         for (int r = 1; r < form.winnyGrid()->RowCount(); ++r) {
-            if (form.winnyGrid()->Cell(kNoteCol, r).empty()) continue;
+            if (form.winnyGrid()->Cell(text::kNoteCol, r).empty()) continue;
             notes.emplace_back(
-                std::string(form.winnyGrid()->Cell(kPostCol, r)),
-                platform::FromCp932(form.winnyGrid()->Cell(kNoteCol, r)).toStdString());
+                std::string(form.winnyGrid()->Cell(text::kPostCol, r)),
+                platform::FromCp932(form.winnyGrid()->Cell(text::kNoteCol, r)).toStdString());
         }
         return notes;
     }
@@ -100,9 +100,9 @@ TEST_F(WarningColumn, OnlyTheAnsweredRowWarns)
         EXPECT_EQ(platform::FromCp932(form.winnyGrid()->NoteTip(row)).toStdString(),
                   std::string("117: ") + c.answer)
             << c.what;
-        const QModelIndex cell = form.winnyGrid()->model()->index(row - 1, kNoteCol);
+        const QModelIndex cell = form.winnyGrid()->model()->index(row - 1, text::kNoteCol);
         EXPECT_EQ(form.winnyGrid()->model()->data(cell).toString(), QString::fromUtf8("⚠ウイルス"));
-        EXPECT_EQ(Column(form.shareGrid(), kNoteCol), (Strings{""}));
+        EXPECT_EQ(Column(form.shareGrid(), text::kNoteCol), (Strings{""}));
     }
 }
 
@@ -140,8 +140,8 @@ TEST_F(WarningColumn, CountsTheWarningAnswersAndUsesTheWordsOfTheSettings)
 TEST_F(WarningColumn, WithTheSwitchOffNothingIsComputedNorShown)
 {
     f.Search(Q(Thread(">>40 ウイルス入り")));
-    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
-    EXPECT_EQ(form.shareGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), text::kGridColumns);
+    EXPECT_EQ(form.shareGrid()->ColCount(), text::kGridColumns);
     EXPECT_EQ(form.warningNotes()->AnnotateCalls(), 0);
     EXPECT_EQ(form.warningNotes()->IndexBuilds(), 0);
     EXPECT_FALSE(form.action("actWarnOnly")->isVisible());
@@ -161,11 +161,11 @@ TEST_F(WarningColumn, TheSettingsDialogSwitchesItOnAndOff)
     };
     tick(true);
     EXPECT_TRUE(form.settings->warnSummary);
-    EXPECT_EQ(form.winnyGrid()->NoteCol(), kNoteCol);
+    EXPECT_EQ(form.winnyGrid()->NoteCol(), text::kNoteCol);
     EXPECT_EQ(WinnyNotes(), (Notes{{"040", "※ウイルス"}}));
     EXPECT_TRUE(form.action("actWarnOnly")->isVisible());
     tick(false);
-    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), text::kGridColumns);
     EXPECT_FALSE(form.action("actWarnOnly")->isVisible());
 }
 
@@ -232,7 +232,7 @@ TEST_F(WarningColumn, AnUnreadableCaptureGivesNoSummaryAndNoMessage)
     form.pressFilter();
     EXPECT_EQ(f.dialogs.script.Messages(), without);
     EXPECT_EQ(form.winnyGrid()->RowCount() - 1, 12);  // the rows stay
-    EXPECT_EQ(form.winnyGrid()->NoteCol(), kNoteCol);
+    EXPECT_EQ(form.winnyGrid()->NoteCol(), text::kNoteCol);
     EXPECT_TRUE(WinnyNotes().empty());
 }
 
@@ -247,9 +247,9 @@ TEST_F(WarningColumn, OnlyRowsWithWarningsWhileTheItemIsTicked)
 
     form.trigger("actWarnOnly");
     EXPECT_TRUE(form.action("actWarnOnly")->isChecked());
-    EXPECT_EQ(Column(form.winnyGrid(), kPostCol), (Strings{"040"}));
-    EXPECT_EQ(Column(form.winnyGrid(), kNoteCol), (Strings{"※ウイルス"}));
-    EXPECT_EQ(Column(form.shareGrid(), kHashCol), (Strings{""}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kPostCol), (Strings{"040"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kNoteCol), (Strings{"※ウイルス"}));
+    EXPECT_EQ(Column(form.shareGrid(), text::kHashCol), (Strings{""}));
     EXPECT_EQ(Caption(form, form.winnyPage()), "検索結果  1件");
     EXPECT_EQ(Caption(form, form.sharePage()), "Share？ 0件");
     // The keyword box still filters by its own rules, on top of it.
@@ -258,7 +258,7 @@ TEST_F(WarningColumn, OnlyRowsWithWarningsWhileTheItemIsTicked)
     EXPECT_EQ(Caption(form, form.winnyPage()), "検索結果  0件");
     form.setKeyword(QString());
     form.window().applyFilter(form.filterButton());
-    EXPECT_EQ(Column(form.winnyGrid(), kPostCol), (Strings{"040"}));
+    EXPECT_EQ(Column(form.winnyGrid(), text::kPostCol), (Strings{"040"}));
 
     form.trigger("actWarnOnly");
     EXPECT_EQ(form.winnyGrid()->RowCount() - 1, 12);
@@ -273,7 +273,7 @@ TEST_F(WarningColumn, OnlyRowsWithWarningsWhileTheItemIsTicked)
     EXPECT_FALSE(form.action("actWarnOnly")->isVisible());
     EXPECT_FALSE(form.action("actWarnOnly")->isChecked());
     EXPECT_EQ(form.winnyGrid()->RowCount() - 1, 12);
-    EXPECT_EQ(form.winnyGrid()->ColCount(), kGridColumns);
+    EXPECT_EQ(form.winnyGrid()->ColCount(), text::kGridColumns);
 }
 
 TEST_F(WarningColumn, TheFilterIsNotKeptInTheSettingsFile)
