@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     }
     grid.SetNoteColumn(true, "note");
 
-    Settings settings(dir, Settings::DefaultsOnly{});
+    tavorin::settings::Settings settings(dir, tavorin::settings::Settings::DefaultsOnly{});
     settings.hashMemory = true;
     tavorin::history::MemoryNotes notes(settings, dir, nullptr, nullptr);
     notes.Memory();  // opened before, as at the first rebuild of a run

@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     std::ofstream(dir + "Tavorin.INI", std::ios::binary)
         << "[Main]\r\nDFileName=" << dir << "download.txt\r\n";
     tavorin::platform::ScopedScriptedDialogs dialogs;
-    MainWindow window(dir);
+    tavorin::app::MainWindow window(dir);
     tavorin::testing::WindowDriver form(window);
     form.window().resize(930, 570);
     form.window().show();

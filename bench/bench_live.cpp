@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     WriteFile(dir + "Tavorin.INI",
               "[Main]\r\nDFileName=" + dir + "download.txt\r\n[Extension]\r\nLiveFilter=1\r\n");
 
-    MainWindow window(dir);
+    tavorin::app::MainWindow window(dir);
 
     tavorin::testing::WindowDriver form(window);
     form.window().resize(930, 570);

@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         std::fclose(out);
     }
 
-    MainWindow window(dir);
+    tavorin::app::MainWindow window(dir);
 
     tavorin::testing::WindowDriver form(window);
     form.window().resize(930, 570);

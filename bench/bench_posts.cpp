@@ -256,7 +256,7 @@ int main(int argc, char** argv)
     WriteFile(dir + "download.txt", "");
     WriteFile(dir + "Tavorin.INI", "[Main]\r\nDFileName=" + dir + "download.txt\r\n");
 
-    MainWindow window(dir);
+    tavorin::app::MainWindow window(dir);
 
     tavorin::testing::WindowDriver form(window);
     form.window().resize(1024, 768);

@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     WriteFile(dir + "download.txt", download);
     WriteFile(dir + "Tavorin.INI", "[Main]\r\nDFileName=" + dir + "download.txt\r\n");
 
-    MainWindow window(dir);
+    tavorin::app::MainWindow window(dir);
 
     tavorin::testing::WindowDriver form(window);
     form.window().resize(930, 570);

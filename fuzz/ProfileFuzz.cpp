@@ -15,7 +15,7 @@ namespace {
 using namespace tavorin;
 using namespace tavorin::base;
 
-bool SameSettings(Settings& a, Settings& b)
+bool SameSettings(settings::Settings& a, settings::Settings& b)
 {
     for (int i = 0; i < 6; ++i)
         if (a.gridWidth(i) != b.gridWidth(i)) return false;
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const fuzz::ScratchDir home("home");
     const std::string& dir = home.Path();
-    const std::string iniPath = dir + Settings::kIniName;
+    const std::string iniPath = dir + settings::Settings::kIniName;
     const auto parts = fuzz::SplitInput(data, size, 4);
     const std::string section(parts[0]);
     const std::string key(parts[1]);
@@ -82,12 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The settings store: what it read survives a save and a second load.
     fuzz::WriteFile(iniPath, bytes);
-    Settings first(dir);
+    settings::Settings first(dir);
     first.save();
-    Settings second(dir);
+    settings::Settings second(dir);
     FUZZ_CHECK(SameSettings(first, second));
     second.save();
-    Settings third(dir);
+    settings::Settings third(dir);
     FUZZ_CHECK(SameSettings(first, third));
     return 0;
 }

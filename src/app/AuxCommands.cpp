@@ -18,6 +18,7 @@
 
 using tavorin::platform::Dialogs;
 using tavorin::platform::MsgIcon;
+namespace tavorin::app {
 
 void MainWindow::showVersion(QObject*)
 {
@@ -86,3 +87,5 @@ void MainWindow::exportList(QObject*)
                                    tavorin::base::JoinCrLf(lines));
     Dialogs().Message(this, QStringLiteral(u"保存しました。"), MsgIcon::Information);
 }
+
+}  // namespace tavorin::app

@@ -3,6 +3,7 @@
 #include "download/CastingNetPage.h"
 #include "download/DownloadListFile.h"
 #include "platform/StringGrid.h"
+namespace tavorin::app {
 
 void MainWindow::readDownloadHashes(tavorin::base::StringList& hashes)
 {
@@ -32,3 +33,5 @@ void MainWindow::makeNetLines(QObject*) { castingNet->Make(); }
 void MainWindow::addNetLines(QObject*) { castingNet->AddToDownloadList(); }
 
 void MainWindow::netKeyDown(QObject* Sender, int& Key) { castingNet->KeyDown(TagOf(Sender), Key); }
+
+}  // namespace tavorin::app

@@ -4,7 +4,6 @@
 #include "base/WriteLeftovers.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
-
 namespace tavorin::app {
 
 HomeLock LockHome(const std::string& appDir)

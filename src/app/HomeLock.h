@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+namespace tavorin::app {
 class MainWindow;
+}
 
 namespace tavorin::app {
 

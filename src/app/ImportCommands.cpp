@@ -31,8 +31,8 @@
 #include "platform/Guard.h"
 #include "text/HashLine.h"
 #include "view/ResultView.h"
-
 namespace tavorin::app {
+
 namespace {
 
 namespace p = tavorin::platform;
@@ -321,8 +321,6 @@ bool ImportCommands::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-}  // namespace tavorin::app
-
 void MainWindow::buildImportItems()
 {
     auto* separator = new QAction(this);
@@ -372,3 +370,5 @@ void MainWindow::toggleClipboardWatch(QObject*)
 }
 
 void MainWindow::importThreadFiles(const QStringList& paths) { imports->Import(paths); }
+
+}  // namespace tavorin::app

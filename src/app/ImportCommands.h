@@ -15,7 +15,9 @@ class QAction;
 class QDropEvent;
 class QTimer;
 class QWidget;
+namespace tavorin::settings {
 class Settings;
+}
 
 namespace tavorin::app {
 
@@ -37,7 +39,7 @@ struct ImportDependencies {
     // クリップボードを監視 (checkable): its tick follows the setting.
     QAction* watchItem = nullptr;
     // Read for ClipboardWatch and written when the item is toggled.
-    Settings* settings = nullptr;
+    settings::Settings* settings = nullptr;
     // Whether a search or a rebuild is under way (drops are refused then and
     // the watch waits).
     std::function<bool()> busy;

@@ -35,6 +35,7 @@
 #include "view/PostViewer.h"
 #include "view/ResultView.h"
 #include "view/WarningNotes.h"
+namespace tavorin::app {
 
 MainWindow* Form1 = nullptr;
 
@@ -153,9 +154,9 @@ void MainWindow::startUp()
     // 4: without settings the window still has to work, so it goes on with
     // the defaults and says why.
     try {
-        settings = std::make_unique<Settings>(appDir);
+        settings = std::make_unique<settings::Settings>(appDir);
     } catch (const std::exception& e) {
-        settings = std::make_unique<Settings>(appDir, Settings::DefaultsOnly{});
+        settings = std::make_unique<settings::Settings>(appDir, settings::Settings::DefaultsOnly{});
         p::Dialogs().Message(
             this,
             QString::fromUtf8(e.what()) + U("\n設定を読み込めないため、既定の設定で始めます。"),
@@ -301,3 +302,5 @@ void MainWindow::stepMeter(int& count, int& lamp, bool reset, int step)
     count = meter->Count();
     lamp = meter->Lamp();
 }
+
+}  // namespace tavorin::app

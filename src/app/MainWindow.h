@@ -66,6 +66,7 @@ class WindowDriver;
 using tavorin::platform::RichPane;
 using tavorin::platform::StringGrid;
 using tavorin::platform::TagOf;
+namespace tavorin::app {
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -180,7 +181,7 @@ private:
     // ---- members of the window's own -------------------------------------
     bool updating = false;
     std::string appDir;  // native path ending with "/"
-    std::unique_ptr<Settings> settings;
+    std::unique_ptr<settings::Settings> settings;
     // Held while the window runs: no other copy can own this home's files.
     std::unique_ptr<QLockFile> homeLock;
 
@@ -268,7 +269,7 @@ private:
     QAction* actTripAdd = nullptr;
     QAction* actTripHelp = nullptr;
     QAction* tripSeparator = nullptr;
-    QAction* actTrips[Settings::kTripSlots] =
+    QAction* actTrips[settings::Settings::kTripSlots] =
         {};  // actTrip0 ... actTrip9, captioned by the trip menu
     QAction* actOpenDownloadList = nullptr;
     QAction* actTogglePosts = nullptr;
@@ -302,3 +303,5 @@ private:
 
 // The one main window of the run (set by its constructor).
 extern MainWindow* Form1;
+
+}  // namespace tavorin::app

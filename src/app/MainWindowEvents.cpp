@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "platform/Guard.h"
 #include "platform/StringGrid.h"
+namespace tavorin::app {
 
 namespace {
 
@@ -181,3 +182,5 @@ void MainWindow::closeEvent(QCloseEvent* event)
     p::Guarded(this, [this] { finishClose(); });
     event->accept();
 }
+
+}  // namespace tavorin::app

@@ -27,6 +27,7 @@
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "text/ResultColumns.h"
+namespace tavorin::app {
 
 namespace {
 
@@ -400,7 +401,7 @@ void MainWindow::buildMenu()
     actTripAdd->setEnabled(false);
     actTripHelp = action(menuTrips->addAction(U("この機能の説明を見る")), "actTripHelp");
     tripSeparator = action(menuTrips->addSeparator(), "tripSeparator");
-    for (int i = 0; i < Settings::kTripSlots; ++i) {
+    for (int i = 0; i < settings::Settings::kTripSlots; ++i) {
         actTrips[i] = menuTrips->addAction(QStringLiteral("MenuTrip%1").arg(i));
         actTrips[i]->setObjectName(QStringLiteral("actTrip%1").arg(i));
         SetTag(actTrips[i], i);
@@ -415,3 +416,5 @@ void MainWindow::buildMenu()
     actGuide = action(menuHelp->addAction(U("使い方")), "actGuide");
     actVersion = action(menuHelp->addAction(U("バージョン")), "actVersion");
 }
+
+}  // namespace tavorin::app

@@ -11,6 +11,7 @@
 #include "settings/TripMenu.h"
 #include "text/ResultColumns.h"
 #include "view/ResultView.h"
+namespace tavorin::app {
 
 namespace p = tavorin::platform;
 
@@ -41,18 +42,20 @@ void MainWindow::runClickAction(QObject* Sender, int action)
 {
     const int tag = TagOf(Sender);
     // The add button works on the rows of winnyGrid only.
-    if (tag == 2 && action != Settings::kClickShowPosts) return;
+    if (tag == 2 && action != settings::Settings::kClickShowPosts) return;
     switch (action) {
-        case Settings::kClickAdd:
+        case settings::Settings::kClickAdd:
             addSelectedRows(addButton);
             break;
-        case Settings::kClickShowPosts:
+        case settings::Settings::kClickShowPosts:
             showPosts(tag == 2 ? shareGrid : winnyGrid);
             break;
-        case Settings::kClickTogglePanel:
+        case settings::Settings::kClickTogglePanel:
             togglePosts(Sender);
             break;
         default:
             break;
     }
 }
+
+}  // namespace tavorin::app

@@ -11,21 +11,22 @@
 
 using tavorin::platform::Dialogs;
 using tavorin::platform::MsgIcon;
+namespace tavorin::app {
 
 void MainWindow::showSavedSets(QObject*)
 {
-    auto dialog = std::make_unique<SavedSetsDialog>(this, appDir, tempDir());
+    auto dialog = std::make_unique<saved::SavedSetsDialog>(this, appDir, tempDir());
     const bool haveResults = !resultLines.empty();
     dialog->saveButton->setEnabled(haveResults);
     dialog->saveNameEdit->setEnabled(haveResults);
     Dialogs().RunModal(*dialog);
 
     switch (dialog->outcome) {
-        case SavedSetsDialog::OutcomeSaved:
+        case saved::SavedSetsDialog::OutcomeSaved:
             tavorin::base::SaveStringList(dialog->setDir + "/List.TXT", resultLines);
             Dialogs().Message(this, QStringLiteral(u"保存しました"), MsgIcon::Information);
             break;
-        case SavedSetsDialog::OutcomeLoaded: {
+        case saved::SavedSetsDialog::OutcomeLoaded: {
             // Read the set first: a List.TXT that cannot be read must leave
             // the results on screen rather than an emptied view.
             tavorin::base::StringList loaded;
@@ -56,3 +57,5 @@ void MainWindow::showSavedSets(QObject*)
             break;
     }
 }
+
+}  // namespace tavorin::app

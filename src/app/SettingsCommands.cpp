@@ -14,11 +14,12 @@
 #include "settings/TripMenu.h"
 #include "view/PostViewer.h"
 #include "view/ResultView.h"
+namespace tavorin::app {
 
 namespace {
 
 // The hash memory's line and button on the 拡張 page.
-void PrepareHistoryPart(SettingsDialog& dialog, tavorin::history::MemoryNotes& memory)
+void PrepareHistoryPart(settings::SettingsDialog& dialog, tavorin::history::MemoryNotes& memory)
 {
     dialog.historyStatus = [&memory] { return memory.StatusText(); };
     dialog.historyClear = [&memory, &dialog] { memory.AskAndClear(&dialog); };
@@ -30,7 +31,7 @@ void PrepareHistoryPart(SettingsDialog& dialog, tavorin::history::MemoryNotes& m
 void MainWindow::showSettings(QObject*)
 {
     tripMenu->RunSettingsDialog(
-        [this](SettingsDialog& dialog) { PrepareHistoryPart(dialog, *memoryNotes); });
+        [this](settings::SettingsDialog& dialog) { PrepareHistoryPart(dialog, *memoryNotes); });
     settingsChanged();
 }
 
@@ -66,7 +67,7 @@ void MainWindow::refreshTripMenu() { tripMenu->Refresh(); }
 void MainWindow::tripChosen(QObject* Sender)
 {
     const int tag = TagOf(Sender);
-    if (tag < 0 || tag >= Settings::kTripSlots) return;
+    if (tag < 0 || tag >= settings::Settings::kTripSlots) return;
     tripBox->setCurrentText(tavorin::platform::FromCp932(tripMenu->TripOfItem(tag)));
     showResults(std::string(), 0);
 }
@@ -75,10 +76,12 @@ void MainWindow::addTrip(QObject*) { tripMenu->AddSelectedTrip(); }
 
 void MainWindow::showTripHelp(QObject*)
 {
-    tripMenu->RunSettingsDialog([this](SettingsDialog& dialog) {
+    tripMenu->RunSettingsDialog([this](settings::SettingsDialog& dialog) {
         PrepareHistoryPart(dialog, *memoryNotes);
         dialog.pageTabs->setCurrentWidget(dialog.tripPage);
         dialog.tripPages->setCurrentWidget(dialog.tripHelpPage);
     });
     settingsChanged();
 }
+
+}  // namespace tavorin::app

@@ -11,6 +11,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
+namespace tavorin::app {
 
 VersionDialog* Form5 = nullptr;
 
@@ -92,3 +93,5 @@ void VersionDialog::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+}  // namespace tavorin::app

@@ -7,6 +7,7 @@ class QFrame;
 class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
+namespace tavorin::app {
 
 class VersionDialog : public QDialog {
 public:
@@ -30,3 +31,5 @@ protected:
 
 // Names the dialog while it exists.
 extern VersionDialog* Form5;
+
+}  // namespace tavorin::app

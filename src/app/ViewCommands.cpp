@@ -16,6 +16,7 @@
 #include "text/TextFields.h"
 #include "view/PostViewer.h"
 #include "view/ResultView.h"
+namespace tavorin::app {
 
 namespace p = tavorin::platform;
 
@@ -144,3 +145,5 @@ void MainWindow::togglePosts(QObject* Sender)
             break;
     }
 }
+
+}  // namespace tavorin::app

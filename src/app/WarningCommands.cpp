@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "view/ResultView.h"
 #include "view/WarningNotes.h"
+namespace tavorin::app {
 
 void MainWindow::toggleWarnOnly(QObject*)
 {
@@ -32,3 +33,5 @@ bool MainWindow::syncWarnOnlyItem()
     }
     return wasFiltering || filtering;
 }
+
+}  // namespace tavorin::app

@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     if (command.mode != Mode::Window) return RefuseArgument(command.wrong);
 
     // A second copy on the same home says so and leaves every file alone.
-    const std::unique_ptr<MainWindow> window = tavorin::app::OpenMainWindow(appDir);
+    const std::unique_ptr<tavorin::app::MainWindow> window = tavorin::app::OpenMainWindow(appDir);
     if (!window) return 1;
     FirstPaintProbe probe(start);
     if (std::getenv("TAVORIN_STARTUP_TIME")) app.installEventFilter(&probe);

@@ -472,10 +472,10 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     }
 
     std::string rule;
-    std::string words = Settings::kDefaultNetuZoWord;
+    std::string words = settings::Settings::kDefaultNetuZoWord;
     bool memoryOn = false;
     try {
-        const Settings settings(appDir, Settings::ReadOnly{});
+        const settings::Settings settings(appDir, settings::Settings::ReadOnly{});
         rule = settings.postHeaderRule;
         memoryOn = settings.hashMemory;
         if (warnings.on) {
@@ -487,7 +487,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
         // As the window does: the files are still scanned, with the default rule.
         err << "tavorin scan: " << e.what() << "\n"
             << "tavorin scan: 設定を読み込めないため、既定のレス判定で検索します。\n";
-        rule = Settings::kDefaultResName;
+        rule = settings::Settings::kDefaultResName;
     }
     if (warnings.on) {
         warnings.headerRule = rule;

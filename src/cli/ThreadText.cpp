@@ -75,9 +75,9 @@ int RunThreadText(const std::string& appDir, const std::vector<std::string>& arg
         base::SplitStringList(std::string_view(imported.text).substr(0, imported.text.find('\0')));
     std::size_t posts = imported.postCount;
     if (imported.format == import::ThreadFileFormat::Text) {
-        std::string rule = Settings::kDefaultResName;
+        std::string rule = settings::Settings::kDefaultResName;
         try {
-            rule = Settings(appDir, Settings::ReadOnly{}).postHeaderRule;
+            rule = settings::Settings(appDir, settings::Settings::ReadOnly{}).postHeaderRule;
         } catch (const std::exception& e) {
             err << "tavorin text: " << e.what() << "\n"
                 << "tavorin text: 設定を読み込めないため、既定のレス判定で数えます。\n";

@@ -15,7 +15,7 @@ namespace tavorin::download {
 
 namespace p = tavorin::platform;
 
-DownloadListFile::DownloadListFile(const Settings& settings) : settings_(settings) {}
+DownloadListFile::DownloadListFile(const settings::Settings& settings) : settings_(settings) {}
 
 std::string DownloadListFile::Path() const
 {

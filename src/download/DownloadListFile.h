@@ -7,7 +7,9 @@
 
 #include "base/StringList.h"
 
+namespace tavorin::settings {
 class Settings;
+}
 
 namespace tavorin::platform {
 class StringGrid;
@@ -22,7 +24,7 @@ class DownloadListFile {
 public:
     // The path is downloadListPath of the settings, read at each use: the settings
     // dialog may change it at any time.
-    explicit DownloadListFile(const Settings& settings);
+    explicit DownloadListFile(const settings::Settings& settings);
 
     std::string Path() const;
     // The hash field of every line, in file order.
@@ -37,7 +39,7 @@ public:
     std::function<void(const base::StringList& lines)> onAppended;
 
 private:
-    const Settings& settings_;
+    const settings::Settings& settings_;
 };
 
 }  // namespace tavorin::download

@@ -26,8 +26,8 @@ namespace tavorin::history {
 
 namespace p = tavorin::platform;
 
-MemoryNotes::MemoryNotes(const Settings& settings, std::string dir, std::function<void()> refresh,
-                         QWidget* parent)
+MemoryNotes::MemoryNotes(const settings::Settings& settings, std::string dir,
+                         std::function<void()> refresh, QWidget* parent)
     : settings_(settings), dir_(std::move(dir)), refresh_(std::move(refresh)), parent_(parent)
 {
 }

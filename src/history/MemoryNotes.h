@@ -26,7 +26,9 @@
 #include "view/NoteSource.h"
 
 class QWidget;
+namespace tavorin::settings {
 class Settings;
+}
 
 namespace tavorin::history {
 
@@ -35,7 +37,7 @@ public:
     // dir is the home's directory (native, ending with "/"); refresh fills the
     // 注意 column anew (called once a recording is written); parent is the
     // window the messages belong to.
-    MemoryNotes(const Settings& settings, std::string dir, std::function<void()> refresh,
+    MemoryNotes(const settings::Settings& settings, std::string dir, std::function<void()> refresh,
                 QWidget* parent);
     ~MemoryNotes() override;
 
@@ -124,7 +126,7 @@ private:
     struct NoteBatch;
     void Discard(std::vector<std::shared_ptr<const NoteBatch>> batches);
 
-    const Settings& settings_;
+    const settings::Settings& settings_;
     std::string dir_;
     std::function<void()> refresh_;
     QWidget* parent_;

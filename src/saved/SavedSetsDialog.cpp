@@ -25,6 +25,7 @@
 
 using tavorin::platform::Dialogs;
 using tavorin::platform::MsgIcon;
+namespace tavorin::saved {
 
 SavedSetsDialog* Form6 = nullptr;
 
@@ -301,3 +302,5 @@ void SavedSetsDialog::deleteSavedSet(const std::string& directory)
         tavorin::base::ThrowFileError("フォルダを削除できません", directory, errno);
     }
 }
+
+}  // namespace tavorin::saved

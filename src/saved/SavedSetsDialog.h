@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+namespace tavorin::saved {
 
 class SavedSetsDialog : public QDialog {
 public:
@@ -61,3 +62,5 @@ private:
 
 // Names the dialog while it exists.
 extern SavedSetsDialog* Form6;
+
+}  // namespace tavorin::saved

@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "base/ProfileFile.h"
 #include "text/FileRoutines.h"
+namespace tavorin::settings {
 
 namespace {
 
@@ -235,3 +236,5 @@ void Settings::save()
         if (extension || !IsExtension(key)) Write(ini, key, switchValues_);
     ini.Save();
 }
+
+}  // namespace tavorin::settings

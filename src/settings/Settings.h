@@ -13,6 +13,7 @@
 namespace tavorin::base {
 class ProfileFile;
 }  // namespace tavorin::base
+namespace tavorin::settings {
 
 class Settings {
 public:
@@ -124,3 +125,5 @@ private:
     // What each switch's key held when read (see Settings.cpp).
     std::map<std::string, int, std::less<>> switchValues_;
 };
+
+}  // namespace tavorin::settings

@@ -25,6 +25,7 @@
 #include "platform/Guard.h"
 #include "settings/Settings.h"
 #include "text/TextFields.h"
+namespace tavorin::settings {
 
 using namespace tavorin;
 using namespace tavorin::base;
@@ -453,3 +454,5 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+}  // namespace tavorin::settings

@@ -19,7 +19,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+namespace tavorin::settings {
 class Settings;
+}
+namespace tavorin::settings {
 
 // A radio group: a titled box of exclusive items whose index is the value.
 // Like the platform's radio group it limits the index: below 0 selects
@@ -120,3 +123,5 @@ private:
 
 // The settings dialog while it exists, else nullptr.
 extern SettingsDialog* Form2;
+
+}  // namespace tavorin::settings

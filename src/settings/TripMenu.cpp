@@ -7,7 +7,6 @@
 #include "platform/Dialogs.h"
 #include "settings/SettingsDialog.h"
 #include "text/TextFields.h"
-
 namespace tavorin::settings {
 
 using platform::Dialogs;

@@ -10,7 +10,9 @@
 
 class QAction;
 class QWidget;
+namespace tavorin::settings {
 class SettingsDialog;
+}
 
 namespace tavorin::settings {
 

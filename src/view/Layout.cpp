@@ -59,7 +59,7 @@ void ResultView::LayOutColumns(int availableWidth)
 void ResultView::ColumnItemToggled(int tag)
 {
     if (tag == text::kNoteCol) {
-        settings_.noteWidth = w_.noteItem->isChecked() ? Settings::kDefaultNoteWidth : 0;
+        settings_.noteWidth = w_.noteItem->isChecked() ? settings::Settings::kDefaultNoteWidth : 0;
         return;
     }
     if (tag < 0 || tag >= text::kSetColumns) return;

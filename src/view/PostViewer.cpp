@@ -63,7 +63,7 @@ struct PostViewer::KeptIndex {
     std::shared_ptr<const text::PostIndex> index;
 };
 
-PostViewer::PostViewer(const PostViewerWidgets& widgets, const Settings& settings,
+PostViewer::PostViewer(const PostViewerWidgets& widgets, const settings::Settings& settings,
                        std::string tempDir, const bool& updating)
     : w_(widgets), settings_(settings), tempDir_(std::move(tempDir)), updating_(updating)
 {

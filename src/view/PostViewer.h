@@ -13,7 +13,9 @@
 
 class QColor;
 class QFrame;
+namespace tavorin::settings {
 class Settings;
+}
 
 namespace tavorin::text {
 class PostIndex;
@@ -38,8 +40,8 @@ class PostViewer {
 public:
     // tempDir holds the captures (native, ending with "/"); while updating
     // is true the viewer shows nothing (the grids are being refilled).
-    PostViewer(const PostViewerWidgets& widgets, const Settings& settings, std::string tempDir,
-               const bool& updating);
+    PostViewer(const PostViewerWidgets& widgets, const settings::Settings& settings,
+               std::string tempDir, const bool& updating);
     ~PostViewer();
     PostViewer(const PostViewer&) = delete;
     PostViewer& operator=(const PostViewer&) = delete;
@@ -74,7 +76,7 @@ private:
     static void HighlightHeaders(platform::RichPane* pane, const std::vector<std::string>& headers);
 
     PostViewerWidgets w_;
-    const Settings& settings_;
+    const settings::Settings& settings_;
     std::string tempDir_;
     const bool& updating_;
 

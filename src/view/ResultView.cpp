@@ -105,7 +105,7 @@ private:
     std::uint64_t list_ = 0;
 };
 
-ResultView::ResultView(const ResultViewWidgets& widgets, Settings& settings,
+ResultView::ResultView(const ResultViewWidgets& widgets, settings::Settings& settings,
                        p::ProgressMeter& meter, const download::DownloadListFile& downloadList,
                        PostViewer& posts, std::string tempDir, bool& updating)
     : w_(widgets),

@@ -27,7 +27,9 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QWidget;
+namespace tavorin::settings {
 class Settings;
+}
 
 namespace tavorin::platform {
 class ProgressMeter;
@@ -68,9 +70,9 @@ class ResultView {
 public:
     // tempDir holds the captures (native, ending with "/"); updating is the
     // window's flag that keeps row clicks from showing posts while set.
-    ResultView(const ResultViewWidgets& widgets, Settings& settings, platform::ProgressMeter& meter,
-               const download::DownloadListFile& downloadList, PostViewer& posts,
-               std::string tempDir, bool& updating);
+    ResultView(const ResultViewWidgets& widgets, settings::Settings& settings,
+               platform::ProgressMeter& meter, const download::DownloadListFile& downloadList,
+               PostViewer& posts, std::string tempDir, bool& updating);
     // Waits for a filtering still running off the GUI thread.
     ~ResultView();
     ResultView(const ResultView&) = delete;
@@ -166,7 +168,7 @@ private:
     void ApplyRowFilter();
 
     ResultViewWidgets w_;
-    Settings& settings_;
+    settings::Settings& settings_;
     platform::ProgressMeter& meter_;
     const download::DownloadListFile& downloadList_;
     PostViewer& posts_;

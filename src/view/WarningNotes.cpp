@@ -29,7 +29,7 @@ bool BareName(std::string_view name)
 
 }  // namespace
 
-WarningNotes::WarningNotes(const Settings& settings, std::string tempDir)
+WarningNotes::WarningNotes(const settings::Settings& settings, std::string tempDir)
     : settings_(settings), tempDir_(std::move(tempDir))
 {
 }

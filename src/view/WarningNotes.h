@@ -11,7 +11,9 @@
 
 #include "view/NoteSource.h"
 
+namespace tavorin::settings {
 class Settings;
+}
 
 namespace tavorin::text {
 class AnswerFinder;
@@ -24,7 +26,7 @@ namespace tavorin::view {
 class WarningNotes : public NoteSource {
 public:
     // tempDir holds the captures (native, ending with "/").
-    WarningNotes(const Settings& settings, std::string tempDir);
+    WarningNotes(const settings::Settings& settings, std::string tempDir);
     ~WarningNotes() override;
 
     // On while WarnSummary is 1.
@@ -63,7 +65,7 @@ private:
     text::AnswerFinder& FinderOf(Cached& cached, text::AnchorRule rule,
                                  const std::vector<std::string>& words);
 
-    const Settings& settings_;
+    const settings::Settings& settings_;
     std::string tempDir_;
     // The indexes of the captures the last two annotations used (both grids
     // of one rebuild share them), kept while their files stay unchanged.

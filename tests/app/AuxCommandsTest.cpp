@@ -132,7 +132,7 @@ VersionLook ShowVersion(RecordingDialogs& dialogs, WindowDriver& form)
 {
     VersionLook look;
     dialogs.modalActions.push_back([&look](QDialog& d) {
-        auto& dialog = static_cast<VersionDialog&>(d);
+        auto& dialog = static_cast<app::VersionDialog&>(d);
         look.title = dialog.windowTitle();
         look.memo = dialog.versionMemo->toPlainText();
         look.blocks = dialog.versionMemo->blockCount();

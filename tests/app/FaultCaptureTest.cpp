@@ -189,7 +189,7 @@ TEST_F(CaptureFault, SecondCopyOnTheSameHomeIsRefusedAndTouchesNoFile)
     ASSERT_EQ(Captures().size(), 1u);
     const auto before = FilesUnder(f.home.Dir());
 
-    const std::unique_ptr<MainWindow> second = app::OpenMainWindow(f.home.Dir());
+    const std::unique_ptr<app::MainWindow> second = app::OpenMainWindow(f.home.Dir());
     EXPECT_EQ(second, nullptr);
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages().front().contains(Q("既に起動"))) << Messages().front().toStdString();
@@ -209,7 +209,7 @@ TEST_F(CaptureFault, LockOfACopyThatIsGoneIsTakenOver)
         f.home.Path(app::kHomeLockName),
         std::to_string(gone) + "\ntavorin\n" + QSysInfo::machineHostName().toStdString() + "\n");
     f.home.PrepareDownloadList();
-    const std::unique_ptr<MainWindow> window = app::OpenMainWindow(f.home.Dir());
+    const std::unique_ptr<app::MainWindow> window = app::OpenMainWindow(f.home.Dir());
     ASSERT_NE(window, nullptr) << Messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(window->holdsHomeLock());
     WindowDriver(*window).updating() = true;
@@ -287,7 +287,7 @@ MemoLook ShowVersionMemo(FormFixture& f)
 {
     MemoLook look;
     f.dialogs.script.modalActions.push_back([&look](QDialog& d) {
-        auto& dialog = static_cast<VersionDialog&>(d);
+        auto& dialog = static_cast<app::VersionDialog&>(d);
         dialog.show();
         QCoreApplication::processEvents();
         QPlainTextEdit* memo = dialog.versionMemo;

@@ -444,8 +444,8 @@ TEST_F(ClipboardWatch, NeverWhileADialogIsOpen)
 TEST_F(ClipboardWatch, TheSettingsPageTurnsItOnAndTheMenuFollows)
 {
     f.dialogs.script.modalActions.push_back([](QDialog& d) {
-        auto& dialog = static_cast<SettingsDialog&>(d);
-        dialog.extensionCheck(&Settings::clipboardWatch)->setChecked(true);
+        auto& dialog = static_cast<settings::SettingsDialog&>(d);
+        dialog.extensionCheck(&settings::Settings::clipboardWatch)->setChecked(true);
         dialog.saveButton->click();
     });
     form.trigger("actSettings");
@@ -494,7 +494,7 @@ TEST(ImportCommandsAlone, WorkThroughTheirDependencies)
     QWidget window;
     QAction watchItem;
     watchItem.setCheckable(true);
-    Settings settings(home.Dir());
+    settings::Settings settings(home.Dir());
     settings.clipboardWatch = 1;
     bool busy = true;
     Strings scanned;

@@ -205,7 +205,7 @@ TEST_F(MemoryWindow, TheSettingsPageShowsTheMemoryAndClearsItAfterAsking)
     QStringList labels;
     auto look = [&](bool clear) {
         f.dialogs.script.modalActions.push_back([&labels, clear](QDialog& d) {
-            auto& dialog = dynamic_cast<SettingsDialog&>(d);
+            auto& dialog = dynamic_cast<settings::SettingsDialog&>(d);
             labels << dialog.historyLabel->text();
             if (!clear) return;
             dialog.historyClearButton->click();

@@ -75,7 +75,7 @@ TEST_F(Startup, FirstStartInAnEmptyHome)
     }
     for (const auto& [section, key] : kAllKeys)
         EXPECT_NE(Ini(f, section, key), "<absent>") << section << "/" << key;
-    EXPECT_EQ(Ini(f, "Main", "ResName"), Settings::kDefaultResName);
+    EXPECT_EQ(Ini(f, "Main", "ResName"), tavorin::settings::Settings::kDefaultResName);
     EXPECT_EQ(Ini(f, "Main", "DFileName"), "");
 }
 
@@ -234,7 +234,7 @@ TEST_F(Startup, SettingsThatCannotBeCreatedGiveDefaultsAndAMessage)
     ASSERT_TRUE(tavorin::base::CreateDirectories(f.home.Path("Tavorin.INI")));
     StartAsIs();
     ASSERT_NE(form.settings.get(), nullptr);
-    EXPECT_EQ(form.settings->postHeaderRule, Settings::kDefaultResName);
+    EXPECT_EQ(form.settings->postHeaderRule, tavorin::settings::Settings::kDefaultResName);
     EXPECT_EQ(form.settings->gridWidth(5), 220);
     const QStringList messages = f.dialogs.script.Messages();
     ASSERT_GE(messages.size(), 2);

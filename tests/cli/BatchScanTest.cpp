@@ -239,7 +239,7 @@ TEST(BatchScan, GivesTheWindowsLinesForTheSameCapture)
 {
     FormFixture f;
     f.home.PrepareDownloadList();
-    MainWindow& form = f.Start();
+    tavorin::app::MainWindow& form = f.Start();
     const QString thread = tavorin::platform::FromCp932(
         "3" + kHeaderTail + "\r\n" + "a.avi 700 abcdefghij\r\n" + kHash + "\r\n" + "4" +
         kHeaderTail + "\r\n" + "b.rar 9 " + kHash + "01234567\r\n" + "c.zip 1,234 " + kHash);

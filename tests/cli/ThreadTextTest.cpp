@@ -27,7 +27,7 @@ TEST(ThreadText, WritesTheCaptureTheWindowsImportWrites)
         SCOPED_TRACE(file);
         FormFixture f;
         f.home.PrepareDownloadList();
-        MainWindow& form = f.Start();
+        tavorin::app::MainWindow& form = f.Start();
         form.importThreadFiles({QString::fromStdString(data + file)});
         const std::vector<tavorin::base::DirEntry> captures =
             tavorin::base::ListDirectory(f.home.Path("TEMP"));

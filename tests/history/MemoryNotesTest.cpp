@@ -22,7 +22,7 @@ namespace {
 
 class MemoryNotesTest : public ::testing::Test {
 protected:
-    MemoryNotesTest() : settings(home.Dir(), Settings::DefaultsOnly{})
+    MemoryNotesTest() : settings(home.Dir(), settings::Settings::DefaultsOnly{})
     {
         settings.hashMemory = true;
         // kH1 seen as "a.avi" on day 1.
@@ -47,7 +47,7 @@ protected:
     }
 
     TempDir home;
-    Settings settings;
+    settings::Settings settings;
     platform::StringGrid grid{text::kGridColumns};
     int refreshes = 0;
     std::vector<std::vector<std::string>> shown;  // what each refresh showed

@@ -28,13 +28,13 @@ protected:
         f.dialogs.script.calls.clear();
     }
     std::string SetDir(const std::string& name) { return f.home.Path("File/" + name); }
-    void Run(std::function<void(SavedSetsDialog&)> action)
+    void Run(std::function<void(saved::SavedSetsDialog&)> action)
     {
         f.dialogs.script.modalActions.push_back(
-            [action](QDialog& d) { action(static_cast<SavedSetsDialog&>(d)); });
+            [action](QDialog& d) { action(static_cast<saved::SavedSetsDialog&>(d)); });
         form.trigger("actSavedSets");
     }
-    void Pick(SavedSetsDialog& d, const char* name)
+    void Pick(saved::SavedSetsDialog& d, const char* name)
     {
         const auto items = d.setList->findItems(Q(name), Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
@@ -58,7 +58,7 @@ TEST_F(SavedSetFault, ListWithOddFieldCountsLoadsWhatItHoldsAndSavesItBackUnchan
     WriteBytes(SetDir("odd/List.TXT"), list);
     WriteBytes(SetDir("odd/CAP.TXT"), capture);
 
-    Run([&](SavedSetsDialog& d) {
+    Run([&](saved::SavedSetsDialog& d) {
         Pick(d, "odd");
         d.loadButton->click();
     });
@@ -78,7 +78,7 @@ TEST_F(SavedSetFault, ListWithOddFieldCountsLoadsWhatItHoldsAndSavesItBackUnchan
     EXPECT_NE(form.postPane()->Text().find("b.avi"), std::string::npos);
 
     // Saved again, the list comes back byte for byte: nothing was dropped.
-    Run([](SavedSetsDialog& d) {
+    Run([](saved::SavedSetsDialog& d) {
         d.saveNameEdit->setText(QStringLiteral("copy"));
         d.saveButton->click();
     });
@@ -91,7 +91,7 @@ TEST_F(SavedSetFault, HalfWrittenFileOfAKilledSaveGoesWithTheSet)
     WriteBytes(SetDir("set/List.TXT"), "001,,a.avi,,1," + kH1 + ",C.TXT,1\r\n");
     WriteBytes(SetDir("set/C.TXT"), "capture");
     WriteBytes(SetDir("set/.List.TXT.tmp-4242-0-0"), "001,,a.a");
-    Run([&](SavedSetsDialog& d) {
+    Run([&](saved::SavedSetsDialog& d) {
         Pick(d, "set");
         d.deleteButton->click();
         EXPECT_EQ(d.setList->count(), 0);
@@ -115,7 +115,7 @@ TEST_P(SetDirectoryFault, DeleteRefusesAndDeletesNothing)
     WriteBytes(SetDir("set/List.TXT"), "001,,a.avi,,1," + kH1 + ",C.TXT,1\r\n");
     WriteBytes(SetDir("set/C.TXT"), "capture");
     row.add(SetDir("set"));
-    Run([&](SavedSetsDialog& d) {
+    Run([&](saved::SavedSetsDialog& d) {
         Pick(d, "set");
         d.deleteButton->click();
     });

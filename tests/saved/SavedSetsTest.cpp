@@ -56,7 +56,7 @@ QStringList Names(const QListWidget* list)
     return names;
 }
 
-void Select(SavedSetsDialog& dialog, const QString& name)
+void Select(saved::SavedSetsDialog& dialog, const QString& name)
 {
     const auto items = dialog.setList->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << name.toStdString();
@@ -73,22 +73,22 @@ protected:
     std::string FileDir() { return f.home.Path("File/"); }
 
     // Runs the menu command with one scripted action on the dialog.
-    void RunDialog(std::function<void(SavedSetsDialog&)> action)
+    void RunDialog(std::function<void(saved::SavedSetsDialog&)> action)
     {
         f.dialogs.script.modalActions.push_back(
-            [action](QDialog& d) { action(static_cast<SavedSetsDialog&>(d)); });
+            [action](QDialog& d) { action(static_cast<saved::SavedSetsDialog&>(d)); });
         form.trigger("actSavedSets");
     }
     void SaveAs(const QString& name)
     {
-        RunDialog([name](SavedSetsDialog& d) {
+        RunDialog([name](saved::SavedSetsDialog& d) {
             d.saveNameEdit->setText(name);
             d.saveButton->click();
         });
     }
     void Load(const QString& name)
     {
-        RunDialog([name](SavedSetsDialog& d) {
+        RunDialog([name](saved::SavedSetsDialog& d) {
             Select(d, name);
             d.loadButton->click();
         });
@@ -106,7 +106,7 @@ TEST_F(SavedSets, EmptyResultListDisablesSavingButNotLoading)
 {
     bool saveEnabled = true, nameEnabled = true, loadEnabled = true, delEnabled = true;
     int listed = -1;
-    auto look = [&](SavedSetsDialog& d) {
+    auto look = [&](saved::SavedSetsDialog& d) {
         saveEnabled = d.saveButton->isEnabled();
         nameEnabled = d.saveNameEdit->isEnabled();
         loadEnabled = d.loadButton->isEnabled();
@@ -139,7 +139,7 @@ TEST_F(SavedSets, SavingCopiesTheCapturesAndWritesTheList)
     ASSERT_EQ(captures.size(), 2u);
 
     bool closed = false;
-    RunDialog([&](SavedSetsDialog& d) {
+    RunDialog([&](saved::SavedSetsDialog& d) {
         d.saveNameEdit->setText(QStringLiteral("abc"));
         d.saveButton->click();
         closed = !d.isVisible() && d.result() == QDialog::Accepted;
@@ -156,7 +156,7 @@ TEST_F(SavedSets, SavingCopiesTheCapturesAndWritesTheList)
 TEST_F(SavedSets, EnterInTheNameBoxSaves)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
-    RunDialog([](SavedSetsDialog& d) {
+    RunDialog([](saved::SavedSetsDialog& d) {
         d.saveNameEdit->setText(QStringLiteral("viaEnter"));
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(d.saveNameEdit, &press);
@@ -210,14 +210,14 @@ TEST_F(SavedSets, RefusedNamesCreateNothing)
         f.dialogs.script.calls.clear();
         bool stayedOpen = false;
         int outcome = -1;
-        RunDialog([&](SavedSetsDialog& d) {
+        RunDialog([&](saved::SavedSetsDialog& d) {
             d.saveNameEdit->setText(c.name);
             d.saveButton->click();
             stayedOpen = d.isVisible();
             outcome = d.outcome;
         });
         EXPECT_TRUE(stayedOpen) << c.name.toStdString();
-        EXPECT_EQ(outcome, SavedSetsDialog::OutcomeNone) << c.name.toStdString();
+        EXPECT_EQ(outcome, saved::SavedSetsDialog::OutcomeNone) << c.name.toStdString();
         EXPECT_TRUE(HasMessage(f.dialogs.script, c.message, c.icon)) << c.name.toStdString();
         EXPECT_FALSE(
             HasMessage(f.dialogs.script, QStringLiteral(u"保存しました"), MsgIcon::Information));
@@ -248,7 +248,7 @@ TEST_F(SavedSets, ACopyThatFailsKeepsTheDialogOpenAndWritesNoList)
     WriteBytes(form.tempDir() + "sub/inner.TXT", "x\r\n");
 
     bool stayedOpen = false;
-    RunDialog([&](SavedSetsDialog& d) {
+    RunDialog([&](saved::SavedSetsDialog& d) {
         d.saveNameEdit->setText(QStringLiteral("abc"));
         d.saveButton->click();
         stayedOpen = d.isVisible();
@@ -295,16 +295,16 @@ TEST_F(SavedSets, DoubleClickLoadsAndNoSelectionDoesNothing)
 {
     MakeSet("abc", "001,,x.avi,,1," + kHashA.toStdString() + ",none.TXT,1\r\n");
     bool stillOpen = false;
-    RunDialog([&](SavedSetsDialog& d) {
+    RunDialog([&](saved::SavedSetsDialog& d) {
         d.loadButton->click();  // nothing selected
         d.deleteButton->click();
-        stillOpen = d.isVisible() && d.outcome == SavedSetsDialog::OutcomeNone;
+        stillOpen = d.isVisible() && d.outcome == saved::SavedSetsDialog::OutcomeNone;
     });
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(form.resultLines().empty());
     EXPECT_TRUE(fs::exists(FileDir() + "abc"));
 
-    RunDialog([](SavedSetsDialog& d) {
+    RunDialog([](saved::SavedSetsDialog& d) {
         Select(d, QStringLiteral("abc"));
         emit d.setList->itemDoubleClicked(d.setList->currentItem());
     });
@@ -340,7 +340,7 @@ TEST_F(SavedSets, AListThatCannotBeReadKeepsTheResults)
     f.Search(Thread(QStringLiteral("current.avi"), kHashB));
     const base::StringList before = form.resultLines();
     const std::string list = FileDir() + "broken/List.TXT";
-    RunDialog([&](SavedSetsDialog& d) {
+    RunDialog([&](saved::SavedSetsDialog& d) {
         Select(d, QStringLiteral("broken"));
         d.loadButton->click();
         // Gone between the copy and the read: a directory now has its name.
@@ -363,7 +363,7 @@ TEST_F(SavedSets, DeletingAsksByNameAndRemovesTheSet)
 
     f.dialogs.script.answers = {platform::Answer::No, platform::Answer::Yes};
     QStringList afterNo, afterYes;
-    RunDialog([&](SavedSetsDialog& d) {
+    RunDialog([&](saved::SavedSetsDialog& d) {
         Select(d, QStringLiteral("abc"));
         d.deleteButton->click();
         afterNo = Names(d.setList);
@@ -392,7 +392,7 @@ TEST_F(SavedSets, ASubdirectoryInASetStopsTheDeleteWithNothingLost)
     WriteBytes(FileDir() + "abc/sub/mine.txt", "keep me\r\n");
 
     QStringList listed;
-    RunDialog([&](SavedSetsDialog& d) {
+    RunDialog([&](saved::SavedSetsDialog& d) {
         Select(d, QStringLiteral("abc"));
         d.deleteButton->click();
         listed = Names(d.setList);
@@ -409,7 +409,7 @@ TEST_F(SavedSets, ListsSetsByTheirWholeNamesOnly)
     MakeSet("a", "");
     MakeSet("a/nested", "");  // inside a set: not a set of its own
     QStringList listed;
-    RunDialog([&](SavedSetsDialog& d) { listed = Names(d.setList); });
+    RunDialog([&](saved::SavedSetsDialog& d) { listed = Names(d.setList); });
     EXPECT_EQ(listed, QStringList({QStringLiteral("a"), QStringLiteral("a,b")}));
 }
 
@@ -417,7 +417,7 @@ TEST_F(SavedSets, EscClosesWithoutAnOutcome)
 {
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
     bool closed = false;
-    RunDialog([&](SavedSetsDialog& d) {
+    RunDialog([&](saved::SavedSetsDialog& d) {
         d.saveNameEdit->setText(QStringLiteral("abc"));
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&d, &esc);

@@ -38,13 +38,13 @@ protected:
         newList = home.Path("other.txt");
         WriteBytes(newList, "");
         iniBefore = ReadBytes(home.Path("Tavorin.INI"));
-        ini = std::make_unique<Settings>(home.Dir());
+        ini = std::make_unique<tavorin::settings::Settings>(home.Dir());
     }
 
     // The dialog as the commands show it: created, then shown.
-    ::SettingsDialog& Open()
+    tavorin::settings::SettingsDialog& Open()
     {
-        dialog = std::make_unique<::SettingsDialog>(*ini, nullptr);
+        dialog = std::make_unique<tavorin::settings::SettingsDialog>(*ini, nullptr);
         dialog->show();
         return *dialog;
     }
@@ -57,19 +57,19 @@ protected:
     }
 
     // The values a fresh start would read.
-    Settings Stored() const { return Settings(home.Dir()); }
+    tavorin::settings::Settings Stored() const { return tavorin::settings::Settings(home.Dir()); }
 
     tavorin::testing::TempHome home;
     tavorin::platform::ScopedScriptedDialogs dialogs;
     std::string oldList, newList, iniBefore;
-    std::unique_ptr<Settings> ini;
-    std::unique_ptr<::SettingsDialog> dialog;
+    std::unique_ptr<tavorin::settings::Settings> ini;
+    std::unique_ptr<tavorin::settings::SettingsDialog> dialog;
 };
 
 TEST_F(SettingsDialog, ShowsTheSettingsAndTheFixedTexts)
 {
     ini->trip2 = Cp932FromUtf8("TripBxxx　コメント");
-    ::SettingsDialog& d = Open();
+    tavorin::settings::SettingsDialog& d = Open();
     EXPECT_EQ(d.windowTitle(), U("設定"));
     EXPECT_EQ(d.pageTabs->currentWidget(), d.basicPage);
     EXPECT_EQ(d.pageTabs->tabText(2), U("Tripを登録"));
@@ -85,13 +85,13 @@ TEST_F(SettingsDialog, ShowsTheSettingsAndTheFixedTexts)
 
 TEST_F(SettingsDialog, CloseWithoutChangesAsksNothingAndSavesNothing)
 {
-    ::SettingsDialog& d = Open();
+    tavorin::settings::SettingsDialog& d = Open();
     d.warningWordsEdit->setText(U("変更"));  // dropped without a question
     d.closeButton->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(dialogs.script.calls.empty());
     EXPECT_EQ(ReadBytes(home.Path("Tavorin.INI")), iniBefore);
-    EXPECT_EQ(ini->warningWords, Settings::kDefaultNetuZoWord);
+    EXPECT_EQ(ini->warningWords, tavorin::settings::Settings::kDefaultNetuZoWord);
 }
 
 TEST_F(SettingsDialog, ChangedPathAsksAndTheAnswerDecides)
@@ -105,7 +105,7 @@ TEST_F(SettingsDialog, ChangedPathAsksAndTheAnswerDecides)
                          Case{Answer::Cancel, true, false}}) {
         SetUp();
         dialogs.script.calls.clear();
-        ::SettingsDialog& d = Open();
+        tavorin::settings::SettingsDialog& d = Open();
         d.downloadPathEdit->setText(QString::fromStdString(newList));
         dialogs.script.answers = {c.answer};
         d.closeButton->click();
@@ -124,7 +124,7 @@ TEST_F(SettingsDialog, ChangedPathAsksAndTheAnswerDecides)
 
 TEST_F(SettingsDialog, EscAsksLikeTheCloseButton)
 {
-    ::SettingsDialog& d = Open();
+    tavorin::settings::SettingsDialog& d = Open();
     d.downloadPathEdit->setText(QString::fromStdString(newList));
     dialogs.script.answers = {Answer::Cancel};
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -135,7 +135,7 @@ TEST_F(SettingsDialog, EscAsksLikeTheCloseButton)
 
 TEST_F(SettingsDialog, MissingPathIsRefusedAndNothingStored)
 {
-    ::SettingsDialog& d = Open();
+    tavorin::settings::SettingsDialog& d = Open();
     for (const QString& path : {QString::fromStdString(home.Path("missing.txt")), QString(),
                                 QString::fromStdString(home.Dir())}) {
         dialogs.script.calls.clear();
@@ -148,7 +148,7 @@ TEST_F(SettingsDialog, MissingPathIsRefusedAndNothingStored)
         EXPECT_EQ(dialogs.script.Messages(), QStringList{kNotFound});
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(ini->downloadListPath, oldList);
-        EXPECT_EQ(ini->warningWords, Settings::kDefaultNetuZoWord);
+        EXPECT_EQ(ini->warningWords, tavorin::settings::Settings::kDefaultNetuZoWord);
         EXPECT_TRUE(ini->colouring);
     }
     EXPECT_EQ(ReadBytes(home.Path("Tavorin.INI")), iniBefore);
@@ -160,7 +160,7 @@ TEST_F(SettingsDialog, MissingPathIsRefusedAndNothingStored)
 
 TEST_F(SettingsDialog, SaveStoresConvertedValuesAndClosesAtOnce)
 {
-    ::SettingsDialog& d = Open();
+    tavorin::settings::SettingsDialog& d = Open();
     d.downloadPathEdit->setText(QString::fromStdString(newList));
     d.warningWordsEdit->setText(U("捏造　偽"));
     d.postHeaderEdit->setText(U("名前　ID"));
@@ -173,7 +173,7 @@ TEST_F(SettingsDialog, SaveStoresConvertedValuesAndClosesAtOnce)
     EXPECT_EQ(dialogs.script.Messages(), QStringList{kSaved});
     EXPECT_FALSE(d.isVisible());
 
-    const Settings stored = Stored();
+    const tavorin::settings::Settings stored = Stored();
     EXPECT_EQ(stored.downloadListPath, newList);
     EXPECT_EQ(stored.warningWords, Cp932FromUtf8("捏造 偽"));
     EXPECT_EQ(stored.postHeaderRule, Cp932FromUtf8("名前 ID"));
@@ -193,15 +193,16 @@ TEST_F(SettingsDialog, SaveStoresConvertedValuesAndClosesAtOnce)
 TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
 {
     ini->wideAnchors = true;
-    ::SettingsDialog& d = Open();
+    tavorin::settings::SettingsDialog& d = Open();
     EXPECT_EQ(d.pageTabs->count(), 5);
     EXPECT_EQ(d.pageTabs->tabText(4), U("拡張"));
     const std::vector<std::pair<QCheckBox*, QString>> boxes = {
-        {d.extensionCheck(&Settings::warnSummary), U("回答の警告語を一覧に表示する")},
-        {d.extensionCheck(&Settings::wideAnchors), U("返信の判定を拡張する")},
-        {d.extensionCheck(&Settings::liveFilter), U("入力しながら絞込む")},
-        {d.extensionCheck(&Settings::clipboardWatch), U("クリップボードを監視")},
-        {d.extensionCheck(&Settings::hashMemory), U("ハッシュ履歴を記録する")}};
+        {d.extensionCheck(&tavorin::settings::Settings::warnSummary),
+         U("回答の警告語を一覧に表示する")},
+        {d.extensionCheck(&tavorin::settings::Settings::wideAnchors), U("返信の判定を拡張する")},
+        {d.extensionCheck(&tavorin::settings::Settings::liveFilter), U("入力しながら絞込む")},
+        {d.extensionCheck(&tavorin::settings::Settings::clipboardWatch), U("クリップボードを監視")},
+        {d.extensionCheck(&tavorin::settings::Settings::hashMemory), U("ハッシュ履歴を記録する")}};
     for (const auto& [box, caption] : boxes) EXPECT_EQ(box->text(), caption);
     // Made top to bottom in this order, under the names the boxes have always had.
     QStringList names;
@@ -209,15 +210,15 @@ TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
         names << box->objectName();
     EXPECT_EQ(names.join(u' '), QStringLiteral("warnSummaryCheck wideAnchorsCheck liveFilterCheck "
                                                "clipboardWatchCheck hashMemoryCheck"));
-    EXPECT_FALSE(d.extensionCheck(&Settings::warnSummary)->isChecked());
-    EXPECT_TRUE(d.extensionCheck(&Settings::wideAnchors)->isChecked());
-    EXPECT_FALSE(d.extensionCheck(&Settings::liveFilter)->isChecked());
+    EXPECT_FALSE(d.extensionCheck(&tavorin::settings::Settings::warnSummary)->isChecked());
+    EXPECT_TRUE(d.extensionCheck(&tavorin::settings::Settings::wideAnchors)->isChecked());
+    EXPECT_FALSE(d.extensionCheck(&tavorin::settings::Settings::liveFilter)->isChecked());
 
-    d.extensionCheck(&Settings::warnSummary)->setChecked(true);
-    d.extensionCheck(&Settings::wideAnchors)->setChecked(false);
-    d.extensionCheck(&Settings::hashMemory)->setChecked(true);
+    d.extensionCheck(&tavorin::settings::Settings::warnSummary)->setChecked(true);
+    d.extensionCheck(&tavorin::settings::Settings::wideAnchors)->setChecked(false);
+    d.extensionCheck(&tavorin::settings::Settings::hashMemory)->setChecked(true);
     d.saveButton->click();
-    const Settings stored = Stored();
+    const tavorin::settings::Settings stored = Stored();
     EXPECT_TRUE(stored.warnSummary);
     EXPECT_FALSE(stored.wideAnchors);
     EXPECT_FALSE(stored.liveFilter);
@@ -250,14 +251,16 @@ TEST_F(SettingsDialog, TenTripLinesAreTheLimit)
         SetUp();
         dialogs.script.calls.clear();
         ini->trip5 = "old";
-        ::SettingsDialog& d = Open();
+        tavorin::settings::SettingsDialog& d = Open();
         d.tripMemo->setPlainText(QString::fromUtf8(c.memo));
         d.warningWordsEdit->setText(U("x"));
         d.saveButton->click();
         EXPECT_EQ(dialogs.script.Messages(), QStringList{c.accepted ? kSaved : kTooManyTrips})
             << c.memo;
         EXPECT_EQ(d.isVisible(), !c.accepted) << c.memo;
-        EXPECT_EQ(ini->warningWords, c.accepted ? "x" : Settings::kDefaultNetuZoWord) << c.memo;
+        EXPECT_EQ(ini->warningWords,
+                  c.accepted ? "x" : tavorin::settings::Settings::kDefaultNetuZoWord)
+            << c.memo;
         if (!c.accepted) {
             EXPECT_EQ(ini->trip5, "old");
         }
@@ -269,13 +272,13 @@ TEST_F(SettingsDialog, OutOfRangeValuesShowAsTheGroupLimitsThem)
     WriteBytes(home.Path("Tavorin.INI"),
                "[Main]\r\nDFileName=" + oldList +
                    "\r\n[Color]\r\nIrowake=5\r\n[Click]\r\nDClick=9\r\nRClick=-5\r\n");
-    ini = std::make_unique<Settings>(home.Dir());
-    ::SettingsDialog& d = Open();
+    ini = std::make_unique<tavorin::settings::Settings>(home.Dir());
+    tavorin::settings::SettingsDialog& d = Open();
     EXPECT_FALSE(d.colouringCheck->isChecked());
     EXPECT_EQ(d.doubleClickGroup->ItemIndex(), 3);
     EXPECT_EQ(d.rightClickGroup->ItemIndex(), -1);
     d.saveButton->click();
-    const Settings stored = Stored();
+    const tavorin::settings::Settings stored = Stored();
     EXPECT_FALSE(stored.colouring);
     EXPECT_EQ(stored.doubleClickAction, 3);
     EXPECT_EQ(stored.rightClickAction, -1);
@@ -283,7 +286,7 @@ TEST_F(SettingsDialog, OutOfRangeValuesShowAsTheGroupLimitsThem)
 
 TEST_F(SettingsDialog, BrowseReplacesThePathUnlessCancelled)
 {
-    ::SettingsDialog& d = Open();
+    tavorin::settings::SettingsDialog& d = Open();
     dialogs.script.files = {std::nullopt, QString::fromStdString(newList)};
     d.browseButton->click();
     EXPECT_EQ(d.downloadPathEdit->text(), QString::fromStdString(oldList));

@@ -20,7 +20,7 @@ const std::string kSkeletonBytes =
 TEST(Settings, FirstStartWritesSkeletonAndTakesDefaults)
 {
     TempDir home;
-    Settings ini(home.Dir());
+    tavorin::settings::Settings ini(home.Dir());
     EXPECT_EQ(ReadBytes(home / "Tavorin.INI"), kSkeletonBytes);
     EXPECT_EQ(kSkeletonBytes.size(), 52u);
 
@@ -45,15 +45,15 @@ TEST(Settings, FirstStartWritesSkeletonAndTakesDefaults)
 TEST(Settings, SaveOfFreshFileWritesAllKeysInOrder)
 {
     TempDir home;
-    Settings ini(home.Dir());
+    tavorin::settings::Settings ini(home.Dir());
     ini.save();
     std::string trips;
     for (int i = 0; i < 10; ++i) trips += "FTrip" + std::to_string(i) + "=\r\n";
     EXPECT_EQ(ReadBytes(home / "Tavorin.INI"),
-              "[Main]\r\nDFileName=\r\nResName=" + Settings::kDefaultResName +
+              "[Main]\r\nDFileName=\r\nResName=" + tavorin::settings::Settings::kDefaultResName +
                   "\r\n\r\n[Click]\r\nDClick=0\r\nRClick=0\r\n\r\n[Color]\r\nIrowake=1\r\n"
                   "NetuZoWord=" +
-                  Settings::kDefaultNetuZoWord + "\r\n\r\n[Trip]\r\n" + trips +
+                  tavorin::settings::Settings::kDefaultNetuZoWord + "\r\n\r\n[Trip]\r\n" + trips +
                   "\r\n[Window]\r\nGridWidth0=34\r\nGridWidth1=100\r\nGridWidth2=0\r\n"
                   "GridWidth3=89\r\nGridWidth4=78\r\nGridWidth5=220\r\nResHeight=200\r\n"
                   "WindowState=0\r\n");
@@ -63,7 +63,7 @@ TEST(Settings, SaveThenLoadRoundTripsEveryKey)
 {
     TempDir home;
     {
-        Settings ini(home.Dir());
+        tavorin::settings::Settings ini(home.Dir());
         ini.downloadListPath = "/home/u/Winny/Download.txt";
         ini.postHeaderRule = "";
         ini.warningWords = " \x8b\x55 ";  // blanks at the edges survive
@@ -80,7 +80,7 @@ TEST(Settings, SaveThenLoadRoundTripsEveryKey)
                 std::to_string(i) + " c";
         ini.save();
     }
-    Settings back(home.Dir());
+    tavorin::settings::Settings back(home.Dir());
     EXPECT_EQ(back.downloadListPath, "/home/u/Winny/Download.txt");
     EXPECT_EQ(back.postHeaderRule, "");  // present and empty: not the default
     EXPECT_EQ(back.warningWords, " \x8b\x55 ");
@@ -103,7 +103,7 @@ TEST(Settings, SavedTwiceOverItself)
     // Each close saves over the file the last close wrote: the second
     // replace must take the place of the first, leaving nothing beside it.
     TempDir home;
-    Settings ini(home.Dir());
+    tavorin::settings::Settings ini(home.Dir());
     ini.postPaneHeight = 111;
     ini.save();
     const std::string first = ReadBytes(home / "Tavorin.INI");
@@ -113,7 +113,7 @@ TEST(Settings, SavedTwiceOverItself)
     const std::string second = ReadBytes(home / "Tavorin.INI");
     EXPECT_NE(first, second);
     EXPECT_EQ(second.size(), first.size() + std::string("C:\\Winny\\download.txt").size());
-    Settings back(home.Dir());
+    tavorin::settings::Settings back(home.Dir());
     EXPECT_EQ(back.postPaneHeight, 222);
     EXPECT_EQ(back.downloadListPath, "C:\\Winny\\download.txt");
     std::vector<std::string> names;
@@ -130,7 +130,7 @@ TEST(Settings, HandEditedValues)
                "GridWidth3= 32\r\nGridWidth4=-5\r\nGridWidth5=99999999999\r\nResHeight=12abc\r\n"
                "[MAIN]\r\nresname=\r\n[Trip]\r\nFTrip0=" +
                    std::string(3000, 't') + "\r\n");
-    Settings ini(home.Dir());
+    tavorin::settings::Settings ini(home.Dir());
     EXPECT_FALSE(ini.windowState);
     EXPECT_EQ(ini.gridWidth(1), 32);
     EXPECT_EQ(ini.gridWidth(0), 32);
@@ -147,7 +147,7 @@ TEST(Settings, LoadLeavesExistingFileAsItIs)
     TempDir home;
     const std::string bytes = "; mine\n[Main]\nDFileName=x\n";
     WriteBytes(home / "Tavorin.INI", bytes);
-    Settings ini(home.Dir());
+    tavorin::settings::Settings ini(home.Dir());
     EXPECT_EQ(ini.downloadListPath, "x");
     EXPECT_EQ(ReadBytes(home / "Tavorin.INI"), bytes);
 }
@@ -157,7 +157,7 @@ TEST(Settings, SaveKeepsLinesItDoesNotOwn)
     TempDir home;
     WriteBytes(home / "Tavorin.INI",
                "; mine\r\n[Main]\r\nDFileName=x\r\nOther=1\r\n\r\n[Extra]\r\nk=v\r\n");
-    Settings ini(home.Dir());
+    tavorin::settings::Settings ini(home.Dir());
     ini.save();
     const std::string saved = ReadBytes(home / "Tavorin.INI");
     EXPECT_EQ(saved.rfind("; mine\r\n[Main]\r\nDFileName=x\r\nOther=1\r\nResName=", 0), 0u)
@@ -168,7 +168,7 @@ TEST(Settings, SaveKeepsLinesItDoesNotOwn)
 TEST(Settings, SaveRecreatesDeletedFileInWritingOrder)
 {
     TempDir home;
-    Settings ini(home.Dir());
+    tavorin::settings::Settings ini(home.Dir());
     ASSERT_TRUE(std::filesystem::remove(tavorin::testing::FsPath(home / "Tavorin.INI")));
     ini.save();
     const std::string saved = ReadBytes(home / "Tavorin.INI");
@@ -177,7 +177,7 @@ TEST(Settings, SaveRecreatesDeletedFileInWritingOrder)
         at.push_back(saved.find(s));
     EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << saved;
     EXPECT_NE(at.back(), std::string::npos);
-    Settings back(home.Dir());
+    tavorin::settings::Settings back(home.Dir());
     EXPECT_EQ(back.gridWidth(5), 220);
 }
 
@@ -186,7 +186,7 @@ TEST(Settings, ExtensionSectionAppearsOnlyOnceUsedAndRoundTrips)
     TempDir home;
     std::string classic;
     {
-        Settings ini(home.Dir());
+        tavorin::settings::Settings ini(home.Dir());
         ini.save();
         classic = ReadBytes(home / "Tavorin.INI");
         EXPECT_EQ(classic.find("[Extension]"), std::string::npos);
@@ -202,17 +202,17 @@ TEST(Settings, ExtensionSectionAppearsOnlyOnceUsedAndRoundTrips)
               "\r\n[Extension]\r\nWarnSummary=1\r\nWideAnchors=0\r\nLiveFilter=0\r\n"
               "ClipboardWatch=0\r\nHashMemory=1\r\nNoteWidth=0\r\n");
     {
-        Settings back(home.Dir());
+        tavorin::settings::Settings back(home.Dir());
         EXPECT_TRUE(back.warnSummary);
         EXPECT_FALSE(back.wideAnchors);
         EXPECT_TRUE(back.hashMemory);
         EXPECT_EQ(back.noteWidth, 0);
         // Turned off again, the section stays and says so.
         back.warnSummary = back.hashMemory = false;
-        back.noteWidth = Settings::kDefaultNoteWidth;
+        back.noteWidth = tavorin::settings::Settings::kDefaultNoteWidth;
         back.save();
     }
-    Settings again(home.Dir());
+    tavorin::settings::Settings again(home.Dir());
     EXPECT_TRUE(again.extensionAtDefaults());
     EXPECT_NE(ReadBytes(home / "Tavorin.INI").find("[Extension]\r\nWarnSummary=0\r\n"),
               std::string::npos);
@@ -223,10 +223,10 @@ TEST(Settings, HandEditedExtensionValues)
     TempDir home;
     WriteBytes(home / "Tavorin.INI",
                "[extension]\r\nwarnsummary=5\r\nLiveFilter=0x1\r\nNoteWidth=abc\r\n");
-    Settings ini(home.Dir());
+    tavorin::settings::Settings ini(home.Dir());
     EXPECT_FALSE(ini.warnSummary);  // read by the integer rule; on only when 1
     EXPECT_TRUE(ini.liveFilter);
-    EXPECT_EQ(ini.noteWidth, Settings::kDefaultNoteWidth);
+    EXPECT_EQ(ini.noteWidth, tavorin::settings::Settings::kDefaultNoteWidth);
     EXPECT_FALSE(ini.clipboardWatch);
     // A switch the program did not change keeps the number it held; one it
     // changed is written as 1 or 0.
@@ -247,25 +247,25 @@ TEST(Settings, UnwritableSkeletonThrows)
 {
     TempDir home;
     ASSERT_TRUE(tavorin::testing::MakeDir(home / "Tavorin.INI"));
-    EXPECT_THROW(Settings ini(home.Dir()), tavorin::base::Error);
+    EXPECT_THROW(tavorin::settings::Settings ini(home.Dir()), tavorin::base::Error);
 }
 
 // The batch commands read the window's settings without ever writing them.
 TEST(Settings, ReadOnlyReadsWhatLoadReadsAndNeverWrites)
 {
     TempDir home;
-    const Settings missing(home.Dir(), Settings::ReadOnly{});
+    const tavorin::settings::Settings missing(home.Dir(), tavorin::settings::Settings::ReadOnly{});
     EXPECT_FALSE(std::filesystem::exists(home / "Tavorin.INI"));
-    EXPECT_EQ(missing.postHeaderRule, Settings::kDefaultResName);
-    EXPECT_EQ(missing.warningWords, Settings::kDefaultNetuZoWord);
+    EXPECT_EQ(missing.postHeaderRule, tavorin::settings::Settings::kDefaultResName);
+    EXPECT_EQ(missing.warningWords, tavorin::settings::Settings::kDefaultNetuZoWord);
     EXPECT_EQ(missing.colouring, 1);
 
     const std::string file =
         "[Main]\r\nResName=head\r\n[Color]\r\nNetuZoWord=a b\r\n[Trip]\r\nFTrip3=t\r\n"
         "[Window]\r\nGridWidth2=7\r\n[Extension]\r\nHashMemory=1\r\nWideAnchors=1\r\n";
     WriteBytes(home / "Tavorin.INI", file);
-    Settings readOnly(home.Dir(), Settings::ReadOnly{});
-    const Settings loaded(home.Dir());
+    tavorin::settings::Settings readOnly(home.Dir(), tavorin::settings::Settings::ReadOnly{});
+    const tavorin::settings::Settings loaded(home.Dir());
     EXPECT_EQ(readOnly.postHeaderRule, "head");
     EXPECT_EQ(readOnly.warningWords, loaded.warningWords);
     EXPECT_EQ(readOnly.trip3, "t");
@@ -278,13 +278,14 @@ TEST(Settings, ReadOnlyReadsWhatLoadReadsAndNeverWrites)
 
     TempDir other;
     ASSERT_TRUE(tavorin::testing::MakeDir(other / "Tavorin.INI"));
-    EXPECT_THROW(Settings(other.Dir(), Settings::ReadOnly{}), tavorin::base::Error);
+    EXPECT_THROW(tavorin::settings::Settings(other.Dir(), tavorin::settings::Settings::ReadOnly{}),
+                 tavorin::base::Error);
 }
 
 TEST(Settings, IndexOutsideRangeThrows)
 {
     TempDir home;
-    Settings ini(home.Dir());
+    tavorin::settings::Settings ini(home.Dir());
     EXPECT_THROW(ini.trip(10), tavorin::base::Error);
     EXPECT_THROW(ini.gridWidth(-1), tavorin::base::Error);
 }

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(TripMenu, NoRegisteredTripHidesTheTenItems)
 {
-    for (int i = 0; i < Settings::kTripSlots; ++i)
+    for (int i = 0; i < tavorin::settings::Settings::kTripSlots; ++i)
         EXPECT_FALSE(form.tripAction(i)->isVisible()) << i;
     EXPECT_TRUE(form.action("actTripAdd")->isVisible());
     EXPECT_TRUE(form.action("actTripHelp")->isVisible());
@@ -170,7 +170,7 @@ TEST_F(TripMenu, HelpOpensTheDialogOnItsHowToPageAndRefreshesTheMenu)
 {
     bool onHelpPage = false;
     f.dialogs.script.modalActions.push_back([&](QDialog& dialog) {
-        auto& d = dynamic_cast<SettingsDialog&>(dialog);
+        auto& d = dynamic_cast<tavorin::settings::SettingsDialog&>(dialog);
         onHelpPage = d.pageTabs->currentWidget() == d.tripPage &&
                      d.tripPages->currentWidget() == d.tripHelpPage;
         d.tripMemo->setPlainText(U("\nTripNew　メモ"));
@@ -178,7 +178,7 @@ TEST_F(TripMenu, HelpOpensTheDialogOnItsHowToPageAndRefreshesTheMenu)
     });
     form.trigger("actTripHelp");
     EXPECT_TRUE(onHelpPage);
-    EXPECT_EQ(Form2, nullptr);  // released
+    EXPECT_EQ(tavorin::settings::Form2, nullptr);  // released
     EXPECT_FALSE(form.tripAction(0)->isVisible());
     EXPECT_TRUE(form.tripAction(1)->isVisible());
     EXPECT_EQ(form.tripAction(1)->text(), U("TripNew　メモ　"));
@@ -201,7 +201,7 @@ TEST(FirstStart, MessageThenDialogUntilAValidPathIsSaved)
     const std::string list = fx.home.Path("download.txt");
     tavorin::testing::WriteBytes(list, "");
     fx.dialogs.script.modalActions.push_back([&](QDialog& dialog) {
-        auto& d = dynamic_cast<SettingsDialog&>(dialog);
+        auto& d = dynamic_cast<tavorin::settings::SettingsDialog&>(dialog);
         d.downloadPathEdit->setText(QString::fromStdString(list));
         d.saveButton->click();
     });
@@ -217,7 +217,7 @@ TEST(FirstStart, MessageThenDialogUntilAValidPathIsSaved)
 
     // The next start finds the list: neither the message nor the dialog.
     fx.dialogs.script.calls.clear();
-    auto again = std::make_unique<MainWindow>(fx.home.Dir());
+    auto again = std::make_unique<tavorin::app::MainWindow>(fx.home.Dir());
     EXPECT_TRUE(fx.dialogs.script.calls.empty());
     tavorin::testing::WindowDriver(*again).updating() = true;
 }

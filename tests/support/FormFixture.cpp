@@ -32,9 +32,9 @@ FormFixture::~FormFixture()
     }
 }
 
-MainWindow& FormFixture::Start()
+app::MainWindow& FormFixture::Start()
 {
-    form_ = std::make_unique<MainWindow>(home.Dir());
+    form_ = std::make_unique<app::MainWindow>(home.Dir());
     form_->resize(930, 570);
     form_->show();
     return *form_;
@@ -42,7 +42,7 @@ MainWindow& FormFixture::Start()
 
 void FormFixture::Close() { form_->close(); }
 
-MainWindow& FormFixture::Restart()
+app::MainWindow& FormFixture::Restart()
 {
     Close();
     WindowDriver(*form_).updating() = true;

@@ -32,12 +32,12 @@ class FormFixture {
 public:
     FormFixture();
     ~FormFixture();
-    MainWindow& Start();
-    MainWindow& Form() { return *form_; }
+    app::MainWindow& Start();
+    app::MainWindow& Form() { return *form_; }
     // Closes the window as its close box does (close query, then close).
     void Close();
     // Closes the window and starts a new one on the same home, as a restart.
-    MainWindow& Restart();
+    app::MainWindow& Restart();
     // Puts text (UTF-8 source literal) on the clipboard and presses 検索.
     void Search(const QString& clipboardText);
 
@@ -45,7 +45,7 @@ public:
     platform::ScopedScriptedDialogs dialogs;
 
 private:
-    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<app::MainWindow> form_;
 };
 
 }  // namespace tavorin::testing

@@ -63,7 +63,10 @@ std::string WindowDriver::tabCaption(QWidget* page) const
 
 // The window's state behind its controls: the driver is the window's friend
 // for these alone.
-Settings* WindowDriver::SettingsHandle::get() const { return driver_.window().settings.get(); }
+settings::Settings* WindowDriver::SettingsHandle::get() const
+{
+    return driver_.window().settings.get();
+}
 
 bool& WindowDriver::updating() const { return window().updating; }
 

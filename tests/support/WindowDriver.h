@@ -40,9 +40,9 @@ public:
     // Drives the fixture's window, also after a restart.
     explicit WindowDriver(FormFixture& fixture) : settings(*this), fixture_(&fixture) {}
     // Drives a window of the caller's own (the benchmarks').
-    explicit WindowDriver(MainWindow& window) : settings(*this), window_(&window) {}
+    explicit WindowDriver(app::MainWindow& window) : settings(*this), window_(&window) {}
 
-    MainWindow& window() const { return fixture_ != nullptr ? fixture_->Form() : *window_; }
+    app::MainWindow& window() const { return fixture_ != nullptr ? fixture_->Form() : *window_; }
 
     // ---- look-up by object name -------------------------------------------
     // The control or action of that object name; a missing one ends the test.
@@ -113,9 +113,9 @@ public:
     class SettingsHandle {
     public:
         explicit SettingsHandle(const WindowDriver& driver) : driver_(driver) {}
-        Settings* operator->() const { return get(); }
-        Settings& operator*() const { return *get(); }
-        Settings* get() const;
+        settings::Settings* operator->() const { return get(); }
+        settings::Settings& operator*() const { return *get(); }
+        settings::Settings* get() const;
 
     private:
         const WindowDriver& driver_;
@@ -138,7 +138,7 @@ public:
 
 private:
     FormFixture* fixture_ = nullptr;
-    MainWindow* window_ = nullptr;
+    app::MainWindow* window_ = nullptr;
 };
 
 // The base of the window tests: a temporary home, the scripted dialogs and

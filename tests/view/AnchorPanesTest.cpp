@@ -93,8 +93,8 @@ TEST_F(WideAnchors, SwitchFromTheSettingsDialogShowsTheRowAgain)
     ASSERT_EQ(form.answerText(), "");
 
     f.dialogs.script.modalActions.push_back([](QDialog& dialog) {
-        auto& settings = dynamic_cast<SettingsDialog&>(dialog);
-        settings.extensionCheck(&Settings::wideAnchors)->setChecked(true);
+        auto& settings = dynamic_cast<settings::SettingsDialog&>(dialog);
+        settings.extensionCheck(&settings::Settings::wideAnchors)->setChecked(true);
         settings.saveButton->click();
     });
     form.window().showSettings(nullptr);

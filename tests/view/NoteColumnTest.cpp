@@ -106,8 +106,8 @@ TEST_F(NoteColumn, ShownHiddenAndSortedLikeTheOthers)
     first.on = true;
     SearchThread();
     form.window().layOutPanels(&form.window());
-    EXPECT_EQ(form.winnyGrid()->ColWidth(text::kNoteCol), Settings::kDefaultNoteWidth);
-    EXPECT_EQ(form.shareGrid()->ColWidth(text::kNoteCol), Settings::kDefaultNoteWidth);
+    EXPECT_EQ(form.winnyGrid()->ColWidth(text::kNoteCol), settings::Settings::kDefaultNoteWidth);
+    EXPECT_EQ(form.shareGrid()->ColWidth(text::kNoteCol), settings::Settings::kDefaultNoteWidth);
     EXPECT_TRUE(form.action("actNoteColumn")->isChecked());
     const int fileWidth = form.winnyGrid()->ColWidth(text::kFileCol);
 
@@ -115,9 +115,10 @@ TEST_F(NoteColumn, ShownHiddenAndSortedLikeTheOthers)
     EXPECT_EQ(form.settings->noteWidth, 0);
     EXPECT_EQ(form.winnyGrid()->ColWidth(text::kNoteCol), 0);
     EXPECT_TRUE(form.winnyGrid()->isColumnHidden(text::kNoteCol));
-    EXPECT_EQ(form.winnyGrid()->ColWidth(text::kFileCol), fileWidth + Settings::kDefaultNoteWidth);
+    EXPECT_EQ(form.winnyGrid()->ColWidth(text::kFileCol),
+              fileWidth + settings::Settings::kDefaultNoteWidth);
     form.trigger("actNoteColumn");
-    EXPECT_EQ(form.settings->noteWidth, Settings::kDefaultNoteWidth);
+    EXPECT_EQ(form.settings->noteWidth, settings::Settings::kDefaultNoteWidth);
     EXPECT_FALSE(form.winnyGrid()->isColumnHidden(text::kNoteCol));
 
     form.trigger("actSortNote");
@@ -135,7 +136,7 @@ TEST_F(NoteColumn, TheWidthIsKeptInTheExtensionSection)
     SearchThread();
     form.trigger("actNoteColumn");
     f.Close();
-    const Settings stored(f.home.Dir());
+    const settings::Settings stored(f.home.Dir());
     EXPECT_EQ(stored.noteWidth, 0);
 }
 

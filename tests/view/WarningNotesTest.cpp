@@ -153,8 +153,8 @@ TEST_F(WarningColumn, TheSettingsDialogSwitchesItOnAndOff)
     f.Search(Q(Thread(">>40 ウイルス入り")));
     auto tick = [this](bool on) {
         f.dialogs.script.modalActions.push_back([on](QDialog& dialog) {
-            auto& d = dynamic_cast<SettingsDialog&>(dialog);
-            d.extensionCheck(&Settings::warnSummary)->setChecked(on);
+            auto& d = dynamic_cast<settings::SettingsDialog&>(dialog);
+            d.extensionCheck(&settings::Settings::warnSummary)->setChecked(on);
             d.saveButton->click();
         });
         form.trigger("actSettings");
@@ -282,7 +282,7 @@ TEST_F(WarningColumn, TheFilterIsNotKeptInTheSettingsFile)
     form.trigger("actWarnOnly");
     ASSERT_TRUE(form.action("actWarnOnly")->isChecked());
     f.Close();
-    QFile ini(QString::fromStdString(f.home.Path(Settings::kIniName)));
+    QFile ini(QString::fromStdString(f.home.Path(settings::Settings::kIniName)));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray bytes = ini.readAll();
     EXPECT_TRUE(bytes.contains("WarnSummary=1"));
