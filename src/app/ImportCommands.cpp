@@ -29,6 +29,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/Utf8.h"
 #include "text/HashLine.h"
 #include "view/ResultView.h"
 namespace tavorin::app {
@@ -37,7 +38,7 @@ namespace {
 
 namespace p = tavorin::platform;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using platform::U;
 
 // How long an activation's look waits for the press of the click that may
 // have caused it: the window system sends the two close together, in either

@@ -71,7 +71,6 @@ public:
     // The setting may have changed (the settings dialog): the tick and the
     // watch follow it.
     void FollowSetting();
-    bool Watching() const { return watching_; }
     // 検索 took this clipboard text (CP932): the watch does not take it again.
     void Took(std::string cp932) { lastSeen_ = std::move(cp932); }
     // Whether the look of the last activation is still to come.

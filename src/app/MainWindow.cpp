@@ -29,6 +29,7 @@
 #include "platform/LampMeter.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
+#include "platform/Utf8.h"
 #include "settings/Settings.h"
 #include "settings/TripMenu.h"
 #include "text/FileRoutines.h"
@@ -37,13 +38,11 @@
 #include "view/WarningNotes.h"
 namespace tavorin::app {
 
-MainWindow* Form1 = nullptr;
-
 namespace {
 
 namespace p = tavorin::platform;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using platform::U;
 
 constexpr const char* kTempName = "TEMP";
 constexpr const char* kSearchHistory = "Search.TXT";
@@ -70,7 +69,6 @@ MainWindow::MainWindow(std::string appDir, std::unique_ptr<QLockFile> homeLock, 
     : QMainWindow(parent), appDir(std::move(appDir)), homeLock(std::move(homeLock))
 {
     if (!appDir.empty() && appDir.back() != '/') appDir += '/';
-    Form1 = this;
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(
         U("Tavorin　～２ちゃんのWinnyハッシュスレからハッシュを検索するTavorin～ ver4.00"));
@@ -97,7 +95,6 @@ MainWindow::~MainWindow()
         disconnect(child, nullptr, this, nullptr);
         child->removeEventFilter(this);
     }
-    if (Form1 == this) Form1 = nullptr;
 }
 
 std::string MainWindow::tempDir() const { return appDir + kTempName + "/"; }

@@ -129,7 +129,6 @@ public:
 
     // ---- view: post viewer and row clicks --------------------------------
     void showPosts(StringGrid* grid);
-    void highlightWord(RichPane* pane, const std::string& word, const QColor& color);
     void togglePosts(QObject* Sender);
     void gridClicked(QObject* Sender);
     void gridDoubleClicked(QObject* Sender);
@@ -300,8 +299,5 @@ private:
     void scanImportedText(const std::string& cp932, tavorin::app::ScannedCapture& capture);
     void showImportedScans(const std::vector<tavorin::app::ScannedCapture>& captures);
 };
-
-// The one main window of the run (set by its constructor).
-extern MainWindow* Form1;
 
 }  // namespace tavorin::app

@@ -11,49 +11,13 @@
 
 #include "app/MainWindow.h"
 #include "platform/Guard.h"
+#include "platform/Keys.h"
 #include "platform/StringGrid.h"
 namespace tavorin::app {
 
 namespace {
 
 namespace p = tavorin::platform;
-
-// The Windows virtual-key code of a key, as the key handlers know them; 0
-// for keys they have no name for.
-int VirtualKeyOf(const QKeyEvent* event)
-{
-    const int key = event->key();
-    switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return 13;
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return 9;
-        case Qt::Key_Backspace:
-            return 8;
-        case Qt::Key_Space:
-            return 32;
-        case Qt::Key_Delete:
-            return 46;
-        case Qt::Key_Left:
-            return 37;
-        case Qt::Key_Up:
-            return 38;
-        case Qt::Key_Right:
-            return 39;
-        case Qt::Key_Down:
-            return 40;
-        default:
-            break;
-    }
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return key;  // the same codes as Windows
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
-    return 0;
-}
 
 }  // namespace
 
@@ -148,7 +112,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (!handler) return QMainWindow::eventFilter(watched, event);
 
-    int key = VirtualKeyOf(static_cast<QKeyEvent*>(event));
+    int key = p::VirtualKeyOf(static_cast<QKeyEvent*>(event));
     const int before = key;
     p::Guarded(this, [&] { (this->*handler)(watched, key); });
     // A handler that sets the key to 0 has consumed it, as on Windows.

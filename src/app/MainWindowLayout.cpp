@@ -26,12 +26,13 @@
 #include "platform/Fonts.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
+#include "platform/Utf8.h"
 #include "text/ResultColumns.h"
 namespace tavorin::app {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using platform::U;
 
 void SetTag(QObject* object, int tag) { object->setProperty(tavorin::platform::kTagProperty, tag); }
 

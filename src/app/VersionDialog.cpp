@@ -13,8 +13,6 @@
 #include "platform/Guard.h"
 namespace tavorin::app {
 
-VersionDialog* Form5 = nullptr;
-
 QStringList VersionDialog::versionPicture()
 {
     // Drawn to fit the 432-pixel memo with room to spare in the design font
@@ -34,7 +32,6 @@ QStringList VersionDialog::versionPicture()
 
 VersionDialog::VersionDialog(QWidget* owner) : QDialog(owner)
 {
-    Form5 = this;
     setObjectName(QStringLiteral("VersionDialog"));
     setWindowTitle(QStringLiteral(u"Tavorin　バージョン"));
     // The design font, with the installed Japanese fonts standing in for it.
@@ -73,10 +70,7 @@ VersionDialog::VersionDialog(QWidget* owner) : QDialog(owner)
     setMemoLines(versionPicture());
 }
 
-VersionDialog::~VersionDialog()
-{
-    if (Form5 == this) Form5 = nullptr;
-}
+VersionDialog::~VersionDialog() {}
 
 void VersionDialog::okClicked(QObject*) { reject(); }
 

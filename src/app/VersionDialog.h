@@ -29,7 +29,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// Names the dialog while it exists.
-extern VersionDialog* Form5;
-
 }  // namespace tavorin::app

@@ -11,6 +11,7 @@
 #include "history/MemoryNotes.h"
 #include "platform/ComboItems.h"
 #include "platform/Cp932Codec.h"
+#include "platform/Keys.h"
 #include "platform/RichPane.h"
 #include "platform/StringGrid.h"
 #include "text/TextFields.h"
@@ -60,7 +61,7 @@ void MainWindow::keywordKeyDown(QObject*, int& Key)
 {
     // A click from code works also while the button is disabled, as on
     // Windows; QPushButton::click would not.
-    if (Key == 13) applyFilter(filterButton);
+    if (Key == platform::kVkReturn) applyFilter(filterButton);
 }
 
 void MainWindow::clearResults(QObject*)
@@ -114,11 +115,6 @@ void MainWindow::sortGridByColumn(StringGrid* grid, int column)
 }
 
 void MainWindow::showPosts(StringGrid* grid) { postViewer->Show(*grid); }
-
-void MainWindow::highlightWord(RichPane* pane, const std::string& word, const QColor& color)
-{
-    tavorin::view::PostViewer::HighlightWord(pane, word, color);
-}
 
 void MainWindow::togglePosts(QObject* Sender)
 {

@@ -15,6 +15,8 @@
 #include "platform/ComboItems.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/Keys.h"
+#include "platform/Utf8.h"
 #include "text/CastingNet.h"
 
 namespace tavorin::download {
@@ -26,7 +28,7 @@ using platform::ToCp932;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using platform::U;
 
 void SetBoxText(QLineEdit* box, const std::string& cp932)
 {
@@ -105,7 +107,7 @@ void CastingNetPage::AddToDownloadList()
 
 void CastingNetPage::KeyDown(int tag, int& key)
 {
-    if (key != 13) return;
+    if (key != platform::kVkReturn) return;
     QWidget* const next[] = {w_.prefix,  w_.first,   w_.last, w_.suffix,
                              w_.minSize, w_.maxSize, w_.trip, w_.make};
     if (tag >= 0 && tag < static_cast<int>(std::size(next))) next[tag]->setFocus();

@@ -129,8 +129,6 @@ public:
     std::function<void(StringGrid*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>
         OnMouseDown;
 
-    StringGridModel* Model() const { return model_; }
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
+#include "platform/Keys.h"
 #include "text/FileRoutines.h"
 #include "text/SavedSetNames.h"
 
@@ -27,11 +28,7 @@ using tavorin::platform::Dialogs;
 using tavorin::platform::MsgIcon;
 namespace tavorin::saved {
 
-SavedSetsDialog* Form6 = nullptr;
-
 namespace {
-
-constexpr int kVkReturn = 13;
 
 QFrame* NewPanel(QWidget* parent, const char* name, int height)
 {
@@ -91,7 +88,6 @@ SavedSetsDialog::SavedSetsDialog(QWidget* owner, std::string appDir, std::string
     : QDialog(owner), appDir(std::move(appDir)), tempDir(std::move(tempDir))
 {
     while (tempDir.size() > 1 && tempDir.back() == '/') tempDir.pop_back();
-    Form6 = this;
     buildControls();
     wireEvents();
     // The platform's modal run may never enter an event loop (tests), so the
@@ -99,10 +95,7 @@ SavedSetsDialog::SavedSetsDialog(QWidget* owner, std::string appDir, std::string
     fillSetList(this);
 }
 
-SavedSetsDialog::~SavedSetsDialog()
-{
-    if (Form6 == this) Form6 = nullptr;
-}
+SavedSetsDialog::~SavedSetsDialog() {}
 
 void SavedSetsDialog::buildControls()
 {
@@ -170,8 +163,7 @@ void SavedSetsDialog::wireEvents()
 bool SavedSetsDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == saveNameEdit && event->type() == QEvent::KeyPress) {
-        const int qtKey = static_cast<QKeyEvent*>(event)->key();
-        int key = (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) ? kVkReturn : qtKey;
+        int key = tavorin::platform::VirtualKeyOf(static_cast<QKeyEvent*>(event));
         tavorin::platform::Guarded(this, [&] { saveNameKeyDown(saveNameEdit, key); });
         return false;  // the key goes on to the box as usual
     }
@@ -268,7 +260,7 @@ void SavedSetsDialog::closeClicked(QObject*) { reject(); }
 
 void SavedSetsDialog::saveNameKeyDown(QObject*, int& Key)
 {
-    if (Key == kVkReturn) saveClicked(saveButton);
+    if (Key == tavorin::platform::kVkReturn) saveClicked(saveButton);
 }
 
 void SavedSetsDialog::deleteClicked(QObject*)

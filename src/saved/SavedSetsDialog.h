@@ -60,7 +60,4 @@ private:
     void wireEvents();
 };
 
-// Names the dialog while it exists.
-extern SavedSetsDialog* Form6;
-
 }  // namespace tavorin::saved

@@ -23,6 +23,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
+#include "platform/Utf8.h"
 #include "settings/Settings.h"
 #include "text/TextFields.h"
 namespace tavorin::settings {
@@ -34,13 +35,11 @@ using platform::Dialogs;
 using platform::FromCp932;
 using platform::ToCp932;
 
-SettingsDialog* Form2 = nullptr;
-
 const QString SettingsDialog::kOpenDlgFilter = QStringLiteral("*.txt (*.txt);;*.* (*)");
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using platform::U;
 
 // Memo lines as a TStrings text: every line followed by a line break, so the
 // memo counts exactly the lines it was given, empty last lines included.
@@ -114,15 +113,11 @@ void RadioGroup::SetItemIndex(int index)
 SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner)
     : QDialog(owner), settings_(settings)
 {
-    Form2 = this;
     buildControls();
     fillControls();
 }
 
-SettingsDialog::~SettingsDialog()
-{
-    if (Form2 == this) Form2 = nullptr;
-}
+SettingsDialog::~SettingsDialog() {}
 
 QWidget* SettingsDialog::buildBasicPage()
 {

@@ -121,7 +121,4 @@ private:
     Settings& settings_;
 };
 
-// The settings dialog while it exists, else nullptr.
-extern SettingsDialog* Form2;
-
 }  // namespace tavorin::settings

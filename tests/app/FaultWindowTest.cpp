@@ -104,7 +104,7 @@ TEST_F(WindowFault, ClipboardWatchAndSearchTakeOneCopyOnce)
     platform::SetClipboardText(Q(OnePost(1, "before.avi", kH4)));
     Start();
     form.trigger("actClipboardWatch");
-    ASSERT_TRUE(form.imports()->Watching());
+    ASSERT_TRUE(form.action("actClipboardWatch")->isChecked());
 
     platform::SetClipboardText(Q(OnePost(2, "a.avi", kH1)));
     Activate(form);

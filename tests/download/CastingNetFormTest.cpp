@@ -14,6 +14,7 @@
 
 #include "base/FileSystem.h"
 #include "platform/Cp932Codec.h"
+#include "platform/Utf8.h"
 #include "support/WindowDriver.h"
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 using tavorin::platform::Cp932FromUtf8;
 using tavorin::testing::ReadBytes;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using tavorin::platform::U;
 
 class CastingNetPage : public tavorin::testing::WindowTest {
 protected:

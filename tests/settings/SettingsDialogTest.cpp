@@ -12,6 +12,7 @@
 
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/Utf8.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDialog.h"
 #include "support/FormFixture.h"
@@ -23,7 +24,7 @@ using tavorin::platform::Cp932FromUtf8;
 using tavorin::testing::ReadBytes;
 using tavorin::testing::WriteBytes;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using tavorin::platform::U;
 
 const QString kNotFound = U("Download.TXTに指定されたファイルがみつかりません");
 const QString kTooManyTrips = U("登録できるTripは最大で10個です。");

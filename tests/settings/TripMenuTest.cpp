@@ -5,12 +5,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <memory>
 
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
+#include "platform/Utf8.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDialog.h"
 #include "support/WindowDriver.h"
@@ -20,7 +22,7 @@ namespace {
 using tavorin::platform::Cp932FromUtf8;
 using tavorin::platform::FromCp932;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using tavorin::platform::U;
 
 const char* const kThread =
     "a.avi 100 AbCdEfGhIj 0123456789abcdef0123456789abcdef\n"
@@ -169,7 +171,9 @@ TEST_F(TripMenu, ChoosingTakesTheFirstWordOfTheValue)
 TEST_F(TripMenu, HelpOpensTheDialogOnItsHowToPageAndRefreshesTheMenu)
 {
     bool onHelpPage = false;
+    QPointer<QDialog> shown;
     f.dialogs.script.modalActions.push_back([&](QDialog& dialog) {
+        shown = &dialog;
         auto& d = dynamic_cast<tavorin::settings::SettingsDialog&>(dialog);
         onHelpPage = d.pageTabs->currentWidget() == d.tripPage &&
                      d.tripPages->currentWidget() == d.tripHelpPage;
@@ -178,7 +182,7 @@ TEST_F(TripMenu, HelpOpensTheDialogOnItsHowToPageAndRefreshesTheMenu)
     });
     form.trigger("actTripHelp");
     EXPECT_TRUE(onHelpPage);
-    EXPECT_EQ(tavorin::settings::Form2, nullptr);  // released
+    EXPECT_TRUE(shown.isNull());  // released
     EXPECT_FALSE(form.tripAction(0)->isVisible());
     EXPECT_TRUE(form.tripAction(1)->isVisible());
     EXPECT_EQ(form.tripAction(1)->text(), U("TripNew　メモ　"));
