@@ -44,6 +44,12 @@ LOGS=$CACHE/logs
 STAMPS=$CACHE/stamps
 WORK=$CACHE/work
 mkdir -p "$LOGS" "$STAMPS" "$WORK"
+# One run at a time per cache: a second would build into the same trees.
+exec 9>"$CACHE/.lock"
+if ! flock -n 9; then
+    echo "Waiting for another build in $CACHE ..."
+    flock 9
+fi
 TIMES=$LOGS/times.txt
 
 SUDO=()
