@@ -33,6 +33,11 @@ set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
 set(CMAKE_C_FLAGS_INIT "-DU_STATIC_IMPLEMENTATION -DLIBXML_STATIC")
 set(CMAKE_CXX_FLAGS_INIT "-DU_STATIC_IMPLEMENTATION -DLIBXML_STATIC")
 
+# The headers are included as <uchardet/uchardet.h> and the like, found in
+# /usr/include on Linux: the cache's include directory stands in for it.
+set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${_tavorin_deps}/include)
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${_tavorin_deps}/include)
+
 # pkg-config (uchardet, libxml2) reads the cache's .pc files only.
 set(ENV{PKG_CONFIG_LIBDIR} ${_tavorin_deps}/lib/pkgconfig)
 unset(ENV{PKG_CONFIG_PATH})
