@@ -17,6 +17,11 @@
 #        sqlite icu googletest; all when none is given)
 #   JOBS=N   parallel jobs (default: the number of processors)
 # Prints the cache's path on its last line.
+
+# Read whole before anything runs: bash reads a script as it goes, and one
+# edited during its hour-long build would go on at the same byte offset of
+# the new text.
+{
 set -euo pipefail
 SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -353,3 +358,5 @@ if ((built)); then
         "deps $(du -sh "$DEPS_PREFIX" 2>/dev/null | cut -f1)"
 fi
 echo "$CACHE"
+exit
+}
