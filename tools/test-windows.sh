@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the core (src/base, src/text, the settings store) for 64-bit
 # Windows with MinGW-w64 and runs its tests under Wine. Installs what is
-# missing, builds GoogleTest from Debian's sources with the cross compiler,
-# and keeps a Wine prefix of its own inside the build directory. Exits
-# non-zero when a test fails.
+# missing, has GoogleTest cross-built into the Windows cache
+# (tools/build-qt-windows.sh), and keeps a Wine prefix of its own inside the
+# build directory. Exits non-zero when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,22 +26,14 @@ fi
 
 BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
 JOBS=${JOBS:-$(nproc)}
-TOOLCHAIN=$PWD/cmake/mingw-w64-x86_64.cmake
 mkdir -p "$BUILD_DIR"
 BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 
-# Debian ships GoogleTest for the build machine only: build it once with the
-# cross compiler from the sources libgtest-dev installs.
-GTEST_PREFIX=$BUILD_DIR/googletest-install
-if [[ ! -f $GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake ]]; then
-    cmake -S /usr/src/googletest -B "$BUILD_DIR/googletest-build" \
-        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-        -DCMAKE_INSTALL_PREFIX="$GTEST_PREFIX" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
-        -Dgtest_disable_pthreads=OFF
-    cmake --build "$BUILD_DIR/googletest-build" -j"$JOBS"
-    cmake --install "$BUILD_DIR/googletest-build"
-fi
+# Debian ships GoogleTest for the build machine only: tools/build-qt-windows.sh
+# builds it once with the cross compiler into the shared cache, from the
+# sources libgtest-dev installs.
+JOBS=$JOBS tools/build-qt-windows.sh googletest
+GTEST_PREFIX=${TAVORIN_WINDOWS_CACHE:-$HOME/.cache/tavorin-windows}/deps
 
 cmake --preset windows-core -B "$BUILD_DIR" -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest"
 cmake --build "$BUILD_DIR" -j"$JOBS"
