@@ -1,14 +1,15 @@
 #include "view/PostViewer.h"
 
+#include <sys/stat.h>
+
 #include <QColor>
 #include <QFrame>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "base/Error.h"
@@ -53,12 +54,45 @@ std::string CapturePath(const std::string& tempDir, const std::string& name)
 constexpr std::size_t kKeptIndexes = 8;
 constexpr std::size_t kKeptIndexBytes = std::size_t{256} << 20;
 
+// What tells whether a capture is still the file its kept index was read
+// from. Size and modification time alone do not: a file written within one
+// tick of the file system's clock can get the time of the one it replaces (a
+// saved set loaded just after a search of the same second and length), and a
+// copy that keeps the time (a restore, rsync -t) brings an old one. A
+// replacement is a new file, made while the old one still stood; an edit in
+// place, or a time set back, moves the change time, which no one can set.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t writtenNs = 0;
+    std::int64_t changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::int64_t Nanoseconds(const struct timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// false for a path that cannot be examined or is no regular file.
+bool StampOf(const std::string& path, FileStamp& stamp)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.writtenNs = Nanoseconds(st.st_mtim);
+    stamp.changedNs = Nanoseconds(st.st_ctim);
+    return true;
+}
+
 }  // namespace
 
 struct PostViewer::KeptIndex {
     std::string path;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type written;
+    FileStamp stamp;
     std::string headerRule;
     std::shared_ptr<const text::PostIndex> index;
 };
@@ -173,15 +207,12 @@ void PostViewer::Show(const p::StringGrid& grid)
 
 std::shared_ptr<const text::PostIndex> PostViewer::IndexOf(const std::string& path)
 {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    std::filesystem::file_time_type written;
-    if (!error) written = std::filesystem::last_write_time(path, error);
+    FileStamp stamp;
+    const bool stamped = StampOf(path, stamp);
     const auto same = [&](const KeptIndex& k) { return k.path == path; };
     const auto it = std::find_if(keptIndexes_.begin(), keptIndexes_.end(), same);
     if (it != keptIndexes_.end()) {
-        if (!error && it->size == size && it->written == written &&
-            it->headerRule == settings_.postHeaderRule) {
+        if (stamped && it->stamp == stamp && it->headerRule == settings_.postHeaderRule) {
             std::rotate(it, it + 1, keptIndexes_.end());
             return keptIndexes_.back().index;
         }
@@ -190,8 +221,8 @@ std::shared_ptr<const text::PostIndex> PostViewer::IndexOf(const std::string& pa
     // A file that cannot be examined is read as before, which says why.
     auto index = std::make_shared<const text::PostIndex>(base::ReadWholeFile(path),
                                                          settings_.postHeaderRule);
-    if (error) return index;
-    keptIndexes_.push_back({path, size, written, settings_.postHeaderRule, index});
+    if (!stamped) return index;
+    keptIndexes_.push_back({path, stamp, settings_.postHeaderRule, index});
     std::size_t bytes = 0;
     for (const KeptIndex& k : keptIndexes_) bytes += k.index->Bytes().size();
     while (keptIndexes_.size() > 1 &&

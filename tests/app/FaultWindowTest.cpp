@@ -264,5 +264,37 @@ TEST_F(WindowFault, TheLiveFilterKeepsTheIndexOfTheShownCapture)
     EXPECT_NE(form.postText().find("changed.avi"), std::string::npos);
 }
 
+// A capture replaced by a file of its length and its modification time to
+// the nanosecond, as a restore or rsync -t leaves it, or as a saved set
+// loaded within the same tick of the file system's clock as the search
+// before it: its new text shows, not the index kept of the old one.
+TEST_F(WindowFault, ACaptureReplacedWithTheSameSizeAndTimeIsReadAnew)
+{
+    Start();
+    f.Search(Q(Header(1) + "a.avi 100 " + kH1 + "\n"));
+    ASSERT_NE(form.postText().find("a.avi"), std::string::npos);
+    const std::string capture =
+        f.home.Path("TEMP/") + std::string(form.winnyGrid()->Cell(text::kCaptureCol, 1));
+    struct stat before {};
+    ASSERT_EQ(::stat(capture.c_str(), &before), 0);
+
+    std::string text = ReadBytes(capture);
+    text.replace(text.find("a.avi"), 5, "b.avi");
+    const std::string replacement = capture + ".new";
+    WriteBytes(replacement, text);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, replacement.c_str(), times, 0), 0);
+    ASSERT_EQ(::rename(replacement.c_str(), capture.c_str()), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(capture.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    form.window().showPosts(form.winnyGrid());
+    EXPECT_NE(form.postText().find("b.avi"), std::string::npos);
+    EXPECT_EQ(form.postText().find("a.avi"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavorin::testing
