@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     g++ cmake make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libgl-dev libicu-dev
+    qt6-base-dev libgl-dev libicu-dev qt6-translations-l10n
     libxml2-dev libuchardet-dev
     libsqlite3-dev
     fonts-ipafont

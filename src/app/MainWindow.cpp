@@ -183,6 +183,8 @@ void MainWindow::startUp()
         resultView->RefreshNotes();
     });
     actHistory->setVisible(settings->hashMemory);
+    // Its key (Ctrl+H) works only while the item is there.
+    actHistory->setEnabled(settings->hashMemory);
     actLiveFilter->setChecked(settings->liveFilter);
 
     // 11: whatever cannot be deleted stays, in silence; directories stay.

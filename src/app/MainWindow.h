@@ -111,6 +111,9 @@ public:
     void clearResultView();
     void applyFilter(QObject* Sender);
     void keywordKeyDown(QObject* Sender, int& Key);
+    void tripKeyDown(QObject* Sender, int& Key);
+    // Ctrl+F: the keyword box, its text selected, on the results page.
+    void focusKeyword(QObject* Sender);
     void clearResults(QObject* Sender);
     void gridTabChanged(QObject* Sender);
     void markRepeatsAndAdded();
@@ -136,6 +139,12 @@ public:
                           int X, int Y);
     // The double-click or right-click action (a Settings::ClickAction) on a grid.
     void runClickAction(QObject* Sender, int action);
+    // The row menu of a right click while no right-click action is set.
+    void showRowMenu(StringGrid* grid, int x, int y);
+    // The selected rows of the grid onto the clipboard, one line each: the
+    // export's line (Ctrl+C), or one field of each.
+    void copyRows(QObject* Sender);
+    void copyRowField(StringGrid* grid, int col);
 
     // ---- download: adding rows, casting-net page -------------------------
     void readDownloadHashes(tavorin::base::StringList& hashes);
@@ -275,6 +284,9 @@ private:
     QMenu* menuHelp = nullptr;
     QAction* actGuide = nullptr;
     QAction* actVersion = nullptr;
+    // In no menu: F5 presses 検索, Ctrl+F goes to the keyword box.
+    QAction* actSearchKey = nullptr;
+    QAction* actKeywordKey = nullptr;
 
     // ---- the subsystems (the meter with the controls, the others once the
     // settings are read) ---------------------------------------------------

@@ -64,6 +64,8 @@ void MainWindow::wireEvents()
     onTrigger(actTogglePosts, &MainWindow::togglePosts);
     onTrigger(actGuide, &MainWindow::showGuide);
     onTrigger(actVersion, &MainWindow::showVersion);
+    onTrigger(actSearchKey, &MainWindow::searchClipboard);
+    onTrigger(actKeywordKey, &MainWindow::focusKeyword);
 
     for (StringGrid* grid : {winnyGrid, shareGrid}) {
         grid->OnClick = [this](StringGrid* g) { p::Guarded(this, [&] { gridClicked(g); }); };
@@ -74,6 +76,7 @@ void MainWindow::wireEvents()
                                    Qt::KeyboardModifiers shift, int x, int y) {
             p::Guarded(this, [&] { gridMousePressed(g, button, shift, x, y); });
         };
+        grid->OnCopy = [this](StringGrid* g) { p::Guarded(this, [&] { copyRows(g); }); };
     }
 
     connect(gridTabs, &QTabWidget::currentChanged, this,
@@ -86,6 +89,7 @@ void MainWindow::wireEvents()
 
     // Key handlers see the key first; the box then handles it as usual.
     keywordBox->installEventFilter(this);
+    tripBox->installEventFilter(this);
     for (QWidget* input :
          {static_cast<QWidget*>(netTitleBox), static_cast<QWidget*>(netPrefixBox),
           static_cast<QWidget*>(netFirstEdit), static_cast<QWidget*>(netLastEdit),
@@ -105,6 +109,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     void (MainWindow::*handler)(QObject*, int&) = nullptr;
     if (watched == keywordBox) {
         handler = &MainWindow::keywordKeyDown;
+    } else if (watched == tripBox) {
+        handler = &MainWindow::tripKeyDown;
     } else if (watched == netTitleBox || watched == netPrefixBox || watched == netFirstEdit ||
                watched == netLastEdit || watched == netSuffixBox || watched == netMinSizeEdit ||
                watched == netMaxSizeEdit || watched == netTripBox) {

@@ -1,12 +1,14 @@
 // Building the main window: every control at its design place, the menu bar.
 // Panels hold their controls at fixed pixel positions as the form was drawn;
 // docking (top, bottom, rest) is done with box layouts.
+#include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -416,6 +418,22 @@ void MainWindow::buildMenu()
     menuHelp = menu("menuHelp", "ヘルプ(&H)");
     actGuide = action(menuHelp->addAction(U("使い方")), "actGuide");
     actVersion = action(menuHelp->addAction(U("バージョン")), "actVersion");
+
+    // Keys of the commands users reach for first; the menus show theirs.
+    actOpenThread->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    actHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    actGuide->setShortcut(QKeySequence(Qt::Key_F1));
+    // 検索 and the keyword box are in no menu: their keys are the window's,
+    // told in the controls' tips.
+    actSearchKey = action(new QAction(this), "actSearchKey");
+    actSearchKey->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(actSearchKey);
+    searchButton->setToolTip(U("検索 (F5)"));
+    actKeywordKey = action(new QAction(this), "actKeywordKey");
+    actKeywordKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(actKeywordKey);
+    keywordBox->setToolTip(U("絞込み (Ctrl+F)"));
 }
 
 }  // namespace tavorin::app

@@ -64,6 +64,19 @@ void MainWindow::keywordKeyDown(QObject*, int& Key)
     if (Key == platform::kVkReturn) applyFilter(filterButton);
 }
 
+void MainWindow::tripKeyDown(QObject*, int& Key)
+{
+    // As in the keyword box: Enter filters by both boxes.
+    if (Key == platform::kVkReturn) applyFilter(filterButton);
+}
+
+void MainWindow::focusKeyword(QObject*)
+{
+    mainTabs->setCurrentWidget(resultsPage);
+    keywordBox->setFocus(Qt::ShortcutFocusReason);
+    if (keywordBox->lineEdit()) keywordBox->lineEdit()->selectAll();
+}
+
 void MainWindow::clearResults(QObject*)
 {
     // The grids let go of the lines before the lines go.

@@ -18,6 +18,7 @@
 #include "cli/ThreadText.h"
 #include "platform/AppDir.h"
 #include "platform/Fonts.h"
+#include "platform/Translations.h"
 
 namespace {
 
@@ -150,6 +151,9 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("tavorin"));
     // Message boxes and file dialogs take the window's Japanese font too.
     QApplication::setFont(tavorin::platform::PGothicFont(12));
+    // Qt's own dialogs and menus (file dialogs, "Copy / Select All") in the
+    // window's language; without the translation they stay English.
+    tavorin::platform::InstallQtTranslation();
     // Without Qt's options ("-platform offscreen --version") the rest may
     // still be one of our commands.
     const Command command = ParseArguments(ArgumentsOf(QApplication::arguments()));

@@ -40,4 +40,6 @@ void ClearClipboard()
     if (QClipboard* clipboard = AppClipboard()) clipboard->clear();
 }
 
+void SetClipboardCp932(std::string_view cp932) { SetClipboardText(FromCp932(cp932)); }
+
 }  // namespace tavorin::platform

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <string>
+#include <string_view>
 
 namespace tavorin::platform {
 
@@ -11,5 +12,7 @@ std::string ClipboardTextCp932();
 // Puts UTF-8/Unicode text on the clipboard (tests, and emptying it).
 void SetClipboardText(const QString& text);
 void ClearClipboard();
+// Puts CP932 text on the clipboard, converted as the program converts it.
+void SetClipboardCp932(std::string_view cp932);
 
 }  // namespace tavorin::platform

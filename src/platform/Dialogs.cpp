@@ -1,13 +1,18 @@
 #include "platform/Dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 
 namespace tavorin::platform {
@@ -123,6 +128,7 @@ public:
         QFileDialog dialog(OwnerOr(parent), title, initialPath, filter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFiles);
+        GiveRoom(dialog);
         if (dialog.exec() != QDialog::Accepted) return {};
         QStringList files = dialog.selectedFiles();
         files.removeAll(QString());
@@ -137,9 +143,27 @@ public:
 
     int RunModal(QDialog& dialog) override { return dialog.exec(); }
 
+    QAction* PopupMenu(QMenu& menu, const QPoint& globalPos) override
+    {
+        return HasGui() ? menu.exec(globalPos) : nullptr;
+    }
+
 private:
+    // Qt's own dialog opens small enough to cut its size column ("61.…KiB"):
+    // it gets room, and that column the width of a long size.
+    static void GiveRoom(QFileDialog& dialog)
+    {
+        dialog.resize(dialog.sizeHint().expandedTo(QSize(860, 540)));
+        if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            const int sizeWidth =
+                tree->fontMetrics().horizontalAdvance(QStringLiteral("0000.00 KiB")) + 24;
+            tree->header()->resizeSection(0, 380);
+            tree->header()->resizeSection(1, std::max(tree->header()->sectionSize(1), sizeWidth));
+        }
+    }
     static std::optional<QString> Chosen(QFileDialog& dialog)
     {
+        GiveRoom(dialog);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
@@ -246,6 +270,20 @@ int ScriptedDialogs::RunModal(QDialog& dialog)
     if (auto action = PopOr(modalActions, std::function<void(QDialog&)>())) action(dialog);
     if (dialog.isVisible()) dialog.done(QDialog::Rejected);
     return dialog.result();
+}
+
+QAction* ScriptedDialogs::PopupMenu(QMenu& menu, const QPoint&)
+{
+    QStringList items;
+    for (const QAction* item : menu.actions()) {
+        if (!item->isSeparator()) items.append(item->text());
+    }
+    calls.push_back({QStringLiteral("Menu"), items.join(QLatin1Char('|')), MsgIcon::Information});
+    const QString chosen = PopOr(menuChoices, QString());
+    for (QAction* item : menu.actions()) {
+        if (!chosen.isEmpty() && item->text() == chosen && item->isEnabled()) return item;
+    }
+    return nullptr;
 }
 
 QStringList ScriptedDialogs::Messages() const

@@ -6,8 +6,11 @@
 #include <optional>
 #include <vector>
 
-class QWidget;
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
+class QWidget;
 
 namespace tavorin::platform {
 
@@ -42,6 +45,9 @@ public:
     virtual void OpenWithDesktop(const QString& path) = 0;
     // Shows the dialog modally and waits until it closes; its result code.
     virtual int RunModal(QDialog& dialog) = 0;
+    // Pops the menu up at a global position and waits; the item chosen, or
+    // null when the menu was dismissed.
+    virtual QAction* PopupMenu(QMenu& menu, const QPoint& globalPos) = 0;
 };
 
 DialogService& Dialogs();
@@ -57,14 +63,14 @@ QString AppTitle();
 // with QDialog::Rejected; it never enters an event loop. Dialogs therefore
 // do all their set-up in the constructor, not in code that waits for exec().
 // Empty queues answer: Ask -> Yes, InputBox -> the default text, files ->
-// cancelled, RunModal -> closed with Rejected. A scripted Cancel for a
+// cancelled, RunModal -> closed with Rejected, PopupMenu -> dismissed. A scripted Cancel for a
 // question without Cancel comes back as No, as its close box would.
 class ScriptedDialogs : public DialogService {
 public:
     struct Call {
         QString kind;  // "Message", "Ask", "InputBox", "OpenFile", "SaveFile", "OpenFiles",
-                       // "Open", "Modal"
-        QString text;  // message, prompt, title or path
+                       // "Open", "Modal", "Menu"
+        QString text;  // message, prompt, title, path or a menu's items ("a|b|c")
         MsgIcon icon = MsgIcon::Information;
     };
 
@@ -74,7 +80,8 @@ public:
     std::deque<std::optional<QString>> files;   // for OpenFile/SaveFile; nullopt = cancel
     std::deque<QStringList> fileLists;          // for OpenFiles; empty = cancel
     std::deque<std::function<void(QDialog&)>> modalActions;
-    std::vector<QString> opened;  // paths handed to the desktop
+    std::vector<QString> opened;      // paths handed to the desktop
+    std::deque<QString> menuChoices;  // for PopupMenu: the text of the item chosen
 
     void Message(QWidget* parent, const QString& text, MsgIcon icon) override;
     Answer Ask(QWidget* parent, const QString& text, bool withCancel) override;
@@ -89,6 +96,7 @@ public:
                           const QString& filter) override;
     void OpenWithDesktop(const QString& path) override;
     int RunModal(QDialog& dialog) override;
+    QAction* PopupMenu(QMenu& menu, const QPoint& globalPos) override;
 
     // The texts of all Message calls, in order.
     QStringList Messages() const;

@@ -6,6 +6,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -788,9 +790,48 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 void StringGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (OnCopy && event->matches(QKeySequence::Copy)) {
+        event->accept();
+        OnCopy(this);
+        return;
+    }
     const int before = Row();
     QTableView::keyPressEvent(event);
     if (Row() != before) RaiseClick();
+}
+
+int StringGrid::RowAt(int x, int y) const
+{
+    const QModelIndex at = indexAt(viewport()->mapFrom(this, QPoint(x, y)));
+    return at.isValid() ? at.row() + 1 : -1;
+}
+
+bool StringGrid::event(QEvent* event)
+{
+    const bool handled = QTableView::event(event);
+    // The grid with the keys shows it: its frame in the highlight colour
+    // (drawn over the frame only: the viewport and the header cover the rest).
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        QPainter painter(this);
+        const int w = std::max(1, frameWidth());
+        painter.setPen(QPen(palette().color(QPalette::Highlight), w, Qt::SolidLine, Qt::SquareCap,
+                            Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
+    }
+    return handled;
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    update();
+}
+
+void StringGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    update();
 }
 
 void StringGrid::keyboardSearch(const QString&)

@@ -113,6 +113,9 @@ public:
     };
 
     int Row() const;  // the selected (current) row, >= 1
+    // The data row at a point of the grid (as OnMouseDown gives it), or -1
+    // beside the rows.
+    int RowAt(int x, int y) const;
     void SetRow(int row);
 
     struct Rect {
@@ -128,6 +131,9 @@ public:
     std::function<void(StringGrid*)> OnDblClick;
     std::function<void(StringGrid*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>
         OnMouseDown;
+    // The copy key (Ctrl+C): set, it takes the place of the view's copy of
+    // the current cell.
+    std::function<void(StringGrid*)> OnCopy;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -135,6 +141,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyboardSearch(const QString& search) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
@@ -407,6 +408,21 @@ TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
     // The setting is kept at the next save.
     f.Close();
     EXPECT_NE(ReadBytes(f.home.Path("Tavorin.INI")).find("ClipboardWatch=1"), std::string::npos);
+}
+
+// Rows copied from the grids hold hash lines, but they are ours: the watch
+// does not take them back as a thread.
+TEST_F(ClipboardWatch, RowsCopiedFromTheGridAreNotTaken)
+{
+    form.trigger("actClipboardWatch");
+    platform::SetClipboardText(Q(OnePostThread(5, "new.avi", kH1)));
+    ActivateAndLook(form);
+    ASSERT_EQ(Captures(f).size(), 1u);
+    QTest::keyClick(form.winnyGrid(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(platform::ClipboardTextCp932().find(kH1), std::string::npos);
+    ActivateAndLook(form);
+    EXPECT_EQ(Captures(f).size(), 1u);
+    EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
 }
 
 TEST_F(ClipboardWatch, OffNothingHappens)

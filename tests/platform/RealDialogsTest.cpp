@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 
 #include "platform/Dialogs.h"
@@ -70,6 +74,47 @@ TEST(RealDialogs, MessageBoxShowsTheTextAsPlainTextWithItsIcon)
     EXPECT_EQ(text, QStringLiteral("<a>.TXT を開けません"));
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+// Qt's own file dialog cut its size column to "61.…KiB": each file dialog
+// opens with room for the longest size and its name beside it.
+TEST(RealDialogs, FileDialogsShowWholeSizes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::function<void()> opens[] = {
+        [&] { Dialogs().OpenFile(nullptr, QStringLiteral("a"), dir.path(), QStringLiteral("*")); },
+        [&] {
+            Dialogs().SaveFile(nullptr, QStringLiteral("a"), dir.path(), QStringLiteral("*"),
+                               QStringLiteral("txt"));
+        },
+        [&] { Dialogs().OpenFiles(nullptr, QStringLiteral("a"), dir.path(), QStringLiteral("*")); },
+    };
+    for (const auto& open : opens) {
+        int sizeColumn = 0;
+        int needed = 0;
+        int width = 0;
+        std::function<void(int)> look = [&](int triesLeft) {
+            QTimer::singleShot(10, [&, triesLeft] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr) {
+                    if (triesLeft > 0) look(triesLeft - 1);
+                    return;
+                }
+                if (auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+                    sizeColumn = tree->header()->sectionSize(1);
+                    needed = tree->fontMetrics().horizontalAdvance(QStringLiteral("1,023.99 KiB"));
+                }
+                width = dialog->width();
+                dialog->reject();
+            });
+        };
+        look(200);
+        open();
+        EXPECT_GT(needed, 0) << "no list of files in the dialog";
+        EXPECT_GE(sizeColumn, needed + 12);
+        EXPECT_GE(width, 800);
+    }
 }
 
 }  // namespace
