@@ -271,7 +271,7 @@ void UtcTime(std::time_t t, std::tm& tm)
 #ifdef _WIN32
     gmtime_s(&tm, &t);
 #else
-    UtcTime(t, tm);
+    gmtime_r(&t, &tm);
 #endif
 }
 
