@@ -80,21 +80,32 @@ bool HasRefusedByte(std::string_view cp932)
 std::string_view IconvChoice(char32_t cp)
 {
     switch (cp) {
-        case 0x00A2: return "\x81\x91";
-        case 0x00A3: return "\x81\x92";
-        case 0x00A5: return "\x5C";
-        case 0x00AC: return "\x81\xCA";
-        case 0x2014: return "\x81\x5C";
-        case 0x2016: return "\x81\x61";
-        case 0x203E: return "\x7E";
-        case 0x2212: return "\x81\x7C";
-        case 0x301C: return "\x81\x60";
+        case 0x00A2:
+            return "\x81\x91";
+        case 0x00A3:
+            return "\x81\x92";
+        case 0x00A5:
+            return "\x5C";
+        case 0x00AC:
+            return "\x81\xCA";
+        case 0x2014:
+            return "\x81\x5C";
+        case 0x2016:
+            return "\x81\x61";
+        case 0x203E:
+            return "\x7E";
+        case 0x2212:
+            return "\x81\x7C";
+        case 0x301C:
+            return "\x81\x60";
         case 0x0080:
         case 0xF8F0:
         case 0xF8F1:
         case 0xF8F2:
-        case 0xF8F3: return "?";
-        default: return {};
+        case 0xF8F3:
+            return "?";
+        default:
+            return {};
     }
 }
 
@@ -110,11 +121,12 @@ void AppendBytes(std::u16string_view character, std::string& out)
     const bool surrogate = character.size() == 1 && cp >= 0xD800 && cp <= 0xDFFF;
     char bytes[4];
     BOOL usedDefault = FALSE;
-    const int n = surrogate ? 0
-                            : WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS,
-                                                  reinterpret_cast<const wchar_t*>(character.data()),
-                                                  static_cast<int>(character.size()), bytes,
-                                                  sizeof(bytes), "?", &usedDefault);
+    const int n = surrogate
+                      ? 0
+                      : WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS,
+                                            reinterpret_cast<const wchar_t*>(character.data()),
+                                            static_cast<int>(character.size()), bytes,
+                                            sizeof(bytes), "?", &usedDefault);
     if (n <= 0 || usedDefault) {
         out.push_back('?');
         return;
@@ -194,9 +206,8 @@ std::string Cp932FromUtf16(std::u16string_view utf16)
     for (std::size_t i = 0; i < utf16.size();) {
         // A surrogate pair is one character; a broken one is a "?" of its own.
         const std::size_t n =
-            IsHighSurrogate(utf16[i]) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])
-                ? 2
-                : 1;
+            IsHighSurrogate(utf16[i]) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1]) ? 2
+                                                                                              : 1;
         const char16_t u = utf16[i];
         if (n == 1 && u < 0x80) {
             out.push_back(static_cast<char>(u));

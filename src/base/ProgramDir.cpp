@@ -45,8 +45,8 @@ bool IsWritableDir(const std::string& dir)
     return !dir.empty() && DirectoryExists(dir) && ::access(dir.c_str(), W_OK) == 0;
 }
 
-std::string ChooseSystemAppDir(const std::optional<std::string>& homeArg,
-                               const std::string& exeDir, bool exeDirWritable)
+std::string ChooseSystemAppDir(const std::optional<std::string>& homeArg, const std::string& exeDir,
+                               bool exeDirWritable)
 {
     return ChooseAppDir(homeArg, exeDir, exeDirWritable, EnvOrEmpty("XDG_DATA_HOME"), UserHome());
 }

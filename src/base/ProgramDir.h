@@ -16,7 +16,7 @@ bool IsWritableDir(const std::string& dir);
 
 // ChooseAppDir with this system's user folders: $XDG_DATA_HOME, then HOME
 // (or the password entry) on Linux; %APPDATA%\Tavorin\ on Windows.
-std::string ChooseSystemAppDir(const std::optional<std::string>& homeArg,
-                               const std::string& exeDir, bool exeDirWritable);
+std::string ChooseSystemAppDir(const std::optional<std::string>& homeArg, const std::string& exeDir,
+                               bool exeDirWritable);
 
 }  // namespace tavorin::base

@@ -1,10 +1,9 @@
-#include "base/ProgramDir.h"
-
 #include <string_view>
 
 #include "base/AppDirRule.h"
 #include "base/FileSystem.h"
 #include "base/PathWin32.h"
+#include "base/ProgramDir.h"
 
 namespace tavorin::base {
 
@@ -24,9 +23,7 @@ std::string ExecutableDir()
     const std::string exe = win32::Narrow(path);
     std::size_t start = win32::LastComponentStart(exe);
     // "C:\tavorin.exe" keeps its root; "dir\tavorin.exe" loses the separator.
-    if (start > 0 && win32::IsSeparator(exe[start - 1]) &&
-        !(start == 3 && exe[1] == ':'))
-        --start;
+    if (start > 0 && win32::IsSeparator(exe[start - 1]) && !(start == 3 && exe[1] == ':')) --start;
     return exe.substr(0, start);
 }
 
@@ -40,24 +37,23 @@ bool IsWritableDir(const std::string& dir)
                           std::to_string(::GetCurrentProcessId()) + ".tmp",
                       probe))
         return false;
-    const HANDLE h = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
-                                       FILE_FLAG_DELETE_ON_CLOSE,
-                                   nullptr);
+    const HANDLE h = ::CreateFileW(
+        probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(h);
     return true;
 }
 
-std::string ChooseSystemAppDir(const std::optional<std::string>& homeArg,
-                               const std::string& exeDir, bool exeDirWritable)
+std::string ChooseSystemAppDir(const std::optional<std::string>& homeArg, const std::string& exeDir,
+                               bool exeDirWritable)
 {
     if (homeArg || (exeDirWritable && !exeDir.empty()))
         return ChooseAppDir(homeArg, exeDir, exeDirWritable, std::string(), std::string());
     // As the classic program did when its own folder was not writable.
     std::wstring appData(32768, L'\0');
-    const DWORD n = ::GetEnvironmentVariableW(L"APPDATA", appData.data(),
-                                              static_cast<DWORD>(appData.size()));
+    const DWORD n =
+        ::GetEnvironmentVariableW(L"APPDATA", appData.data(), static_cast<DWORD>(appData.size()));
     appData.resize(n < appData.size() ? n : 0);
     if (appData.empty()) return WithTrailingSlash(exeDir.empty() ? std::string(".") : exeDir);
     return WithTrailingSlash(win32::Narrow(appData)) + "Tavorin\\";
