@@ -12,6 +12,30 @@
 #include "base/ProgramDir.h"
 
 namespace tavorin::cli {
+namespace {
+
+// Our strings are UTF-8; a std::string path on Windows would be read in the
+// ANSI code page instead.
+std::filesystem::path PathOf(const std::string& utf8)
+{
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+    return utf8;
+#endif
+}
+
+std::string Utf8Of(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+#else
+    return path.string();
+#endif
+}
+
+}  // namespace
 
 std::string BatchAppDir(const std::vector<std::string>& arguments)
 {
@@ -20,7 +44,7 @@ std::string BatchAppDir(const std::vector<std::string>& arguments)
     std::string exeDir;
     if (given) {
         // Absolute, without ".", ".." or doubled slashes.
-        std::string clean = std::filesystem::absolute(*given).lexically_normal().string();
+        std::string clean = Utf8Of(std::filesystem::absolute(PathOf(*given)).lexically_normal());
         while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
         homeArg = clean;
     } else {
@@ -29,7 +53,7 @@ std::string BatchAppDir(const std::vector<std::string>& arguments)
     const std::string dir =
         base::ChooseSystemAppDir(homeArg, exeDir, !exeDir.empty() && base::IsWritableDir(exeDir));
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directories(PathOf(dir), ec);
     if (!base::DirectoryExists(dir))
         base::ThrowFileError("ディレクトリを作成できません", dir, ec ? ec.value() : ENOTDIR);
     return dir;
