@@ -1,8 +1,5 @@
 #include "cli/Arguments.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,15 +9,30 @@
 #include "base/AppDirRule.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/ProgramDir.h"
 
 namespace tavorin::cli {
-
 namespace {
 
-std::string EnvOrEmpty(const char* name)
+// Our strings are UTF-8; a std::string path on Windows would be read in the
+// ANSI code page instead.
+std::filesystem::path PathOf(const std::string& utf8)
 {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+    return utf8;
+#endif
+}
+
+std::string Utf8Of(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+#else
+    return path.string();
+#endif
 }
 
 }  // namespace
@@ -32,25 +44,16 @@ std::string BatchAppDir(const std::vector<std::string>& arguments)
     std::string exeDir;
     if (given) {
         // Absolute, without ".", ".." or doubled slashes.
-        std::string clean = std::filesystem::absolute(*given).lexically_normal().string();
+        std::string clean = Utf8Of(std::filesystem::absolute(PathOf(*given)).lexically_normal());
         while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
         homeArg = clean;
     } else {
-        std::error_code ec;
-        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        exeDir = ec ? std::string() : exe.parent_path().string();
+        exeDir = base::ExecutableDir();
     }
-    std::string home = EnvOrEmpty("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
-            home = pw->pw_dir;
-    }
-    const bool writable =
-        !exeDir.empty() && base::DirectoryExists(exeDir) && ::access(exeDir.c_str(), W_OK) == 0;
     const std::string dir =
-        base::ChooseAppDir(homeArg, exeDir, writable, EnvOrEmpty("XDG_DATA_HOME"), home);
+        base::ChooseSystemAppDir(homeArg, exeDir, !exeDir.empty() && base::IsWritableDir(exeDir));
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directories(PathOf(dir), ec);
     if (!base::DirectoryExists(dir))
         base::ThrowFileError("ディレクトリを作成できません", dir, ec ? ec.value() : ENOTDIR);
     return dir;

@@ -1,9 +1,5 @@
 #include "cli/BatchScan.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -17,6 +13,7 @@
 #include "base/Cp932Convert.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/NativeFile.h"
 #include "base/StringList.h"
 #include "base/TextFile.h"
 #include "cli/BatchOutput.h"
@@ -261,9 +258,9 @@ struct FileScan {
 // better scanned side by side, one per worker.
 bool ScannedWhole(const std::string& path)
 {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<std::uint64_t>(st.st_size) < text::ScanPlan::kSequentialBelow;
+    base::native::FileInfo info;
+    return base::native::Stat(path, info) && info.isRegular &&
+           static_cast<std::uint64_t>(info.size) < text::ScanPlan::kSequentialBelow;
 }
 
 // The capture name of a file: its base name (UTF-8, as the file system here
@@ -290,8 +287,7 @@ bool ReadHead(int fd, std::string& head)
     head.resize(kHead);
     std::size_t have = 0;
     while (have < kHead) {
-        const ssize_t n = ::read(fd, head.data() + have, kHead - have);
-        if (n < 0 && errno == EINTR) continue;
+        const std::int64_t n = base::native::Read(fd, head.data() + have, kHead - have);
         if (n < 0) return false;
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
@@ -304,11 +300,11 @@ bool ReadHead(int fd, std::string& head)
 // read, which the scan then reports with its reason.
 std::string HeadOf(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = base::native::OpenForReading(path, false);
     if (fd < 0) return std::string();
     std::string head;
     if (!ReadHead(fd, head)) head.clear();
-    ::close(fd);
+    base::native::Close(fd);
     return head;
 }
 
@@ -336,9 +332,9 @@ bool ScanOneFile(const std::string& file, const std::string& name, const std::st
 {
     RefuseIfNotRegularFile(file);
     text::WorkerPool& pool = text::WorkerPool::Shared();
-    struct stat st {};
-    const bool big = ::stat(file.c_str(), &st) == 0 &&
-                     static_cast<std::uint64_t>(st.st_size) >= text::ScanPlan::kSequentialBelow;
+    base::native::FileInfo info;
+    const bool big = base::native::Stat(file, info) &&
+                     static_cast<std::uint64_t>(info.size) >= text::ScanPlan::kSequentialBelow;
     if (big && plan.threads != 1 && pool.Threads() > 1) {
         // The head is checked beside the scan; the scan's lines wait for it.
         auto check = std::make_shared<HeadCheck>();
@@ -390,12 +386,12 @@ bool ScanSmallFile(const std::string& file, const std::string& name, const std::
         int fd;
         ~Closer()
         {
-            if (fd >= 0) ::close(fd);
+            if (fd >= 0) base::native::Close(fd);
         }
-    } closer{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat st {};
+    } closer{base::native::OpenForReading(file, false)};
+    base::native::FileInfo info;
     // Whatever cannot be read so is scanned the usual way, which names the reason.
-    if (closer.fd < 0 || ::fstat(closer.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (closer.fd < 0 || !base::native::Stat(closer.fd, info) || !info.isRegular ||
         !ReadHead(closer.fd, head))
         return ScanOneFile(file, name, rule, sink, text::ScanPlan::Sequential(), warnings);
     if (!import::IsPlainShiftJisText(head))
@@ -410,8 +406,8 @@ bool ScanSmallFile(const std::string& file, const std::string& name, const std::
 
 void RefuseIfNotRegularFile(const std::string& path)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    base::native::FileInfo info;
+    if (base::native::Stat(path, info) && !info.isRegular && !info.isDirectory)
         throw base::Error("ファイルを開けません: " + path + " (通常のファイルではありません)");
 }
 

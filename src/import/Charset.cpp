@@ -1,7 +1,9 @@
 #include "import/Charset.h"
 
 #include <errno.h>
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 #include <uchardet/uchardet.h>
 
 #if defined(__SSE2__)
@@ -29,6 +31,7 @@ const std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
 thread_local std::size_t detectorRuns = 0;
 
+#ifndef _WIN32
 struct IconvCloser {
     void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
 };
@@ -57,6 +60,7 @@ const char* IconvName(TextEncoding encoding)
     }
     return "CP932";
 }
+#endif
 
 bool IsCp932Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
@@ -504,6 +508,115 @@ std::size_t CountLines(std::string_view text)
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
+// What takes the place of the UTF-8 at p (left bytes) that CP932 cannot
+// hold; len becomes the bytes it stands for.
+std::string InsteadOfUnmapped(const unsigned char* p, std::size_t left, std::size_t& len)
+{
+    len = base::Utf8SequenceAt(p, left);
+    if (len == 0) {
+        len = 1;  // a broken byte
+        return "?";
+    }
+    if (len == 2 && p[0] == 0xC2 && p[1] == 0xA0) return " ";
+    // What Shift_JIS cannot hold stays a numeric character reference, as the
+    // board keeps it in its own logs. U+FFFD marks bytes already reported as
+    // unreadable: "?" as said.
+    if (const char32_t c = CodePointOf(p, len); c != 0xFFFD)
+        return "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+    return "?";
+}
+
+#ifdef _WIN32
+// Windows has no iconv: CP932 goes through the shared converter (held equal
+// to the iconv one), UTF-8 and UTF-16 are read here by the same rules iconv
+// follows, each bad sequence one U+FFFD.
+void NoteInvalid(Converted& out)
+{
+    if (out.invalid.count++ == 0) out.invalid.firstLine = CountLines(out.text);
+}
+
+void AppendUtf8Of(char32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | c >> 6));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | c >> 12));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | c >> 18));
+        out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+void DecodeCp932(std::string_view bytes, Converted& out)
+{
+    // No CP932 character reads as U+FFFD: each one in the text is a bad
+    // sequence.
+    out.text = base::Utf8FromCp932(bytes);
+    for (std::size_t at = out.text.find(kReplacementUtf8); at != std::string::npos;
+         at = out.text.find(kReplacementUtf8, at + kReplacementUtf8.size())) {
+        if (out.invalid.count++ == 0)
+            out.invalid.firstLine = CountLines(std::string_view(out.text).substr(0, at));
+    }
+}
+
+void DecodeUtf8(std::string_view bytes, Converted& out)
+{
+    out.text.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t len = base::Utf8SequenceAt(p + i, bytes.size() - i);
+        if (len == 0) {
+            NoteInvalid(out);
+            out.text.append(kReplacementUtf8);
+            ++i;
+            continue;
+        }
+        out.text.append(bytes.substr(i, len));
+        i += len;
+    }
+}
+
+void DecodeUtf16(std::string_view bytes, bool littleEndian, Converted& out)
+{
+    out.text.reserve(bytes.size() * 3 / 2);
+    const auto unitAt = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(littleEndian ? (b << 8 | a) : (a << 8 | b));
+    };
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (bytes.size() - i < 2) {
+            NoteInvalid(out);  // half a unit at the end
+            out.text.append(kReplacementUtf8);
+            break;
+        }
+        const char32_t u = unitAt(i);
+        if (u >= 0xD800 && u <= 0xDBFF && bytes.size() - i >= 4) {
+            const char32_t low = unitAt(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8Of(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out.text);
+                i += 4;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            NoteInvalid(out);
+            out.text.append(kReplacementUtf8);
+        } else {
+            AppendUtf8Of(u, out.text);
+        }
+        i += 2;
+    }
+}
+#endif
+
 }  // namespace
 
 std::size_t DetectorRunsOnThisThread() { return detectorRuns; }
@@ -552,6 +665,21 @@ const char* EncodingName(TextEncoding encoding)
 Converted DecodeToUtf8(std::string_view bytes, TextEncoding encoding)
 {
     Converted out;
+#ifdef _WIN32
+    switch (encoding) {
+        case TextEncoding::Cp932:
+            DecodeCp932(bytes, out);
+            break;
+        case TextEncoding::Utf8:
+            DecodeUtf8(bytes, out);
+            break;
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+            DecodeUtf16(bytes, encoding == TextEncoding::Utf16Le, out);
+            break;
+    }
+    return out;
+#else
     Iconv cd = OpenIconv("UTF-8", IconvName(encoding));
     // UTF-8 is at most three bytes per CP932 character or UTF-16 unit.
     out.text.resize(bytes.size() * 3 / 2 + 16);
@@ -590,6 +718,7 @@ Converted DecodeToUtf8(std::string_view bytes, TextEncoding encoding)
     }
     out.text.resize(used);
     return out;
+#endif
 }
 
 std::string Utf8ToCp932(std::string_view utf8)
@@ -609,6 +738,28 @@ std::string Utf8ToCp932(std::string_view utf8)
         }
         utf8 = mapped;
     }
+#ifdef _WIN32
+    // Character by character: the shared converter writes "?" for what it
+    // cannot hold, which is told from a real "?" by the character itself.
+    std::string out;
+    out.reserve(utf8.size() + 16);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (bytes[i] < 0x80) {
+            out.push_back(utf8[i++]);
+            continue;
+        }
+        std::size_t len = base::Utf8SequenceAt(bytes + i, utf8.size() - i);
+        const std::string cp932 = len != 0 ? base::Cp932FromUtf8(utf8.substr(i, len)) : "?";
+        if (len != 0 && cp932 != "?") {
+            out.append(cp932);
+        } else {
+            out.append(InsteadOfUnmapped(bytes + i, utf8.size() - i, len));
+        }
+        i += len;
+    }
+    return out;
+#else
     Iconv cd = OpenIconv("CP932", "UTF-8");
     std::string out(utf8.size() + 16, '\0');  // longer only by references
     std::size_t used = 0;
@@ -624,19 +775,9 @@ std::string Utf8ToCp932(std::string_view utf8)
             out.resize(out.size() * 2);
             continue;
         }
-        const auto* p = reinterpret_cast<const unsigned char*>(in);
-        std::size_t len = base::Utf8SequenceAt(p, inLeft);
-        std::string instead = "?";
-        if (len == 0) {
-            len = 1;  // a broken byte
-        } else if (len == 2 && p[0] == 0xC2 && p[1] == 0xA0) {
-            instead = " ";
-        } else if (const char32_t c = CodePointOf(p, len); c != 0xFFFD) {
-            // What Shift_JIS cannot hold stays a numeric character
-            // reference, as the board keeps it in its own logs. U+FFFD
-            // marks bytes already reported as unreadable: "?" as said.
-            instead = "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
-        }
+        std::size_t len = 0;
+        const std::string instead =
+            InsteadOfUnmapped(reinterpret_cast<const unsigned char*>(in), inLeft, len);
         if (out.size() - used < instead.size()) out.resize(out.size() * 2 + instead.size());
         out.replace(used, instead.size(), instead);
         used += instead.size();
@@ -646,6 +787,7 @@ std::string Utf8ToCp932(std::string_view utf8)
     }
     out.resize(used);
     return out;
+#endif
 }
 
 InvalidBytes CountInvalidCp932(std::string_view bytes)

@@ -6,7 +6,8 @@
 #include "base/Cp932Convert.h"  // Utf8SequenceAt
 
 // Which encoding a text file is in, and the conversions of imported text to
-// UTF-8 and from there to CP932, all through glibc's iconv.
+// UTF-8 and from there to CP932: through glibc's iconv, on Windows by the
+// same rules through the shared CP932 converter.
 namespace tavorin::import {
 
 enum class TextEncoding { Cp932, Utf8, Utf16Le, Utf16Be };

@@ -1,14 +1,12 @@
 #include "import/ThreadImport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include "base/Error.h"
+#include "base/NativeFile.h"
 #include "import/Charset.h"
 #include "import/DatThread.h"
 #include "import/HtmlThread.h"
@@ -95,7 +93,7 @@ void SetCaptureText(ImportResult& result, std::string_view text)
 
 struct FileCloser {
     int fd;
-    ~FileCloser() { ::close(fd); }
+    ~FileCloser() { base::native::Close(fd); }
 };
 
 }  // namespace
@@ -211,33 +209,32 @@ ImportResult ImportThreadFile(const std::string& path, std::string_view displayN
 {
     // Non-blocking: opening a FIFO for reading would wait for a writer, and
     // the window with it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = base::native::OpenForReading(path, true);
+    // Windows refuses to open a folder at all.
+    if (fd < 0 && errno == EISDIR) Refuse(displayName, "フォルダーです");
     if (fd < 0) Refuse(displayName, std::generic_category().message(errno));
     FileCloser closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) Refuse(displayName, std::generic_category().message(errno));
-    if (S_ISDIR(st.st_mode)) Refuse(displayName, "フォルダーです");
+    base::native::FileInfo info;
+    if (!base::native::Stat(fd, info)) Refuse(displayName, std::generic_category().message(errno));
+    if (info.isDirectory) Refuse(displayName, "フォルダーです");
     // A FIFO may never send and a device such as /dev/zero never ends: a
     // thread is kept in a regular file.
-    if (!S_ISREG(st.st_mode)) Refuse(displayName, "通常のファイルではありません");
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (static_cast<std::size_t>(st.st_size) > kThreadFileMaxBytes) Refuse(displayName, TooLarge());
+    if (!info.isRegular) Refuse(displayName, "通常のファイルではありません");
+    base::native::EndNonBlocking(fd);
+    if (info.size < 0 || static_cast<std::uint64_t>(info.size) > kThreadFileMaxBytes)
+        Refuse(displayName, TooLarge());
     // Read one byte past the size: a file that grew meanwhile is read whole
     // (up to the limit).
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    bytes.resize(static_cast<std::size_t>(info.size) + 1);
     std::size_t have = 0;
     while (true) {
         if (have == bytes.size()) {
             if (have > kThreadFileMaxBytes) Refuse(displayName, TooLarge());
             bytes.resize(std::min(bytes.size() * 2, kThreadFileMaxBytes + 1));
         }
-        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Refuse(displayName, std::generic_category().message(errno));
-        }
+        const std::int64_t n = base::native::Read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0) Refuse(displayName, std::generic_category().message(errno));
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
     }

@@ -255,20 +255,49 @@ void BindSighting(sql::Statement& st, int base, const SightingPut& s)
     st.Bind(base + 6, s.last);
 }
 
+// The C library's thread-safe clock calls, which Windows has under other
+// names with the arguments swapped.
+void LocalTime(std::time_t t, std::tm& tm)
+{
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+}
+
+void UtcTime(std::time_t t, std::tm& tm)
+{
+#ifdef _WIN32
+    gmtime_s(&tm, &t);
+#else
+    gmtime_r(&t, &tm);
+#endif
+}
+
+std::time_t UtcSeconds(std::tm& tm)
+{
+#ifdef _WIN32
+    return _mkgmtime(&tm);
+#else
+    return timegm(&tm);
+#endif
+}
+
 }  // namespace
 
 std::int64_t WallClock(std::time_t when)
 {
     std::tm tm{};
-    localtime_r(&when, &tm);
-    return static_cast<std::int64_t>(timegm(&tm));
+    LocalTime(when, tm);
+    return static_cast<std::int64_t>(UtcSeconds(tm));
 }
 
 std::string FormatWallClock(std::int64_t wall)
 {
     const std::time_t t = static_cast<std::time_t>(wall);
     std::tm tm{};
-    gmtime_r(&t, &tm);
+    UtcTime(t, tm);
     char text[64];
     std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
@@ -298,7 +327,7 @@ std::int64_t CaptureTime(std::string_view name)
     if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 ||
         tm.tm_min > 59 || tm.tm_sec > 60)
         return -1;
-    return static_cast<std::int64_t>(timegm(&tm));
+    return static_cast<std::int64_t>(UtcSeconds(tm));
 }
 
 std::string HashMemory::LabelText(const MemoryLabel& label)

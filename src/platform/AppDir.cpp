@@ -1,8 +1,5 @@
 #include "platform/AppDir.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <cerrno>
@@ -12,42 +9,18 @@
 
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/ProgramDir.h"
 #include "platform/Cp932Codec.h"
 
 namespace tavorin::platform {
 namespace {
-
-std::string EnvOrEmpty(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string UserHome()
-{
-    std::string home = EnvOrEmpty("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-            home = pw->pw_dir;
-        }
-    }
-    return home;
-}
 
 std::string ExecutableDir()
 {
     if (QCoreApplication::instance() != nullptr) {
         return NativePathFromQString(QCoreApplication::applicationDirPath());
     }
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::string();
-    return exe.parent_path().string();
-}
-
-bool IsWritableDir(const std::string& dir)
-{
-    return !dir.empty() && base::DirectoryExists(dir) && access(dir.c_str(), W_OK) == 0;
+    return base::ExecutableDir();
 }
 
 void EnsureDirectory(const std::string& dir)
@@ -120,8 +93,8 @@ std::string ResolveAppDir(const QStringList& arguments)
         homeArg = NativePathFromQString(QDir::cleanPath(QDir(*given).absolutePath()));
     }
     const std::string exeDir = homeArg ? std::string() : ExecutableDir();
-    const std::string dir = base::ChooseAppDir(homeArg, exeDir, !homeArg && IsWritableDir(exeDir),
-                                               EnvOrEmpty("XDG_DATA_HOME"), UserHome());
+    const std::string dir =
+        base::ChooseSystemAppDir(homeArg, exeDir, !homeArg && base::IsWritableDir(exeDir));
     EnsureDirectory(dir);
     return dir;
 }
