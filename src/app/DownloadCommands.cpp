@@ -3,6 +3,7 @@
 #include "download/CastingNetPage.h"
 #include "download/DownloadListFile.h"
 #include "platform/StringGrid.h"
+#include "platform/Utf8.h"
 namespace tavorin::app {
 
 void MainWindow::readDownloadHashes(tavorin::base::StringList& hashes)
@@ -17,7 +18,18 @@ void MainWindow::appendToDownloadList(const tavorin::base::StringList& lines)
 
 void MainWindow::addRowsToDownloadList(int firstRow, int lastRow)
 {
-    downloadList->AddRows(*winnyGrid, firstRow, lastRow);
+    const auto counts = downloadList->AddRows(*winnyGrid, firstRow, lastRow);
+    using tavorin::platform::U;
+    QString told;
+    if (counts.added > 0 && counts.known > 0)
+        told = U("%1件を追加しました（%2件は追加済）").arg(counts.added).arg(counts.known);
+    else if (counts.added > 0)
+        told = U("%1件を追加しました").arg(counts.added);
+    else if (counts.known > 0)
+        told = U("追加済のため0件");
+    else
+        told = U("追加する行がありません");
+    tell(told);
 }
 
 void MainWindow::addSelectedRows(QObject*)

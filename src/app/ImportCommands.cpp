@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <vector>
 
@@ -126,6 +127,8 @@ void ImportCommands::Import(const QStringList& paths)
 
     QStringList failed;
     QStringList passedOver;
+    QStringList withoutHashes;  // the names of the files that found no hash line
+    std::size_t found = 0;
     bool scanned = false;
     std::vector<ScannedCapture> scans;
     for (const QString& path : paths) {
@@ -148,18 +151,31 @@ void ImportCommands::Import(const QStringList& paths)
         // Each scan is recorded in the hash memory as 検索's is, with the
         // lines it put in the list (also those found before a read error).
         ScannedCapture capture;
+        bool scannedThis = false;
         try {
             deps_.scanText(imported.text, capture);
-            scanned = true;
+            scanned = scannedThis = true;
         } catch (const std::exception& e) {
             failed.append(shown + U(": ") + QString::fromUtf8(e.what()));
         }
-        if (!capture.name.empty() && capture.end > capture.begin)
+        if (!capture.name.empty() && capture.end > capture.begin) {
+            found += capture.end - capture.begin;
             scans.push_back(std::move(capture));
+        } else if (scannedThis) {
+            withoutHashes.append(QFileInfo(path).fileName());
+        }
     }
     if (scanned) {
         try {
             deps_.showScans(scans);
+            if (found == 0)
+                deps_.tell(U("ハッシュ行がありません"));
+            else if (withoutHashes.isEmpty())
+                deps_.tell(U("%1件を読み込みました").arg(found));
+            else
+                deps_.tell(U("%1件を読み込みました（ハッシュ行がありません: %2）")
+                               .arg(found)
+                               .arg(withoutHashes.join(U("、"))));
         } catch (const std::exception& e) {
             failed.append(QString::fromUtf8(e.what()));
         }
@@ -361,6 +377,8 @@ void MainWindow::showImportedScans(const std::vector<tavorin::app::ScannedCaptur
         }
     });
     resultView->Show(resultLines, std::string(), 0);
+    // An empty list is not rebuilt: the captions still say 0件.
+    if (resultLines.empty()) resultView->ShowCounts();
 }
 
 void MainWindow::openThreadFiles(QObject*) { imports->OpenFiles(); }

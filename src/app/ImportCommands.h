@@ -52,6 +52,8 @@ struct ImportDependencies {
     // After the last file: the grids rebuilt once for all of them, and the
     // captures that found lines recorded as 検索's are.
     std::function<void(const std::vector<ScannedCapture>& captures)> showScans;
+    // A line in the window's status bar.
+    std::function<void(const QString& text)> tell;
 };
 
 class ImportCommands : public QObject {

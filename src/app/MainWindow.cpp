@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cstddef>
 #include <ctime>
 
 #include "app/HomeLock.h"
@@ -125,13 +127,15 @@ void MainWindow::buildSubsystems()
     imports = std::make_unique<tavorin::app::ImportCommands>(tavorin::app::ImportDependencies{
         this, actClipboardWatch, settings.get(),
         // A search or a rebuild holds 検索 disabled until it ends.
-        [this] { return !searchButton->isEnabled(); }, [this] { searchClipboard(searchButton); },
+        [this] { return !searchButton->isEnabled(); },
+        [this] { searchClipboard(actClipboardWatch); },
         [this](const std::string& cp932, tavorin::app::ScannedCapture& capture) {
             scanImportedText(cp932, capture);
         },
         [this](const std::vector<tavorin::app::ScannedCapture>& captures) {
             showImportedScans(captures);
-        }});
+        },
+        [this](const QString& text) { tell(text); }});
     memoryNotes = std::make_unique<tavorin::history::MemoryNotes>(
         *settings, appDir, [this] { resultView->RefreshNotes(); }, this);
     resultView->AddNoteSource(memoryNotes.get());
@@ -249,16 +253,30 @@ std::string MainWindow::writeCapture(const std::string& clipboardCp932, int& lin
     return name;
 }
 
-void MainWindow::searchClipboard(QObject*)
+void MainWindow::searchClipboard(QObject* Sender)
 {
     int lineCount = 0;
     const std::string text = p::ClipboardTextCp932();
     // Taken, even should the capture fail: the clipboard watch's next look
     // must not take this text again.
     if (imports) imports->Took(text);
+    const std::size_t before = resultLines.size();
     const std::string name = writeCapture(text, lineCount);
     showResults(name, lineCount);
+    const std::size_t found = resultLines.size() - before;
+    // An empty clipboard leaves the captions as they were, as it always did.
+    if (found == 0 && lineCount == 0) {
+        tell(U("クリップボードにテキストがありません"));
+    } else if (found == 0) {
+        tell(U("ハッシュ行がありません"));
+    } else if (Sender == actClipboardWatch) {
+        tell(U("クリップボードから%1件を取り込みました").arg(found));
+    } else {
+        tell(U("%1件を読み込みました").arg(found));
+    }
 }
+
+void MainWindow::tell(const QString& text) { statusBar()->showMessage(text); }
 
 void MainWindow::queryClose(bool& CanClose)
 {

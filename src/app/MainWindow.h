@@ -97,6 +97,8 @@ public:
     std::string writeCapture(const std::string& clipboardCp932, int& lineCount);
     // The TEMP directory of the captures, native, ending with "/".
     std::string tempDir() const;
+    // A line in the status bar: what a search, an import or an add did.
+    void tell(const QString& text);
 
     // ---- app: auxiliary commands -----------------------------------------
     void showVersion(QObject* Sender);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,6 +157,8 @@ void MainWindow::buildControls()
 
     mainTabs = Named(new QTabWidget(central), "mainTabs");
     window->addWidget(mainTabs, 1);
+    // What a search, an import or an add did, where no message box says it.
+    setStatusBar(Named(new QStatusBar(this), "statusBar"));
 
     // ---- first page: search results --------------------------------------
     resultsPage = Named(new QWidget, "resultsPage");

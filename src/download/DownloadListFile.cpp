@@ -33,7 +33,8 @@ void DownloadListFile::Append(const base::StringList& lines) const
     if (onAppended && !lines.empty()) onAppended(lines);
 }
 
-void DownloadListFile::AddRows(p::StringGrid& grid, int firstRow, int lastRow) const
+DownloadListFile::AddCounts DownloadListFile::AddRows(p::StringGrid& grid, int firstRow,
+                                                      int lastRow) const
 {
     base::StringList hashSet;
     ReadHashes(hashSet);
@@ -46,13 +47,16 @@ void DownloadListFile::AddRows(p::StringGrid& grid, int firstRow, int lastRow) c
         lines.push_back(text::DownloadLineForRow(grid.Cell(text::kFileCol, r), hash));
         marked.push_back(r);
     }
-    text::LeaveOutKnownHashes(lines, hashSet);
+    text::LeaveOutKnownHashes(lines, hashSet);  // a known hash's line is left empty
     Append(lines);
+    const auto added = static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); }));
 
     // Only now: a row says "added" when its hash really is in the file.
-    const std::string added = p::Cp932FromUtf8(kAddedMark);
+    const std::string mark = p::Cp932FromUtf8(kAddedMark);
     for (int r : marked)
-        grid.SetCell(text::kCommentCol, r, std::string(grid.Cell(text::kCommentCol, r)) + added);
+        grid.SetCell(text::kCommentCol, r, std::string(grid.Cell(text::kCommentCol, r)) + mark);
+    return {added, static_cast<int>(lines.size()) - added};
 }
 
 }  // namespace tavorin::download

@@ -30,9 +30,15 @@ public:
     // The hash field of every line, in file order.
     void ReadHashes(base::StringList& hashes) const;
     void Append(const base::StringList& lines) const;
+    // What an add did: the lines appended, and the rows with a hash that
+    // were left out because the list (or an upper row) holds it already.
+    struct AddCounts {
+        int added = 0;
+        int known = 0;
+    };
     // Appends the rows firstRow..lastRow of the Winny grid whose hashes the
     // list does not hold yet, then marks each of those rows "追加済".
-    void AddRows(platform::StringGrid& grid, int firstRow, int lastRow) const;
+    AddCounts AddRows(platform::StringGrid& grid, int firstRow, int lastRow) const;
 
     // Called with the lines after each append that succeeded (the hash
     // memory records them).

@@ -199,6 +199,14 @@ void ResultView::Show(base::StringList& results, const std::string& name, int li
         false);
 }
 
+void ResultView::ShowCounts()
+{
+    SetPageCaption(w_.gridPages, w_.sharePage,
+                   QStringLiteral("Share？ %1件").arg(HitCount(w_.share)));
+    SetPageCaption(w_.gridPages, w_.winnyPage,
+                   QStringLiteral("検索結果  %1件").arg(HitCount(w_.winny)));
+}
+
 void ResultView::Rebuild(const base::StringList& results, const std::function<Filled()>& filter,
                          bool live)
 {

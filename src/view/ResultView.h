@@ -89,6 +89,8 @@ public:
     // without hits is deleted), then the grids rebuilt from results through
     // the filters, marked, the last row selected and its posts shown.
     void Show(base::StringList& results, const std::string& name, int lineCount);
+    // Both captions with the count of their grid (0件 when it holds none).
+    void ShowCounts();
     // The comment column of the Winny grid: repeats and hashes already in the
     // download list.
     void MarkRepeatsAndAdded();

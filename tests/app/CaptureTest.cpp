@@ -102,6 +102,33 @@ TEST_F(Capture, NoTextWritesNothing)
     EXPECT_TRUE(form.resultLines().empty());
 }
 
+// 検索 that finds nothing says why, with the captions at 0件 for a text
+// without hashes, and one that finds lines counts them; none is a message box.
+TEST_F(Capture, SearchSaysInTheStatusBarWhatItFound)
+{
+    Start();
+    const struct {
+        QString clipboard;
+        const char* status;
+    } cases[] = {
+        {QString(), "クリップボードにテキストがありません"},
+        {QStringLiteral("just words, no hash"), "ハッシュ行がありません"},
+        {QString::fromStdString("a.avi 1 " + kHash + "\nb.avi 2 " + kHash + "\n"),
+         "2件を読み込みました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        form.press("clearButton");
+        form.search(c.clipboard);
+        EXPECT_EQ(form.statusLine(), c.status);
+        EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
+    }
+    form.press("clearButton");
+    form.search(QStringLiteral("just words, no hash"));
+    EXPECT_EQ(form.tabCaption(form.winnyPage()), "検索結果  0件");
+    EXPECT_EQ(form.tabCaption(form.sharePage()), "Share？ 0件");
+}
+
 TEST_F(Capture, CaptureThatCannotBeWrittenIsReported)
 {
     Start();

@@ -258,6 +258,23 @@ TEST_F(ImportDrop, AThreadWithoutHashesLeavesNoCaptureAsSearchDoes)
     EXPECT_NE(form.postText().find("a.avi"), std::string::npos);
 }
 
+TEST_F(ImportDrop, AFileWithoutHashesShowsZeroCaptionsAndSaysSo)
+{
+    Start();
+    TempDir files;
+    const std::string quiet = files.Dir() + "quiet.txt";
+    const std::string a = files.Dir() + "a.txt";
+    WriteSjis(quiet, Header(1) + "no hash here\n");
+    WriteSjis(a, OnePostThread(2, "a.avi", kH1));
+    ASSERT_TRUE(Drop(form.window(), {Q8(quiet)}));
+    EXPECT_EQ(form.tabCaption(form.winnyPage()), "検索結果  0件");
+    EXPECT_EQ(form.tabCaption(form.sharePage()), "Share？ 0件");
+    EXPECT_EQ(form.statusLine(), "ハッシュ行がありません");
+    ASSERT_TRUE(Drop(form.window(), {Q8(a), Q8(quiet)}));
+    EXPECT_EQ(form.statusLine(), "1件を読み込みました（ハッシュ行がありません: quiet.txt）");
+    EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
+}
+
 TEST_F(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
 {
     struct Case {
@@ -390,6 +407,7 @@ TEST_F(ClipboardWatch, ANewCopyFillsTheGridOnceOnActivation)
     ActivateAndLook(form);
     EXPECT_EQ(Captures(f).size(), 1u);
     EXPECT_EQ(Column(form.winnyGrid(), kHashCol), Strings{kH1});
+    EXPECT_EQ(form.statusLine(), "クリップボードから1件を取り込みました");
 
     // No new copy: nothing more.
     ActivateAndLook(form);
@@ -515,15 +533,14 @@ TEST(ImportCommandsAlone, WorkThroughTheirDependencies)
     bool busy = true;
     Strings scanned;
     std::vector<std::size_t> shown;
-    app::ImportCommands imports(
-        app::ImportDependencies{&window, &watchItem, &settings, [&] { return busy; }, [] {},
-                                [&](const std::string& cp932, app::ScannedCapture& capture) {
-                                    scanned.push_back(cp932);
-                                    capture = {"capture" + std::to_string(scanned.size()), 0, 1};
-                                },
-                                [&](const std::vector<app::ScannedCapture>& captures) {
-                                    shown.push_back(captures.size());
-                                }});
+    app::ImportCommands imports(app::ImportDependencies{
+        &window, &watchItem, &settings, [&] { return busy; }, [] {},
+        [&](const std::string& cp932, app::ScannedCapture& capture) {
+            scanned.push_back(cp932);
+            capture = {"capture" + std::to_string(scanned.size()), 0, 1};
+        },
+        [&](const std::vector<app::ScannedCapture>& captures) { shown.push_back(captures.size()); },
+        [](const QString&) {}});
     EXPECT_TRUE(watchItem.isChecked());
     imports.WatchToggled(false);
     EXPECT_EQ(settings.clipboardWatch, 0);

@@ -75,6 +75,24 @@ TEST_F(AddRows, RangeLeavesOutEmptyHashesAndHashesOfTheFileOrTheBatch)
               (Strings{"", "追加済追加済", "", "追加済", "001で既出追加済"}));
 }
 
+// Each add says in the status bar what it did.
+TEST_F(AddRows, TheStatusBarSaysWhatWasAdded)
+{
+    Start("x.avi,,0,0," + kH2 + ",1\r\n");
+    form.winnyGrid()->SetRow(1);
+    form.press("addButton");
+    EXPECT_EQ(form.statusLine(), "1件を追加しました");
+    form.press("addAllButton");
+    // kH2 is in the file, kH1 was added above and is on row 5 too.
+    EXPECT_EQ(form.statusLine(), "2件を追加しました（3件は追加済）");
+    form.press("addAllButton");
+    EXPECT_EQ(form.statusLine(), "追加済のため0件");
+    form.press("clearButton");
+    form.press("addAllButton");
+    EXPECT_EQ(form.statusLine(), "追加する行がありません");
+    EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
+}
+
 TEST_F(AddRows, SameHashTwiceInOneBatchGivesTheUpperRowsLine)
 {
     Start("");

@@ -1,5 +1,7 @@
 #include "WindowDriver.h"
 
+#include <QStatusBar>
+
 #include "platform/Clipboard.h"
 #include "platform/Cp932Codec.h"
 
@@ -59,6 +61,11 @@ std::string WindowDriver::answerText() const
 std::string WindowDriver::tabCaption(QWidget* page) const
 {
     return gridTabs()->tabText(gridTabs()->indexOf(page)).toStdString();
+}
+
+std::string WindowDriver::statusLine() const
+{
+    return find<QStatusBar>("statusBar")->currentMessage().toStdString();
 }
 
 // The window's state behind its controls: the driver is the window's friend

@@ -106,6 +106,8 @@ public:
     std::string answerText() const;
     // The caption of a grid's tab.
     std::string tabCaption(QWidget* page) const;
+    // The status bar's line (UTF-8).
+    std::string statusLine() const;
 
     // ---- the window's state behind the controls ----------------------------
     // The settings as the window holds them: form.settings->liveFilter. A
