@@ -136,6 +136,15 @@ void MainWindow::buildSubsystems()
             showImportedScans(captures);
         },
         [this](const QString& text) { tell(text); }});
+    // A header click on the Winny grid ticks its column in the ソート menu
+    // (the hash item is never ticked, as when it is chosen there).
+    resultView->onSorted = [this](const StringGrid& grid, int column) {
+        if (&grid != winnyGrid) return;
+        if (column == tavorin::text::kNoteCol)
+            actSortNote->setChecked(true);
+        else if (column >= 0 && column < tavorin::text::kSetColumns)
+            actSort[column]->setChecked(true);
+    };
     memoryNotes = std::make_unique<tavorin::history::MemoryNotes>(
         *settings, appDir, [this] { resultView->RefreshNotes(); }, this);
     resultView->AddNoteSource(memoryNotes.get());

@@ -124,7 +124,7 @@ void MainWindow::sortChosen(QObject* Sender) { sortGridByColumn(winnyGrid, TagOf
 
 void MainWindow::sortGridByColumn(StringGrid* grid, int column)
 {
-    tavorin::view::ResultView::SortByColumn(*grid, column);
+    resultView->SortBy(*grid, column, false);
 }
 
 void MainWindow::showPosts(StringGrid* grid) { postViewer->Show(*grid); }

@@ -156,6 +156,7 @@ std::span<const Settings::ExtensionSwitch> Settings::extensionSwitches()
         {"LiveFilter", "入力しながら絞込む", &Settings::liveFilter},
         {"ClipboardWatch", "クリップボードを監視", &Settings::clipboardWatch},
         {"HashMemory", "ハッシュ履歴を記録する", &Settings::hashMemory},
+        {"KeepSortAfterFilter", "絞込み後も並び順を保つ", &Settings::keepSortAfterFilter},
     };
     return kSwitches;
 }

@@ -95,6 +95,7 @@ public:
     bool liveFilter = false;
     bool clipboardWatch = false;
     bool hashMemory = false;
+    bool keepSortAfterFilter = false;
     int noteWidth = kDefaultNoteWidth;
 
     // The switches of section Extension, in the file's order, each a box on

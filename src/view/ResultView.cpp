@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QColor>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,6 +134,57 @@ ResultView::ResultView(const ResultViewWidgets& widgets, settings::Settings& set
         QObject::connect(box, &QComboBox::textActivated, liveTimer_.get(),
                          [this] { FilterEdited(); });
     }
+    for (StringGrid* grid : {w_.winny, w_.share}) {
+        QHeaderView* header = grid->horizontalHeader();
+        header->setSectionsClickable(true);
+        QObject::connect(header, &QHeaderView::sectionClicked, liveTimer_.get(),
+                         [this, grid](int column) {
+                             p::Guarded(grid->window(), [&] { HeaderClicked(*grid, column); });
+                         });
+    }
+}
+
+ResultView::SortState& ResultView::SortOf(const StringGrid& grid)
+{
+    return &grid == w_.share ? shareSort_ : winnySort_;
+}
+
+void ResultView::SortBy(StringGrid& grid, int column, bool descending)
+{
+    if (column < 0 || column >= grid.ColCount()) return;
+    SortByColumn(grid, column);
+    const int dataRows = grid.RowCount() - 1;
+    if (descending && dataRows >= 2) {
+        std::vector<int> order;
+        order.reserve(static_cast<std::size_t>(dataRows));
+        for (int r = dataRows; r >= 1; --r) order.push_back(r);
+        grid.PermuteDataRows(order);
+    }
+    SortOf(grid) = {column, descending};
+    QHeaderView* header = grid.horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (onSorted) onSorted(grid, column);
+}
+
+void ResultView::HeaderClicked(StringGrid& grid, int column)
+{
+    const SortState state = SortOf(grid);
+    SortBy(grid, column, state.column == column && !state.descending);
+}
+
+void ResultView::KeepOrForgetSort()
+{
+    for (StringGrid* grid : {w_.winny, w_.share}) {
+        const SortState state = SortOf(*grid);
+        if (state.column < 0) continue;
+        if (settings_.keepSortAfterFilter) {
+            SortBy(*grid, state.column, state.descending);
+        } else {
+            SortOf(*grid) = {};
+            grid->horizontalHeader()->setSortIndicatorShown(false);
+        }
+    }
 }
 
 ResultView::~ResultView()
@@ -249,6 +301,7 @@ void ResultView::Rebuild(const base::StringList& results, const std::function<Fi
             MarkFilledRows(results);
             RefreshNotes();
             ApplyRowFilter();
+            KeepOrForgetSort();
         }
     }
 

@@ -126,6 +126,13 @@ public:
     // A live rebuild is waiting for its delay or its filtering.
     bool LiveFilterPending() const;
 
+    // The grid's rows by the column, descending or ascending, with the
+    // header's sort indicator; onSorted follows (the ソート menu's tick).
+    void SortBy(platform::StringGrid& grid, int column, bool descending);
+    // A header click: by that column, reversed when it is the sorted one.
+    void HeaderClicked(platform::StringGrid& grid, int column);
+    std::function<void(const platform::StringGrid& grid, int column)> onSorted;
+
     // The summary line of the grid's row, as the row line shows it.
     static std::string RowSummary(const platform::StringGrid& grid, int row);
 
@@ -168,6 +175,15 @@ private:
     // Stops the delay and the filtering, and waits for it.
     void CancelLiveFilter();
     void ApplyRowFilter();
+    // After a rebuild: the sort again while the switch keeps it, else the
+    // rebuild's own order and no indicator.
+    void KeepOrForgetSort();
+    struct SortState {
+        int column = -1;
+        bool descending = false;
+    };
+    SortState& SortOf(const platform::StringGrid& grid);
+    SortState winnySort_, shareSort_;
 
     ResultViewWidgets w_;
     settings::Settings& settings_;

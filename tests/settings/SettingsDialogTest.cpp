@@ -203,14 +203,17 @@ TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
         {d.extensionCheck(&tavorin::settings::Settings::wideAnchors), U("返信の判定を拡張する")},
         {d.extensionCheck(&tavorin::settings::Settings::liveFilter), U("入力しながら絞込む")},
         {d.extensionCheck(&tavorin::settings::Settings::clipboardWatch), U("クリップボードを監視")},
-        {d.extensionCheck(&tavorin::settings::Settings::hashMemory), U("ハッシュ履歴を記録する")}};
+        {d.extensionCheck(&tavorin::settings::Settings::hashMemory), U("ハッシュ履歴を記録する")},
+        {d.extensionCheck(&tavorin::settings::Settings::keepSortAfterFilter),
+         U("絞込み後も並び順を保つ")}};
     for (const auto& [box, caption] : boxes) EXPECT_EQ(box->text(), caption);
     // Made top to bottom in this order, under the names the boxes have always had.
     QStringList names;
     for (const QCheckBox* box : d.extensionPage->findChildren<QCheckBox*>())
         names << box->objectName();
     EXPECT_EQ(names.join(u' '), QStringLiteral("warnSummaryCheck wideAnchorsCheck liveFilterCheck "
-                                               "clipboardWatchCheck hashMemoryCheck"));
+                                               "clipboardWatchCheck hashMemoryCheck "
+                                               "keepSortAfterFilterCheck"));
     EXPECT_FALSE(d.extensionCheck(&tavorin::settings::Settings::warnSummary)->isChecked());
     EXPECT_TRUE(d.extensionCheck(&tavorin::settings::Settings::wideAnchors)->isChecked());
     EXPECT_FALSE(d.extensionCheck(&tavorin::settings::Settings::liveFilter)->isChecked());

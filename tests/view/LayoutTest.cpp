@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "platform/RichPane.h"
 #include "settings/Settings.h"
@@ -165,6 +167,51 @@ TEST_F(Layout, FilterAfterASortBringsBackTheSearchOrder)
     EXPECT_EQ(form.resultLines().size(), 3u);
     form.pressFilter();
     EXPECT_EQ(Column(form.winnyGrid(), 2), (Strings{"b.avi", "c.avi", "a.avi"}));
+}
+
+// A click on a header sorts by its column and a second one reverses, shown
+// by the indicator and the ソート menu; a filter's rebuild keeps that order
+// only while the switch says so.
+TEST_F(Layout, HeaderClicksSortAndReverseAndTheSwitchKeepsTheOrder)
+{
+    f.Search(Q(Header(1) + "b.avi 1 " + kH1 + "\nc.avi 2 " + kH2 + "\na.avi 3 " + kH3 + "\n"));
+    QHeaderView* header = form.winnyGrid()->horizontalHeader();
+    auto click = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    auto expectIndicator = [&](Qt::SortOrder order) {
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), 2);
+        EXPECT_EQ(header->sortIndicatorOrder(), order);
+        EXPECT_TRUE(form.sortAction(2)->isChecked());
+    };
+    const Strings searchOrder{"b.avi", "c.avi", "a.avi"};
+    const Strings up{"a.avi", "b.avi", "c.avi"};
+    const Strings down{"c.avi", "b.avi", "a.avi"};
+
+    click(2);
+    EXPECT_EQ(Column(form.winnyGrid(), 2), up);
+    expectIndicator(Qt::AscendingOrder);
+    click(2);
+    EXPECT_EQ(Column(form.winnyGrid(), 2), down);
+    expectIndicator(Qt::DescendingOrder);
+    form.pressFilter();
+    EXPECT_EQ(Column(form.winnyGrid(), 2), searchOrder);
+    EXPECT_FALSE(header->isSortIndicatorShown());
+
+    form.settings->keepSortAfterFilter = true;
+    click(2);
+    click(2);
+    form.pressFilter();
+    EXPECT_EQ(Column(form.winnyGrid(), 2), down);
+    expectIndicator(Qt::DescendingOrder);
+    // Another column starts ascending.
+    click(5);
+    EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1, kH2, kH3}));
+    EXPECT_EQ(header->sortIndicatorSection(), 5);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 }  // namespace
