@@ -149,7 +149,7 @@ ResultView::SortState& ResultView::SortOf(const StringGrid& grid)
     return &grid == w_.share ? shareSort_ : winnySort_;
 }
 
-void ResultView::SortBy(StringGrid& grid, int column, bool descending)
+void ResultView::SortBy(StringGrid& grid, int column, bool descending, bool byHeader)
 {
     if (column < 0 || column >= grid.ColCount()) return;
     SortByColumn(grid, column);
@@ -160,9 +160,9 @@ void ResultView::SortBy(StringGrid& grid, int column, bool descending)
         for (int r = dataRows; r >= 1; --r) order.push_back(r);
         grid.PermuteDataRows(order);
     }
-    SortOf(grid) = {column, descending};
+    SortOf(grid) = {column, descending, byHeader};
     QHeaderView* header = grid.horizontalHeader();
-    header->setSortIndicatorShown(true);
+    header->setSortIndicatorShown(byHeader);
     header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     if (onSorted) onSorted(grid, column);
 }
@@ -170,7 +170,7 @@ void ResultView::SortBy(StringGrid& grid, int column, bool descending)
 void ResultView::HeaderClicked(StringGrid& grid, int column)
 {
     const SortState state = SortOf(grid);
-    SortBy(grid, column, state.column == column && !state.descending);
+    SortBy(grid, column, state.column == column && !state.descending, true);
 }
 
 void ResultView::KeepOrForgetSort()
@@ -179,7 +179,7 @@ void ResultView::KeepOrForgetSort()
         const SortState state = SortOf(*grid);
         if (state.column < 0) continue;
         if (settings_.keepSortAfterFilter) {
-            SortBy(*grid, state.column, state.descending);
+            SortBy(*grid, state.column, state.descending, state.byHeader);
         } else {
             SortOf(*grid) = {};
             grid->horizontalHeader()->setSortIndicatorShown(false);

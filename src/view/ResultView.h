@@ -126,9 +126,10 @@ public:
     // A live rebuild is waiting for its delay or its filtering.
     bool LiveFilterPending() const;
 
-    // The grid's rows by the column, descending or ascending, with the
-    // header's sort indicator; onSorted follows (the ソート menu's tick).
-    void SortBy(platform::StringGrid& grid, int column, bool descending);
+    // The grid's rows by the column, descending or ascending; onSorted
+    // follows (the ソート menu's tick). byHeader: the sort came from a click on the header, which
+    // shows its indicator; the ソート menu sorts as it always did, without one.
+    void SortBy(platform::StringGrid& grid, int column, bool descending, bool byHeader = false);
     // A header click: by that column, reversed when it is the sorted one.
     void HeaderClicked(platform::StringGrid& grid, int column);
     std::function<void(const platform::StringGrid& grid, int column)> onSorted;
@@ -181,6 +182,7 @@ private:
     struct SortState {
         int column = -1;
         bool descending = false;
+        bool byHeader = false;
     };
     SortState& SortOf(const platform::StringGrid& grid);
     SortState winnySort_, shareSort_;

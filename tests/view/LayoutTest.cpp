@@ -212,6 +212,10 @@ TEST_F(Layout, HeaderClicksSortAndReverseAndTheSwitchKeepsTheOrder)
     EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1, kH2, kH3}));
     EXPECT_EQ(header->sortIndicatorSection(), 5);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // The ソート menu sorts as it always did, without an indicator.
+    form.trigger("actSort3");
+    EXPECT_EQ(Column(form.winnyGrid(), 2), up);
+    EXPECT_FALSE(header->isSortIndicatorShown());
 }
 
 }  // namespace
