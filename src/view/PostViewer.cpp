@@ -1,6 +1,10 @@
 #include "view/PostViewer.h"
 
+#ifdef _WIN32
+#include "base/PathWin32.h"
+#else
 #include <sys/stat.h>
+#endif
 
 #include <QColor>
 #include <QFrame>
@@ -70,6 +74,33 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+#ifdef _WIN32
+// false for a path that cannot be examined or is no regular file. The volume
+// and file index stand for device and inode; times come in 100 ns units.
+bool StampOf(const std::string& path, FileStamp& stamp)
+{
+    std::wstring wide;
+    if (!base::win32::Widen(path, wide)) return false;
+    const HANDLE file = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO basic{};
+    const bool ok = ::GetFileType(file) == FILE_TYPE_DISK &&
+                    ::GetFileInformationByHandle(file, &info) &&
+                    ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
+    ::CloseHandle(file);
+    if (!ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    stamp.size =
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    stamp.writtenNs = static_cast<std::int64_t>(basic.LastWriteTime.QuadPart) * 100;
+    stamp.changedNs = static_cast<std::int64_t>(basic.ChangeTime.QuadPart) * 100;
+    return true;
+}
+#else
 std::int64_t Nanoseconds(const struct timespec& t)
 {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -87,6 +118,7 @@ bool StampOf(const std::string& path, FileStamp& stamp)
     stamp.changedNs = Nanoseconds(st.st_ctim);
     return true;
 }
+#endif
 
 }  // namespace
 

@@ -2,8 +2,10 @@
 // that the results already on screen and the files on disk stay whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -201,6 +203,10 @@ TEST_F(CaptureFault, SecondCopyOnTheSameHomeIsRefusedAndTouchesNoFile)
 
 TEST_F(CaptureFault, LockOfACopyThatIsGoneIsTakenOver)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a process that is gone is made by fork, which Windows lacks; "
+                    "Wine cannot judge locking either";
+#else
     const pid_t gone = fork();
     if (gone == 0) _exit(0);
     ASSERT_GT(gone, 0);
@@ -213,6 +219,7 @@ TEST_F(CaptureFault, LockOfACopyThatIsGoneIsTakenOver)
     ASSERT_NE(window, nullptr) << Messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(window->holdsHomeLock());
     WindowDriver(*window).updating() = true;
+#endif
 }
 
 // A kill during a save leaves the sibling that was to be renamed; the next
@@ -343,6 +350,9 @@ BatchRun Batch(const TempHome& home, const std::vector<std::string>& files)
 // name, and the good file after it still scanned.
 TEST(BatchScanFault, WhatIsNotARegularFileIsRefusedAndTheOthersScanned)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has neither FIFOs nor /dev/zero";
+#else
     TempHome home;
     const std::string good = home.Path("good.txt");
     WriteBytes(good, "a.avi 1 " + kH1 + "\r\n");
@@ -354,6 +364,7 @@ TEST(BatchScanFault, WhatIsNotARegularFileIsRefusedAndTheOthersScanned)
         EXPECT_EQ(run.out, "000,,a.avi,,1," + kH1 + ",good.txt,1\r\n") << bad;
         EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
     }
+#endif
 }
 
 // Settings that cannot be read do not stop the batch scan: it says so and
@@ -367,8 +378,10 @@ TEST(BatchScanFault, UnreadableSettingsScanWithTheDefaultRule)
     const std::string ini = home.Path("Tavorin.INI");
     const std::function<void()> makes[] = {
         [&] { fs::create_directory(ini); },
+#ifndef _WIN32  // no FIFOs, no devices
         [&] { mkfifo(ini.c_str(), 0644); },
         [&] { fs::create_symlink("/dev/zero", ini); },
+#endif
     };
     for (const auto& make : makes) {
         fs::remove_all(ini);

@@ -175,6 +175,7 @@ TEST_F(WindowFault, AnOpenedThreadFileIsRememberedInTheHashMemory)
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QStringLiteral("|")).toStdString();
 }
 
+#ifndef _WIN32
 // Opens the FIFO for writing after a while unless cancelled, so that a read
 // that waits for a writer ends and the test fails instead of hanging.
 class FifoGuard {
@@ -208,8 +209,13 @@ private:
 
 // A FIFO given to スレッドファイルを開く… is refused by name at once, and the
 // file given with it goes in.
+#endif
+
 TEST_F(WindowFault, AFifoToOpenIsRefusedByNameAndTheWindowGoesOn)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs";
+#else
     Start();
     const std::string fifo = f.home.Path("pipe.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -228,6 +234,7 @@ TEST_F(WindowFault, AFifoToOpenIsRefusedByNameAndTheWindowGoesOn)
                                       Q(fifo) +
                                       QString::fromUtf8(" (通常のファイルではありません)\r\n\r\n"
                                                         "ほかのファイルは取り込みました。")});
+#endif
 }
 
 // While keys are typed the rebuilds show the selected row's posts again:
@@ -270,6 +277,9 @@ TEST_F(WindowFault, TheLiveFilterKeepsTheIndexOfTheShownCapture)
 // before it: its new text shows, not the index kept of the old one.
 TEST_F(WindowFault, ACaptureReplacedWithTheSameSizeAndTimeIsReadAnew)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "setting a file's time to the nanosecond is utimensat's, which Windows lacks";
+#else
     Start();
     f.Search(Q(Header(1) + "a.avi 100 " + kH1 + "\n"));
     ASSERT_NE(form.postText().find("a.avi"), std::string::npos);
@@ -294,6 +304,7 @@ TEST_F(WindowFault, ACaptureReplacedWithTheSameSizeAndTimeIsReadAnew)
     form.window().showPosts(form.winnyGrid());
     EXPECT_NE(form.postText().find("b.avi"), std::string::npos);
     EXPECT_EQ(form.postText().find("a.avi"), std::string::npos);
+#endif
 }
 
 }  // namespace

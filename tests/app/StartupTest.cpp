@@ -199,6 +199,9 @@ TEST_F(Startup, EveryWayOfClosingSavesTheSame)
 // /proc/self/mem can: it is a regular file whose first bytes fail with EIO.
 TEST_F(Startup, UnreadableHistoryIsReportedAndNotOverwritten)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has neither /proc/self/mem nor links Wine can make";
+#else
     f.home.PrepareDownloadList();
     const std::string history = f.home.Path("Toami1.TXT");
     ASSERT_EQ(::symlink("/proc/self/mem", history.c_str()), 0);
@@ -213,6 +216,7 @@ TEST_F(Startup, UnreadableHistoryIsReportedAndNotOverwritten)
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the unreadable history was replaced";
     EXPECT_EQ(f.dialogs.script.Messages().size(), 1) << "nothing more to say at close";
     EXPECT_TRUE(tavorin::base::FileExists(f.home.Path("Search.TXT")));
+#endif
 }
 
 TEST_F(Startup, HistoryThatCannotBeWrittenStillSavesTheSettings)

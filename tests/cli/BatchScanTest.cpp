@@ -1,6 +1,10 @@
 // The batch mode: the same scan as the window, from files, to a stream.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -197,7 +201,11 @@ TEST(BatchScan, APipeOnStandardOutputGetsTheSameBytes)
     ASSERT_GT(expected.out.size(), 2u << 20);
 
     int fds[2];
+#ifdef _WIN32
+    ASSERT_EQ(::_pipe(fds, 65536, _O_BINARY), 0);
+#else
     ASSERT_EQ(::pipe(fds), 0);
+#endif
     std::cout.flush();
     const int saved = ::dup(STDOUT_FILENO);
     ::dup2(fds[1], STDOUT_FILENO);

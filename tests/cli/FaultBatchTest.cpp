@@ -1,8 +1,21 @@
 // Faults of the batch scan's output, with the real `tavorin` in a process of
 // its own: whatever reads its standard output gets exactly the bytes a file
 // gets, and an output that cannot take them is said, with exit status 2.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+// The child is started with posix_spawn and its output read with poll, splice
+// and tee: on Windows the tests say so and skip.
+#ifdef _WIN32
+namespace {
+constexpr const char* kPosixOnly =
+    "the child's output is set up with posix_spawn, pipes and signals, which Windows lacks";
+}  // namespace
+
+TEST(BatchOutputFault, ReadersThatPassThePagesOnGetTheFilesBytes) { GTEST_SKIP() << kPosixOnly; }
+TEST(BatchOutputFault, AnOutputThatFailsIsSaidWithExitStatusTwo) { GTEST_SKIP() << kPosixOnly; }
+TEST(CommandLine, QtOptionsBeforeOursLeaveOursToBeDone) { GTEST_SKIP() << kPosixOnly; }
+#else
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -352,3 +365,4 @@ TEST(CommandLine, QtOptionsBeforeOursLeaveOursToBeDone)
         EXPECT_EQ(ran.err.find("unknown argument: \n"), std::string::npos) << what;
     }
 }
+#endif

@@ -16,6 +16,7 @@
 #include "base/TextFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/ResultGrids.h"
+#include "support/TempDir.h"
 #include "text/DownloadList.h"
 #include "text/TextFields.h"
 
@@ -52,6 +53,9 @@ TEST_P(DownloadListFault, NothingIsLostAndTheMarksTellTheTruth)
     ASSERT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1, kH2, kH3}));
     f.dialogs.script.calls.clear();
 
+#ifdef _WIN32
+    if (fault.roomLeft) GTEST_SKIP() << kNoFileSizeLimit;
+#endif
     const std::string skip = fault.apply(list);
     if (!skip.empty()) GTEST_SKIP() << skip;
     const bool regular = fs::is_regular_file(list);
@@ -108,7 +112,7 @@ const Fault kFaults[] = {
      true},
     {"read-only", kBefore,
      [](const std::string& list) {
-         if (geteuid() == 0) return std::string("root may write to a read-only file");
+         if (RunningAsRoot()) return std::string("root may write to a read-only file");
          chmod(list.c_str(), 0444);
          return std::string();
      },
@@ -133,9 +137,14 @@ const Fault kFaults[] = {
     {"on a disk that fills up within the first line", kBefore, Nothing, true, 10},
     {"a device that never ends (/dev/zero)", kBefore,
      [](const std::string& list) {
+#ifdef _WIN32
+         (void)list;
+         return std::string("Windows has no device files");
+#else
          fs::remove(list);
          fs::create_symlink("/dev/zero", list);
          return std::string();
+#endif
      },
      true},
 };

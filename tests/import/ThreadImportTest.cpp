@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <latch>
 #include <thread>
@@ -178,14 +179,17 @@ TEST(ImportThreadFile, RefusesFilesItCannotTake)
     EXPECT_EQ(errorOf(dir / "sub"), prefix + "フォルダーです)");
     // 200 MB without writing them: refused by its size before anything is read.
     testing::WriteBytes(dir / "big.txt", "");
-    ASSERT_EQ(::truncate((dir / "big.txt").c_str(), off_t{200} << 20), 0);
+    std::filesystem::resize_file(dir / "big.txt", std::uintmax_t{200} << 20);
     EXPECT_EQ(errorOf(dir / "big.txt"), prefix + "ファイルが大きすぎます。64 MB までです)");
     testing::WriteBytes(dir / "ok.txt", "1 abc\n");
     EXPECT_EQ(import::ImportThreadFile(dir / "ok.txt", "ok.txt").text, "1 abc\r\n");
-    if (::geteuid() != 0) {
+#ifndef _WIN32
+    // Windows has no mode that makes a file unreadable to its owner.
+    if (!testing::RunningAsRoot()) {
         ::chmod((dir / "ok.txt").c_str(), 0);
         EXPECT_EQ(errorOf(dir / "ok.txt"), prefix + "Permission denied)");
     }
+#endif
 }
 
 TEST(ImportThreadBytes, WarnsOfBytesNoCharacterAndGoesOn)

@@ -1,6 +1,13 @@
 #pragma once
 // Several processes doing one thing at the same moment, as copies of the
-// program started together do.
+// program started together do. Windows has no fork: the tests using it skip
+// there with kNoFork.
+namespace tavorin::testing {
+inline constexpr const char* kNoFork =
+    "copies of this process are made by fork, which Windows lacks";
+}  // namespace tavorin::testing
+
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,3 +63,4 @@ inline std::string InProcessesAtOnce(int copies, const std::function<void(int)>&
 }
 
 }  // namespace tavorin::testing
+#endif

@@ -50,6 +50,9 @@ void ExpectEveryRecording(const std::string& dir, int trial)
 
 TEST(HashMemoryConcurrentCreation, ProcessesStartedTogetherOnAFreshHomeAllRecord)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoFork;
+#else
     const auto start = std::chrono::steady_clock::now();
     for (int trial = 0; trial < kTrials; ++trial) {
         TempDir home;
@@ -64,6 +67,7 @@ TEST(HashMemoryConcurrentCreation, ProcessesStartedTogetherOnAFreshHomeAllRecord
                         .count();
     std::printf("%d trials of %d processes opening a fresh home at once: %lld ms\n", kTrials,
                 kCopies, static_cast<long long>(ms));
+#endif
 }
 
 // The same with connections of one process, a thread each.

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -68,7 +70,26 @@ std::string RememberedOk(const std::string& dir)
     return "";
 }
 
+#ifdef _WIN32
+bool Root() { return false; }
+#else
 bool Root() { return ::geteuid() == 0; }
+#endif
+
+using Prepare = std::function<std::string(const std::string& dir)>;
+
+// A row needing what only POSIX has: on Windows its preparation skips it.
+Prepare PosixOnly([[maybe_unused]] const char* reason, [[maybe_unused]] Prepare prepare)
+{
+#ifdef _WIN32
+    return [reason](const std::string&) { return std::string(reason); };
+#else
+    return prepare;
+#endif
+}
+
+constexpr const char* kNoDevices = "Windows has no device files nor FIFOs";
+constexpr const char* kNoModes = "Windows ignores the read-only attribute of a directory";
 
 // The new scan: kH2 on the second day, and enough lines to need new pages.
 std::vector<std::string> NewScan()
@@ -89,7 +110,8 @@ std::size_t Found(memory::HashMemory& memory, const std::string& hash)
 
 // Every hash and sighting of the memory, each once, as the search and the
 // counts give them.
-void ExpectEachOnce(const std::string& dir, std::int64_t hashes, std::int64_t sightings)
+[[maybe_unused]] void ExpectEachOnce(const std::string& dir, std::int64_t hashes,
+                                     std::int64_t sightings)
 {
     auto memory = memory::HashMemory::Open(dir);
     EXPECT_EQ(memory->Stats().hashes, hashes);
@@ -164,16 +186,20 @@ const Fault kFaults[] = {
      },
      Outcome::Refused, "開けません"},
     {"a link to a character device",
-     [](const std::string& dir) {
-         fs::create_symlink("/dev/null", DbPath(dir));
-         return std::string();
-     },
+     PosixOnly(kNoDevices,
+               [](const std::string& dir) {
+                   fs::create_symlink("/dev/null", DbPath(dir));
+                   return std::string();
+               }),
      Outcome::Refused, "通常のファイルではありません"},
     {"a FIFO in its place",
-     [](const std::string& dir) {
-         ::mkfifo(DbPath(dir).c_str(), 0600);
-         return std::string();
-     },
+     PosixOnly(kNoDevices,
+               []([[maybe_unused]] const std::string& dir) {
+#ifndef _WIN32
+                   ::mkfifo(DbPath(dir).c_str(), 0600);
+#endif
+                   return std::string();
+               }),
      Outcome::Refused, "通常のファイルではありません"},
     {"a read-only file",
      [](const std::string& dir) {
@@ -183,10 +209,12 @@ const Fault kFaults[] = {
      },
      Outcome::Refused, "読み取り専用"},
     {"a read-only directory without the file",
-     [](const std::string& dir) {
-         ::chmod(dir.c_str(), 0555);
-         return Root() ? std::string("root may write a read-only directory") : std::string();
-     },
+     PosixOnly(kNoModes,
+               [](const std::string& dir) {
+                   ::chmod(dir.c_str(), 0555);
+                   return Root() ? std::string("root may write a read-only directory")
+                                 : std::string();
+               }),
      Outcome::Refused, "開けません"},
     {"locked by another connection", RememberedOk, Outcome::WriteRefused, "使用中",
      [](const std::string& dir, const std::function<void()>& record) {
@@ -202,8 +230,9 @@ const Fault kFaults[] = {
          }
          sqlite3_close(other);
      }},
-    {"locked by another process", RememberedOk, Outcome::WriteRefused, "使用中",
+    {"locked by another process", PosixOnly(kNoFork, RememberedOk), Outcome::WriteRefused, "使用中",
      [](const std::string& dir, const std::function<void()>& record) {
+#ifndef _WIN32
          int ready[2];
          int done[2];
          ASSERT_EQ(::pipe(ready), 0);
@@ -233,15 +262,24 @@ const Fault kFaults[] = {
              throw;
          }
          release();
+#else
+         (void)dir;
+         (void)record;
+#endif
      }},
-    {"a full disk", RememberedOk, Outcome::WriteRefused, "ハッシュ履歴",
+    {"a full disk", PosixOnly(kNoFileSizeLimit, RememberedOk), Outcome::WriteRefused,
+     "ハッシュ履歴",
      [](const std::string& dir, const std::function<void()>& record) {
          const auto size = fs::file_size(DbPath(dir));
          testing::FileSizeLimit full(size + 8192);
          record();
      }},
-    {"the process dies in the middle of the recording", RememberedOk, Outcome::AsBefore, "",
+    {"the process dies in the middle of the recording", PosixOnly(kNoFork, RememberedOk),
+     Outcome::AsBefore, "",
      [](const std::string& dir, const std::function<void()>&) {
+#ifdef _WIN32
+         (void)dir;
+#else
          const pid_t child = ::fork();
          if (child == 0) {
              memory::HashMemory::Options options;
@@ -261,6 +299,7 @@ const Fault kFaults[] = {
          ::waitpid(child, &status, 0);
          ASSERT_TRUE(WIFEXITED(status));
          ASSERT_EQ(WEXITSTATUS(status), 7) << "the recording did not reach its middle";
+#endif
      }},
     {"a file of the first version of the schema",
      [](const std::string& dir) {
@@ -268,16 +307,21 @@ const Fault kFaults[] = {
      },
      Outcome::Works, "", nullptr, 2},
     {"several copies making it at the same moment",
-     [](const std::string& dir) {
-         // As `tavorin scan --remember` started four times at once and a
-         // window: each makes the file and runs every migration step.
-         const std::string failures = InProcessesAtOnce(5, [&](int copy) {
-             memory::HashMemory::Open(dir)->RecordScan(
-                 kDay1, {ResultLine("kept" + std::to_string(copy) + ".avi", kH1, kDay1)});
-         });
-         EXPECT_EQ(failures, "") << "every copy records";
-         return std::string();
-     },
+     PosixOnly(kNoFork,
+               [](const std::string& dir) {
+#ifndef _WIN32
+                   // As `tavorin scan --remember` started four times at once and a
+                   // window: each makes the file and runs every migration step.
+                   const std::string failures = InProcessesAtOnce(5, [&](int copy) {
+                       memory::HashMemory::Open(dir)->RecordScan(
+                           kDay1, {ResultLine("kept" + std::to_string(copy) + ".avi", kH1, kDay1)});
+                   });
+                   EXPECT_EQ(failures, "") << "every copy records";
+#else
+         (void)dir;
+#endif
+                   return std::string();
+               }),
      Outcome::Works, "", nullptr, 5},
     {"a hash asked for in the other case than remembered",
      [](const std::string& dir) {
@@ -306,14 +350,16 @@ const Fault kFaults[] = {
      },
      1},
     {"the process dies in the middle of a merge step",
-     [](const std::string& dir) {
-         Remember(dir, 3000);
-         memory::HashMemory::Open(dir)->MergeAll();
-         return std::string();
-     },
+     PosixOnly(kNoFork,
+               [](const std::string& dir) {
+                   Remember(dir, 3000);
+                   memory::HashMemory::Open(dir)->MergeAll();
+                   return std::string();
+               }),
      Outcome::Works, "",
      [](const std::string& dir, const std::function<void()>& record) {
          record();
+#ifndef _WIN32
          const pid_t child = ::fork();
          if (child == 0) {
              memory::HashMemory::Options options;
@@ -331,6 +377,9 @@ const Fault kFaults[] = {
          ExpectEachOnce(dir, 6001 - 12, 6001);
          memory::HashMemory::Open(dir)->MergeAll();
          ExpectEachOnce(dir, 6001 - 12, 6001);
+#else
+         (void)dir;
+#endif
      },
      1},
 };

@@ -3,8 +3,10 @@
 // its save at close leaves the old file or the new one, never half of one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/sysmacros.h>
+#endif
 
 #include <QPushButton>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "settings/Settings.h"
 #include "support/FileSizeLimit.h"
 #include "support/ResultGrids.h"
+#include "support/TempDir.h"
 
 namespace tavorin::testing {
 
@@ -49,6 +52,9 @@ TEST_P(SettingsFileFault, StartsWithWhatItCanReadAndLosesNothing)
     const std::string list = f.home.PrepareDownloadList("x.avi,,0,0," + kH2 + ",1\r\n");
     const std::string ini = f.home.Path("Tavorin.INI");
     fs::remove(ini);
+#ifdef _WIN32
+    if (fault.roomLeft) GTEST_SKIP() << kNoFileSizeLimit;
+#endif
     const std::string skip = fault.make(f.home, list);
     if (!skip.empty()) GTEST_SKIP() << skip;
     const bool wasFile = fs::is_regular_file(ini);
@@ -127,7 +133,7 @@ const IniFault kIniFaults[] = {
      false, 50},
     {"read-only",
      [](TempHome& h, const std::string& list) {
-         if (geteuid() == 0) return std::string("root may write to a read-only file");
+         if (RunningAsRoot()) return std::string("root may write to a read-only file");
          WriteBytes(h.Path("Tavorin.INI"), Good(list));
          chmod(h.Path("Tavorin.INI").c_str(), 0444);
          return std::string();
@@ -171,34 +177,55 @@ const IniFault kIniFaults[] = {
      false, 50},
     {"a FIFO",
      [](TempHome& h, const std::string&) {
+#ifdef _WIN32
+         (void)h;
+         return std::string("Windows has no FIFOs");
+#else
          mkfifo(h.Path("Tavorin.INI").c_str(), 0644);
          return std::string();
+#endif
      },
      true, 34},
     {"a link to a FIFO elsewhere",
      [](TempHome& h, const std::string&) {
+#ifdef _WIN32
+         (void)h;
+         return std::string("Windows has no FIFOs");
+#else
          fs::create_directory(h.Path("elsewhere"));
          mkfifo(h.Path("elsewhere/myfifo").c_str(), 0644);
          fs::create_symlink(h.Path("elsewhere/myfifo"), h.Path("Tavorin.INI"));
          return std::string();
+#endif
      },
      true, 34},
     {"a link to a device elsewhere",
      [](TempHome& h, const std::string&) {
+#ifdef _WIN32
+         (void)h;
+         return std::string("Windows has no device files");
+#else
          fs::create_directory(h.Path("elsewhere"));
          // A null device of our own, so that nothing of the system is at stake.
          if (mknod(h.Path("elsewhere/mynull").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
              return std::string("no permission to make a device");
          fs::create_symlink(h.Path("elsewhere/mynull"), h.Path("Tavorin.INI"));
          return std::string();
+#endif
      },
      true, 34},
     {"a link to a regular file elsewhere",
      [](TempHome& h, const std::string& list) {
+#ifdef _WIN32
+         (void)h;
+         (void)list;
+         return std::string("Windows links need a privilege, and Wine makes none at all");
+#else
          fs::create_directory(h.Path("elsewhere"));
          WriteBytes(h.Path("elsewhere/Tavorin.INI"), Good(list));
          fs::create_symlink(h.Path("elsewhere/Tavorin.INI"), h.Path("Tavorin.INI"));
          return std::string();
+#endif
      },
      false, 50},
     {"a disk full during the save",
