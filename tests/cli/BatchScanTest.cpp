@@ -20,6 +20,7 @@
 #include "memory/HashMemory.h"
 #include "platform/AppDir.h"
 #include "platform/Cp932Codec.h"
+#include "support/BatchThread.h"
 #include "support/FormFixture.h"
 
 using tavorin::cli::RunBatchScan;
@@ -29,11 +30,8 @@ using tavorin::testing::WriteBytes;
 
 namespace {
 
-const std::string kHash = "0123456789abcdef0123456789ABCDEF";
-// 名前：名無し 投稿日：2005/01/01 ID:abc after a post number, in CP932.
-const std::string kHeaderTail =
-    " \x96\xbc\x91\x4f\x81\x46\x96\xbc\x96\xb3\x82\xb5 \x93\x8a\x8d\x65\x93\xfa\x81\x46"
-    "2005/01/01 ID:abc";
+const std::string& kHash = tavorin::testing::kBatchHash;
+const std::string& kHeaderTail = tavorin::testing::kBatchHeaderTail;
 
 struct ScanRun {
     int code;

@@ -29,6 +29,7 @@ TEST(CommandLine, QtOptionsBeforeOursLeaveOursToBeDone) { GTEST_SKIP() << kPosix
 #include <thread>
 #include <vector>
 
+#include "support/BatchThread.h"
 #include "support/FileSizeLimit.h"
 #include "support/FormFixture.h"
 
@@ -40,11 +41,8 @@ using tavorin::testing::WriteBytes;
 
 namespace {
 
-const std::string kHash = "0123456789abcdef0123456789ABCDEF";
-// 名前：名無し 投稿日：2005/01/01 ID:abc after a post number, in CP932.
-const std::string kHeaderTail =
-    " \x96\xbc\x91\x4f\x81\x46\x96\xbc\x96\xb3\x82\xb5 \x93\x8a\x8d\x65\x93\xfa\x81\x46"
-    "2005/01/01 ID:abc";
+const std::string& kHash = tavorin::testing::kBatchHash;
+const std::string& kHeaderTail = tavorin::testing::kBatchHeaderTail;
 
 // Forty threads, one of them over a megabyte: some 3 MB of result lines,
 // each line telling its file and post, so a block out of place shows.

@@ -9,6 +9,7 @@
 #include "memory/HashMemory.h"
 #include "platform/Cp932Codec.h"
 #include "support/FormFixture.h"
+#include "support/HashMemory.h"
 
 using tavorin::cli::RunHistoryCommand;
 using tavorin::memory::HashMemory;
@@ -35,18 +36,6 @@ HistoryRun History(const TempHome& home, const std::vector<std::string>& args)
     return {code, out.str(), err.str()};
 }
 
-std::time_t Local(int y, int mo, int d, int h, int mi)
-{
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
 }  // namespace
 
 TEST(HistoryCommand, PrintsOneLinePerHashAndNameWithItsExitCode)
@@ -61,7 +50,8 @@ TEST(HistoryCommand, PrintsOneLinePerHashAndNameWithItsExitCode)
              "002,,other.mp4,,5," + kH2 + ",20260101120000.TXT,1"});
         memory->RecordScan("20260105083000.TXT", {"003,," + sakuhin + " 01.avi,trip01,700," + kH1 +
                                                   ",20260105083000.TXT,1"});
-        memory->RecordAppends({"x,,0,0," + kH2 + ",1"}, Local(2026, 1, 6, 9, 10));
+        memory->RecordAppends({"x,,0,0," + kH2 + ",1"},
+                              tavorin::testing::LocalTime(2026, 1, 6, 9, 10));
     }
     const std::string line1 = kH1 + "," + sakuhin +
                               " 01.avi,700,trip01,2026/01/01 12:00:00,2026/01/05 08:30:00," +
