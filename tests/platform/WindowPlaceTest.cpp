@@ -35,6 +35,8 @@ TEST(WindowPlaceFit, OntoTheScreensThereAreNow)
         {QRect(1000, 50, 900, 600), {laptop, monitor}, QRect(1366, 50, 900, 600)},
         // The monitor unplugged: onto the laptop, clipped to it.
         {QRect(1500, 80, 1200, 900), {laptop}, QRect(166, 0, 1200, 738)},
+        // Wider than the screen it is on.
+        {QRect(100, 0, 2000, 500), {laptop}, QRect(0, 0, 1366, 500)},
         // Far above and left of everything: the nearest corner.
         {QRect(-5000, -5000, 400, 300), {laptop, monitor}, QRect(0, 0, 400, 300)},
         // Below the monitor, which stands lower now.
