@@ -10,7 +10,7 @@ PACKAGES=(
     libxml2-dev libuchardet-dev
     libsqlite3-dev
     fonts-ipafont
-    xvfb xdotool xclip libx11-dev
+    xvfb xdotool xclip libx11-dev imagemagick
     clang-format
 )
 

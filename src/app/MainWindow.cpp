@@ -30,6 +30,7 @@
 #include "platform/Guard.h"
 #include "platform/LampMeter.h"
 #include "platform/RichPane.h"
+#include "platform/ShareSplitter.h"
 #include "platform/StringGrid.h"
 #include "platform/Utf8.h"
 #include "settings/Settings.h"
@@ -184,6 +185,8 @@ void MainWindow::startUp()
     postPanel->resize(postPanel->width(), settings->postPaneHeight);
     resultSplitter->setSizes({std::max(1, resultSplitter->height() - settings->postPaneHeight),
                               std::max(0, settings->postPaneHeight)});
+    // Where the window was left, when it keeps its place.
+    p::Guarded(this, [this] { restorePlace(); });
 
     // 8, 9
     resultView->SetHeaders();
@@ -312,6 +315,7 @@ void MainWindow::finishClose()
     settings->postPaneHeight = postPanel->height();
     const Qt::WindowStates state = windowState();
     settings->windowState = (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized);
+    recordPlace();
     settings->save();
 }
 

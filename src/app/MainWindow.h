@@ -34,6 +34,7 @@ class QWidget;
 
 namespace tavorin::platform {
 class RichPane;
+class ShareSplitter;
 class StringGrid;
 }  // namespace tavorin::platform
 
@@ -203,7 +204,8 @@ private:
     // ---- controls, in nesting order --------------------------------------
     QTabWidget* mainTabs = nullptr;
     QWidget* resultsPage = nullptr;
-    QSplitter* resultSplitter = nullptr;  // resultPanel above, postPanel below
+    // resultPanel above, postPanel below
+    tavorin::platform::ShareSplitter* resultSplitter = nullptr;
     QFrame* resultPanel = nullptr;
     QFrame* toolPanel = nullptr;
     QFrame* commandStrip = nullptr;
@@ -225,6 +227,7 @@ private:
     QWidget* sharePage = nullptr;
     StringGrid* shareGrid = nullptr;
     QFrame* postPanel = nullptr;
+    tavorin::platform::ShareSplitter* postSplitter = nullptr;  // postPane, answerPane
     RichPane* postPane = nullptr;
     RichPane* answerPane = nullptr;
     QWidget* netPage = nullptr;
@@ -303,6 +306,14 @@ private:
     std::unique_ptr<tavorin::app::ImportCommands> imports;
     // The hash memory (last: it refreshes the result view until it goes).
     std::unique_ptr<tavorin::history::MemoryNotes> memoryNotes;
+
+    // The window as it was left (the switch KeepWindowPlace): the rectangle
+    // put back on a screen there is, the splitters holding their shares;
+    // recorded at close. Off, the window opens and lays out as it always did.
+    void restorePlace();
+    void recordPlace();
+    // The splitters follow the switch (at start and after the settings).
+    void followPlaceSwitch();
 
     void buildControls();
     void buildMenu();

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "download/CastingNetPage.h"
 #include "platform/Fonts.h"
 #include "platform/RichPane.h"
+#include "platform/ShareSplitter.h"
 #include "platform/StringGrid.h"
 #include "platform/Utf8.h"
 #include "text/ResultColumns.h"
@@ -163,7 +163,8 @@ void MainWindow::buildControls()
     // ---- first page: search results --------------------------------------
     resultsPage = Named(new QWidget, "resultsPage");
     mainTabs->addTab(resultsPage, U("検索結果"));
-    resultSplitter = Named(new QSplitter(Qt::Vertical, resultsPage), "resultSplitter");
+    resultSplitter =
+        Named(new tavorin::platform::ShareSplitter(Qt::Vertical, resultsPage), "resultSplitter");
     resultSplitter->setHandleWidth(5);
     Column(resultsPage)->addWidget(resultSplitter);
 
@@ -214,14 +215,18 @@ void MainWindow::buildControls()
     SetDesignWidths(shareGrid, {30, 43, 64, 64, 90, 64, 64});
 
     postPanel = NewPanel(resultSplitter, "postPanel", false);
-    auto* bottom = new QHBoxLayout(postPanel);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
-    postPane = NewPostPane(postPanel, "postPane");
-    answerPane = NewPostPane(postPanel, "answerPane");
-    answerPane->setFixedWidth(418);
-    bottom->addWidget(postPane, 1);
-    bottom->addWidget(answerPane);
+    // The answers pane takes half the width, as drawn; its handle moves only
+    // while the window keeps its place (followPlaceSwitch).
+    postSplitter =
+        Named(new tavorin::platform::ShareSplitter(Qt::Horizontal, postPanel), "postSplitter");
+    Column(postPanel)->addWidget(postSplitter);
+    postPane = NewPostPane(postSplitter, "postPane");
+    answerPane = NewPostPane(postSplitter, "answerPane");
+    postSplitter->addWidget(postPane);
+    postSplitter->addWidget(answerPane);
+    postSplitter->setChildrenCollapsible(false);
+    postSplitter->setSizes({512, 418});
+    postSplitter->HoldShare(tavorin::platform::ShareSplitter::kWhole / 2);
 
     resultSplitter->addWidget(resultPanel);
     resultSplitter->addWidget(postPanel);

@@ -47,6 +47,7 @@ void MainWindow::settingsChanged()
     imports->FollowSetting();
     postViewer->SettingsChanged();
     actLiveFilter->setChecked(settings->liveFilter);
+    followPlaceSwitch();
     layOutPanels(this);
 }
 

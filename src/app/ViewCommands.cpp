@@ -102,7 +102,6 @@ void MainWindow::layOutPanels(QObject*)
     rowSummary->resize(filterStrip->width() - 5, rowSummary->height());
     closeButton->move(filterStrip->width() - closeButton->width() - 30, closeButton->y());
     netCloseButton->move(closeButton->x(), netCloseButton->y());
-    answerPane->setFixedWidth(toolPanel->width() / 2);
     resultView->LayOutColumns(resultPanel->width());
 }
 

@@ -3,11 +3,13 @@
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -804,6 +806,22 @@ int StringGrid::RowAt(int x, int y) const
 {
     const QModelIndex at = indexAt(viewport()->mapFrom(this, QPoint(x, y)));
     return at.isValid() ? at.row() + 1 : -1;
+}
+
+bool StringGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && OnCellTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex at = indexAt(help->pos());
+        if (at.isValid() && at.column() != NoteCol()) {
+            const QString tip = OnCellTip(*this, at.column(), at.row() + 1);
+            if (!tip.isEmpty()) {
+                QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(at));
+                return true;
+            }
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 bool StringGrid::event(QEvent* event)

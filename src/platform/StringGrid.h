@@ -134,6 +134,9 @@ public:
     // The copy key (Ctrl+C): set, it takes the place of the view's copy of
     // the current cell.
     std::function<void(StringGrid*)> OnCopy;
+    // The tool tip of a cell outside the note column (col, data row), asked
+    // when the mouse rests on it; an empty text shows none.
+    std::function<QString(const StringGrid&, int col, int row)> OnCellTip;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -142,6 +145,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyboardSearch(const QString& search) override;

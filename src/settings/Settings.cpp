@@ -31,6 +31,9 @@ struct Key {
     // is written as 1 or 0 always; any other keeps a hand-edited number
     // while it still says the same.
     bool setAtClose = false;
+    // Written only once it left its default (or when the file has it), so
+    // that turning a feature on adds no key a user never set.
+    bool onceSet = false;
 };
 
 // Every key in the order the file has always had them.
@@ -59,6 +62,13 @@ std::vector<Key> KeysOf(Settings& s)
         keys.push_back({Settings::kExtensionSection, on.key, &(s.*on.field), false});
     keys.push_back(
         {Settings::kExtensionSection, "NoteWidth", &s.noteWidth, Settings::kDefaultNoteWidth});
+    const std::vector<Key> place{
+        {Settings::kExtensionSection, "WindowGeometry", &s.windowGeometry, std::string(), false,
+         true},
+        {Settings::kExtensionSection, "WindowPostShare", &s.windowPostShare, -1, false, true},
+        {Settings::kExtensionSection, "WindowAnswerShare", &s.windowAnswerShare, -1, false, true},
+    };
+    keys.insert(keys.end(), place.begin(), place.end());
     return keys;
 }
 
@@ -108,8 +118,16 @@ void Read(const tavorin::base::ProfileFile& ini, const Key& key, SwitchValues& s
         key.field);
 }
 
+bool InFile(const tavorin::base::ProfileFile& ini, const Key& key)
+{
+    // No value of a settings file holds a line break.
+    static const std::string kAbsent = "\n";
+    return ini.ReadString(key.section, key.name, kAbsent) != kAbsent;
+}
+
 void Write(tavorin::base::ProfileFile& ini, const Key& key, const SwitchValues& switches)
 {
+    if (key.onceSet && AtDefault(key) && !InFile(ini, key)) return;
     std::visit(
         [&](auto* field) {
             using T = std::remove_pointer_t<decltype(field)>;
@@ -157,6 +175,7 @@ std::span<const Settings::ExtensionSwitch> Settings::extensionSwitches()
         {"ClipboardWatch", "クリップボードを監視", &Settings::clipboardWatch},
         {"HashMemory", "ハッシュ履歴を記録する", &Settings::hashMemory},
         {"KeepSortAfterFilter", "絞込み後も並び順を保つ", &Settings::keepSortAfterFilter},
+        {"KeepWindowPlace", "ウィンドウの位置と大きさを保つ", &Settings::keepWindowPlace},
     };
     return kSwitches;
 }

@@ -97,6 +97,14 @@ public:
     bool hashMemory = false;
     bool keepSortAfterFilter = false;
     int noteWidth = kDefaultNoteWidth;
+    // Where the window was left, recorded at close while keepWindowPlace is
+    // on: its normal rectangle ("x,y,width,height", empty when never kept),
+    // the post panes' share of the results page's height and the answers
+    // pane's share of the panes' width (parts of 10000, -1 when never kept).
+    bool keepWindowPlace = false;
+    std::string windowGeometry;
+    int windowPostShare = -1;
+    int windowAnswerShare = -1;
 
     // The switches of section Extension, in the file's order, each a box on
     // the page 拡張 of the settings dialog, in the page's order.

@@ -32,6 +32,7 @@
 #include "text/ResultFields.h"
 #include "text/TextFields.h"
 #include "text/ThreadScan.h"
+#include "view/CaptureTips.h"
 #include "view/NoteSource.h"
 #include "view/PostViewer.h"
 
@@ -118,7 +119,8 @@ ResultView::ResultView(const ResultViewWidgets& widgets, settings::Settings& set
       updating_(updating),
       lines_(std::make_unique<ResultLines>()),
       winnyLines_(std::make_unique<ResultLines>()),
-      liveTimer_(std::make_unique<QTimer>())
+      liveTimer_(std::make_unique<QTimer>()),
+      captureTips_(std::make_unique<CaptureTips>(tempDir_, settings.postHeaderRule))
 {
     winnyLines_->marks = &marks_;
     liveTimer_->setSingleShot(true);
@@ -135,6 +137,9 @@ ResultView::ResultView(const ResultViewWidgets& widgets, settings::Settings& set
                          [this] { FilterEdited(); });
     }
     for (StringGrid* grid : {w_.winny, w_.share}) {
+        grid->OnCellTip = [this](const StringGrid& g, int col, int row) {
+            return col == text::kPostCol ? PostNumberTip(g, row) : QString();
+        };
         QHeaderView* header = grid->horizontalHeader();
         header->setSectionsClickable(true);
         QObject::connect(header, &QHeaderView::sectionClicked, liveTimer_.get(),
@@ -470,6 +475,23 @@ void ResultView::Clear()
     CancelLiveFilter();
     filter_.reset();
     ClearView();
+    captureTips_->Forget();
+}
+
+QString ResultView::PostNumberTip(const StringGrid& grid, int row)
+{
+    if (!HoldsHits(&grid) || row < 1 || row >= grid.RowCount()) return QString();
+    Several& several = &grid == w_.share ? shareSeveral_ : winnySeveral_;
+    if (!several.known) {
+        // Stops at the first row of another capture; sorting keeps the answer.
+        const std::string_view first = grid.Cell(text::kCaptureCol, 1);
+        several.several = false;
+        for (int r = 2; r < grid.RowCount() && !several.several; ++r)
+            several.several = grid.Cell(text::kCaptureCol, r) != first;
+        several.known = true;
+    }
+    if (!several.several) return QString();
+    return captureTips_->TipOf(std::string(grid.Cell(text::kCaptureCol, row)));
 }
 
 void ResultView::ClearView()
@@ -490,6 +512,7 @@ void ResultView::ClearView()
         grid->ClearRow(1);
     }
     marks_.ClearMarks();
+    winnySeveral_ = shareSeveral_ = Several{};
 }
 
 void ResultView::AddNoteSource(NoteSource* source) { noteSources_.push_back(source); }

@@ -4,6 +4,7 @@
 // the comment marks, the column layout and the sort. It owns the grids'
 // columns: their headers, widths and menu items all come from
 // text/ResultColumns.h.
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,7 @@ struct ResultViewWidgets {
 };
 
 class NoteSource;
+class CaptureTips;
 
 class ResultView {
 public:
@@ -133,6 +135,11 @@ public:
     // A header click: by that column, reversed when it is the sorted one.
     void HeaderClicked(platform::StringGrid& grid, int column);
     std::function<void(const platform::StringGrid& grid, int column)> onSorted;
+
+    // The tip of a row's post number while the grid shows rows of several
+    // captures: which thread, capture and time the row came from. Empty
+    // otherwise.
+    QString PostNumberTip(const platform::StringGrid& grid, int row);
 
     // The summary line of the grid's row, as the row line shows it.
     static std::string RowSummary(const platform::StringGrid& grid, int row);
@@ -226,6 +233,15 @@ private:
     std::vector<std::uint32_t> winnyRowLines_;
     std::vector<std::pair<int, std::uint32_t>> winnyWrittenOver_;
     std::unique_ptr<QTimer> liveTimer_;
+    // Which capture each row came from: the table of captures, and whether
+    // each grid shows rows of several (worked out once per rebuild, when a
+    // tip first asks).
+    std::unique_ptr<CaptureTips> captureTips_;
+    struct Several {
+        bool known = false;
+        bool several = false;
+    };
+    Several winnySeveral_, shareSeveral_;
     std::uint64_t liveGeneration_ = 0;
     bool liveRunning_ = false;
     std::jthread liveJob_;

@@ -35,7 +35,7 @@ FormFixture::~FormFixture()
 app::MainWindow& FormFixture::Start()
 {
     form_ = std::make_unique<app::MainWindow>(home.Dir());
-    form_->resize(930, 570);
+    if (sizeOnStart) form_->resize(930, 570);
     form_->show();
     return *form_;
 }

@@ -43,6 +43,9 @@ public:
 
     TempHome home;
     platform::ScopedScriptedDialogs dialogs;
+    // Start() gives the window the tests' size (930 x 570); false leaves it
+    // where and as large as the window placed itself.
+    bool sizeOnStart = true;
 
 private:
     std::unique_ptr<app::MainWindow> form_;
