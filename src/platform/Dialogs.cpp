@@ -2,14 +2,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
@@ -149,17 +154,53 @@ public:
     }
 
 private:
-    // Qt's own dialog opens small enough to cut its size column ("61.…KiB"):
-    // it gets room, and that column the width of a long size.
+    // Qt's own dialog opens small enough to cut its columns ("61.…KiB",
+    // "2027/0…"): it gets room, and once a folder is listed the size, type and
+    // date columns are as wide as their longest text, the name taking the rest.
     static void GiveRoom(QFileDialog& dialog)
     {
-        dialog.resize(dialog.sizeHint().expandedTo(QSize(860, 540)));
-        if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-            const int sizeWidth =
-                tree->fontMetrics().horizontalAdvance(QStringLiteral("0000.00 KiB")) + 24;
-            tree->header()->resizeSection(0, 380);
-            tree->header()->resizeSection(1, std::max(tree->header()->sectionSize(1), sizeWidth));
+        dialog.resize(dialog.sizeHint().expandedTo(QSize(960, 560)));
+        auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (tree == nullptr) return;
+        FitColumns(*tree);
+        // Queued: the model announces the folder before the view has its rows.
+        QObject::connect(
+            &dialog, &QFileDialog::directoryEntered, tree,
+            [tree] { QTimer::singleShot(0, tree, [tree] { FitColumns(*tree); }); },
+            Qt::QueuedConnection);
+        QObject::connect(
+            tree->model(), &QAbstractItemModel::rowsInserted, tree, [tree] { FitColumns(*tree); },
+            Qt::QueuedConnection);
+        if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+            QObject::connect(
+                model, &QFileSystemModel::directoryLoaded, tree, [tree] { FitColumns(*tree); },
+                Qt::QueuedConnection);
         }
+    }
+    static void FitColumns(QTreeView& tree)
+    {
+        // QTreeView hides the view's public measure of a column's widest text.
+        QHeaderView& header = *tree.header();
+        const QFontMetrics metrics = tree.fontMetrics();
+        const int padding = 2 * tree.style()->pixelMetric(QStyle::PM_HeaderMargin) + 16;
+        // The longest texts a column can show even before its rows are there.
+        const QString longest[] = {
+            QString(),
+            QStringLiteral("1,023.99 KiB"),
+            QString(),
+            QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)),
+                                       QLocale::ShortFormat),
+        };
+        int others = 0;
+        for (int column = 1; column < header.count() && column < 4; ++column) {
+            const int width = std::max(
+                {header.sectionSize(column),
+                 static_cast<const QAbstractItemView&>(tree).sizeHintForColumn(column) + padding,
+                 metrics.horizontalAdvance(longest[column]) + padding});
+            header.resizeSection(column, width);
+            if (!header.isSectionHidden(column)) others += width;
+        }
+        header.resizeSection(0, std::max(240, tree.viewport()->width() - others));
     }
     static std::optional<QString> Chosen(QFileDialog& dialog)
     {

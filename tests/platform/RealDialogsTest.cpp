@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -76,12 +79,21 @@ TEST(RealDialogs, MessageBoxShowsTheTextAsPlainTextWithItsIcon)
     EXPECT_EQ(icon, QMessageBox::Critical);
 }
 
-// Qt's own file dialog cut its size column to "61.…KiB": each file dialog
-// opens with room for the longest size and its name beside it.
-TEST(RealDialogs, FileDialogsShowWholeSizes)
+// Qt's own file dialog cut its columns to "61.…KiB" and "2027/0…": each file
+// dialog opens with room for the longest size, and once the folder is listed
+// every column is as wide as its widest text.
+TEST(RealDialogs, FileDialogsShowWholeColumns)
 {
+    // The Japanese names of file types are the long ones ("平文テキストドキュメント").
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("アニメ ハッシュスレ Part12.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'a'));
+    file.close();
     const std::function<void()> opens[] = {
         [&] { Dialogs().OpenFile(nullptr, QStringLiteral("a"), dir.path(), QStringLiteral("*")); },
         [&] {
@@ -94,26 +106,43 @@ TEST(RealDialogs, FileDialogsShowWholeSizes)
         int sizeColumn = 0;
         int needed = 0;
         int width = 0;
+        bool listed = false;
+        QStringList cut;
         std::function<void(int)> look = [&](int triesLeft) {
             QTimer::singleShot(10, [&, triesLeft] {
                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                if (dialog == nullptr) {
-                    if (triesLeft > 0) look(triesLeft - 1);
+                auto* tree = dialog == nullptr
+                                 ? nullptr
+                                 : dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+                // Listed at the look before this one: the dialog has had its turn.
+                const bool listedBefore = listed;
+                listed = tree != nullptr && tree->model()->rowCount(tree->rootIndex()) > 0;
+                if (!(listed && listedBefore) && triesLeft > 0) {
+                    look(triesLeft - 1);
                     return;
                 }
-                if (auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+                if (tree != nullptr) {
                     sizeColumn = tree->header()->sectionSize(1);
                     needed = tree->fontMetrics().horizontalAdvance(QStringLiteral("1,023.99 KiB"));
+                    for (int column = 0; column < 4; ++column) {
+                        if (tree->header()->sectionSize(column) <
+                            static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column))
+                            cut << tree->model()->headerData(column, Qt::Horizontal).toString();
+                    }
                 }
-                width = dialog->width();
-                dialog->reject();
+                if (dialog != nullptr) {
+                    width = dialog->width();
+                    dialog->reject();
+                }
             });
         };
-        look(200);
+        look(300);
         open();
+        EXPECT_TRUE(listed) << "the folder was never listed";
         EXPECT_GT(needed, 0) << "no list of files in the dialog";
         EXPECT_GE(sizeColumn, needed + 12);
         EXPECT_GE(width, 800);
+        EXPECT_TRUE(cut.isEmpty()) << "cut columns: " << cut.join(u',').toStdString();
     }
 }
 
