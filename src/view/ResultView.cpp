@@ -175,7 +175,24 @@ void ResultView::SortBy(StringGrid& grid, int column, bool descending, bool byHe
 void ResultView::HeaderClicked(StringGrid& grid, int column)
 {
     const SortState state = SortOf(grid);
+    const std::vector<std::string> selected = grid.RowCells(grid.Row());
     SortBy(grid, column, state.column == column && !state.descending, true);
+    // The selected line follows its row: else the highlight would move to
+    // another line while the post pane still shows the old one. Equal rows
+    // show the same, so the first equal one will do.
+    const int columns = std::min(grid.ColCount(), static_cast<int>(selected.size()));
+    auto isSelected = [&](int row) {
+        for (int col = 0; col < columns; ++col)
+            if (grid.Cell(col, row) != selected[static_cast<std::size_t>(col)]) return false;
+        return true;
+    };
+    if (isSelected(grid.Row())) return;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (!isSelected(row)) continue;
+        grid.SetRow(row);
+        grid.scrollTo(grid.model()->index(row - 1, column));
+        return;
+    }
 }
 
 void ResultView::KeepOrForgetSort()

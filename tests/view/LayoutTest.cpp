@@ -218,5 +218,24 @@ TEST_F(Layout, HeaderClicksSortAndReverseAndTheSwitchKeepsTheOrder)
     EXPECT_FALSE(header->isSortIndicatorShown());
 }
 
+// The selected line stays selected wherever a header click moves it, so the
+// row shown as selected and the post beside it stay one line.
+TEST_F(Layout, AHeaderClickKeepsTheSelectedLineSelected)
+{
+    f.Search(Q(Header(1) + "b.avi 1 " + kH1 + "\nc.avi 2 " + kH2 + "\na.avi 3 " + kH3 + "\n"));
+    StringGrid& grid = *form.winnyGrid();
+    grid.SetRow(3);  // a.avi
+    QHeaderView* header = grid.horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(Column(&grid, 2), (Strings{"a.avi", "b.avi", "c.avi"}));
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Cell(2, grid.Row()), "a.avi");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_EQ(grid.Cell(2, grid.Row()), "a.avi");
+}
+
 }  // namespace
 }  // namespace tavorin::testing
