@@ -96,6 +96,7 @@ public:
     bool clipboardWatch = false;
     bool hashMemory = false;
     bool keepSortAfterFilter = false;
+    bool regexFilter = false;
     int noteWidth = kDefaultNoteWidth;
 
     // The switches of section Extension, in the file's order, each a box on

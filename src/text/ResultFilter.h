@@ -10,6 +10,7 @@
 // kept ones, on the worker threads for a big list.
 namespace tavorin::text {
 
+class NameRule;
 class WorkerPool;
 
 class ResultFilter {
@@ -34,6 +35,10 @@ public:
     // the blocks give up early and what comes back is incomplete: the caller
     // that asked for the stop drops it.
     Kept Filter(std::string_view keyword, std::string_view trip, std::stop_token stop = {}) const;
+    // The same with names in place of the word rule: a line passes when
+    // names accepts its file name (the grid's file name cell, empty when the
+    // line has none).
+    Kept Filter(const NameRule& names, std::string_view trip, std::stop_token stop = {}) const;
 
     std::size_t LineCount() const noexcept { return split_.size(); }
     const std::vector<std::string>& Lines() const noexcept { return lines_; }
@@ -46,6 +51,10 @@ public:
     {
         return std::string_view(lines_[i]).substr(split_[i].hashBegin, split_[i].hashSize);
     }
+    std::string_view FileOf(std::uint32_t i) const noexcept
+    {
+        return std::string_view(lines_[i]).substr(split_[i].fileBegin, split_[i].fileSize);
+    }
 
 private:
     struct Line {
@@ -53,11 +62,15 @@ private:
         std::uint32_t tripSize;
         std::uint32_t hashBegin;
         std::uint32_t hashSize;
+        std::uint32_t fileBegin;
+        std::uint32_t fileSize;
         bool winny;
         bool hashCell;
     };
     template <class Work>
     void InBlocks(std::size_t count, Work work) const;
+    template <class Keep>
+    Kept KeptBy(Keep keep, std::string_view trip, std::stop_token stop) const;
 
     const std::vector<std::string>& lines_;
     WorkerPool* pool_;
