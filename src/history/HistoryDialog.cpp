@@ -46,10 +46,10 @@ HistoryDialog::HistoryDialog(memory::HashMemory& memory,
     auto* top = new QHBoxLayout;
     wordsEdit = new QLineEdit(this);
     wordsEdit->setObjectName(QStringLiteral("wordsEdit"));
-    wordsEdit->setPlaceholderText(regex ? QStringLiteral("ファイル名の正規表現（-式 で除外）またはハッシュ")
-                                        : QStringLiteral("ファイル名の語（-語 で除外）またはハッシュ"));
-    if (regex_)
-        connect(wordsEdit, &QLineEdit::textChanged, this, [this] { (void)Pattern(); });
+    wordsEdit->setPlaceholderText(
+        regex ? QStringLiteral("ファイル名の正規表現（-式 で除外）またはハッシュ")
+              : QStringLiteral("ファイル名の語（-語 で除外）またはハッシュ"));
+    if (regex_) connect(wordsEdit, &QLineEdit::textChanged, this, [this] { (void)Pattern(); });
     searchButton = new QPushButton(QStringLiteral("検索"), this);
     searchButton->setObjectName(QStringLiteral("searchButton"));
     searchButton->setDefault(true);
@@ -97,18 +97,18 @@ HistoryDialog::~HistoryDialog() = default;
 
 void HistoryDialog::search()
 {
+    // A pattern that is not valid leaves the rows as they are.
+    const std::shared_ptr<const view::RegexRule> pattern = Pattern();
+    if (pattern && !pattern->Valid()) {
+        statusLabel->setText(pattern->Error());
+        return;
+    }
     query_.reset();
     rows_.clear();
     table->setRowCount(0);
     const std::string text = p::ToCp932(wordsEdit->text().trimmed());
     if (text.empty()) {
         statusLabel->setText(QStringLiteral("語かハッシュを入れてください"));
-        moreButton->setEnabled(false);
-        return;
-    }
-    const std::shared_ptr<const view::RegexRule> pattern = Pattern();
-    if (pattern && !pattern->Valid()) {
-        statusLabel->setText(pattern->Error());
         moreButton->setEnabled(false);
         return;
     }

@@ -59,16 +59,16 @@ ResultFilter::Kept ResultFilter::Filter(std::string_view keyword, std::string_vi
                                         std::stop_token stop) const
 {
     const WordRule rule(keyword);
-    return KeptBy(
-        [&](std::size_t i) { return keyword.empty() || rule.Matches(lines_[i]); }, trip, stop);
+    return KeptBy([&](std::size_t i) { return keyword.empty() || rule.Matches(lines_[i]); }, trip,
+                  stop);
 }
 
 ResultFilter::Kept ResultFilter::Filter(const NameRule& names, std::string_view trip,
                                         std::stop_token stop) const
 {
     return KeptBy(
-        [&](std::size_t i) { return names.Matches(FileOf(static_cast<std::uint32_t>(i))); },
-        trip, stop);
+        [&](std::size_t i) { return names.Matches(FileOf(static_cast<std::uint32_t>(i))); }, trip,
+        stop);
 }
 
 template <class Keep>

@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QStringView>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -124,7 +126,10 @@ bool FoundFrom(const RegexRule::Need& need, std::string_view name, std::size_t a
     return false;
 }
 
-bool IsSyntax(char16_t c) { return std::u16string_view(u"\\^$.|?*+()[]{}").find(c) != std::u16string_view::npos; }
+bool IsSyntax(char16_t c)
+{
+    return std::u16string_view(u"\\^$.|?*+()[]{}").find(c) != std::u16string_view::npos;
+}
 
 // Escapes that stand for a class or an assertion and take no argument.
 bool IsPlainEscape(char16_t c)
@@ -193,7 +198,7 @@ Folded FoldPattern(QStringView term)
                         literal(k, k + 1, false);
                     } else {
                         put(QStringLiteral("\\x{%1}").arg(static_cast<int>(q), 0, 16),
-                             static_cast<int>(k));
+                            static_cast<int>(k));
                     }
                 }
                 i = std::min(n, end + 2);
@@ -301,6 +306,8 @@ std::optional<RegexRule::Need> NeedOfRun(const std::vector<char16_t>& run)
     return std::nullopt;
 }
 
+std::atomic<std::uint64_t> serials{0};
+
 }  // namespace
 
 QString FoldWidths(QStringView text)
@@ -343,7 +350,7 @@ void ShowPatternState(QLineEdit& edit, const RegexRule* rule, const QPalette& no
     }
 }
 
-RegexRule::RegexRule(const QString& text)
+RegexRule::RegexRule(const QString& text) : serial_(++serials)
 {
     qsizetype start = 0;
     while (start < text.size()) {
@@ -386,12 +393,34 @@ RegexRule::RegexRule(const QString& text)
     }
 }
 
+const std::vector<QRegularExpression>& RegexRule::OwnExpressions() const
+{
+    // Copies of one expression share its compiled form, and each match
+    // takes that form's lock: each thread compiles its own once.
+    struct Own {
+        std::uint64_t rule = 0;
+        std::vector<QRegularExpression> expressions;
+    };
+    thread_local Own own;
+    if (own.rule != serial_) {
+        own.expressions.clear();
+        for (const Term& t : terms_) {
+            own.expressions.emplace_back(t.re.pattern(), t.re.patternOptions());
+            own.expressions.back().optimize();
+        }
+        own.rule = serial_;
+    }
+    return own.expressions;
+}
+
 bool RegexRule::Test(std::string_view name, bool prefilter) const
 {
     if (!Valid()) return false;
     thread_local std::u16string folded;
     bool made = false;
-    for (const Term& t : terms_) {
+    const std::vector<QRegularExpression>& expressions = OwnExpressions();
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+        const Term& t = terms_[i];
         if (prefilter && t.need && !t.need->FoundIn(name)) {
             if (t.exclude) continue;
             return false;
@@ -403,7 +432,8 @@ bool RegexRule::Test(std::string_view name, bool prefilter) const
             made = true;
         }
         const bool hit =
-            t.re.match(QStringView(folded.data(), static_cast<qsizetype>(folded.size())), 0,
+            expressions[i]
+                .match(QStringView(folded.data(), static_cast<qsizetype>(folded.size())), 0,
                        QRegularExpression::NormalMatch,
                        QRegularExpression::DontCheckSubjectStringMatchOption)
                 .hasMatch();

@@ -8,6 +8,7 @@
 // literal characters alike.
 #include <QRegularExpression>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,10 +67,13 @@ private:
         std::optional<Need> need;
     };
     bool Test(std::string_view name, bool prefilter) const;
+    // The terms' expressions of the calling thread.
+    const std::vector<QRegularExpression>& OwnExpressions() const;
 
     std::vector<Term> terms_;
     QString error_;
     int errorOffset_ = -1;
+    std::uint64_t serial_;  // tells this rule's expressions from others'
 };
 
 }  // namespace tavorin::view

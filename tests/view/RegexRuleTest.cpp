@@ -56,7 +56,7 @@ const Case kCases[] = {
     {"avi -第0[1-3]話", "作品 第04話.avi", true},
     {"avi -第0[1-3]話", "作品 第03話.avi", false},
     {"作品 mkv", "作品 第01話.avi", false},
-    {"-", "作品", true},            // a lone "-" leaves nothing out
+    {"-", "作品", true},             // a lone "-" leaves nothing out
     {"avi  mkv", "作品.avi", true},  // the first empty term ends the rule
     // Unicode classes and anchors.
     {"^\\p{Han}+\\s", "作品 第01話.avi", true},
@@ -105,9 +105,10 @@ TEST(RegexRule, ALiteralRunGivesTheByteTestItsSpellings)
 TEST(RegexRule, TheByteTestGivesTheAnswersOfTheExpressionsAlone)
 {
     const std::vector<std::string> pieces = {
-        Cp("第"), Cp("話"), "0", Cp("０"), "1", Cp("１"), "a", "A", Cp("ａ"), Cp("Ａ"),
-        "k", Cp("ｋ"), " ", Cp("　"), Cp("ｶ"), Cp("ﾞ"), Cp("ガ"), Cp("作品"), ".avi", "[",
-        "]", "\x91", "\xe6\x91", "\x82", "\xff", "\x81\x60", "~", Cp("～"), Cp("ぁ"), "-"};
+        Cp("第"), Cp("話"),   "0",    Cp("０"), "1",      Cp("１"), "a",        "A",
+        Cp("ａ"), Cp("Ａ"),   "k",    Cp("ｋ"), " ",      Cp("　"), Cp("ｶ"),    Cp("ﾞ"),
+        Cp("ガ"), Cp("作品"), ".avi", "[",      "]",      "\x91",   "\xe6\x91", "\x82",
+        "\xff",   "\x81\x60", "~",    Cp("～"), Cp("ぁ"), "-"};
     std::vector<std::string> names;
     std::mt19937 rng(7);
     for (int i = 0; i < 4000; ++i) {
@@ -116,9 +117,9 @@ TEST(RegexRule, TheByteTestGivesTheAnswersOfTheExpressionsAlone)
         for (int k = 0; k < n; ++k) name += pieces[rng() % pieces.size()];
         names.push_back(name);
     }
-    const char* patterns[] = {"第0[1-5]話", "第０", "第01", "作品ガ", "話a",  "話K",
-                              "ぁ~",        "第 -話0", "-作品a", "第.0",  "第\\.", "話1+",
-                              "^第0",       "第0$",   "話[a]1", "話\\d", "作品ｶﾞ", "第\\x{30}"};
+    const char* patterns[] = {"第0[1-5]話", "第０",    "第01",   "作品ガ", "話a",    "話K",
+                              "ぁ~",        "第 -話0", "-作品a", "第.0",   "第\\.",  "話1+",
+                              "^第0",       "第0$",    "話[a]1", "話\\d",  "作品ｶﾞ", "第\\x{30}"};
     for (const char* p : patterns) {
         const view::RegexRule rule(QString::fromUtf8(p));
         ASSERT_TRUE(rule.Valid()) << p;
@@ -133,8 +134,8 @@ TEST(RegexRule, APatternThatIsNotValidSaysWhereAndMatchesNothing)
         const char* text;
         int offset;  // in the box's text
     };
-    for (const Wrong& w : {Wrong{"第0[1-5話", 7}, Wrong{"avi -(作品", 8}, Wrong{"作品 *", 3},
-                           Wrong{"ａ(ｂ", 3}}) {
+    for (const Wrong& w :
+         {Wrong{"第0[1-5話", 7}, Wrong{"avi -(作品", 8}, Wrong{"作品 *", 3}, Wrong{"ａ(ｂ", 3}}) {
         const view::RegexRule rule(QString::fromUtf8(w.text));
         EXPECT_FALSE(rule.Valid()) << w.text;
         EXPECT_EQ(rule.ErrorOffset(), w.offset) << w.text;
