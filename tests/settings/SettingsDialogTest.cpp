@@ -205,7 +205,8 @@ TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
         {d.extensionCheck(&tavorin::settings::Settings::clipboardWatch), U("クリップボードを監視")},
         {d.extensionCheck(&tavorin::settings::Settings::hashMemory), U("ハッシュ履歴を記録する")},
         {d.extensionCheck(&tavorin::settings::Settings::keepSortAfterFilter),
-         U("絞込み後も並び順を保つ")}};
+         U("絞込み後も並び順を保つ")},
+        {d.extensionCheck(&tavorin::settings::Settings::regexFilter), U("正規表現で絞込む")}};
     for (const auto& [box, caption] : boxes) EXPECT_EQ(box->text(), caption);
     // Made top to bottom in this order, under the names the boxes have always had.
     QStringList names;
@@ -213,7 +214,7 @@ TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
         names << box->objectName();
     EXPECT_EQ(names.join(u' '), QStringLiteral("warnSummaryCheck wideAnchorsCheck liveFilterCheck "
                                                "clipboardWatchCheck hashMemoryCheck "
-                                               "keepSortAfterFilterCheck"));
+                                               "keepSortAfterFilterCheck regexFilterCheck"));
     EXPECT_FALSE(d.extensionCheck(&tavorin::settings::Settings::warnSummary)->isChecked());
     EXPECT_TRUE(d.extensionCheck(&tavorin::settings::Settings::wideAnchors)->isChecked());
     EXPECT_FALSE(d.extensionCheck(&tavorin::settings::Settings::liveFilter)->isChecked());
