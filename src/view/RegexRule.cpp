@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "base/Cp932Convert.h"
@@ -115,6 +116,39 @@ std::vector<std::string> SpellingsOf(char16_t c)
             if (std::find(all.begin(), all.end(), s) == all.end()) all.push_back(s);
     }
     return all;
+}
+
+// The converter's answers, unit by unit, as tables: iconv costs more than
+// the match itself. A high byte and the byte after it are one character
+// exactly when the converter gives one character for the pair.
+struct DecodeTables {
+    char16_t last[256];         // a high byte at the end of the text
+    char16_t pair[128 * 256];   // 0: the first byte is a character of its own
+    char16_t alone[128 * 256];  // that character, then
+};
+
+const DecodeTables& Tables()
+{
+    static const auto tables = [] {
+        auto t = std::make_unique<DecodeTables>();
+        std::u16string u;
+        for (int b = 0; b < 256; ++b) {
+            u.clear();
+            base::AppendUtf16FromCp932(std::string(1, static_cast<char>(b)), u);
+            t->last[b] = u.empty() ? u'\uFFFD' : u[0];
+        }
+        for (int a = 0x80; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) {
+                u.clear();
+                base::AppendUtf16FromCp932(std::string{static_cast<char>(a), static_cast<char>(b)},
+                                           u);
+                const std::size_t k = static_cast<std::size_t>((a - 0x80) * 256 + b);
+                t->pair[k] = u.size() == 1 ? u[0] : 0;
+                t->alone[k] = u.empty() ? u'\uFFFD' : u[0];
+            }
+        return t;
+    }();
+    return *tables;
 }
 
 bool FoundFrom(const RegexRule::Need& need, std::string_view name, std::size_t at, std::size_t k)
@@ -310,6 +344,31 @@ std::atomic<std::uint64_t> serials{0};
 
 }  // namespace
 
+void DecodeCp932(std::string_view cp932, std::u16string& out)
+{
+    const DecodeTables& t = Tables();
+    out.clear();
+    out.reserve(cp932.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(cp932.data());
+    const std::size_t n = cp932.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char a = p[i];
+        if (a < 0x80) {
+            out.push_back(static_cast<char16_t>(a));
+        } else if (i + 1 == n) {
+            out.push_back(t.last[a]);
+        } else {
+            const std::size_t k = static_cast<std::size_t>((a - 0x80) * 256 + p[i + 1]);
+            if (t.pair[k] != 0) {
+                out.push_back(t.pair[k]);
+                ++i;
+            } else {
+                out.push_back(t.alone[k]);
+            }
+        }
+    }
+}
+
 QString FoldWidths(QStringView text)
 {
     std::u16string u(reinterpret_cast<const char16_t*>(text.data()),
@@ -426,8 +485,7 @@ bool RegexRule::Test(std::string_view name, bool prefilter) const
             return false;
         }
         if (!made) {
-            folded.clear();
-            base::AppendUtf16FromCp932(name, folded);
+            DecodeCp932(name, folded);
             folded.resize(FoldInPlace(folded.data(), folded.size()));
             made = true;
         }

@@ -27,6 +27,10 @@ class RegexRule;
 // normal is the palette it gets back otherwise (no rule: valid).
 void ShowPatternState(QLineEdit& edit, const RegexRule* rule, const QPalette& normal);
 
+// CP932 to UTF-16 with exactly the answers of base::AppendUtf16FromCp932
+// (into an emptied out), from tables made of them: the names' way.
+void DecodeCp932(std::string_view cp932, std::u16string& out);
+
 // The folding applied to names and to the pattern's literal characters.
 QString FoldWidths(QStringView text);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Cp932Convert.h"
 #include "platform/Cp932Codec.h"
 #include "view/RegexRule.h"
 
@@ -125,6 +126,28 @@ TEST(RegexRule, TheByteTestGivesTheAnswersOfTheExpressionsAlone)
         ASSERT_TRUE(rule.Valid()) << p;
         for (const std::string& name : names)
             ASSERT_EQ(rule.Matches(name), rule.MatchesWithoutPrefilter(name)) << p << " / " << name;
+    }
+}
+
+// The names are read through tables made of the converter's answers; over
+// bytes of every value, stray and cut-off lead bytes among them, they give
+// the converter's text.
+TEST(RegexRule, NamesAreReadAsTheConverterReadsThem)
+{
+    std::mt19937 rng(11);
+    std::u16string fast;
+    for (int i = 0; i < 200000; ++i) {
+        std::string bytes;
+        const int n = static_cast<int>(rng() % 9);
+        for (int k = 0; k < n; ++k) {
+            const unsigned r = rng();
+            // Mostly high bytes, where the lead-byte rule decides.
+            bytes += static_cast<char>(r % 4 == 0 ? (r >> 8) % 0x80 : 0x80 + (r >> 8) % 0x80);
+        }
+        std::u16string slow;
+        base::AppendUtf16FromCp932(bytes, slow);
+        view::DecodeCp932(bytes, fast);
+        ASSERT_EQ(fast, slow) << i;
     }
 }
 
