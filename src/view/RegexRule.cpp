@@ -347,26 +347,28 @@ std::atomic<std::uint64_t> serials{0};
 void DecodeCp932(std::string_view cp932, std::u16string& out)
 {
     const DecodeTables& t = Tables();
-    out.clear();
-    out.reserve(cp932.size());
+    // Never more characters than bytes.
+    out.resize(cp932.size());
+    char16_t* put = out.data();
     const auto* p = reinterpret_cast<const unsigned char*>(cp932.data());
     const std::size_t n = cp932.size();
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char a = p[i];
         if (a < 0x80) {
-            out.push_back(static_cast<char16_t>(a));
+            *put++ = a;
         } else if (i + 1 == n) {
-            out.push_back(t.last[a]);
+            *put++ = t.last[a];
         } else {
             const std::size_t k = static_cast<std::size_t>((a - 0x80) * 256 + p[i + 1]);
             if (t.pair[k] != 0) {
-                out.push_back(t.pair[k]);
+                *put++ = t.pair[k];
                 ++i;
             } else {
-                out.push_back(t.alone[k]);
+                *put++ = t.alone[k];
             }
         }
     }
+    out.resize(static_cast<std::size_t>(put - out.data()));
 }
 
 QString FoldWidths(QStringView text)
