@@ -6,6 +6,7 @@
 #include "text/PostHeader.h"
 #include "text/ResultColumns.h"
 #include "text/ResultFields.h"
+#include "text/TextFields.h"
 #include "text/WorkerPool.h"
 
 namespace tavorin::text {
@@ -45,14 +46,23 @@ ResultFilter::ResultFilter(const std::vector<std::string>& lines, WorkerPool* po
             };
             const bool hashCell = fields.hasCell(kHashCol);
             const std::string_view hash = hashCell ? fields.field[kHashCol] : std::string_view();
-            const std::string_view file =
-                fields.hasCell(kFileCol) ? fields.field[kFileCol] : std::string_view();
             split_[i] = {begin(trip),      static_cast<std::uint32_t>(trip.size()),
                          begin(hash),      static_cast<std::uint32_t>(hash.size()),
-                         begin(file),      static_cast<std::uint32_t>(file.size()),
                          fields.isWinny(), hashCell};
         }
     });
+}
+
+std::string_view ResultFilter::FileOf(std::uint32_t i) const noexcept
+{
+    // ResultFields' cells: a field is a cell while the rest before it is not
+    // empty.
+    std::string_view rest = lines_[i];
+    for (int k = 0; k < kFileCol; ++k) {
+        if (rest.empty()) return {};
+        (void)PopField(rest);
+    }
+    return rest.empty() ? std::string_view() : PopField(rest);
 }
 
 ResultFilter::Kept ResultFilter::Filter(std::string_view keyword, std::string_view trip,

@@ -51,10 +51,9 @@ public:
     {
         return std::string_view(lines_[i]).substr(split_[i].hashBegin, split_[i].hashSize);
     }
-    std::string_view FileOf(std::uint32_t i) const noexcept
-    {
-        return std::string_view(lines_[i]).substr(split_[i].fileBegin, split_[i].fileSize);
-    }
+    // The file name cell of line i (empty when the line has none), cut as
+    // the grid cuts it; not kept in the split, which every list pays for.
+    std::string_view FileOf(std::uint32_t i) const noexcept;
 
 private:
     struct Line {
@@ -62,8 +61,6 @@ private:
         std::uint32_t tripSize;
         std::uint32_t hashBegin;
         std::uint32_t hashSize;
-        std::uint32_t fileBegin;
-        std::uint32_t fileSize;
         bool winny;
         bool hashCell;
     };
