@@ -46,18 +46,34 @@ ResultFilter::ResultFilter(const std::vector<std::string>& lines, WorkerPool* po
             };
             const bool hashCell = fields.hasCell(kHashCol);
             const std::string_view hash = hashCell ? fields.field[kHashCol] : std::string_view();
-            split_[i] = {begin(trip),      static_cast<std::uint32_t>(trip.size()),
-                         begin(hash),      static_cast<std::uint32_t>(hash.size()),
-                         fields.isWinny(), hashCell};
+            std::uint16_t fileAt = 0;
+            if (fields.hasCell(kFileCol)) {
+                const auto at =
+                    static_cast<std::size_t>(fields.field[kFileCol].data() - line.data());
+                fileAt = at < kFar ? static_cast<std::uint16_t>(at) : kFar;
+            }
+            split_[i] = {begin(trip),
+                         static_cast<std::uint32_t>(trip.size()),
+                         begin(hash),
+                         static_cast<std::uint32_t>(hash.size()),
+                         fields.isWinny(),
+                         hashCell,
+                         fileAt};
         }
     });
 }
 
 std::string_view ResultFilter::FileOf(std::uint32_t i) const noexcept
 {
+    const std::uint16_t at = split_[i].fileAt;
+    if (at == 0) return {};
+    std::string_view rest = lines_[i];
+    if (at != kFar) {
+        rest.remove_prefix(at);
+        return PopField(rest);
+    }
     // ResultFields' cells: a field is a cell while the rest before it is not
     // empty.
-    std::string_view rest = lines_[i];
     for (int k = 0; k < kFileCol; ++k) {
         if (rest.empty()) return {};
         (void)PopField(rest);

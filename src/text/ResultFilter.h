@@ -51,8 +51,8 @@ public:
     {
         return std::string_view(lines_[i]).substr(split_[i].hashBegin, split_[i].hashSize);
     }
-    // The file name cell of line i (empty when the line has none), cut as
-    // the grid cuts it; not kept in the split, which every list pays for.
+    // The file name cell of line i (empty when the line has none), as the
+    // grid cuts it.
     std::string_view FileOf(std::uint32_t i) const noexcept;
 
 private:
@@ -63,7 +63,11 @@ private:
         std::uint32_t hashSize;
         bool winny;
         bool hashCell;
+        // Where the file name cell begins, in the room the record has
+        // anyway: 0 without one, kFar when it begins too far to say here.
+        std::uint16_t fileAt;
     };
+    static constexpr std::uint16_t kFar = 0xFFFF;
     template <class Work>
     void InBlocks(std::size_t count, Work work) const;
     template <class Keep>

@@ -99,18 +99,11 @@ TEST(ResultFilter, KeepsWhatTheGridsKeep)
 // cut by the same rule as the grid's cells (a lead byte takes a comma).
 TEST(ResultFilter, ANameRuleGetsTheGridsFileNameCell)
 {
-    const std::vector<std::string> lines = {"",
-                                            "1",
-                                            "1,",
-                                            "1,c",
-                                            "1,c,",
-                                            "1,c,name",
-                                            "1,c,name,trip",
-                                            "1,,,x",
-                                            ",,",
-                                            "1,\x81,name,x",
-                                            "1,c,\x81,x,y",
-                                            "1,c,\x82\xa0.avi,t,1,h,TEMP.TXT,1"};
+    const std::vector<std::string> lines = {
+        "", "1", "1,", "1,c", "1,c,", "1,c,name", "1,c,name,trip", "1,,,x", ",,", "1,\x81,name,x",
+        "1,c,\x81,x,y", "1,c,\x82\xa0.avi,t,1,h,TEMP.TXT,1",
+        // A cell beginning too far for the split's record.
+        "1," + std::string(70000, 'c') + ",far.avi,t", "1," + std::string(70000, 'c') + ","};
     struct Names : text::NameRule {
         mutable std::vector<std::string> seen;
         bool Matches(std::string_view name) const override
