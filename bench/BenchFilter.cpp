@@ -4,7 +4,10 @@
 // threads): the keyword of the candidates below that keeps closest to half of
 // them, and the same with a trip. Prints the time of the grids' loop of today,
 // of the filter over lines split once on one thread and on the worker
-// threads, and the one-time split, beside the goal. Figures only.
+// threads, and the one-time split, beside the goal. Then the regex filter
+// (the setting RegexFilter) with typical patterns beside the plain rule's
+// time and the goal of twice that. Figures only.
+#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +23,7 @@
 #include "text/ResultFilter.h"
 #include "text/ThreadScan.h"
 #include "text/WorkerPool.h"
+#include "view/RegexRule.h"
 
 namespace {
 
@@ -135,6 +139,35 @@ int main(int argc, char** argv)
             "  split once, all workers   %7.1f ms   goal <= 60 ms from the last key to "
             "the swapped rows  %s\n",
             many * 1e3, many <= 0.060 ? "(filter part within it)" : "(filter alone over it)");
+    }
+
+    // The regex filter: compiled once, JIT, the byte test in front.
+    const double plainOne = Best(reps, [&] { (void)alone.Filter(keyword, ""); });
+    const double plainMany = Best(reps, [&] { (void)filter->Filter(keyword, ""); });
+    std::printf(
+        "regex filter over the file names (plain rule: the keyword above, %.1f ms on one "
+        "thread, %.1f ms on all workers)\n",
+        plainOne * 1e3, plainMany * 1e3);
+    for (const char* pattern : {"第0[1-5]話", "第[1-5]話", "(?:第|#)[1-5]話"}) {
+        const tavorin::view::RegexRule rule(QString::fromUtf8(pattern));
+        struct Slow : tavorin::text::NameRule {
+            const tavorin::view::RegexRule& rule;
+            explicit Slow(const tavorin::view::RegexRule& r) : rule(r) {}
+            bool Matches(std::string_view name) const override
+            {
+                return rule.MatchesWithoutPrefilter(name);
+            }
+        } slow(rule);
+        tavorin::text::ResultFilter::Kept rows;
+        const double one = Best(reps, [&] { rows = alone.Filter(rule, ""); });
+        const double many = Best(reps, [&] { rows = filter->Filter(rule, ""); });
+        const double slowMany = Best(reps, [&] { (void)filter->Filter(slow, ""); });
+        const double ratio = many / plainMany;
+        std::printf(
+            "  %-16s %7zu rows  one thread %7.1f ms (%.2f x)  all workers %7.1f ms "
+            "(%.2f x plain; goal <= 2 x: %s)  without the byte test %7.1f ms\n",
+            pattern, rows.winny.size() + rows.share.size(), one * 1e3, one / plainOne, many * 1e3,
+            ratio, ratio <= 2 ? "met" : "missed", slowMany * 1e3);
     }
     return 0;
 }

@@ -202,6 +202,7 @@ void MainWindow::startUp()
     // Its key (Ctrl+H) works only while the item is there.
     actHistory->setEnabled(settings->hashMemory);
     actLiveFilter->setChecked(settings->liveFilter);
+    actRegexFilter->setChecked(settings->regexFilter);
 
     // 11: whatever cannot be deleted stays, in silence; directories stay.
     tavorin::base::StringList leftOver;

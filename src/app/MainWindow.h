@@ -125,6 +125,9 @@ public:
     void layOutPanels(QObject* Sender);
     void toggleColumn(QObject* Sender);
     void toggleLiveFilter(QObject* Sender);
+    void toggleRegexFilter(QObject* Sender);
+    // The keyword means something else now: the box and the grids follow.
+    void regexSwitchChanged();
     void sortChosen(QObject* Sender);
     // 警告のある行だけ表示: rows without a warning leave both grids.
     void toggleWarnOnly(QObject* Sender);
@@ -270,9 +273,10 @@ private:
     QAction* actSettings = nullptr;
     QMenu* menuColumns = nullptr;
     QAction* actColumns[tavorin::text::kSetColumns] = {};  // object names actColumn0 ... actColumn5
-    QAction* actNoteColumn = nullptr;  // the 注意 column, there while a feature fills it
-    QAction* actWarnOnly = nullptr;    // 警告のある行だけ表示, while the warnings are on
-    QAction* actLiveFilter = nullptr;  // 入力しながら絞込む (the setting LiveFilter)
+    QAction* actNoteColumn = nullptr;   // the 注意 column, there while a feature fills it
+    QAction* actWarnOnly = nullptr;     // 警告のある行だけ表示, while the warnings are on
+    QAction* actLiveFilter = nullptr;   // 入力しながら絞込む (the setting LiveFilter)
+    QAction* actRegexFilter = nullptr;  // 正規表現で絞込む (the setting RegexFilter)
     QMenu* menuSort = nullptr;
     // Object names actSort1 ... actSort5 and actSortHash (the last one).
     QAction* actSort[tavorin::text::kSetColumns] = {};

@@ -54,6 +54,7 @@ void MainWindow::wireEvents()
     onTrigger(actNoteColumn, &MainWindow::toggleColumn);
     onTrigger(actWarnOnly, &MainWindow::toggleWarnOnly);
     onTrigger(actLiveFilter, &MainWindow::toggleLiveFilter);
+    onTrigger(actRegexFilter, &MainWindow::toggleRegexFilter);
     onTrigger(actSortNote, &MainWindow::sortChosen);
     // "ハッシュ" among them: it sorts by the hash column like the others.
     for (QAction* sort : actSort) onTrigger(sort, &MainWindow::sortChosen);

@@ -384,6 +384,8 @@ void MainWindow::buildMenu()
     actWarnOnly->setEnabled(false);
     actLiveFilter = action(menuColumns->addAction(U("入力しながら絞込む")), "actLiveFilter");
     actLiveFilter->setCheckable(true);
+    actRegexFilter = action(menuColumns->addAction(U("正規表現で絞込む")), "actRegexFilter");
+    actRegexFilter->setCheckable(true);
 
     menuSort = menu("menuSort", "ソート(&S)");
     auto* sortGroup = new QActionGroup(menuSort);

@@ -30,9 +30,11 @@ void PrepareHistoryPart(settings::SettingsDialog& dialog, tavorin::history::Memo
 
 void MainWindow::showSettings(QObject*)
 {
+    const bool regex = settings->regexFilter;
     tripMenu->RunSettingsDialog(
         [this](settings::SettingsDialog& dialog) { PrepareHistoryPart(dialog, *memoryNotes); });
     settingsChanged();
+    if (settings->regexFilter != regex) regexSwitchChanged();
 }
 
 void MainWindow::settingsChanged()
@@ -47,6 +49,7 @@ void MainWindow::settingsChanged()
     imports->FollowSetting();
     postViewer->SettingsChanged();
     actLiveFilter->setChecked(settings->liveFilter);
+    actRegexFilter->setChecked(settings->regexFilter);
     followPlaceSwitch();
     layOutPanels(this);
 }
@@ -56,7 +59,7 @@ void MainWindow::showHistory(QObject*)
     tavorin::memory::HashMemory* memory = memoryNotes->Memory();
     if (!memory) return;  // off, or its failure has been said
     memoryNotes->Finish();
-    tavorin::history::HistoryDialog dialog(*memory, *downloadList, this);
+    tavorin::history::HistoryDialog dialog(*memory, *downloadList, this, settings->regexFilter);
     tavorin::platform::Dialogs().RunModal(dialog);
     memoryNotes->Finish();
     // Rows added from the history show "追加済" in the grid too.

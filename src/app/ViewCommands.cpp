@@ -52,7 +52,12 @@ void MainWindow::applyFilter(QObject*)
 {
     const std::string text = tavorin::text::ReplaceAll(p::ToCp932(keywordBox->currentText()),
                                                        tavorin::text::kFullWidthSpace, " ");
-    keywordBox->setEditText(p::FromCp932(text));
+    // A pattern may hold characters CP932 has not ("é" in a class): it stays as typed.
+    keywordBox->setEditText(settings->regexFilter
+                                ? keywordBox->currentText().replace(QChar(0x3000), QLatin1Char(' '))
+                                : p::FromCp932(text));
+    // A pattern that is not valid is neither kept nor applied: the box says why.
+    if (!resultView->KeywordAccepted()) return;
     p::AddUniqueItem(keywordBox, text, true);
     showResults(std::string(), 0);
 }
@@ -117,6 +122,21 @@ void MainWindow::toggleLiveFilter(QObject*)
 {
     // Stored with the other settings at the next save.
     settings->liveFilter = actLiveFilter->isChecked();
+}
+
+void MainWindow::toggleRegexFilter(QObject*)
+{
+    settings->regexFilter = actRegexFilter->isChecked();
+    regexSwitchChanged();
+}
+
+void MainWindow::regexSwitchChanged()
+{
+    // Rows shown by the other reading of the keyword are filtered again;
+    // an empty keyword reads alike either way.
+    if (resultView->KeywordAccepted() && !resultLines.empty() &&
+        !keywordBox->currentText().isEmpty())
+        showResults(std::string(), 0);
 }
 
 void MainWindow::sortChosen(QObject* Sender) { sortGridByColumn(winnyGrid, TagOf(Sender)); }

@@ -17,6 +17,7 @@
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
 #include "text/DownloadList.h"
+#include "view/RegexRule.h"
 
 namespace tavorin::history {
 
@@ -34,8 +35,9 @@ QString When(std::int64_t wall)
 }  // namespace
 
 HistoryDialog::HistoryDialog(memory::HashMemory& memory,
-                             const download::DownloadListFile& downloadList, QWidget* parent)
-    : QDialog(parent), memory_(memory), downloadList_(downloadList)
+                             const download::DownloadListFile& downloadList, QWidget* parent,
+                             bool regex)
+    : QDialog(parent), memory_(memory), downloadList_(downloadList), regex_(regex)
 {
     setObjectName(QStringLiteral("HistoryDialog"));
     setWindowTitle(QStringLiteral("ハッシュ履歴を検索"));
@@ -44,7 +46,10 @@ HistoryDialog::HistoryDialog(memory::HashMemory& memory,
     auto* top = new QHBoxLayout;
     wordsEdit = new QLineEdit(this);
     wordsEdit->setObjectName(QStringLiteral("wordsEdit"));
-    wordsEdit->setPlaceholderText(QStringLiteral("ファイル名の語（-語 で除外）またはハッシュ"));
+    wordsEdit->setPlaceholderText(
+        regex ? QStringLiteral("ファイル名の正規表現（-式 で除外）またはハッシュ")
+              : QStringLiteral("ファイル名の語（-語 で除外）またはハッシュ"));
+    if (regex_) connect(wordsEdit, &QLineEdit::textChanged, this, [this] { (void)Pattern(); });
     searchButton = new QPushButton(QStringLiteral("検索"), this);
     searchButton->setObjectName(QStringLiteral("searchButton"));
     searchButton->setDefault(true);
@@ -92,6 +97,12 @@ HistoryDialog::~HistoryDialog() = default;
 
 void HistoryDialog::search()
 {
+    // A pattern that is not valid leaves the rows as they are.
+    const std::shared_ptr<const view::RegexRule> pattern = Pattern();
+    if (pattern && !pattern->Valid()) {
+        statusLabel->setText(pattern->Error());
+        return;
+    }
     query_.reset();
     rows_.clear();
     table->setRowCount(0);
@@ -102,12 +113,21 @@ void HistoryDialog::search()
         return;
     }
     try {
-        query_.emplace(memory_.Search(text));
+        query_.emplace(memory_.Search(text, pattern));
     } catch (const std::exception& e) {
         p::Dialogs().Message(this, QString::fromUtf8(e.what()), p::MsgIcon::Error);
         return;
     }
     more();
+}
+
+std::shared_ptr<const view::RegexRule> HistoryDialog::Pattern()
+{
+    std::shared_ptr<const view::RegexRule> rule;
+    const QString text = wordsEdit->text().trimmed().replace(QChar(0x3000), QLatin1Char(' '));
+    if (regex_ && !text.isEmpty()) rule = std::make_shared<view::RegexRule>(text);
+    view::ShowPatternState(*wordsEdit, rule.get(), palette());
+    return rule;
 }
 
 void HistoryDialog::more()

@@ -19,6 +19,10 @@ namespace tavorin::download {
 class DownloadListFile;
 }
 
+namespace tavorin::view {
+class RegexRule;
+}
+
 namespace tavorin::history {
 
 class HistoryDialog : public QDialog {
@@ -26,8 +30,10 @@ public:
     // Rows are fetched this many at a time.
     static constexpr std::size_t kPage = 200;
 
+    // regex: the words are regular expressions, as in the keyword box with
+    // the setting RegexFilter.
     HistoryDialog(memory::HashMemory& memory, const download::DownloadListFile& downloadList,
-                  QWidget* parent);
+                  QWidget* parent, bool regex = false);
     ~HistoryDialog() override;
 
     QLineEdit* wordsEdit = nullptr;
@@ -44,12 +50,16 @@ public:
     void addSelected();
 
 private:
+    // The words as a rule while regex is on (null otherwise or when empty);
+    // the box shows whether it is valid.
+    std::shared_ptr<const view::RegexRule> Pattern();
     void Append(const std::vector<memory::HistoryRow>& rows);
 
     memory::HashMemory& memory_;
     const download::DownloadListFile& downloadList_;
     std::optional<memory::HistoryQuery> query_;
     std::vector<memory::HistoryRow> rows_;
+    bool regex_;
 };
 
 }  // namespace tavorin::history

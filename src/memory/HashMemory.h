@@ -22,6 +22,10 @@
 
 struct sqlite3;
 
+namespace tavorin::text {
+class NameRule;
+}
+
 namespace tavorin::memory {
 
 // One row's label for the grid's 注意 column, by priority: appended before,
@@ -157,6 +161,10 @@ public:
     // when the words are common; words that few names (or none) hold are
     // found through the packed names without reading every sighting.
     HistoryQuery Search(std::string_view text);
+    // The same with names in place of the word rule: a text that is exactly
+    // one remembered hash still finds that hash, every other text keeps the
+    // rows whose file name names accepts (every sighting is read).
+    HistoryQuery Search(std::string_view text, std::shared_ptr<const text::NameRule> names);
 
     // The number of hashes in the recent tier, and whether it holds at
     // least Options::mergeStart of them.

@@ -15,6 +15,7 @@
 #include "memory/Schema.h"
 #include "memory/Sqlite.h"
 #include "memory/Tiers.h"
+#include "text/NameRule.h"
 #include "text/PostHeader.h"
 #include "text/ResultFields.h"
 #include "text/TextFields.h"
@@ -482,7 +483,8 @@ struct HistoryQuery::State {
     std::unique_ptr<sql::Statement> snapshot;
     std::unique_ptr<TierMerge> rows;
     std::unique_ptr<memory::TierReader> hashes;
-    std::unique_ptr<text::WordRule> rule;  // null: by hash
+    std::unique_ptr<text::WordRule> rule;  // null: by hash (or by names)
+    std::shared_ptr<const text::NameRule> names;
     std::string bound;
     bool any = false;  // a row was given
     std::string lastHash;
@@ -522,7 +524,9 @@ HistoryQuery::HistoryQuery(HistoryQuery&&) noexcept = default;
 HistoryQuery& HistoryQuery::operator=(HistoryQuery&&) noexcept = default;
 HistoryQuery::~HistoryQuery() = default;
 
-HistoryQuery HashMemory::Search(std::string_view text)
+HistoryQuery HashMemory::Search(std::string_view text) { return Search(text, nullptr); }
+
+HistoryQuery HashMemory::Search(std::string_view text, std::shared_ptr<const text::NameRule> names)
 {
     // Typed as in the keyword box: a full-width space parts words too.
     const std::string rule = text::ReplaceAll(text, "\x81\x40", " ");
@@ -561,6 +565,9 @@ HistoryQuery HashMemory::Search(std::string_view text)
         for (const std::string& spelling : spellings)
             state->ranges.push_back({spelling, spelling + std::string(1, '\0'), true});
         state->within = std::make_unique<TierMerge>(db_, state->path, Span::Within);
+    } else if (names) {
+        state->names = std::move(names);
+        state->rows = std::make_unique<TierMerge>(db_, state->path, Span::All);
     } else {
         state->rule = std::make_unique<text::WordRule>(rule);
         state->rows = std::make_unique<TierMerge>(db_, state->path, Span::All);
@@ -592,7 +599,7 @@ std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
         if (!at) {
             // A hash found by itself that no scan showed (only appended)
             // still gives its row.
-            if (!s.rule && !s.any) {
+            if (!s.rule && !s.names && !s.any) {
                 HistoryRow row;
                 row.hash = s.bound;
                 row.kind = s.lastRow.kind == 1 ? '1' : '2';
@@ -605,7 +612,7 @@ std::vector<HistoryRow> HistoryQuery::Next(std::size_t max)
             break;
         }
         const std::string_view name = at->name;
-        if (s.rule && !s.rule->Matches(name)) {
+        if ((s.rule && !s.rule->Matches(name)) || (s.names && !s.names->Matches(name))) {
             s.Rows()->Advance();
             continue;
         }

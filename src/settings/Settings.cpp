@@ -175,6 +175,7 @@ std::span<const Settings::ExtensionSwitch> Settings::extensionSwitches()
         {"ClipboardWatch", "クリップボードを監視", &Settings::clipboardWatch},
         {"HashMemory", "ハッシュ履歴を記録する", &Settings::hashMemory},
         {"KeepSortAfterFilter", "絞込み後も並び順を保つ", &Settings::keepSortAfterFilter},
+        {"RegexFilter", "正規表現で絞込む", &Settings::regexFilter},
         {"KeepWindowPlace", "ウィンドウの位置と大きさを保つ", &Settings::keepWindowPlace},
     };
     return kSwitches;

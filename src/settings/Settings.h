@@ -96,6 +96,7 @@ public:
     bool clipboardWatch = false;
     bool hashMemory = false;
     bool keepSortAfterFilter = false;
+    bool regexFilter = false;
     int noteWidth = kDefaultNoteWidth;
     // Where the window was left, recorded at close while keepWindowPlace is
     // on: its normal rectangle ("x,y,width,height", empty when never kept),

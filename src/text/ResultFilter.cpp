@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "text/NameRule.h"
 #include "text/PostHeader.h"
 #include "text/ResultColumns.h"
 #include "text/ResultFields.h"
+#include "text/TextFields.h"
 #include "text/WorkerPool.h"
 
 namespace tavorin::text {
@@ -44,17 +46,61 @@ ResultFilter::ResultFilter(const std::vector<std::string>& lines, WorkerPool* po
             };
             const bool hashCell = fields.hasCell(kHashCol);
             const std::string_view hash = hashCell ? fields.field[kHashCol] : std::string_view();
-            split_[i] = {begin(trip),      static_cast<std::uint32_t>(trip.size()),
-                         begin(hash),      static_cast<std::uint32_t>(hash.size()),
-                         fields.isWinny(), hashCell};
+            std::uint16_t fileAt = 0;
+            if (fields.hasCell(kFileCol)) {
+                const auto at =
+                    static_cast<std::size_t>(fields.field[kFileCol].data() - line.data());
+                fileAt = at < kFar ? static_cast<std::uint16_t>(at) : kFar;
+            }
+            split_[i] = {begin(trip),
+                         static_cast<std::uint32_t>(trip.size()),
+                         begin(hash),
+                         static_cast<std::uint32_t>(hash.size()),
+                         fields.isWinny(),
+                         hashCell,
+                         fileAt};
         }
     });
+}
+
+std::string_view ResultFilter::FileOf(std::uint32_t i) const noexcept
+{
+    const std::uint16_t at = split_[i].fileAt;
+    if (at == 0) return {};
+    std::string_view rest = lines_[i];
+    if (at != kFar) {
+        rest.remove_prefix(at);
+        return PopField(rest);
+    }
+    // ResultFields' cells: a field is a cell while the rest before it is not
+    // empty.
+    for (int k = 0; k < kFileCol; ++k) {
+        if (rest.empty()) return {};
+        (void)PopField(rest);
+    }
+    return rest.empty() ? std::string_view() : PopField(rest);
 }
 
 ResultFilter::Kept ResultFilter::Filter(std::string_view keyword, std::string_view trip,
                                         std::stop_token stop) const
 {
     const WordRule rule(keyword);
+    return KeptBy([&](std::size_t i) { return keyword.empty() || rule.Matches(lines_[i]); }, trip,
+                  stop);
+}
+
+ResultFilter::Kept ResultFilter::Filter(const NameRule& names, std::string_view trip,
+                                        std::stop_token stop) const
+{
+    return KeptBy(
+        [&](std::size_t i) { return names.Matches(FileOf(static_cast<std::uint32_t>(i))); }, trip,
+        stop);
+}
+
+template <class Keep>
+ResultFilter::Kept ResultFilter::KeptBy(Keep keep, std::string_view trip,
+                                        std::stop_token stop) const
+{
     const std::size_t blocks = (lines_.size() + kBlock - 1) / kBlock;
     std::vector<Kept> parts(blocks);
     // Each block keeps its own lists; the memory of one is never touched by
@@ -64,10 +110,10 @@ ResultFilter::Kept ResultFilter::Filter(std::string_view keyword, std::string_vi
         for (std::size_t i = begin; i < end; ++i) {
             // A key pressed meanwhile makes this result stale.
             if ((i & 1023) == 0 && stop.stop_requested()) return;
-            const std::string& line = lines_[i];
-            if (!keyword.empty() && !rule.Matches(line)) continue;
+            if (!keep(i)) continue;
             const Line& s = split_[i];
-            if (!trip.empty() && std::string_view(line).substr(s.tripBegin, s.tripSize) != trip)
+            if (!trip.empty() &&
+                std::string_view(lines_[i]).substr(s.tripBegin, s.tripSize) != trip)
                 continue;
             (s.winny ? part.winny : part.share).push_back(static_cast<std::uint32_t>(i));
         }

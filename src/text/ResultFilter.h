@@ -10,6 +10,7 @@
 // kept ones, on the worker threads for a big list.
 namespace tavorin::text {
 
+class NameRule;
 class WorkerPool;
 
 class ResultFilter {
@@ -34,6 +35,10 @@ public:
     // the blocks give up early and what comes back is incomplete: the caller
     // that asked for the stop drops it.
     Kept Filter(std::string_view keyword, std::string_view trip, std::stop_token stop = {}) const;
+    // The same with names in place of the word rule: a line passes when
+    // names accepts its file name (the grid's file name cell, empty when the
+    // line has none).
+    Kept Filter(const NameRule& names, std::string_view trip, std::stop_token stop = {}) const;
 
     std::size_t LineCount() const noexcept { return split_.size(); }
     const std::vector<std::string>& Lines() const noexcept { return lines_; }
@@ -46,6 +51,9 @@ public:
     {
         return std::string_view(lines_[i]).substr(split_[i].hashBegin, split_[i].hashSize);
     }
+    // The file name cell of line i (empty when the line has none), as the
+    // grid cuts it.
+    std::string_view FileOf(std::uint32_t i) const noexcept;
 
 private:
     struct Line {
@@ -55,9 +63,15 @@ private:
         std::uint32_t hashSize;
         bool winny;
         bool hashCell;
+        // Where the file name cell begins, in the room the record has
+        // anyway: 0 without one, kFar when it begins too far to say here.
+        std::uint16_t fileAt;
     };
+    static constexpr std::uint16_t kFar = 0xFFFF;
     template <class Work>
     void InBlocks(std::size_t count, Work work) const;
+    template <class Keep>
+    Kept KeptBy(Keep keep, std::string_view trip, std::stop_token stop) const;
 
     const std::vector<std::string>& lines_;
     WorkerPool* pool_;

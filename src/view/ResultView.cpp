@@ -35,6 +35,7 @@
 #include "view/CaptureTips.h"
 #include "view/NoteSource.h"
 #include "view/PostViewer.h"
+#include "view/RegexRule.h"
 
 namespace tavorin::view {
 
@@ -129,6 +130,9 @@ ResultView::ResultView(const ResultViewWidgets& widgets, settings::Settings& set
                      [this] { p::Guarded(w_.winny->window(), [this] { StartLiveFilter(); }); });
     // Only the user's edits: the program's own writes into the boxes come
     // with a rebuild of their own.
+    if (QLineEdit* edit = w_.keywordBox->lineEdit())
+        QObject::connect(edit, &QLineEdit::textChanged, liveTimer_.get(),
+                         [this] { KeywordAccepted(); });
     for (QComboBox* box : {w_.keywordBox, w_.tripBox}) {
         if (QLineEdit* edit = box->lineEdit())
             QObject::connect(edit, &QLineEdit::textEdited, liveTimer_.get(),
@@ -338,13 +342,39 @@ void ResultView::Rebuild(const base::StringList& results, const std::function<Fi
 
 ResultView::Filled ResultView::FilterNow(const base::StringList& results)
 {
-    const std::string keyword = p::ToCp932(w_.keywordBox->currentText());
+    const QString text = w_.keywordBox->currentText();
     const std::string trip = p::ToCp932(w_.tripBox->currentText());
     filter_ = std::make_unique<text::ResultFilter>(results);
     ++filterSerial_;
     // The split stays for the rows and their marks; after the rebuild only
     // for filtering as you type.
-    return RowsOf(*filter_, filter_->Filter(keyword, trip));
+    if (const std::shared_ptr<const RegexRule> rule = RegexOf(text)) {
+        // New rows are shown all the same, without the keyword, while the
+        // box says what is wrong.
+        if (!rule->Valid()) return RowsOf(*filter_, filter_->Filter(std::string_view(), trip));
+        return RowsOf(*filter_, filter_->Filter(*rule, trip));
+    }
+    return RowsOf(*filter_, filter_->Filter(p::ToCp932(text), trip));
+}
+
+std::shared_ptr<const RegexRule> ResultView::RegexOf(const QString& text)
+{
+    std::shared_ptr<const RegexRule> rule;
+    if (settings_.regexFilter && !text.isEmpty()) rule = std::make_shared<RegexRule>(text);
+    ShowKeywordState(rule.get());
+    return rule;
+}
+
+void ResultView::ShowKeywordState(const RegexRule* rule)
+{
+    if (QLineEdit* edit = w_.keywordBox->lineEdit())
+        ShowPatternState(*edit, rule, w_.keywordBox->palette());
+}
+
+bool ResultView::KeywordAccepted()
+{
+    const std::shared_ptr<const RegexRule> rule = RegexOf(w_.keywordBox->currentText());
+    return !rule || rule->Valid();
 }
 
 const text::ResultFilter& ResultView::SplitOf(const base::StringList& results)
@@ -431,11 +461,14 @@ void ResultView::StartLiveFilter()
     // What 絞込み would filter by, without writing it into the box.
     std::string keyword =
         text::ReplaceAll(p::ToCp932(w_.keywordBox->currentText()), text::kFullWidthSpace, " ");
+    std::shared_ptr<const RegexRule> rule =
+        RegexOf(QString(w_.keywordBox->currentText()).replace(QChar(0x3000), QLatin1Char(' ')));
+    if (rule && !rule->Valid()) return;  // the grids stay as they are
     std::string trip = p::ToCp932(w_.tripBox->currentText());
     const std::uint64_t generation = ++liveGeneration_;
     liveRunning_ = true;
-    liveJob_ = std::jthread([this, keyword = std::move(keyword), trip = std::move(trip),
-                             generation](std::stop_token stop) {
+    liveJob_ = std::jthread([this, keyword = std::move(keyword), rule = std::move(rule),
+                             trip = std::move(trip), generation](std::stop_token stop) {
         auto filled = std::make_shared<Filled>();
         bool failed = false;
         try {
@@ -443,7 +476,8 @@ void ResultView::StartLiveFilter()
                 filter_ = std::make_unique<text::ResultFilter>(*results_);
                 ++filterSerial_;
             }
-            text::ResultFilter::Kept kept = filter_->Filter(keyword, trip, stop);
+            text::ResultFilter::Kept kept =
+                rule ? filter_->Filter(*rule, trip, stop) : filter_->Filter(keyword, trip, stop);
             if (!stop.stop_requested()) *filled = RowsOf(*filter_, kept);
         } catch (...) {
             // The GUI thread filters again itself and reports what fails there.

@@ -25,6 +25,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QString;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -44,6 +45,7 @@ class DownloadListFile;
 namespace tavorin::view {
 
 class PostViewer;
+class RegexRule;
 
 struct ResultViewWidgets {
     QTabWidget* pages;                                    // mainTabs
@@ -127,6 +129,12 @@ public:
     static constexpr int kLiveDelayMs = 150;
     // A live rebuild is waiting for its delay or its filtering.
     bool LiveFilterPending() const;
+    // Regular expressions in the keyword box (the setting RegexFilter): the
+    // box is coloured and its tooltip says why while its pattern is not
+    // valid. False then: a filter change leaves the grids as they are, and
+    // a rebuild of new rows applies no keyword. Follows every edit of the
+    // box; call it when the switch changed.
+    bool KeywordAccepted();
 
     // The grid's rows by the column, descending or ascending; onSorted
     // follows (the ソート menu's tick). byHeader: the sort came from a click on the header, which
@@ -175,6 +183,10 @@ private:
     void UpdateDownloadHashes();
     text::RepeatMarkCache::RowOf RowOfLine() const;
     Filled FilterNow(const base::StringList& results);
+    // The rule of text while the switch is on and text is not empty, else
+    // null; the box shows whether it is valid.
+    std::shared_ptr<const RegexRule> RegexOf(const QString& text);
+    void ShowKeywordState(const RegexRule* rule);
     void FilterEdited();
     void StartLiveFilter();
     void FinishLiveFilter(std::uint64_t generation, Filled& filled, bool failed);

@@ -198,6 +198,41 @@ TEST_F(MemoryWindow, TheHistorySearchAddsTheSelectedHashesNotYetInTheList)
               (Strings{"", "取得済 " + today, "取得済 " + today}));
 }
 
+TEST_F(MemoryWindow, TheHistorySearchTakesPatternsWithTheRegexSwitch)
+{
+    Prepare(true);
+    StartAsIs();
+    Scan(form, ThreeWinnyOneShare());
+    form.trigger("actRegexFilter");
+    std::vector<int> shown;
+    QStringList tips, status;
+    f.dialogs.script.modalActions.push_back([&](QDialog& d) {
+        auto& dialog = dynamic_cast<history::HistoryDialog&>(d);
+        dialog.wordsEdit->setText(QStringLiteral("^[a-c]\\.AVI$ -^b"));
+        dialog.searchButton->click();
+        shown.push_back(dialog.table->rowCount());
+        // Not valid: the box says why and the rows stay.
+        dialog.wordsEdit->setText(QStringLiteral("第０[1-2話"));
+        dialog.searchButton->click();
+        shown.push_back(dialog.table->rowCount());
+        tips << dialog.wordsEdit->toolTip();
+        status << dialog.statusLabel->text();
+        dialog.wordsEdit->setText(QStringLiteral("第０[1-2]話"));
+        dialog.searchButton->click();
+        shown.push_back(dialog.table->rowCount());
+        tips << dialog.wordsEdit->toolTip();
+    });
+    form.trigger("actHistory");
+    form.memoryNotes()->Finish();
+    EXPECT_EQ(shown, (std::vector<int>{2, 2, 1}));
+    ASSERT_EQ(tips.size(), 2);
+    EXPECT_TRUE(tips[0].startsWith(QStringLiteral("正規表現の誤り（8文字目）")))
+        << tips[0].toStdString();
+    EXPECT_EQ(status[0], tips[0]);
+    EXPECT_TRUE(tips[1].isEmpty());
+    EXPECT_TRUE(f.dialogs.script.Messages().isEmpty());
+}
+
 TEST_F(MemoryWindow, TheSettingsPageShowsTheMemoryAndClearsItAfterAsking)
 {
     Prepare(true);

@@ -206,6 +206,7 @@ TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
         {d.extensionCheck(&tavorin::settings::Settings::hashMemory), U("ハッシュ履歴を記録する")},
         {d.extensionCheck(&tavorin::settings::Settings::keepSortAfterFilter),
          U("絞込み後も並び順を保つ")},
+        {d.extensionCheck(&tavorin::settings::Settings::regexFilter), U("正規表現で絞込む")},
         {d.extensionCheck(&tavorin::settings::Settings::keepWindowPlace),
          U("ウィンドウの位置と大きさを保つ")}};
     for (const auto& [box, caption] : boxes) EXPECT_EQ(box->text(), caption);
@@ -213,9 +214,10 @@ TEST_F(SettingsDialog, ExtensionPageShowsAndStoresItsSwitches)
     QStringList names;
     for (const QCheckBox* box : d.extensionPage->findChildren<QCheckBox*>())
         names << box->objectName();
-    EXPECT_EQ(names.join(u' '), QStringLiteral("warnSummaryCheck wideAnchorsCheck liveFilterCheck "
-                                               "clipboardWatchCheck hashMemoryCheck "
-                                               "keepSortAfterFilterCheck keepWindowPlaceCheck"));
+    EXPECT_EQ(names.join(u' '),
+              QStringLiteral("warnSummaryCheck wideAnchorsCheck liveFilterCheck "
+                             "clipboardWatchCheck hashMemoryCheck "
+                             "keepSortAfterFilterCheck regexFilterCheck keepWindowPlaceCheck"));
     EXPECT_FALSE(d.extensionCheck(&tavorin::settings::Settings::warnSummary)->isChecked());
     EXPECT_TRUE(d.extensionCheck(&tavorin::settings::Settings::wideAnchors)->isChecked());
     EXPECT_FALSE(d.extensionCheck(&tavorin::settings::Settings::liveFilter)->isChecked());

@@ -200,7 +200,8 @@ TEST(Settings, ExtensionSectionAppearsOnlyOnceUsedAndRoundTrips)
     EXPECT_EQ(saved.rfind(classic, 0), 0u) << saved;
     EXPECT_EQ(saved.substr(classic.size()),
               "\r\n[Extension]\r\nWarnSummary=1\r\nWideAnchors=0\r\nLiveFilter=0\r\n"
-              "ClipboardWatch=0\r\nHashMemory=1\r\nKeepSortAfterFilter=0\r\nKeepWindowPlace=0\r\n"
+              "ClipboardWatch=0\r\nHashMemory=1\r\nKeepSortAfterFilter=0\r\nRegexFilter=0\r\n"
+              "KeepWindowPlace=0\r\n"
               "NoteWidth=0\r\n");
     {
         tavorin::settings::Settings back(home.Dir());

@@ -8,6 +8,7 @@
 #include "ThreadGenerator.h"
 #include "support/Cp932Words.h"
 #include "support/GeneratedThread.h"
+#include "text/NameRule.h"
 #include "text/PostHeader.h"
 #include "text/ResultFields.h"
 #include "text/ResultFilter.h"
@@ -92,6 +93,35 @@ TEST(ResultFilter, KeepsWhatTheGridsKeep)
         }
     }
     EXPECT_GT(kept, 3) << "the cases must keep some lines and drop others";
+}
+
+// A name rule gets the file name cell the grid shows, empty without one,
+// cut by the same rule as the grid's cells (a lead byte takes a comma).
+TEST(ResultFilter, ANameRuleGetsTheGridsFileNameCell)
+{
+    const std::vector<std::string> lines = {
+        "", "1", "1,", "1,c", "1,c,", "1,c,name", "1,c,name,trip", "1,,,x", ",,", "1,\x81,name,x",
+        "1,c,\x81,x,y", "1,c,\x82\xa0.avi,t,1,h,TEMP.TXT,1",
+        // A cell beginning too far for the split's record.
+        "1," + std::string(70000, 'c') + ",far.avi,t", "1," + std::string(70000, 'c') + ","};
+    struct Names : text::NameRule {
+        mutable std::vector<std::string> seen;
+        bool Matches(std::string_view name) const override
+        {
+            seen.emplace_back(name);
+            return true;
+        }
+    } names;
+    const text::ResultFilter filter(lines);
+    (void)filter.Filter(names, "");
+    ASSERT_EQ(names.seen.size(), lines.size());
+    text::ResultFields fields;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        fields.Split(lines[i]);
+        const std::string_view cell =
+            fields.hasCell(text::kFileCol) ? fields.field[text::kFileCol] : std::string_view();
+        EXPECT_EQ(names.seen[i], cell) << lines[i];
+    }
 }
 
 TEST(ResultFilter, AStopRequestedEndsTheFilteringAndAnUnrequestedOneChangesNothing)
