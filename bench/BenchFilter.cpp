@@ -141,7 +141,8 @@ int main(int argc, char** argv)
             many * 1e3, many <= 0.060 ? "(filter part within it)" : "(filter alone over it)");
     }
 
-    // The regex filter: compiled once, JIT, the byte test in front.
+    // The regex filter: compiled once, JIT, the byte test in front, matched
+    // with PCRE2 itself (QRegularExpression::match's figure beside it).
     const double plainOne = Best(reps, [&] { (void)alone.Filter(keyword, ""); });
     const double plainMany = Best(reps, [&] { (void)filter->Filter(keyword, ""); });
     std::printf(
@@ -158,16 +159,26 @@ int main(int argc, char** argv)
                 return rule.MatchesWithoutPrefilter(name);
             }
         } slow(rule);
+        struct ThroughQt : tavorin::text::NameRule {
+            const tavorin::view::RegexRule& rule;
+            explicit ThroughQt(const tavorin::view::RegexRule& r) : rule(r) {}
+            bool Matches(std::string_view name) const override
+            {
+                return rule.MatchesThroughQt(name);
+            }
+        } throughQt(rule);
         tavorin::text::ResultFilter::Kept rows;
         const double one = Best(reps, [&] { rows = alone.Filter(rule, ""); });
         const double many = Best(reps, [&] { rows = filter->Filter(rule, ""); });
         const double slowMany = Best(reps, [&] { (void)filter->Filter(slow, ""); });
+        const double qtOne = Best(reps, [&] { (void)alone.Filter(throughQt, ""); });
         const double ratio = many / plainMany;
         std::printf(
             "  %-16s %7zu rows  one thread %7.1f ms (%.2f x)  all workers %7.1f ms "
-            "(%.2f x plain; goal <= 2 x: %s)  without the byte test %7.1f ms\n",
+            "(%.2f x plain; goal <= 2 x: %s)  without the byte test %7.1f ms  one thread "
+            "through QRegularExpression::match %7.1f ms\n",
             pattern, rows.winny.size() + rows.share.size(), one * 1e3, one / plainOne, many * 1e3,
-            ratio, ratio <= 2 ? "met" : "missed", slowMany * 1e3);
+            ratio, ratio <= 2 ? "met" : "missed", slowMany * 1e3, qtOne * 1e3);
     }
     return 0;
 }

@@ -129,9 +129,14 @@ private:
             s += "] ";
         }
         s += Pick(kTitles);
-        s += Below(2) ? kSpace : " ";
+        const bool wide = Below(2) != 0;
+        s += wide ? kSpace : " ";
         s += kDai;
-        s += std::to_string(1 + Below(52));
+        // Both spellings of early episodes are common (第1話, 第01話); the
+        // space's choice decides, so the random sequence stays as it was.
+        const std::uint32_t episode = 1 + Below(52);
+        if (wide && episode < 10) s += "0";
+        s += std::to_string(episode);
         s += kWa;
         if (Below(3) == 0) {
             s += " (";

@@ -7,7 +7,7 @@ PACKAGES=(
     g++ cmake make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev libicu-dev qt6-translations-l10n
-    libxml2-dev libuchardet-dev
+    libxml2-dev libuchardet-dev libpcre2-dev
     libsqlite3-dev
     fonts-ipafont
     xvfb xdotool xclip libx11-dev imagemagick

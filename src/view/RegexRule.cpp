@@ -13,6 +13,10 @@
 
 #include "base/Cp932Convert.h"
 
+// Matched with the very PCRE2 that QRegularExpression uses.
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 namespace tavorin::view {
 
 namespace {
@@ -340,8 +344,6 @@ std::optional<RegexRule::Need> NeedOfRun(const std::vector<char16_t>& run)
     return std::nullopt;
 }
 
-std::atomic<std::uint64_t> serials{0};
-
 }  // namespace
 
 void DecodeCp932(std::string_view cp932, std::u16string& out)
@@ -411,7 +413,61 @@ void ShowPatternState(QLineEdit& edit, const RegexRule* rule, const QPalette& no
     }
 }
 
-RegexRule::RegexRule(const QString& text) : serial_(++serials)
+// QRegularExpression compiles with PCRE2_UTF and these options, and matches
+// with a JIT stack of 32 to 512 KiB per thread; the code is PCRE2's own, so
+// the same library gives the same answers (a test holds both ways equal).
+struct RegexRule::Code {
+    pcre2_code_16* code = nullptr;
+    ~Code() { pcre2_code_free_16(code); }
+
+    static std::shared_ptr<const Code> Compile(const QRegularExpression& re)
+    {
+        std::uint32_t options = PCRE2_UTF;
+        const QRegularExpression::PatternOptions given = re.patternOptions();
+        if (given & QRegularExpression::CaseInsensitiveOption) options |= PCRE2_CASELESS;
+        if (given & QRegularExpression::UseUnicodePropertiesOption) options |= PCRE2_UCP;
+        const QString pattern = re.pattern();
+        int error = 0;
+        PCRE2_SIZE errorOffset = 0;
+        auto made = std::make_shared<Code>();
+        made->code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(pattern.utf16()),
+                                      static_cast<PCRE2_SIZE>(pattern.size()), options, &error,
+                                      &errorOffset, nullptr);
+        // Not compiled here: the term is matched through Qt, as valid there.
+        if (made->code == nullptr) return nullptr;
+        pcre2_jit_compile_16(made->code, PCRE2_JIT_COMPLETE);
+        return made;
+    }
+
+    bool Matches(const std::u16string& subject) const
+    {
+        struct Thread {
+            pcre2_jit_stack_16* stack = pcre2_jit_stack_create_16(32 * 1024, 512 * 1024, nullptr);
+            pcre2_match_context_16* context = pcre2_match_context_create_16(nullptr);
+            pcre2_match_data_16* data = pcre2_match_data_create_16(1, nullptr);
+            Thread()
+            {
+                if (context != nullptr && stack != nullptr)
+                    pcre2_jit_stack_assign_16(context, nullptr, stack);
+            }
+            ~Thread()
+            {
+                pcre2_match_data_free_16(data);
+                pcre2_match_context_free_16(context);
+                pcre2_jit_stack_free_16(stack);
+            }
+        };
+        thread_local Thread own;
+        const int result =
+            pcre2_match_16(code, reinterpret_cast<PCRE2_SPTR16>(subject.data()), subject.size(), 0,
+                           PCRE2_NO_UTF_CHECK, own.data, own.context);
+        // Any error (a limit reached) is no match, as QRegularExpression
+        // answers too.
+        return result >= 0;
+    }
+};
+
+RegexRule::RegexRule(const QString& text)
 {
     qsizetype start = 0;
     while (start < text.size()) {
@@ -450,39 +506,18 @@ RegexRule::RegexRule(const QString& text) : serial_(++serials)
             return;
         }
         re.optimize();
-        terms_.push_back({std::move(re), exclude, NeedOfRun(folded.run)});
+        std::shared_ptr<const Code> code = Code::Compile(re);
+        terms_.push_back({std::move(re), exclude, NeedOfRun(folded.run), std::move(code)});
     }
 }
 
-const std::vector<QRegularExpression>& RegexRule::OwnExpressions() const
-{
-    // Copies of one expression share its compiled form, and each match
-    // takes that form's lock: each thread compiles its own once.
-    struct Own {
-        std::uint64_t rule = 0;
-        std::vector<QRegularExpression> expressions;
-    };
-    thread_local Own own;
-    if (own.rule != serial_) {
-        own.expressions.clear();
-        for (const Term& t : terms_) {
-            own.expressions.emplace_back(t.re.pattern(), t.re.patternOptions());
-            own.expressions.back().optimize();
-        }
-        own.rule = serial_;
-    }
-    return own.expressions;
-}
-
-bool RegexRule::Test(std::string_view name, bool prefilter) const
+bool RegexRule::Test(std::string_view name, Way way) const
 {
     if (!Valid()) return false;
     thread_local std::u16string folded;
     bool made = false;
-    const std::vector<QRegularExpression>& expressions = OwnExpressions();
-    for (std::size_t i = 0; i < terms_.size(); ++i) {
-        const Term& t = terms_[i];
-        if (prefilter && t.need && !t.need->FoundIn(name)) {
+    for (const Term& t : terms_) {
+        if (way == Way::Prefiltered && t.need && !t.need->FoundIn(name)) {
             if (t.exclude) continue;
             return false;
         }
@@ -492,21 +527,30 @@ bool RegexRule::Test(std::string_view name, bool prefilter) const
             made = true;
         }
         const bool hit =
-            expressions[i]
-                .match(QStringView(folded.data(), static_cast<qsizetype>(folded.size())), 0,
-                       QRegularExpression::NormalMatch,
-                       QRegularExpression::DontCheckSubjectStringMatchOption)
-                .hasMatch();
+            way == Way::ThroughQt || !t.code
+                ? t.re.match(QStringView(folded.data(), static_cast<qsizetype>(folded.size())), 0,
+                             QRegularExpression::NormalMatch,
+                             QRegularExpression::DontCheckSubjectStringMatchOption)
+                      .hasMatch()
+                : t.code->Matches(folded);
         if (hit == t.exclude) return false;
     }
     return true;
 }
 
-bool RegexRule::Matches(std::string_view fileName) const { return Test(fileName, true); }
+bool RegexRule::Matches(std::string_view fileName) const
+{
+    return Test(fileName, Way::Prefiltered);
+}
 
 bool RegexRule::MatchesWithoutPrefilter(std::string_view fileName) const
 {
-    return Test(fileName, false);
+    return Test(fileName, Way::Unfiltered);
+}
+
+bool RegexRule::MatchesThroughQt(std::string_view fileName) const
+{
+    return Test(fileName, Way::ThroughQt);
 }
 
 }  // namespace tavorin::view

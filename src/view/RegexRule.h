@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ public:
     // The same answer without the byte test that spares most names the
     // regular expressions; for the tests and the benchmark.
     bool MatchesWithoutPrefilter(std::string_view fileName) const;
+    // The same answer through QRegularExpression::match instead of the
+    // expressions' PCRE2 code itself; for the tests and the benchmark.
+    bool MatchesThroughQt(std::string_view fileName) const;
 
     // A run of literal characters a term's matches must hold: the bytes of
     // the first character (it has one spelling in CP932) and, for each of the
@@ -65,19 +69,22 @@ public:
     std::size_t TermCount() const noexcept { return terms_.size(); }
 
 private:
+    // A term's expression compiled by PCRE2 with QRegularExpression's
+    // options, matched without the per-match allocations and the lock of
+    // QRegularExpression::match.
+    struct Code;
     struct Term {
         QRegularExpression re;
         bool exclude;
         std::optional<Need> need;
+        std::shared_ptr<const Code> code;
     };
-    bool Test(std::string_view name, bool prefilter) const;
-    // The terms' expressions of the calling thread.
-    const std::vector<QRegularExpression>& OwnExpressions() const;
+    enum class Way { Prefiltered, Unfiltered, ThroughQt };
+    bool Test(std::string_view name, Way way) const;
 
     std::vector<Term> terms_;
     QString error_;
     int errorOffset_ = -1;
-    std::uint64_t serial_;  // tells this rule's expressions from others'
 };
 
 }  // namespace tavorin::view

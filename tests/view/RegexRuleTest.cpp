@@ -129,6 +129,43 @@ TEST(RegexRule, TheByteTestGivesTheAnswersOfTheExpressionsAlone)
     }
 }
 
+// The rule matches with PCRE2's own code, not QRegularExpression::match: the
+// two ways give the same answers, Unicode classes, case, look-behind, back
+// references and a pattern that runs into PCRE2's limits among them.
+TEST(RegexRule, ItsOwnMatchingAnswersAsQRegularExpression)
+{
+    std::vector<std::string> names = {Cp("第01話 ΑΒΓ"),
+                                      Cp("ｱﾆﾒ 第０２話"),
+                                      Cp("Ωmega мир"),
+                                      std::string(3000, 'a') + "b",
+                                      Cp("作品 作品"),
+                                      Cp("[漫画] 海の詩 第01巻.rar"),
+                                      "",
+                                      Cp("ａｂｃ１２３")};
+    const std::vector<std::string> pieces = {Cp("第"), Cp("話"), "0",     "1",
+                                             "a",      "A",      " ",     Cp("作品"),
+                                             Cp("ガ"), "\x82",   Cp("Σ"), Cp("σ")};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 2000; ++i) {
+        std::string name;
+        const int n = static_cast<int>(rng() % 8);
+        for (int k = 0; k < n; ++k) name += pieces[rng() % pieces.size()];
+        names.push_back(name);
+    }
+    const char* patterns[] = {"第0[1-5]話", "\\w+\\s\\w+", "σ",           "ΑΒΓ",
+                              "\\bmir\\b",  "МИР",         "(?<=第)0\\d", "(作品)\\s\\1",
+                              "^(a+)+$",    "(?i)Ω",       "\\p{Han}{2}", "[[:alpha:]]{3}",
+                              "^$",         "a{2,}b",      "\\x{30AC}",   "(?i)A\\d"};
+    for (const char* p : patterns) {
+        const view::RegexRule rule(QString::fromUtf8(p));
+        ASSERT_TRUE(rule.Valid()) << p;
+        for (const std::string& name : names) {
+            ASSERT_EQ(rule.MatchesWithoutPrefilter(name), rule.MatchesThroughQt(name))
+                << p << " / " << name.substr(0, 40);
+        }
+    }
+}
+
 // The names are read through tables made of the converter's answers; over
 // bytes of every value, stray and cut-off lead bytes among them, they give
 // the converter's text.
