@@ -72,8 +72,9 @@ std::optional<int> RunBatchCommand(const Command& command, const std::vector<std
     }
     std::ios::sync_with_stdio(false);
     KeepBigBlocksInTheHeap();
-    return command.mode == Mode::Scan ? RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr)
-                                      : RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
+    return command.mode == Mode::Scan
+               ? RunBatchScan(appDir, command.scanArgs, std::cout, std::cerr)
+               : RunThreadText(appDir, command.scanArgs, std::cout, std::cerr);
 }
 
 }  // namespace tavorin::cli
