@@ -184,6 +184,9 @@ int main(int argc, char** argv)
     const std::string appDir = AppDirOrNothing(args);
     if (appDir.empty()) return 2;
     if (const int code = RunCommand(early, appDir); code >= 0) return code;
+    // Before Qt's start, which takes a while: the console Explorer opened
+    // is seen as briefly as can be.
+    if (early.mode == Mode::Window) LetGoOfOwnConsole();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavorin"));
@@ -198,7 +201,7 @@ int main(int argc, char** argv)
     const Command command = ParseArguments(ArgumentsOf(QApplication::arguments()));
     if (const int code = RunCommand(command, appDir); code >= 0) return code;
     if (command.mode != Mode::Window) return RefuseArgument(command.wrong);
-    LetGoOfOwnConsole();
+    LetGoOfOwnConsole();  // started with Qt's options only
 
     // A second copy on the same home says so and leaves every file alone.
     const std::unique_ptr<tavorin::app::MainWindow> window = tavorin::app::OpenMainWindow(appDir);

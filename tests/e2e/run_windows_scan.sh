@@ -34,6 +34,8 @@ skip() {
 # The commands run in another directory.
 EXE=$(realpath "$EXE") LINUX=$(realpath "$LINUX")
 export WINEPREFIX=$(realpath -m "$PREFIX")
+# A fresh prefix is made first, on its own: its making says so on stderr.
+"$WINE" wineboot --init </dev/null >/dev/null 2>&1 || skip "wineboot cannot make $WINEPREFIX"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavorin-wine-scan.XXXXXX")
 trap "rm -rf \"\$WORK\"" EXIT
 failures=0

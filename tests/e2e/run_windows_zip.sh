@@ -77,6 +77,10 @@ grep -qx 'qtbase_ja.qm' "$WORK/utf16be.txt" || fail "tavorin.exe has no embedded
     echo "SKIPPED: Wine is not installed; the unpacked program was not run"
     exit 77
 }
-version=$("$WINE" "$EXE" --version 2>"$WORK/version.err") || fail "--version: $(cat "$WORK/version.err")"
-[[ "$version" == "Tavorin $VERSION"* ]] || fail "--version printed: $version"
+# Into files: Wine's services, started with a fresh prefix, would hold a
+# pipe open long after the program.
+"$WINE" "$EXE" --version >"$WORK/version.out" 2>"$WORK/version.err" ||
+    fail "--version: $(cat "$WORK/version.err")"
+[[ $(head -n 1 "$WORK/version.out") == "Tavorin $VERSION"* ]] ||
+    fail "--version printed: $(cat "$WORK/version.out")"
 echo "PASSED: the zip's layout, texts and program"
