@@ -1,18 +1,31 @@
 // The window's program: the window, or the batch mode, or a word about
-// either. The launcher (cli/LauncherMain.cpp) starts it for everything but the scan; run
-// by itself it still does all of it.
+// either. On Linux the launcher (cli/LauncherMain.cpp) starts it for
+// everything but the scan; run by itself it still does all of it. On
+// Windows it is the one program, tavorin.exe.
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 #include <QApplication>
 #include <QStringList>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/HomeLock.h"
 #include "app/MainWindow.h"
 #include "cli/Arguments.h"
+#include "cli/BatchEntry.h"
 #include "cli/BatchScan.h"
 #include "cli/HistoryCommand.h"
 #include "cli/ThreadText.h"
@@ -44,7 +57,11 @@ void PrintHelp()
                  "  " TAVORIN_HOME_OPTION
                  " DIR   keep settings, histories and captures in DIR\n"
                  "               (default: the program's directory when writable,\n"
+#ifdef _WIN32
+                 "               otherwise %APPDATA%\\Tavorin\\)\n"
+#else
                  "               otherwise $XDG_DATA_HOME/Tavorin/)\n"
+#endif
                  "               設定・履歴・取り込みファイルを DIR に置きます\n"
                  "  --version    print the version / バージョンを表示\n"
                  "  --help       print this help / このヘルプを表示\n";
@@ -59,13 +76,17 @@ std::vector<std::string> ArgumentsOf(const QStringList& arguments)
 
 // The program's directory, or empty after saying on stderr why there is none
 // (an unusable home option): starting on other files would be worse.
-std::string AppDirOrNothing(int argc, char** argv)
+std::string AppDirOrNothing(const std::vector<std::string>& raw)
 {
     try {
-        std::vector<std::string> raw(argv, argv + argc);
         tavorin::platform::RefuseUnreadableHome(raw);
         QStringList arguments;
+#ifdef _WIN32
+        // UTF-8 from the wide command line, whatever the ANSI code page.
+        for (const std::string& arg : raw) arguments << QString::fromStdString(arg);
+#else
         for (const std::string& arg : raw) arguments << QString::fromLocal8Bit(arg);
+#endif
         return tavorin::platform::ResolveAppDir(arguments);
     } catch (const std::exception& e) {
         std::cerr << "tavorin: " << e.what() << "\n";
@@ -95,6 +116,18 @@ int RunCommand(const Command& command, const std::string& appDir)
         default:
             return -1;
     }
+}
+
+// tavorin.exe is a console program, so that a command prompt waits for its
+// commands; started from Explorer, Windows gives it a console window of its
+// own, which the window closes at once. A console shared with a command
+// prompt stays.
+void LetGoOfOwnConsole()
+{
+#ifdef _WIN32
+    DWORD processes[2];
+    if (GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+#endif
 }
 
 int RefuseArgument(const std::string& argument)
@@ -134,7 +167,13 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     // Help, version and the batch mode need no display, so they are decided
     // before any GUI object exists.
-    const Command early = ParseArguments(std::vector<std::string>(argv, argv + argc));
+    const std::vector<std::string> args = tavorin::cli::ProgramArguments(argc, argv);
+    const Command early = ParseArguments(args);
+#ifdef _WIN32
+    // No launcher on Windows: the scan and the text command run here as it
+    // runs them elsewhere, before anything of Qt, with the same output.
+    if (const std::optional<int> code = tavorin::cli::RunBatchCommand(early, args)) return *code;
+#endif
     if (early.mode == Mode::Help || early.mode == Mode::Version) return RunCommand(early, {});
     // Qt's own options have one dash; anything else that is not ours is
     // refused before a display is needed to say so.
@@ -142,9 +181,12 @@ int main(int argc, char** argv)
         return RefuseArgument(early.wrong);
     // Where the files are is settled first, from the raw arguments, so that
     // an unusable home option is said on stderr with or without a display.
-    const std::string appDir = AppDirOrNothing(argc, argv);
+    const std::string appDir = AppDirOrNothing(args);
     if (appDir.empty()) return 2;
     if (const int code = RunCommand(early, appDir); code >= 0) return code;
+    // Before Qt's start, which takes a while: the console Explorer opened
+    // is seen as briefly as can be.
+    if (early.mode == Mode::Window) LetGoOfOwnConsole();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavorin"));
@@ -159,6 +201,7 @@ int main(int argc, char** argv)
     const Command command = ParseArguments(ArgumentsOf(QApplication::arguments()));
     if (const int code = RunCommand(command, appDir); code >= 0) return code;
     if (command.mode != Mode::Window) return RefuseArgument(command.wrong);
+    LetGoOfOwnConsole();  // started with Qt's options only
 
     // A second copy on the same home says so and leaves every file alone.
     const std::unique_ptr<tavorin::app::MainWindow> window = tavorin::app::OpenMainWindow(appDir);

@@ -14,7 +14,12 @@ bool InstallQtTranslation()
     static QTranslator* installed = nullptr;
     if (installed != nullptr) return true;
     auto translator = std::make_unique<QTranslator>();
+#ifdef _WIN32
+    // Embedded: the program is one executable without Qt's folders beside it.
+    const QString dir = QStringLiteral(":/i18n");
+#else
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
     // The system's language when Qt has a translation for it, else Japanese.
     const QString name = QStringLiteral("qtbase");
     const QString prefix = QStringLiteral("_");
