@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <ostream>
 
 #include "base/AppDirRule.h"
@@ -39,6 +41,31 @@ struct WarningSetup {
     std::vector<std::string> words;
 };
 
+// Set once by a worker, waited for by another thread. Not atomic<bool>::wait:
+// where there is no futex (MinGW-w64) libstdc++'s fallback can miss the wake
+// and hang for good. The wake is given under the lock, so that a waiter that
+// returns and frees the flag never races it.
+class DoneFlag {
+public:
+    void Set()
+    {
+        std::lock_guard lock(mutex_);
+        done_.store(true, std::memory_order_release);
+        changed_.notify_all();
+    }
+    bool IsSet() const { return done_.load(std::memory_order_acquire); }
+    void Wait() const
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return IsSet(); });
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+};
+
 // Whether a file is plain Shift_JIS text, found out on a worker while the
 // scan of the file as such a text has already begun: the detector takes
 // milliseconds on a big file's head, as long as much of its scan.
@@ -48,21 +75,20 @@ public:
     {
         plain_ = plain;
         failure_ = std::move(failure);
-        done_.store(true, std::memory_order_release);
-        done_.notify_all();
+        done_.Set();
     }
-    bool Done() const { return done_.load(std::memory_order_acquire); }
+    bool Done() const { return done_.IsSet(); }
     bool Plain() const { return plain_; }  // once Done
     // The verdict, or the failure of the check itself.
     bool Wait() const
     {
-        done_.wait(false, std::memory_order_acquire);
+        done_.Wait();
         if (failure_) std::rethrow_exception(failure_);
         return plain_;
     }
 
 private:
-    std::atomic<bool> done_{false};
+    DoneFlag done_;
     bool plain_ = false;
     std::exception_ptr failure_;
 };
@@ -251,7 +277,7 @@ struct FileScan {
     std::string error;
     std::string warnings;  // lines for err, each ended
     bool hit = false;
-    std::atomic<bool> done{false};
+    DoneFlag done;
 };
 
 // Below the size where one file is worth cutting into chunks, files are
@@ -540,7 +566,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
     auto printFront = [&] {
         const std::shared_ptr<FileScan> scan = std::move(inFlight.front());
         inFlight.pop_front();
-        scan->done.wait(false, std::memory_order_acquire);
+        scan->done.Wait();
         writer.Write(std::move(scan->output));
         if (!scan->warnings.empty()) say() << scan->warnings;
         if (!scan->error.empty()) {
@@ -567,8 +593,7 @@ int RunBatchScan(const std::string& appDir, const std::vector<std::string>& args
                     scan->error = e.what();
                 }
                 scan->output = std::move(sink.Text());
-                scan->done.store(true, std::memory_order_release);
-                scan->done.notify_all();
+                scan->done.Set();
             });
             inFlight.push_back(std::move(scan));
             continue;
