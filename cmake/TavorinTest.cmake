@@ -4,6 +4,18 @@ include(GoogleTest)
 # start is dear (the Windows core under Wine).
 option(TAVORIN_DISCOVER "One CTest entry per test" ON)
 
+# A Windows build's tests run under Wine, which passes no QT_* variable to
+# the program but turns WINEQT_X into QT_X. There offscreen Qt finds no fonts
+# unless told where, and QTest writes to the debugger unless told otherwise;
+# Wine garbles a non-ASCII command line under a locale the machine lacks.
+set(TAVORIN_WINE_FONTDIR /usr/share/fonts/opentype/ipafont-gothic CACHE PATH
+  "Fonts for offscreen Qt under Wine (fonts-ipafont-gothic)")
+set(TAVORIN_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  list(APPEND TAVORIN_TEST_ENVIRONMENT "WINEQT_QPA_PLATFORM=offscreen"
+    "WINEQT_QPA_FONTDIR=${TAVORIN_WINE_FONTDIR}" "WINEQT_FORCE_STDERR_LOGGING=1" "LANG=C.UTF-8")
+endif()
+
 # tavorin_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
 # One executable per test folder; GUI tests get the offscreen platform and a
 # QApplication from tests/support. Each test of the executable is its own
@@ -40,9 +52,9 @@ function(tavorin_add_test)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       # A hang fails its own test in minutes, not the whole run at its end.
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "${TAVORIN_TEST_ENVIRONMENT}" TIMEOUT 300)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${TAVORIN_TEST_ENVIRONMENT}")
   endif()
 endfunction()

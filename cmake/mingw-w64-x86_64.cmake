@@ -15,6 +15,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# GCC takes every function on PE to bind locally, a template's COMDAT copy
+# too, so interprocedural register allocation lets a caller keep values in
+# registers that its own file's copy of a callee leaves alone; the linker then
+# keeps one copy for the whole program, perhaps another file's that uses
+# them. Qt's QRandomGenerator::_fillRange lost its buffer pointer (r9) so in
+# every QTemporaryFile name. Off for everything built for Windows: this tree,
+# and Qt and the libraries (tools/build-qt-windows.sh reads this line).
+set(TAVORIN_MINGW_FLAGS "-fno-ipa-ra")
+set(CMAKE_C_FLAGS_INIT "${TAVORIN_MINGW_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${TAVORIN_MINGW_FLAGS}")
+
 # libgcc, libstdc++ and winpthread linked in, so that every executable needs
 # only the system's own DLLs and runs from any directory.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -30,8 +30,8 @@ set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
 set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
 
 # The libraries are static: their headers must not declare dllimport.
-set(CMAKE_C_FLAGS_INIT "-DU_STATIC_IMPLEMENTATION -DLIBXML_STATIC")
-set(CMAKE_CXX_FLAGS_INIT "-DU_STATIC_IMPLEMENTATION -DLIBXML_STATIC")
+string(APPEND CMAKE_C_FLAGS_INIT " -DU_STATIC_IMPLEMENTATION -DLIBXML_STATIC")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -DU_STATIC_IMPLEMENTATION -DLIBXML_STATIC")
 
 # The headers are included as <uchardet/uchardet.h> and the like, found in
 # /usr/include on Linux: the cache's include directory stands in for it.
@@ -48,3 +48,9 @@ set(ICU_ROOT ${_tavorin_deps})
 set(ICU_UC_LIBRARY_RELEASE ${_tavorin_deps}/lib/libsicuuc.a CACHE FILEPATH "")
 set(ICU_I18N_LIBRARY_RELEASE ${_tavorin_deps}/lib/libsicuin.a CACHE FILEPATH "")
 set(ICU_DATA_LIBRARY_RELEASE ${_tavorin_deps}/lib/libsicudt.a CACHE FILEPATH "")
+
+# GoogleTest is cross-built into the same cache (tools/build-qt-windows.sh
+# googletest).
+if(NOT GTest_DIR AND EXISTS ${_tavorin_deps}/lib/cmake/GTest)
+  set(GTest_DIR ${_tavorin_deps}/lib/cmake/GTest CACHE PATH "")
+endif()

@@ -41,6 +41,13 @@ TRIPLE=x86_64-w64-mingw32
 CC_W=$TRIPLE-gcc-posix
 CXX_W=$TRIPLE-g++-posix
 TOOLCHAIN=$SOURCE_DIR/cmake/mingw-w64-x86_64.cmake
+# The flags every Windows object is compiled with, from the toolchain file:
+# the CMake parts get them from there, SQLite and ICU from here.
+MINGW_FLAGS=$(sed -n 's/^set(TAVORIN_MINGW_FLAGS "\(.*\)")$/\1/p' "$TOOLCHAIN")
+[[ -n $MINGW_FLAGS ]] || {
+    echo "No TAVORIN_MINGW_FLAGS in $TOOLCHAIN" >&2
+    exit 1
+}
 mkdir -p "$CACHE"
 CACHE=$(cd "$CACHE" && pwd)
 QT_PREFIX=$CACHE/qt
@@ -277,7 +284,7 @@ build_sqlite() {
     step sqlite amalgamate bash -c "cd '$w/native' && '$src/configure' --disable-tcl -q &&
         make -j'$JOBS' sqlite3.c"
     step sqlite compile bash -c "cd '$w/native' &&
-        $CC_W -O2 -DNDEBUG ${SQLITE_DEFINES[*]} -c sqlite3.c -o sqlite3.o &&
+        $CC_W -O2 -DNDEBUG $MINGW_FLAGS ${SQLITE_DEFINES[*]} -c sqlite3.c -o sqlite3.o &&
         $TRIPLE-ar rcs libsqlite3.a sqlite3.o"
     mkdir -p "$DEPS_PREFIX/include" "$DEPS_PREFIX/lib/pkgconfig"
     cp "$w/native/sqlite3.h" "$src/src/sqlite3ext.h" "$DEPS_PREFIX/include/" 2>/dev/null ||
@@ -298,7 +305,7 @@ build_icu() {
     mkdir -p "$w/native" "$w/cross"
     step icu native bash -c "cd '$w/native' && '$src/configure' ${ICU_OPTIONS[*]} &&
         make -j'$JOBS'"
-    step icu cross bash -c "cd '$w/cross' && CC=$CC_W CXX=$CXX_W CFLAGS='-O2' CXXFLAGS='-O2' \
+    step icu cross bash -c "cd '$w/cross' && CC=$CC_W CXX=$CXX_W CFLAGS='-O2 $MINGW_FLAGS' CXXFLAGS='-O2 $MINGW_FLAGS' \
         '$src/configure' --host=$TRIPLE --with-cross-build='$w/native' --enable-static \
         --disable-shared --disable-tools --prefix='$DEPS_PREFIX' ${ICU_OPTIONS[*]} &&
         make -j'$JOBS' && make install"

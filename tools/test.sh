@@ -29,8 +29,8 @@ if [[ ${SANITIZE:-1} != 0 ]]; then
         ctest --test-dir "$SAN_DIR" --output-on-failure --no-tests=error -j"$(nproc)"
 fi
 
-# The core (src/base, src/text, the settings store) cross-built for Windows
-# and tested under Wine; WINDOWS=0 skips it for a quick local run.
+# The whole program cross-built for Windows and its tests run under Wine;
+# WINDOWS=0 skips it for a quick local run.
 if [[ ${WINDOWS:-1} != 0 ]]; then
-    tools/test-windows.sh
+    LINUX_BUILD_DIR=$BUILD_DIR tools/test-windows.sh
 fi

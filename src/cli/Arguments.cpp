@@ -10,29 +10,17 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/ProgramDir.h"
+#include "base/Utf8Path.h"
 
 namespace tavorin::cli {
 namespace {
 
-// Our strings are UTF-8; a std::string path on Windows would be read in the
-// ANSI code page instead.
-std::filesystem::path PathOf(const std::string& utf8)
+// The folder as the window writes it (Qt's form): "/" between the names on
+// Windows too, so that both name the program's files alike.
+std::string Slashed(const std::filesystem::path& path)
 {
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-#else
-    return utf8;
-#endif
-}
-
-std::string Utf8Of(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    const std::u8string utf8 = path.u8string();
+    const std::u8string utf8 = path.generic_u8string();
     return std::string(utf8.begin(), utf8.end());
-#else
-    return path.string();
-#endif
 }
 
 }  // namespace
@@ -44,16 +32,17 @@ std::string BatchAppDir(const std::vector<std::string>& arguments)
     std::string exeDir;
     if (given) {
         // Absolute, without ".", ".." or doubled slashes.
-        std::string clean = Utf8Of(std::filesystem::absolute(PathOf(*given)).lexically_normal());
+        std::string clean =
+            Slashed(std::filesystem::absolute(base::PathFromUtf8(*given)).lexically_normal());
         while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
         homeArg = clean;
     } else {
-        exeDir = base::ExecutableDir();
+        exeDir = Slashed(base::PathFromUtf8(base::ExecutableDir()));
     }
     const std::string dir =
         base::ChooseSystemAppDir(homeArg, exeDir, !exeDir.empty() && base::IsWritableDir(exeDir));
     std::error_code ec;
-    std::filesystem::create_directories(PathOf(dir), ec);
+    std::filesystem::create_directories(base::PathFromUtf8(dir), ec);
     if (!base::DirectoryExists(dir))
         base::ThrowFileError("ディレクトリを作成できません", dir, ec ? ec.value() : ENOTDIR);
     return dir;

@@ -41,48 +41,34 @@ struct WarningSetup {
     std::vector<std::string> words;
 };
 
-// Whether a file is plain Shift_JIS text, found out on a worker while the
-// scan of the file as such a text has already begun: the detector takes
-// milliseconds on a big file's head, as long as much of its scan.
-// Set once by a worker, waited for by the thread that prints. Where the
-// system has no futex (Windows), libstdc++ 12's atomic wait checks the value
-// and sleeps without holding the lock its notify takes, so a notify between
-// the two is lost and the waiter sleeps for good: there the flag has a mutex
-// and a condition variable of its own.
+// Set once by a worker, waited for by another thread. Not atomic<bool>::wait:
+// where there is no futex (MinGW-w64) libstdc++'s fallback can miss the wake
+// and hang for good. The wake is given under the lock, so that a waiter that
+// returns and frees the flag never races it.
 class DoneFlag {
 public:
     void Set()
     {
-#ifdef _WIN32
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            done_.store(true, std::memory_order_release);
-        }
-        changed_.notify_all();
-#else
+        std::lock_guard lock(mutex_);
         done_.store(true, std::memory_order_release);
-        done_.notify_all();
-#endif
+        changed_.notify_all();
     }
     bool IsSet() const { return done_.load(std::memory_order_acquire); }
     void Wait() const
     {
-#ifdef _WIN32
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return IsSet(); });
-#else
-        done_.wait(false, std::memory_order_acquire);
-#endif
     }
 
 private:
     std::atomic<bool> done_{false};
-#ifdef _WIN32
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-#endif
 };
 
+// Whether a file is plain Shift_JIS text, found out on a worker while the
+// scan of the file as such a text has already begun: the detector takes
+// milliseconds on a big file's head, as long as much of its scan.
 class HeadCheck {
 public:
     void Set(bool plain, std::exception_ptr failure)

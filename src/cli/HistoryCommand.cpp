@@ -5,6 +5,7 @@
 
 #include "base/AppDirRule.h"
 #include "base/Cp932Convert.h"
+#include "base/Utf8Path.h"
 #include "memory/HashMemory.h"
 
 namespace tavorin::cli {
@@ -63,7 +64,7 @@ int RunHistoryCommand(const std::string& appDir, const std::vector<std::string>&
     options.create = false;
     std::unique_ptr<memory::HashMemory> memory;
     try {
-        if (!std::ifstream(appDir + memory::HashMemory::kFileName)) {
+        if (!std::ifstream(base::PathFromUtf8(appDir + memory::HashMemory::kFileName))) {
             err << "tavorin history: ハッシュ履歴はまだありません: " << appDir
                 << memory::HashMemory::kFileName << "\n";
             return kHistoryNone;

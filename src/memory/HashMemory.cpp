@@ -1,8 +1,6 @@
 #include "memory/HashMemory.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +13,9 @@
 #include <utility>
 
 #include "base/Error.h"
+#include "base/FileSystem.h"
+#include "base/NativeFile.h"
+#include "base/Utf8Path.h"
 #include "memory/Encoding.h"
 #include "memory/LabelCache.h"
 #include "memory/NameBlocks.h"
@@ -30,16 +31,27 @@ namespace tavorin::memory {
 
 namespace {
 
+// The path is UTF-8 on every system: on Windows through the wide calls.
 bool Exists(const std::string& path)
 {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    base::native::FileInfo info;
+    return base::native::Stat(path, info);
 }
 
 std::int64_t FileSize(const std::string& path)
 {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+    base::native::FileInfo info;
+    return base::native::Stat(path, info) ? info.size : 0;
+}
+
+// As std::rename: 0, or -1 with errno set.
+int Rename(const std::string& from, const std::string& to)
+{
+#ifdef _WIN32
+    return ::_wrename(base::PathFromUtf8(from).c_str(), base::PathFromUtf8(to).c_str());
+#else
+    return std::rename(from.c_str(), to.c_str());
+#endif
 }
 
 // Puts the file in write-ahead-log mode. Switching a new file (or one in
@@ -394,10 +406,10 @@ void HashMemory::OpenOrRecover()
     std::string aside = path_ + "." + compact + ".broken";
     for (int n = 2; Exists(aside); ++n)
         aside = path_ + "." + compact + "-" + std::to_string(n) + ".broken";
-    if (std::rename(path_.c_str(), aside.c_str()) != 0)
+    if (Rename(path_, aside) != 0)
         base::ThrowFileError("壊れたハッシュ履歴を移せません", path_, errno);
-    if (Exists(path_ + "-wal")) std::rename((path_ + "-wal").c_str(), (aside + "-wal").c_str());
-    ::unlink((path_ + "-shm").c_str());
+    if (Exists(path_ + "-wal")) Rename(path_ + "-wal", aside + "-wal");
+    base::DeleteFileNoThrow(path_ + "-shm");
     movedAside_ = aside;
     try {
         PrepareSchema();
@@ -418,8 +430,8 @@ void HashMemory::PrepareSchema()
     // no database: SQLite would hang on a FIFO, or fail on a device as if the
     // disk were full and leave its journal beside it. A directory is refused
     // by the open below.
-    struct stat st;
-    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    base::native::FileInfo info;
+    if (base::native::Stat(path_, info) && !info.isRegular && !info.isDirectory)
         throw base::Error("ハッシュ履歴を使えません: " + path_ + " (通常のファイルではありません)");
     const int flags =
         SQLITE_OPEN_READWRITE | (options_.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;

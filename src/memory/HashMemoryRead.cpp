@@ -1,13 +1,13 @@
 // The reading side of the hash memory: labels for grid rows and the history
 // search.
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <thread>
 #include <unordered_map>
 
+#include "base/NativeFile.h"
 #include "memory/Encoding.h"
 #include "memory/HashMemory.h"
 #include "memory/LabelCache.h"
@@ -668,8 +668,8 @@ MemoryStats HashMemory::Stats()
 {
     MemoryStats stats;
     auto size = [](const std::string& p) {
-        struct stat st;
-        return ::stat(p.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+        base::native::FileInfo info;
+        return base::native::Stat(p, info) ? info.size : std::int64_t{0};
     };
     stats.bytes = size(path_) + size(path_ + "-wal");
     // Each key once: a recent row whose key main holds too is one row.

@@ -10,6 +10,7 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/ProgramDir.h"
+#include "base/Utf8Path.h"
 #include "platform/Cp932Codec.h"
 
 namespace tavorin::platform {
@@ -26,7 +27,7 @@ std::string ExecutableDir()
 void EnsureDirectory(const std::string& dir)
 {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directories(base::PathFromUtf8(dir), ec);
     if (!base::DirectoryExists(dir)) {
         base::ThrowFileError("ディレクトリを作成できません", dir, ec ? ec.value() : ENOTDIR);
     }

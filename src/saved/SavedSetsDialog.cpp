@@ -15,6 +15,7 @@
 
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/Utf8Path.h"
 #include "base/WriteLeftovers.h"
 #include "platform/Cp932Codec.h"
 #include "platform/Dialogs.h"
@@ -207,7 +208,8 @@ void SavedSetsDialog::saveClicked(QObject*)
     setDir = fileDir() + "/" + name;
     // A link put there by hand would carry the copies out of File.
     std::error_code ec;
-    if (std::filesystem::is_symlink(setDir, ec) || !tavorin::base::CreateDirectories(setDir)) {
+    if (std::filesystem::is_symlink(tavorin::base::PathFromUtf8(setDir), ec) ||
+        !tavorin::base::CreateDirectories(setDir)) {
         Dialogs().Message(this, QStringLiteral(u"保存に失敗しました"), MsgIcon::Error);
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "base/Error.h"
 #include "base/TextFile.h"
+#include "base/Utf8Path.h"
 #include "platform/Cp932Codec.h"
 #include "platform/StringGrid.h"
 #include "settings/Settings.h"
@@ -41,7 +42,8 @@ bool WarningNotes::Enabled() const { return settings_.warnSummary; }
 WarningNotes::Cached* WarningNotes::IndexOf(const std::string& capture)
 {
     if (!BareName(capture)) return nullptr;
-    const std::filesystem::path path(tempDir_ + platform::NativePathFromCp932(capture));
+    const std::filesystem::path path =
+        base::PathFromUtf8(tempDir_ + platform::NativePathFromCp932(capture));
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return nullptr;

@@ -77,7 +77,8 @@ TEST_F(CaptureFault, CaptureDeletedBeforeItsPostsAreShownIsNamed)
     fs::remove(capture);
     form.winnyGrid()->SetRow(1);  // the click shows the row's posts
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages().front().contains(Q(capture))) << Messages().front().toStdString();
+    EXPECT_NE(Slashed(Messages().front().toStdString()).find(Slashed(capture)), std::string::npos)
+        << Messages().front().toStdString();
     EXPECT_EQ(form.postPane()->Text(), "");
     EXPECT_EQ(Column(form.winnyGrid(), 5), (Strings{kH1, kH2}));
 }

@@ -331,7 +331,8 @@ TEST_F(ImportDrop, ABadFileGetsItsMessageAndTheOthersGoIn)
         ASSERT_TRUE(Drop(form.window(), {Q8(good1), Q8(bad), Q8(good2)})) << c.name;
         const QStringList messages = f.dialogs.script.Messages();
         ASSERT_EQ(messages.size(), 1) << c.name;
-        EXPECT_TRUE(messages[0].contains(Q8(bad))) << messages[0].toStdString();
+        EXPECT_NE(Slashed(messages[0].toStdString()).find(Slashed(bad)), std::string::npos)
+            << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.reason))) << messages[0].toStdString();
         const Strings hashes = Column(form.winnyGrid(), kHashCol);
         EXPECT_TRUE(Has(hashes, kH3) && Has(hashes, kH1) && Has(hashes, kH2)) << c.name;

@@ -114,6 +114,10 @@ TEST(BatchScan, ConvertsAsTheWindowsCodec)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
+#ifdef _WIN32
+        // Names are UTF-16 there: bytes that are no UTF-8 name no file.
+        if (c.fileName.find('\xff') != std::string::npos) continue;
+#endif
         const std::string path = home.Path(c.fileName);
         WriteBytes(path, c.name + " 5 " + kHash + "\r\n");
         const ScanRun cp932 = Scan(home, {path});
@@ -136,6 +140,7 @@ TEST(BatchScan, ChoosesTheWindowsDirectory)
     const std::vector<std::vector<std::string>> cases = {
         {"tavorin", "scan", "x"},
         {"tavorin", "--home", home.Path("a/b/../c/")},
+        {"tavorin", "--home", home.Path("作品")},
         {"tavorin", "--home=rel//d/.", "scan"},
         {"tavorin", "--home", "one", "--home", "two"},
         {"tavorin", "scan", "--home", "late"},

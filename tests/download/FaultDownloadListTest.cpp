@@ -112,7 +112,8 @@ const Fault kFaults[] = {
      true},
     {"read-only", kBefore,
      [](const std::string& list) {
-         if (RunningAsRoot()) return std::string("root may write to a read-only file");
+         if (WritesReadOnlyFiles())
+             return std::string("root (and Wine run by root) may write to a read-only file");
          chmod(list.c_str(), 0444);
          return std::string();
      },

@@ -128,6 +128,9 @@ namespace {
 // nothing is made beside it.
 TEST_F(MemoryNotesTest, ADatabaseThatIsADeviceIsRefusedOnceAndTheNotesGo)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device files, and its links need a privilege (Wine makes none)";
+#endif
     namespace fs = std::filesystem;
     const std::string db = home / "Tavorin.db";
     for (const char* end : {"", "-wal", "-shm"}) fs::remove(db + end);

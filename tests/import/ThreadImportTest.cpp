@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <latch>
 #include <thread>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "import/Charset.h"
 #include "import/ThreadImport.h"
 #include "support/Cp932Words.h"
+#include "support/StartTogether.h"
 #include "support/TempDir.h"
 
 namespace tavorin {
@@ -364,12 +364,12 @@ TEST(ImportThreadBytes, FirstImportsOnManyThreadsAtOnce)
     // build would see a set-up made twice as a leak.
     constexpr int kThreads = 8;
     std::vector<import::ImportResult> results(kThreads);
-    std::latch start(kThreads);
+    testing::StartTogether start(kThreads);
     {
         std::vector<std::jthread> threads;
         for (int i = 0; i < kThreads; ++i) {
             threads.emplace_back([&, i] {
-                start.arrive_and_wait();
+                start.ArriveAndWait();
                 results[i] = import::ImportThreadBytes(
                     "n<>m<>d ID:x<> <b>bold " + std::to_string(i) + "</b> <>\n", "t.dat");
             });

@@ -6,12 +6,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <latch>
 #include <thread>
 
 #include "AtOnce.h"
 #include "base/Error.h"
 #include "support/HashMemory.h"
+#include "support/StartTogether.h"
 
 namespace tavorin::testing {
 namespace {
@@ -76,12 +76,12 @@ TEST(HashMemoryConcurrentCreation, ThreadsWithConnectionsOfTheirOwnAllRecord)
     for (int trial = 0; trial < kTrials; ++trial) {
         TempDir home;
         const std::string dir = home.Dir();
-        std::latch go(kCopies);
+        StartTogether go(kCopies);
         std::vector<std::string> errors(kCopies);
         std::vector<std::thread> threads;
         for (int copy = 0; copy < kCopies; ++copy)
             threads.emplace_back([&, copy] {
-                go.arrive_and_wait();
+                go.ArriveAndWait();
                 try {
                     OpenAndRecord(dir, copy);
                 } catch (const std::exception& e) {

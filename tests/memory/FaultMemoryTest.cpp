@@ -70,11 +70,8 @@ std::string RememberedOk(const std::string& dir)
     return "";
 }
 
-#ifdef _WIN32
-bool Root() { return false; }
-#else
-bool Root() { return ::geteuid() == 0; }
-#endif
+// Wine run by Unix root writes a read-only file as root does.
+bool Root() { return WritesReadOnlyFiles(); }
 
 using Prepare = std::function<std::string(const std::string& dir)>;
 
@@ -146,14 +143,14 @@ const Fault kFaults[] = {
     {"the first bytes of a database only",
      [](const std::string& dir) {
          Remember(dir);
-         fs::resize_file(DbPath(dir), 40);
+         fs::resize_file(FsPath(DbPath(dir)), 40);
          return std::string();
      },
      Outcome::MovedAside},
     {"a database cut off half way",
      [](const std::string& dir) {
          Remember(dir, 3000);
-         fs::resize_file(DbPath(dir), fs::file_size(DbPath(dir)) / 2);
+         fs::resize_file(FsPath(DbPath(dir)), fs::file_size(FsPath(DbPath(dir))) / 2);
          return std::string();
      },
      Outcome::MovedAside},
@@ -181,7 +178,7 @@ const Fault kFaults[] = {
      Outcome::Refused, "新しい版"},
     {"a directory in its place",
      [](const std::string& dir) {
-         fs::create_directory(DbPath(dir));
+         fs::create_directory(FsPath(DbPath(dir)));
          return std::string();
      },
      Outcome::Refused, "開けません"},
@@ -204,8 +201,9 @@ const Fault kFaults[] = {
     {"a read-only file",
      [](const std::string& dir) {
          Remember(dir);
-         ::chmod(DbPath(dir).c_str(), 0444);
-         return Root() ? std::string("root may write a read-only file") : std::string();
+         SetReadOnly(DbPath(dir), true);
+         return Root() ? std::string("root (and Wine run by root) may write a read-only file")
+                       : std::string();
      },
      Outcome::Refused, "読み取り専用"},
     {"a read-only directory without the file",
@@ -270,7 +268,7 @@ const Fault kFaults[] = {
     {"a full disk", PosixOnly(kNoFileSizeLimit, RememberedOk), Outcome::WriteRefused,
      "ハッシュ履歴",
      [](const std::string& dir, const std::function<void()>& record) {
-         const auto size = fs::file_size(DbPath(dir));
+         const auto size = fs::file_size(FsPath(DbPath(dir)));
          testing::FileSizeLimit full(size + 8192);
          record();
      }},
@@ -389,19 +387,23 @@ class MemoryFault : public ::testing::TestWithParam<Fault> {};
 TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
 {
     const Fault& fault = GetParam();
-    TempDir home;
-    const std::string dir = home.Dir();
+    // A home named in Japanese: the memory's own calls on its files must
+    // take their names as UTF-8 on every system.
+    TempDir top;
+    const std::string dir = top / "ハッシュ/";
+    ASSERT_TRUE(MakeDir(dir));
     const std::string skip = fault.prepare(dir);
     if (!skip.empty()) GTEST_SKIP() << skip;
     const std::string path = DbPath(dir);
-    const bool hadFile = fs::is_regular_file(path);
+    const bool hadFile = fs::is_regular_file(FsPath(path));
     const std::string before = hadFile ? ReadBytes(path) : std::string();
     std::vector<fs::path> entriesBefore;
-    for (const auto& e : fs::directory_iterator(home / "")) entriesBefore.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(FsPath(dir))) entriesBefore.push_back(e.path());
     std::sort(entriesBefore.begin(), entriesBefore.end());
     // Where SQLite would put its journal: beside the file a link leads to.
     std::error_code noTarget;
-    const fs::path target = fs::is_symlink(path) ? fs::read_symlink(path, noTarget) : fs::path();
+    const fs::path target =
+        fs::is_symlink(FsPath(path)) ? fs::read_symlink(FsPath(path), noTarget) : fs::path();
     const bool targetJournal = !target.empty() && fs::exists(target.string() + "-journal");
 
     memory::HashMemory::Options options;
@@ -422,17 +424,17 @@ TEST_P(MemoryFault, TheUserIsToldAndNothingRememberedIsLost)
         }
         // Nothing is made beside it, a journal or a log, nor moved aside.
         std::vector<fs::path> entries;
-        for (const auto& e : fs::directory_iterator(home / "")) entries.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(FsPath(dir))) entries.push_back(e.path());
         std::sort(entries.begin(), entries.end());
         EXPECT_EQ(entries, entriesBefore);
         if (!target.empty()) {
-            EXPECT_EQ(fs::read_symlink(path), target) << "the link stays";
+            EXPECT_EQ(fs::read_symlink(FsPath(path)), target) << "the link stays";
             EXPECT_EQ(fs::exists(target.string() + "-journal"), targetJournal)
                 << "no journal beside " << target;
         }
         ::chmod(dir.c_str(), 0700);
         // Only a file of the home's own: never what a link leads to.
-        if (fs::is_regular_file(fs::symlink_status(path))) ::chmod(path.c_str(), 0600);
+        if (fs::is_regular_file(fs::symlink_status(FsPath(path)))) SetReadOnly(path, false);
         return;
     }
     ASSERT_TRUE(memory) << fault.name << ": " << message;

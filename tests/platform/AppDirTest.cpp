@@ -58,15 +58,16 @@ TEST(AppDir, ChoosesHomeThenWritableExeDirThenXdgData)
 TEST(AppDir, HomeIsCreatedWithParentsAndMadeAbsolute)
 {
     testing::TempDir tmp;
-    const std::string wanted = tmp / "a/b/home";
-    EXPECT_EQ(ResolveAppDir(Args({"tavorin", "--home", wanted.c_str()})), wanted + "/");
+    const std::string wanted = tmp / "a/b/ホーム";  // made by its UTF-8 name on every system
+    EXPECT_EQ(ResolveAppDir(Args({"tavorin", "--home", wanted.c_str()})),
+              testing::Slashed(wanted + "/"));
     EXPECT_TRUE(base::DirectoryExists(wanted));
 
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromUtf8(tmp.Dir().c_str())));
     const std::string relative = ResolveAppDir(Args({"tavorin", "--home=rel"}));
     QDir::setCurrent(before);
-    EXPECT_EQ(relative, tmp / "rel/");
+    EXPECT_EQ(relative, testing::Slashed(tmp / "rel/"));
     EXPECT_TRUE(base::DirectoryExists(tmp / "rel"));
 }
 

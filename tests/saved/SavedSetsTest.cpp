@@ -230,6 +230,9 @@ TEST_F(SavedSets, RefusedNamesCreateNothing)
 
 TEST_F(SavedSets, ALinkUnderFileIsNotFollowed)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows links need a privilege, and Wine makes none at all";
+#endif
     f.Search(Thread(QStringLiteral("a.avi"), kHashA));
     ASSERT_TRUE(base::CreateDirectories(f.home.Path("outside")));
     ASSERT_TRUE(base::CreateDirectories(FileDir()));

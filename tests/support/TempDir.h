@@ -25,18 +25,25 @@
 #include <string>
 #include <system_error>
 
+#include "base/Utf8Path.h"
+
 namespace tavorin::testing {
 
 // A UTF-8 path as the standard library wants it on every system.
-inline std::filesystem::path FsPath(const std::string& utf8)
-{
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+inline std::filesystem::path FsPath(const std::string& utf8) { return base::PathFromUtf8(utf8); }
 
-inline std::string Utf8(const std::filesystem::path& p)
+inline std::string Utf8(const std::filesystem::path& p) { return base::Utf8FromPath(p); }
+
+// The path with "/" between its names. Windows takes "\" and "/" alike, and
+// a path there may come back from the program written either way; on other
+// systems a "\" is part of a name and stays.
+inline std::string Slashed(std::string path)
 {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
+#ifdef _WIN32
+    for (char& c : path)
+        if (c == '\\') c = '/';
+#endif
+    return path;
 }
 
 class TempDir {
@@ -119,6 +126,33 @@ inline bool RunningAsRoot()
     return false;
 #else
     return ::geteuid() == 0;
+#endif
+}
+
+// Whether this process may write to a file made read-only: root may on
+// POSIX, and so may Wine run by Unix root (Wine asks Unix, not the file's
+// attribute); Windows itself refuses. Found out once, on a file of its own.
+inline bool WritesReadOnlyFiles()
+{
+#ifdef _WIN32
+    static const bool writes = [] {
+        const std::filesystem::path probe =
+            std::filesystem::temp_directory_path() /
+            ("tavorin-read-only-" + std::to_string(::GetCurrentProcessId()));
+        const HANDLE made = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_READONLY, nullptr);
+        if (made == INVALID_HANDLE_VALUE) return false;
+        ::CloseHandle(made);
+        const HANDLE again = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (again != INVALID_HANDLE_VALUE) ::CloseHandle(again);
+        ::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(probe.c_str());
+        return again != INVALID_HANDLE_VALUE;
+    }();
+    return writes;
+#else
+    return RunningAsRoot();
 #endif
 }
 

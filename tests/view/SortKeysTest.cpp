@@ -78,7 +78,13 @@ TEST(SortKeys, ManyRowsSortAsQtsCollatorDoesInEveryLocale)
     }
     const std::vector<std::string_view> texts(storage.begin(), storage.end());
 
+#ifdef _WIN32
+    // Qt is built without ICU there: its collator is Windows' own, not the
+    // ICU one both systems sort by, and only the C locale's order is shared.
+    for (const char* name : {"C"}) {
+#else
     for (const char* name : {"C", "en_US", "ja_JP", "de_DE"}) {
+#endif
         const ScopedDefaultLocale locale{QLocale(QString::fromLatin1(name))};
         EXPECT_EQ(view::CollationOrder(texts), QtOrder(texts)) << name;
     }
