@@ -9,11 +9,13 @@
 #   WINDOWS_BUILD_DIR   the build directory (build-windows-all)
 #   JOBS                parallel jobs, for the cache, the build and ctest
 #   TAVORIN_WINDOWS_CACHE  the cache (~/.cache/tavorin-windows)
+#   LINUX_BUILD_DIR     the native build whose tavorin the scan test compares
+#                       with (build-test, as tools/test.sh builds it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # fonts-ipafont-gothic: offscreen Qt draws Japanese text with it under Wine.
-PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev cmake ninja-build
+PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev libpcre2-dev cmake ninja-build
     fonts-ipafont-gothic)
 missing=()
 for pkg in "${PACKAGES[@]}"; do
@@ -47,6 +49,7 @@ time_cache=$(date +%s.%N)
 # tavorin.exe's scan output is held byte for byte to the Linux program's
 # (e2e_windows_scan): the native build's tavorin, as tools/test.sh builds it.
 LINUX_BUILD_DIR=${LINUX_BUILD_DIR:-build-test}
+tools/deps.sh
 cmake -S . -B "$LINUX_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_WERROR=ON >/dev/null
 cmake --build "$LINUX_BUILD_DIR" --target tavorin -j"$JOBS"
 LINUX_TAVORIN=$(cd "$LINUX_BUILD_DIR" && pwd)/tavorin
