@@ -68,6 +68,9 @@ export WINEPREFIX=$BUILD_DIR/wine-prefix WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# A server left by a run that was killed would refuse a second one.
+"$WINESERVER" -k 2>/dev/null || true
+"$WINESERVER" -w 2>/dev/null || true
 "$WINESERVER" -p
 trap '"$WINESERVER" -k || true' EXIT
 "$WINE" wineboot --init </dev/null >/dev/null 2>&1

@@ -39,6 +39,8 @@ XCLIP_PID=
 APP_PID=
 KEEP_WORK=0
 export WINEPREFIX=$PREFIX WINEDEBUG=-all
+WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+mkdir -p "$PREFIX"
 # Wine hands no QT_* variable to the program; WINEQT_X arrives as QT_X.
 export WINEQT_FORCE_STDERR_LOGGING=1
 
@@ -46,7 +48,9 @@ cleanup() {
     for pid in "$APP_PID" "$XCLIP_PID"; do
         [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
-    # Wine's processes of this display end with its server.
+    # The prefix's wineserver and desktop belong to this display: they end
+    # with it, so the next run starts them on its own.
+    "$WINESERVER" -k 2>/dev/null
     [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     if ((KEEP_WORK)); then
         echo "work directory kept: $WORK"
