@@ -333,7 +333,8 @@ for part in "${PARTS[@]}"; do
     stamp=$STAMPS/$part
     # Everything that decides the result: the source, the compiler, the
     # recipe (this script's function for the part and its options) and the
-    # toolchain file.
+    # toolchain file; not where the clone is, so that every clone and
+    # worktree of the tree shares one cache.
     want=$(
         printf 'part: %s\nsource: %s\ncompiler: %s\n' "$part" "$version" "$COMPILER_ID"
         [[ $part == qt ]] && printf 'host tools: qt6-base-dev-tools %s\n' "$version"
@@ -341,7 +342,7 @@ for part in "${PARTS[@]}"; do
             declare -f "build_$part"
             declare -p COMMON_CMAKE QT_OPTIONS SQLITE_DEFINES ICU_OPTIONS
             cat "$TOOLCHAIN"
-        } | sha256sum | cut -c1-16)"
+        } | sed "s|$SOURCE_DIR|SOURCE_DIR|g" | sha256sum | cut -c1-16)"
     )
     if [[ -f $stamp && "$(cat "$stamp")" == "$want" ]]; then
         echo "  $part $version: up to date"
