@@ -18,11 +18,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 SHOTS=${TAVORIN_E2E_SHOTS:-}
 SCALE=${TAVORIN_E2E_SCALE:-1}
 export LC_ALL=C.UTF-8
-
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
+# shellcheck source=e2e-common.sh
+source "$HERE/e2e-common.sh"
 
 for tool in Xvfb xdotool xclip iconv; do
     command -v "$tool" >/dev/null ||
@@ -33,43 +30,6 @@ done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavorin-e2e.XXXXXX")
 HOME_DIR=$WORK/home
-XVFB_PID=
-XCLIP_PID=
-APP_PID=
-KEEP_WORK=0
-
-cleanup() {
-    for pid in "$APP_PID" "$XCLIP_PID" "$XVFB_PID"; do
-        [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    if ((KEEP_WORK)); then
-        echo "work directory kept: $WORK"
-    else
-        rm -rf "$WORK"
-    fi
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAILED: $*" >&2
-    KEEP_WORK=1
-    if [[ -n "${DISPLAY:-}" ]] && command -v import >/dev/null; then
-        import -display "$DISPLAY" -window root "$WORK/failure.png" 2>/dev/null &&
-            echo "screen at the failure: $WORK/failure.png" >&2
-    fi
-    [[ -s "$WORK/tavorin.log" ]] && sed 's/^/tavorin: /' "$WORK/tavorin.log" >&2
-    exit 1
-}
-
-# until SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
-until_ok() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
 
 # Design pixels to device pixels at the chosen scale.
 px() { awk -v v="$1" -v s="$SCALE" 'BEGIN { printf "%d", v * s + 0.5 }'; }

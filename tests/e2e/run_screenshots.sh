@@ -18,11 +18,8 @@ TAVORIN=${1:?usage: run_screenshots.sh TAVORIN}
 HERE=$(cd "$(dirname "$0")" && pwd)
 OUT=${TAVORIN_WRITE_SCREENSHOTS:-}
 export LC_ALL=C.UTF-8
-
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
+# shellcheck source=e2e-common.sh
+source "$HERE/e2e-common.sh"
 
 for tool in Xvfb xdotool xclip import identify; do
     command -v "$tool" >/dev/null ||
@@ -32,40 +29,6 @@ done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavorin-shots.XXXXXX")
 HOME_DIR=$WORK/home
 SHOTS=$WORK/shots
-XVFB_PID=
-XCLIP_PID=
-APP_PID=
-KEEP_WORK=0
-
-cleanup() {
-    for pid in "$APP_PID" "$XCLIP_PID" "$XVFB_PID"; do
-        [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    if ((KEEP_WORK)); then
-        echo "work directory kept: $WORK"
-    else
-        rm -rf "$WORK"
-    fi
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAILED: $*" >&2
-    KEEP_WORK=1
-    [[ -n "${DISPLAY:-}" ]] && import -display "$DISPLAY" -window root "$WORK/failure.png" 2>/dev/null &&
-        echo "screen at the failure: $WORK/failure.png" >&2
-    [[ -s "$WORK/tavorin.log" ]] && sed 's/^/tavorin: /' "$WORK/tavorin.log" >&2
-    exit 1
-}
-
-until_ok() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
 
 # --- An X server of our own on one of the displays :91 to :93 --------------
 for n in 91 92 93; do

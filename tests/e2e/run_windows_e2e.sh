@@ -20,11 +20,9 @@ PREFIX=${3:?usage: run_windows_e2e.sh TAVORIN_EXE WINE WINEPREFIX}
 HERE=$(cd "$(dirname "$0")" && pwd)
 SHOTS=${TAVORIN_E2E_SHOTS:-}
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
-
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
+# shellcheck source=e2e-common.sh
+source "$HERE/e2e-common.sh"
+LOG_NAME=tavorin.exe
 
 [[ -n "$WINE" && -x "$WINE" ]] || skip "Wine is not installed (tools/test-windows.sh installs it)"
 for tool in Xvfb xdotool xclip iconv; do
@@ -34,52 +32,15 @@ done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavorin-wine-e2e.XXXXXX")
 HOME_DIR=$WORK/home
-XVFB_PID=
-XCLIP_PID=
-APP_PID=
-KEEP_WORK=0
 export WINEPREFIX=$PREFIX WINEDEBUG=-all
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 mkdir -p "$PREFIX"
 # Wine hands no QT_* variable to the program; WINEQT_X arrives as QT_X.
 export WINEQT_FORCE_STDERR_LOGGING=1
 
-cleanup() {
-    for pid in "$APP_PID" "$XCLIP_PID"; do
-        [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    # The prefix's wineserver and desktop belong to this display: they end
-    # with it, so the next run starts them on its own.
-    "$WINESERVER" -k 2>/dev/null
-    [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    if ((KEEP_WORK)); then
-        echo "work directory kept: $WORK"
-    else
-        rm -rf "$WORK"
-    fi
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAILED: $*" >&2
-    KEEP_WORK=1
-    if [[ -n "${DISPLAY:-}" ]] && command -v import >/dev/null; then
-        import -display "$DISPLAY" -window root "$WORK/failure.png" 2>/dev/null &&
-            echo "screen at the failure: $WORK/failure.png" >&2
-    fi
-    [[ -s "$WORK/tavorin.log" ]] && sed 's/^/tavorin.exe: /' "$WORK/tavorin.log" >&2
-    exit 1
-}
-
-# until SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
-until_ok() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
+# The prefix's wineserver and desktop belong to this display: they end with
+# it, so the next run starts them on its own.
+before_display_ends() { "$WINESERVER" -k 2>/dev/null; }
 
 # The Windows name of a Unix path: Wine's drive Z: is the root.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
