@@ -3,13 +3,7 @@
 // everything but the scan; run by itself it still does all of it. On
 // Windows it is the one program, tavorin.exe.
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "base/WindowsApi.h"
 #endif
 
 #include <QApplication>

@@ -1,19 +1,11 @@
 // CP932 by Windows' own code page 932, giving the bytes and the replacements
 // the iconv side gives: where the two tables differ, the iconv side's answer
 // is written down here.
-#include "base/Cp932Convert.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <algorithm>
 
 #include "base/Cp932.h"
+#include "base/Cp932Convert.h"
+#include "base/WindowsApi.h"
 
 namespace tavorin::base {
 namespace {

@@ -1,17 +1,11 @@
 #pragma once
 // Windows only: the bridge between our UTF-8 paths and the wide Win32 calls.
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "base/WindowsApi.h"
 
 namespace tavorin::base::win32 {
 

@@ -1,13 +1,7 @@
 #include "cli/BatchEntry.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "base/WindowsApi.h"
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 #endif

@@ -4,13 +4,7 @@
 // written as bytes. Paths are UTF-8 on every system; on Windows the directory
 // is a native one ("C:\...\Temp\tavorin-test-...").
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "base/WindowsApi.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
