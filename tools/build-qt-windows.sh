@@ -74,16 +74,7 @@ apt_get() { "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
 PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev build-essential cmake ninja-build
     make perl python3 tcl qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libgtest-dev libuchardet-dev libxml2-dev libsqlite3-dev libicu-dev)
-missing=()
-for pkg in "${PACKAGES[@]}"; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == "installed" ]] || missing+=("$pkg")
-done
-if ((${#missing[@]} > 0)); then
-    echo "Installing: ${missing[*]}"
-    apt_get update -qq
-    apt_get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$SOURCE_DIR/tools/deps.sh" "${PACKAGES[@]}"
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }

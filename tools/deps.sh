@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, what building, running and testing Tavorin needs on
-# Debian 12. Does nothing when everything is already there.
+# Debian 12, or with arguments just the packages named (the Windows scripts'
+# own). Does nothing when everything is already there.
 set -euo pipefail
 
-PACKAGES=(
+if (($# > 0)); then
+    PACKAGES=("$@")
+else
+    PACKAGES=(
     g++ cmake make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev libicu-dev qt6-translations-l10n
@@ -13,6 +17,7 @@ PACKAGES=(
     xvfb xdotool xclip libx11-dev imagemagick
     clang-format
 )
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do
@@ -29,7 +34,6 @@ SUDO=()
 if [[ $(id -u) -ne 0 ]]; then
     SUDO=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
 "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
 "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     "${missing[@]}"

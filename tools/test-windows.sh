@@ -17,21 +17,7 @@ cd "$(dirname "$0")/.."
 # fonts-ipafont-gothic: offscreen Qt draws Japanese text with it under Wine.
 PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev libpcre2-dev cmake ninja-build
     fonts-ipafont-gothic)
-missing=()
-for pkg in "${PACKAGES[@]}"; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == "installed" ]] || missing+=("$pkg")
-done
-if ((${#missing[@]} > 0)); then
-    echo "Installing: ${missing[*]}"
-    SUDO=()
-    if [[ $(id -u) -ne 0 ]]; then
-        SUDO=(sudo)
-    fi
-    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-        "${missing[@]}"
-fi
+tools/deps.sh "${PACKAGES[@]}"
 
 BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows-all}
 JOBS=${JOBS:-$(nproc)}

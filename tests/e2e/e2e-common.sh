@@ -53,3 +53,23 @@ until_ok() {
         sleep 0.1
     done
 }
+
+# check_what_closing_wrote HOME: the histories and exactly the 24 settings
+# keys a closed window leaves in HOME.
+check_what_closing_wrote() {
+    local home=$1 history expected_keys written_keys
+    for history in Search.TXT Toami1.TXT Toami2.TXT; do
+        [[ -f "$home/$history" ]] || fail "closing did not write $history"
+    done
+    expected_keys="Click/DClick Click/RClick Color/Irowake Color/NetuZoWord Main/DFileName
+    Main/ResName Trip/FTrip0 Trip/FTrip1 Trip/FTrip2 Trip/FTrip3 Trip/FTrip4 Trip/FTrip5
+    Trip/FTrip6 Trip/FTrip7 Trip/FTrip8 Trip/FTrip9 Window/GridWidth0 Window/GridWidth1
+    Window/GridWidth2 Window/GridWidth3 Window/GridWidth4 Window/GridWidth5 Window/ResHeight
+    Window/WindowState"
+    written_keys=$(LC_ALL=C awk -F= '
+        { sub(/\r$/, "") }
+        /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
+        /=/ { print section "/" $1 }' "$home/Tavorin.INI" | LC_ALL=C sort | tr '\n' ' ')
+    [[ "$written_keys" == "$(echo $expected_keys) " ]] ||
+        fail "Tavorin.INI does not hold the 24 settings keys: $written_keys"
+}

@@ -155,20 +155,7 @@ status=$?
 APP_PID=
 ((status == 0)) || fail "tavorin exited with status $status"
 
-for history in Search.TXT Toami1.TXT Toami2.TXT; do
-    [[ -f "$HOME_DIR/$history" ]] || fail "closing did not write $history"
-done
-expected_keys="Click/DClick Click/RClick Color/Irowake Color/NetuZoWord Main/DFileName
-Main/ResName Trip/FTrip0 Trip/FTrip1 Trip/FTrip2 Trip/FTrip3 Trip/FTrip4 Trip/FTrip5
-Trip/FTrip6 Trip/FTrip7 Trip/FTrip8 Trip/FTrip9 Window/GridWidth0 Window/GridWidth1
-Window/GridWidth2 Window/GridWidth3 Window/GridWidth4 Window/GridWidth5 Window/ResHeight
-Window/WindowState"
-written_keys=$(LC_ALL=C awk -F= '
-    { sub(/\r$/, "") }
-    /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
-    /=/ { print section "/" $1 }' "$HOME_DIR/Tavorin.INI" | LC_ALL=C sort | tr '\n' ' ')
-[[ "$written_keys" == "$(echo $expected_keys) " ]] ||
-    fail "Tavorin.INI does not hold the 24 settings keys: $written_keys"
+check_what_closing_wrote "$HOME_DIR"
 grep -aq "^DFileName=$HOME_DIR/download.txt"$'\r'"\$" "$HOME_DIR/Tavorin.INI" ||
     fail "the download list setting did not survive the close"
 cmp -s "$WORK/download.before" "$HOME_DIR/download.txt" ||
